@@ -1,0 +1,48 @@
+# Every layer of src/ is one static library made of all the sources below its
+# folder, so adding a file never needs a CMake edit. A layer without sources
+# yet is an interface library, so that the layers above can already link it.
+function(tabwright_add_layer target dir)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  set(has_cpp FALSE)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(has_cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${dir})
+    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+    foreach(child IN LISTS children)
+      if(IS_DIRECTORY ${child})
+        target_include_directories(${target} PUBLIC ${child})
+      endif()
+    endforeach()
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${dir})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# One test executable per layer of tests/, made of all its sources.
+function(tabwright_add_test_suite target dir)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tabwright_test_support)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    TIMEOUT 600)
+endfunction()

@@ -1,0 +1,48 @@
+// Runs the suite inside a QApplication on the offscreen platform. Settings and
+// the data folder point into a temporary directory, so no test ever touches
+// the user's own configuration.
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QTemporaryDir *scratch = nullptr;
+}
+
+QString TestSupport::scratchDirectory()
+{
+    return scratch->path();
+}
+
+QString TestSupport::writeScratchFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(scratchDirectory()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(bytes);
+    return path;
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Tabwright");
+    QApplication::setApplicationName("Tabwright");
+    QTemporaryDir scratchDir;
+    scratch = &scratchDir;
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
