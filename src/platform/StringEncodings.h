@@ -1,0 +1,54 @@
+// The table of text encodings: each encoding number as documents and
+// settings store it, with its ICU converter and the facts the encoding menus
+// sort and name it by. Stands in for the platform's own encoding list.
+#pragma once
+
+#include "Foundation.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace StringEncodings {
+
+inline constexpr StringEncoding ASCII = 1;
+inline constexpr StringEncoding UTF8 = 4;
+inline constexpr StringEncoding ISOLatin1 = 5;
+inline constexpr StringEncoding UTF16 = 10;            // byte order from the mark, else big-endian
+inline constexpr StringEncoding WindowsCP1252 = 12;
+inline constexpr StringEncoding MacOSRoman = 30;
+inline constexpr StringEncoding UTF32 = 0x8C000100;     // byte order from the mark, else big-endian
+inline constexpr StringEncoding UTF16BigEndian = 0x90000100;
+inline constexpr StringEncoding UTF16LittleEndian = 0x94000100;
+inline constexpr StringEncoding UTF32BigEndian = 0x98000100;
+inline constexpr StringEncoding UTF32LittleEndian = 0x9C000100;
+inline constexpr StringEncoding ShiftJIS = 0x80000A01;
+inline constexpr StringEncoding GB18030 = 0x80000632;
+
+// Tag of menu items that carry no encoding; never a converter.
+inline constexpr StringEncoding NoEncoding = 4294967295ULL;
+
+struct Info
+{
+    StringEncoding encoding;
+    quint32 coreFoundationValue; // orders the encoding menus
+    const char *icuConverter;    // canonical ICU converter name
+    quint32 macGroup;            // most compatible Mac script group, 0x100 for Unicode forms
+    const char *nameKey;         // key of the display name in the "StringEncodings" table
+};
+
+// Every encoding of the table whose converter opens on this machine.
+const std::vector<Info> &all();
+
+// The entry of an encoding number, or null when the table has none.
+const Info *info(StringEncoding encoding);
+
+// The canonical ICU converter name, or an empty array when there is none.
+QByteArray icuConverterName(StringEncoding encoding);
+
+// The encoding whose converter ICU knows under `icuName` (any alias), or
+// NoEncoding.
+StringEncoding encodingForIcuName(const QByteArray &icuName);
+
+} // namespace StringEncodings
