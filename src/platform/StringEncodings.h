@@ -12,11 +12,21 @@
 
 namespace StringEncodings {
 
+// Encodings with a number of their own; every other one is numbered
+// 0x80000000 | its Core Foundation value (see encodingForCoreFoundationValue).
 inline constexpr StringEncoding ASCII = 1;
+inline constexpr StringEncoding JapaneseEUC = 3;
 inline constexpr StringEncoding UTF8 = 4;
 inline constexpr StringEncoding ISOLatin1 = 5;
+inline constexpr StringEncoding WindowsJapanese = 8;  // code page 932, the Windows form of Shift JIS
+inline constexpr StringEncoding ISOLatin2 = 9;
 inline constexpr StringEncoding UTF16 = 10;            // byte order from the mark, else big-endian
+inline constexpr StringEncoding WindowsCP1251 = 11;
 inline constexpr StringEncoding WindowsCP1252 = 12;
+inline constexpr StringEncoding WindowsCP1253 = 13;
+inline constexpr StringEncoding WindowsCP1254 = 14;
+inline constexpr StringEncoding WindowsCP1250 = 15;
+inline constexpr StringEncoding ISO2022JP = 21;
 inline constexpr StringEncoding MacOSRoman = 30;
 inline constexpr StringEncoding UTF32 = 0x8C000100;     // byte order from the mark, else big-endian
 inline constexpr StringEncoding UTF16BigEndian = 0x90000100;
@@ -25,6 +35,9 @@ inline constexpr StringEncoding UTF32BigEndian = 0x98000100;
 inline constexpr StringEncoding UTF32LittleEndian = 0x9C000100;
 inline constexpr StringEncoding ShiftJIS = 0x80000A01;
 inline constexpr StringEncoding GB18030 = 0x80000632;
+
+// Bit 31 marks a number made from a Core Foundation value.
+inline constexpr StringEncoding CoreFoundationFlag = 0x80000000ULL;
 
 // Tag of menu items that carry no encoding; never a converter.
 inline constexpr StringEncoding NoEncoding = 4294967295ULL;
@@ -46,6 +59,14 @@ const Info *info(StringEncoding encoding);
 
 // The canonical ICU converter name, or an empty array when there is none.
 QByteArray icuConverterName(StringEncoding encoding);
+
+// The English display name of an encoding (from the "StringEncodings"
+// strings table), or an empty string when the table has no entry.
+QString displayName(StringEncoding encoding);
+
+// The encoding number of a Core Foundation value: the table's own number when
+// the value has one (0x0100 gives UTF16), else 0x80000000 | value.
+StringEncoding encodingForCoreFoundationValue(quint32 coreFoundationValue);
 
 // The encoding whose converter ICU knows under `icuName` (any alias), or
 // NoEncoding.

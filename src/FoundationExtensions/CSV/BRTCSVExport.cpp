@@ -1,0 +1,251 @@
+#include "BRTCSVExport.h"
+
+#include "StringEncodings.h"
+#include "TextEncoder.h"
+
+#include <array>
+
+namespace {
+
+// Encoded lines gather here before one write to the device, so an
+// unbuffered device does not see one system call per line.
+constexpr qsizetype kFlushThreshold = 64 * 1024;
+
+// ASCII characters that force quoting: the three separators whatever the
+// delimiter in use, the space, and the ASCII line breaks (a lone CR, VT or
+// FF would end the line early on reading).
+constexpr std::array<bool, 128> kQuotingTriggers = [] {
+    std::array<bool, 128> triggers{};
+    for (char c : {',', ';', '\t', ' ', '\n', '\v', '\f', '\r'})
+        triggers[static_cast<unsigned char>(c)] = true;
+    return triggers;
+}();
+
+bool isNonAsciiLineBreak(char16_t unit)
+{
+    return unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
+}
+
+QString encodingName(StringEncoding encoding)
+{
+    const QString name = StringEncodings::displayName(encoding);
+    return name.isEmpty() ? QStringLiteral("number %1").arg(encoding) : QStringLiteral("“%1”").arg(name);
+}
+
+// "“中” (U+4E2D)", or the code unit alone when it is a broken surrogate.
+QString describeCharacter(const QString &character)
+{
+    if (character.isEmpty())
+        return QStringLiteral("a character");
+    const char32_t codePoint = character.size() == 2 && character.at(0).isHighSurrogate()
+                                   ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                                   : character.at(0).unicode();
+    const QString code = QStringLiteral("U+%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+    if (QChar::isSurrogate(codePoint))
+        return QStringLiteral("an unpaired surrogate (%1)").arg(code);
+    return QStringLiteral("the character “%1” (%2)").arg(character, code);
+}
+
+Error makeError(qint64 code, const QString &description, StringEncoding encoding)
+{
+    Error error(QString::fromLatin1(BRTCSVExportErrorDomain), code, description);
+    error.setUserInfoValue(QString::fromLatin1(BRTCSVExportEncodingKey), QVariant::fromValue(encoding));
+    return error;
+}
+
+} // namespace
+
+BRTCSVExport::BRTCSVExport(QIODevice *filehandle)
+    : m_filehandle(filehandle)
+    , m_delimiterString(QStringLiteral(","))
+    , m_lineEndString(QStringLiteral("\r"))
+{
+}
+
+BRTCSVExport::~BRTCSVExport() = default;
+
+QString BRTCSVExport::escapeString(const QString &string, bool firstFieldOfRow) const
+{
+    QString escaped;
+    appendEscaped(escaped, string, firstFieldOfRow);
+    return escaped;
+}
+
+void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const
+{
+    // A leading "#" would turn the line into a comment on reading.
+    bool quote = m_forceQuotes || (firstFieldOfRow && text.startsWith(u'#'));
+    bool hasDoubleQuote = false;
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == u'"') {
+            hasDoubleQuote = true;
+            break;
+        }
+        if (unit < 128 ? kQuotingTriggers[unit] : isNonAsciiLineBreak(unit))
+            quote = true;
+    }
+    if (hasDoubleQuote) {
+        out += u'"';
+        qsizetype start = 0;
+        for (qsizetype i = text.indexOf(u'"'); i >= 0; i = text.indexOf(u'"', i + 1)) {
+            out += text.mid(start, i + 1 - start);
+            out += u'"';
+            start = i + 1;
+        }
+        out += text.mid(start);
+        out += u'"';
+    } else if (quote) {
+        out += u'"';
+        out += text;
+        out += u'"';
+    } else {
+        out += text;
+    }
+}
+
+QByteArray BRTCSVExport::encodeString(const QString &string, Error *error) const
+{
+    TextEncoder encoder(m_encoding);
+    if (!encoder.isValid()) {
+        reportError(error, unsupportedEncodingError());
+        return {};
+    }
+    QByteArray bytes;
+    if (!encoder.encode(string, bytes, true)) {
+        reportError(error, unencodableError(encoder.failedCharacter(), -1));
+        return {};
+    }
+    return bytes;
+}
+
+bool BRTCSVExport::beginRows(Error *error)
+{
+    switch (m_separatorType) {
+    case BRTCSVSeparatorSemicolon: m_delimiterString = QStringLiteral(";"); break;
+    case BRTCSVSeparatorTab: m_delimiterString = QStringLiteral("\t"); break;
+    default: m_delimiterString = QStringLiteral(","); break;
+    }
+    switch (m_lineEndType) {
+    case BRTCSVLineEndCR: m_lineEndString = QStringLiteral("\r"); break;
+    case BRTCSVLineEndLF: m_lineEndString = QStringLiteral("\n"); break;
+    default: m_lineEndString = QStringLiteral("\r\n"); break;
+    }
+    // Every call is a new file: a fresh stream, so a byte-order mark leads it.
+    m_encoder.reset();
+    m_output.resize(0);
+    m_rowIndex = 0;
+    if (!openStream(error))
+        return false;
+    m_inWriteRows = true;
+    return true;
+}
+
+bool BRTCSVExport::openStream(Error *error)
+{
+    if (!m_filehandle || !m_filehandle->isWritable()) {
+        reportError(error, makeError(BRTCSVExportWriteError,
+                                     QStringLiteral("The file could not be written: it is not open for writing."),
+                                     m_encoding));
+        return false;
+    }
+    if (m_encoder && m_encoder->encoding() == m_encoding)
+        return true;
+    m_encoder = std::make_unique<TextEncoder>(m_encoding);
+    if (m_encoder->isValid())
+        return true;
+    m_encoder.reset();
+    reportError(error, unsupportedEncodingError());
+    return false;
+}
+
+bool BRTCSVExport::finishRows(Error *error)
+{
+    // Ends the stream; every line ends in a line break, so a stateful
+    // encoding has already returned to its initial state and this adds no
+    // bytes in practice.
+    bool ok = m_encoder->encode(QStringView(), m_output, true);
+    if (!ok)
+        reportError(error, unencodableError(m_encoder->failedCharacter(), m_rowIndex - 1));
+    ok = ok && flushOutput(error);
+    m_encoder.reset();
+    m_output.resize(0);
+    m_inWriteRows = false;
+    return ok;
+}
+
+void BRTCSVExport::abortRows()
+{
+    m_encoder.reset();
+    m_output.resize(0);
+    m_inWriteRows = false;
+}
+
+void BRTCSVExport::startLine()
+{
+    m_line.resize(0);
+    m_fieldCount = 0;
+}
+
+void BRTCSVExport::appendField(QStringView text)
+{
+    if (m_fieldCount > 0)
+        m_line += m_delimiterString;
+    appendEscaped(m_line, text, m_fieldCount == 0);
+    ++m_fieldCount;
+}
+
+bool BRTCSVExport::endLine(Error *error)
+{
+    const qint64 rowIndex = m_rowIndex++;
+    m_line += m_lineEndString;
+    if (!openStream(error))
+        return false;
+    const qsizetype lineStart = m_output.size();
+    if (!m_encoder->encode(m_line, m_output)) {
+        m_output.resize(lineStart);
+        reportError(error, unencodableError(m_encoder->failedCharacter(), rowIndex));
+        return false;
+    }
+    if (!m_inWriteRows || m_output.size() >= kFlushThreshold)
+        return flushOutput(error);
+    return true;
+}
+
+bool BRTCSVExport::flushOutput(Error *error)
+{
+    if (m_output.isEmpty())
+        return true;
+    const qint64 written = m_filehandle ? m_filehandle->write(m_output) : -1;
+    if (written != m_output.size()) {
+        const QString reason = m_filehandle ? m_filehandle->errorString() : QString();
+        reportError(error, makeError(BRTCSVExportWriteError,
+                                     reason.isEmpty() ? QStringLiteral("The file could not be written.")
+                                                      : QStringLiteral("The file could not be written: %1").arg(reason),
+                                     m_encoding));
+        m_output.resize(0);
+        return false;
+    }
+    m_output.resize(0);
+    return true;
+}
+
+Error BRTCSVExport::unencodableError(const QString &character, qint64 rowIndex) const
+{
+    const QString subject = rowIndex >= 0 ? QStringLiteral("Row %1").arg(rowIndex + 1) : QStringLiteral("The text");
+    Error error = makeError(BRTCSVExportUnencodableRowError,
+                            QStringLiteral("%1 cannot be saved in the encoding %2: it holds %3, "
+                                           "which that encoding cannot represent.")
+                                .arg(subject, encodingName(m_encoding), describeCharacter(character)),
+                            m_encoding);
+    if (rowIndex >= 0)
+        error.setUserInfoValue(QString::fromLatin1(BRTCSVExportRowIndexKey), rowIndex);
+    return error;
+}
+
+Error BRTCSVExport::unsupportedEncodingError() const
+{
+    return makeError(BRTCSVExportUnsupportedEncodingError,
+                     QStringLiteral("No converter exists for the text encoding %1.").arg(encodingName(m_encoding)),
+                     m_encoding);
+}

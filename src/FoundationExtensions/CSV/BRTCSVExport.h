@@ -1,0 +1,153 @@
+// Writes rows as separated-values text to a device that the caller opened,
+// one line per row. Idle between calls; during writeRows() one encoder
+// stream runs from the first row to the last, so a byte-order mark appears
+// once at the start. The device is not owned, opened or closed here.
+#pragma once
+
+#include "BRTCSVTypes.h"
+#include "Error.h"
+#include "Foundation.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+#include <ranges>
+#include <type_traits>
+
+class TextEncoder;
+
+// Errors of the writer: domain "net.brightmoor.net" with these codes. The
+// description is a complete English sentence; the user info carries the
+// 0-based index of the failing row in the rows given to writeRows() under
+// BRTCSVExportRowIndexKey and the encoding under BRTCSVExportEncodingKey.
+inline constexpr const char *BRTCSVExportErrorDomain = "net.brightmoor.net";
+inline constexpr qint64 BRTCSVExportUnsupportedEncodingError = 10; // no converter for the encoding
+inline constexpr qint64 BRTCSVExportUnencodableRowError = 11;      // a row holds a character the encoding lacks
+inline constexpr qint64 BRTCSVExportWriteError = 12;               // no writable device, or a write failed
+inline constexpr const char *BRTCSVExportRowIndexKey = "BRTCSVExportRowIndex";
+inline constexpr const char *BRTCSVExportEncodingKey = "BRTCSVExportEncoding";
+
+class BRTCSVExport
+{
+public:
+    explicit BRTCSVExport(QIODevice *filehandle = nullptr);
+    ~BRTCSVExport();
+    BRTCSVExport(const BRTCSVExport &) = delete;
+    BRTCSVExport &operator=(const BRTCSVExport &) = delete;
+
+    QIODevice *filehandle() const { return m_filehandle; }
+    void setFilehandle(QIODevice *filehandle) { m_filehandle = filehandle; }
+    StringEncoding encoding() const { return m_encoding; }
+    void setEncoding(StringEncoding encoding) { m_encoding = encoding; }
+    // The two types take effect at the next writeRows().
+    BRTCSVSeparatorType separatorType() const { return m_separatorType; }
+    void setSeparatorType(BRTCSVSeparatorType type) { m_separatorType = type; }
+    BRTCSVLineEndType lineEndType() const { return m_lineEndType; }
+    void setLineEndType(BRTCSVLineEndType type) { m_lineEndType = type; }
+    bool forceQuotes() const { return m_forceQuotes; }
+    void setForceQuotes(bool force) { m_forceQuotes = force; }
+
+    // The delimiter and line ending in use: "," and CR until writeRows()
+    // sets them from the two types.
+    QString delimiterString() const { return m_delimiterString; }
+    QString lineEndString() const { return m_lineEndString; }
+
+    // Writes every row in order and answers true, or stops at the first row
+    // the encoding cannot represent or the first failed write and answers
+    // false with the error. Bytes may already have reached the device then,
+    // so callers write through a QSaveFile and cancel it on failure.
+    // A row is a range of strings, or of values with toString() (QVariant),
+    // or a pointer to such a range.
+    template <typename Rows>
+    bool writeRows(const Rows &rows, Error *error = nullptr);
+    bool writeRows(const QList<QStringList> &rows, Error *error = nullptr)
+    {
+        return writeRows<QList<QStringList>>(rows, error);
+    }
+
+    // Writes one line. Inside writeRows() it joins that call's stream; on
+    // its own it continues the writer's stream and hands the bytes to the
+    // device at once.
+    template <typename Row>
+    bool writeRow(const Row &row, Error *error = nullptr);
+
+    // One field as written: quoted when it holds a double quote (doubled),
+    // a separator of any kind, a space or a line break, when it is the first
+    // field of a row and begins with "#", or always with forceQuotes().
+    QString escapeString(const QString &string, bool firstFieldOfRow = false) const;
+
+    // `string` converted on its own with encoding(), never lossy: on failure
+    // an empty array and the error.
+    QByteArray encodeString(const QString &string, Error *error = nullptr) const;
+
+private:
+    template <typename Row>
+    static const auto &valuesOf(const Row &row)
+    {
+        if constexpr (std::ranges::range<Row>)
+            return row;
+        else
+            return *row;
+    }
+
+    bool beginRows(Error *error);
+    bool openStream(Error *error);
+    bool finishRows(Error *error);
+    void abortRows();
+    void startLine();
+    void appendField(QStringView text);
+    bool endLine(Error *error);
+    bool flushOutput(Error *error);
+    void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
+    // rowIndex < 0: the text of encodeString(), not a row.
+    Error unencodableError(const QString &character, qint64 rowIndex) const;
+    Error unsupportedEncodingError() const;
+
+    QPointer<QIODevice> m_filehandle;
+    StringEncoding m_encoding = 0;
+    BRTCSVSeparatorType m_separatorType = 0;
+    BRTCSVLineEndType m_lineEndType = 0;
+    bool m_forceQuotes = false;
+    QString m_delimiterString;
+    QString m_lineEndString;
+
+    std::unique_ptr<TextEncoder> m_encoder; // the open stream, or null
+    bool m_inWriteRows = false;
+    qint64 m_rowIndex = 0;
+    qsizetype m_fieldCount = 0;
+    QString m_line;      // reused for every line
+    QByteArray m_output; // encoded bytes not yet handed to the device
+};
+
+template <typename Rows>
+bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
+{
+    if (!beginRows(error))
+        return false;
+    for (const auto &row : rows) {
+        if (!writeRow(row, error)) {
+            abortRows();
+            return false;
+        }
+    }
+    return finishRows(error);
+}
+
+template <typename Row>
+bool BRTCSVExport::writeRow(const Row &row, Error *error)
+{
+    startLine();
+    for (const auto &value : valuesOf(row)) {
+        if constexpr (std::is_convertible_v<decltype(value), QStringView>)
+            appendField(value);
+        else
+            appendField(value.toString());
+    }
+    return endLine(error);
+}

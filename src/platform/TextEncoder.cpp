@@ -1,0 +1,71 @@
+#include "TextEncoder.h"
+
+#include "StringEncodings.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+void TextEncoder::ConverterCloser::operator()(UConverter *converter) const
+{
+    ucnv_close(converter);
+}
+
+TextEncoder::TextEncoder(StringEncoding encoding)
+    : m_encoding(encoding)
+{
+    const QByteArray name = StringEncodings::icuConverterName(encoding);
+    if (name.isEmpty())
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    m_converter.reset(ucnv_open(name.constData(), &status));
+    if (U_FAILURE(status)) {
+        m_converter.reset();
+        return;
+    }
+    ucnv_setFromUCallBack(m_converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    // Room for a byte-order mark or an escape sequence on top of the widest
+    // character keeps the first guess of the output size good.
+    m_maxBytesPerUnit = ucnv_getMaxCharSize(m_converter.get()) + 1;
+}
+
+TextEncoder::~TextEncoder() = default;
+
+bool TextEncoder::encode(QStringView text, QByteArray &out, bool flush)
+{
+    if (!m_converter)
+        return false;
+    const UChar *source = reinterpret_cast<const UChar *>(text.utf16());
+    const UChar *sourceEnd = source + text.size();
+    qsizetype used = out.size();
+    qsizetype room = text.size() * m_maxBytesPerUnit + 16;
+    for (;;) {
+        out.resize(used + room);
+        char *target = out.data() + used;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_fromUnicode(m_converter.get(), &target, out.data() + out.size(), &source, sourceEnd,
+                         nullptr, flush, &status);
+        used = target - out.data();
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            room *= 2;
+            continue;
+        }
+        out.resize(used);
+        if (U_SUCCESS(status))
+            return true;
+        UChar invalid[4];
+        int8_t length = sizeof invalid / sizeof invalid[0];
+        UErrorCode invalidStatus = U_ZERO_ERROR;
+        ucnv_getInvalidUChars(m_converter.get(), invalid, &length, &invalidStatus);
+        m_failedCharacter = U_SUCCESS(invalidStatus)
+                                ? QString(reinterpret_cast<const QChar *>(invalid), length)
+                                : QString();
+        ucnv_resetFromUnicode(m_converter.get());
+        return false;
+    }
+}
+
+void TextEncoder::reset()
+{
+    if (m_converter)
+        ucnv_resetFromUnicode(m_converter.get());
+}

@@ -1,0 +1,269 @@
+#include "BRTCSVExport.h"
+#include "StringEncodings.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Writes `rows` with the given settings and answers the bytes.
+QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator = BRTCSVSeparatorComma,
+                   BRTCSVLineEndType lineEnd = BRTCSVLineEndLF, StringEncoding encoding = StringEncodings::UTF8,
+                   bool forceQuotes = false)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BRTCSVExport writer(&buffer);
+    writer.setSeparatorType(separator);
+    writer.setLineEndType(lineEnd);
+    writer.setEncoding(encoding);
+    writer.setForceQuotes(forceQuotes);
+    Error error;
+    EXPECT_TRUE(writer.writeRows(rows, &error)) << error.localizedDescription().toStdString();
+    return buffer.data();
+}
+
+// A device that counts the writes it gets and can be told to fail them.
+class RecordingDevice : public QIODevice
+{
+public:
+    explicit RecordingDevice(bool failing = false) : m_failing(failing) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    int writes = 0;
+    QByteArray bytes;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        ++writes;
+        if (m_failing) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        bytes.append(data, length);
+        return length;
+    }
+
+private:
+    bool m_failing;
+};
+
+} // namespace
+
+TEST(BRTCSVExport, StartsWithCommaAndCarriageReturn)
+{
+    BRTCSVExport writer;
+    EXPECT_EQ(writer.filehandle(), nullptr);
+    EXPECT_EQ(writer.encoding(), 0u);
+    EXPECT_EQ(writer.separatorType(), 0);
+    EXPECT_EQ(writer.lineEndType(), 0);
+    EXPECT_FALSE(writer.forceQuotes());
+    EXPECT_EQ(writer.delimiterString(), QStringLiteral(","));
+    EXPECT_EQ(writer.lineEndString(), QStringLiteral("\r"));
+}
+
+TEST(BRTCSVExport, QuotesFieldsThatWouldNotReadBack)
+{
+    struct Case { QString field; QString written; bool firstField; };
+    const Case cases[] = {
+        {"abc", "abc", false},
+        {"", "", false},
+        {"a\"b", "\"a\"\"b\"", false},
+        {"\"", "\"\"\"\"", false},
+        {"\"a,b\"", "\"\"\"a,b\"\"\"", false},
+        {"a,b", "\"a,b\"", false},
+        {"a;b", "\"a;b\"", false},
+        {"a\tb", "\"a\tb\"", false},
+        {"a b", "\"a b\"", false},
+        {"a\nb", "\"a\nb\"", false},
+        // Every line break the reader knows, a lone CR included.
+        {"a\rb", "\"a\rb\"", false},
+        {"a\vb", "\"a\vb\"", false},
+        {"a\fb", "\"a\fb\"", false},
+        {QString::fromUtf16(u"a\u0085b"), QString::fromUtf16(u"\"a\u0085b\""), false},
+        {QString::fromUtf16(u"a\u2028b"), QString::fromUtf16(u"\"a\u2028b\""), false},
+        {QString::fromUtf16(u"a\u2029b"), QString::fromUtf16(u"\"a\u2029b\""), false},
+        // A leading "#" only matters where it would start a comment line.
+        {"#note", "\"#note\"", true},
+        {"#note", "#note", false},
+        {"a#", "a#", true},
+        // Left alone: backslashes, other white space, other text.
+        {"a\\b", "a\\b", false},
+        {QString::fromUtf16(u"a\u00a0b"), QString::fromUtf16(u"a\u00a0b"), false},
+        {QString::fromUtf16(u"中文"), QString::fromUtf16(u"中文"), false},
+    };
+    BRTCSVExport writer;
+    for (const Case &c : cases)
+        EXPECT_EQ(writer.escapeString(c.field, c.firstField), c.written) << c.field.toStdString();
+}
+
+TEST(BRTCSVExport, ForceQuotesQuotesEveryField)
+{
+    BRTCSVExport writer;
+    writer.setForceQuotes(true);
+    EXPECT_EQ(writer.escapeString(""), QStringLiteral("\"\""));
+    EXPECT_EQ(writer.escapeString("abc"), QStringLiteral("\"abc\""));
+    EXPECT_EQ(writer.escapeString("a\"b"), QStringLiteral("\"a\"\"b\""));
+
+    EXPECT_EQ(written({{"a", "", "b c"}, {}}, BRTCSVSeparatorComma, BRTCSVLineEndLF, StringEncodings::UTF8, true),
+              QByteArray("\"a\",\"\",\"b c\"\n\n"));
+}
+
+TEST(BRTCSVExport, SeparatorAndLineEndTypes)
+{
+    struct Case { BRTCSVSeparatorType separator; BRTCSVLineEndType lineEnd; QByteArray bytes; };
+    const Case cases[] = {
+        {BRTCSVSeparatorComma, BRTCSVLineEndCRLF, "a,,b\r\n\r\n\"x;y\",\"p\tq\"\r\n"},
+        {BRTCSVSeparatorSemicolon, BRTCSVLineEndCR, "a;;b\r\r\"x;y\";\"p\tq\"\r"},
+        {BRTCSVSeparatorTab, BRTCSVLineEndLF, "a\t\tb\n\n\"x;y\"\t\"p\tq\"\n"},
+        // Unknown types fall back to "," and CR LF.
+        {7, 9, "a,,b\r\n\r\n\"x;y\",\"p\tq\"\r\n"},
+        {NotFound, NotFound, "a,,b\r\n\r\n\"x;y\",\"p\tq\"\r\n"},
+    };
+    const QList<QStringList> rows = {{"a", "", "b"}, {}, {"x;y", "p\tq"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(written(rows, c.separator, c.lineEnd), c.bytes) << c.separator << " " << c.lineEnd;
+
+    EXPECT_EQ(written({}), QByteArray());
+}
+
+TEST(BRTCSVExport, WritesAnyRangeOfRows)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BRTCSVExport writer(&buffer);
+    writer.setEncoding(StringEncodings::UTF8);
+    writer.setLineEndType(BRTCSVLineEndLF);
+
+    std::vector<std::shared_ptr<QStringList>> shared = {std::make_shared<QStringList>(QStringList{"a", "b"})};
+    ASSERT_TRUE(writer.writeRows(shared));
+    const QList<QVariantList> values = {{1, 2.5, QStringLiteral("x y")}};
+    ASSERT_TRUE(writer.writeRows(values));
+    EXPECT_EQ(buffer.data(), QByteArray("a,b\n1,2.5,\"x y\"\n"));
+}
+
+TEST(BRTCSVExport, UnicodeFormsCarryOneByteOrderMark)
+{
+    struct Case { StringEncoding encoding; QByteArray mark; QStringConverter::Encoding payload; };
+    const Case cases[] = {
+        {StringEncodings::UTF16, QByteArray("\xff\xfe", 2), QStringConverter::Utf16LE},
+        {StringEncodings::UTF32, QByteArray("\xff\xfe\0\0", 4), QStringConverter::Utf32LE},
+        {StringEncodings::UTF16BigEndian, QByteArray(), QStringConverter::Utf16BE},
+        {StringEncodings::UTF8, QByteArray(), QStringConverter::Utf8},
+    };
+    const QList<QStringList> rows = {{"Name", "Stadt"}, {"Jürgen", "Köln"}, {"李", "北京"}, {"😀", ""}};
+    const QString text = QString::fromUtf8("Name,Stadt\r\nJürgen,Köln\r\n李,北京\r\n😀,\r\n");
+    for (const Case &c : cases) {
+        const QByteArray bytes = written(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, c.encoding);
+        ASSERT_TRUE(bytes.startsWith(c.mark)) << c.encoding;
+        QStringDecoder decoder(c.payload, QStringConverter::Flag::Stateless);
+        const QString payload = decoder(bytes.mid(c.mark.size()));
+        EXPECT_FALSE(decoder.hasError());
+        EXPECT_EQ(payload, text) << c.encoding; // no mark before any later line
+    }
+}
+
+TEST(BRTCSVExport, UnrepresentableRowIsAnErrorNamingRowAndEncoding)
+{
+    RecordingDevice device;
+    BRTCSVExport writer(&device);
+    writer.setEncoding(StringEncodings::MacOSRoman);
+    Error error;
+    EXPECT_FALSE(writer.writeRows({{"a"}, {"b", QStringLiteral("中")}, {"c"}}, &error));
+    EXPECT_EQ(error.domain(), QStringLiteral("net.brightmoor.net"));
+    EXPECT_EQ(error.code(), BRTCSVExportUnencodableRowError);
+    EXPECT_EQ(error.localizedDescription(),
+              QStringLiteral("Row 2 cannot be saved in the encoding “Western (Mac OS Roman)”: it holds the "
+                             "character “中” (U+4E2D), which that encoding cannot represent."));
+    EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), 1);
+    EXPECT_EQ(error.userInfo().value(BRTCSVExportEncodingKey).toULongLong(), StringEncodings::MacOSRoman);
+    // It stopped there: no later row reached the device.
+    EXPECT_FALSE(device.bytes.contains('c'));
+
+    Error encodeError;
+    EXPECT_TRUE(writer.encodeString(QStringLiteral("中"), &encodeError).isEmpty());
+    EXPECT_EQ(encodeError.code(), BRTCSVExportUnencodableRowError);
+    EXPECT_EQ(writer.encodeString(QStringLiteral("é")), QByteArray("\x8e"));
+}
+
+TEST(BRTCSVExport, FailedSaveLeavesTheOldFileAsItWas)
+{
+    const QByteArray original("old,contents\n");
+    const QString path = TestSupport::writeScratchFile("export-keep.csv", original);
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    BRTCSVExport writer(&file);
+    writer.setEncoding(StringEncodings::MacOSRoman);
+    EXPECT_FALSE(writer.writeRows({{"new"}, {QStringLiteral("中")}}));
+    file.cancelWriting();
+    EXPECT_FALSE(file.commit());
+
+    QFile check(path);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), original);
+}
+
+TEST(BRTCSVExport, DeviceAndEncodingFailuresAreErrors)
+{
+    RecordingDevice failing(true);
+    BRTCSVExport writer(&failing);
+    writer.setEncoding(StringEncodings::UTF8);
+    Error error;
+    EXPECT_FALSE(writer.writeRows({{"a", "b"}}, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportWriteError);
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("The file could not be written: No space left on device"));
+
+    QBuffer closed;
+    writer.setFilehandle(&closed);
+    EXPECT_FALSE(writer.writeRows({{"a"}}, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportWriteError);
+
+    {
+        auto gone = std::make_unique<QBuffer>();
+        gone->open(QIODevice::WriteOnly);
+        writer.setFilehandle(gone.get());
+    }
+    EXPECT_EQ(writer.filehandle(), nullptr);
+    EXPECT_FALSE(writer.writeRows({{"a"}}, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportWriteError);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writer.setFilehandle(&buffer);
+    writer.setEncoding(0x80000001ULL); // Mac Japanese: no converter here
+    EXPECT_FALSE(writer.writeRows({{"a"}}, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportUnsupportedEncodingError);
+    EXPECT_TRUE(buffer.data().isEmpty());
+}
+
+TEST(BRTCSVExport, BuffersWritesToTheDevice)
+{
+    RecordingDevice device;
+    BRTCSVExport writer(&device);
+    writer.setEncoding(StringEncodings::UTF8);
+    QList<QStringList> rows(20000, QStringList{"alpha", "beta", "gamma delta"});
+    ASSERT_TRUE(writer.writeRows(rows));
+    EXPECT_EQ(device.bytes.size(), 20000 * 26);
+    EXPECT_LE(device.writes, device.bytes.size() / (64 * 1024) + 1);
+}
+
+TEST(BRTCSVExport, SingleRowsContinueOneStream)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BRTCSVExport writer(&buffer);
+    writer.setEncoding(StringEncodings::UTF16);
+    ASSERT_TRUE(writer.writeRow(QStringList{"a", "b"}));
+    EXPECT_EQ(buffer.data().size(), 2 + 8); // mark, "a,b" and CR, handed over at once
+    ASSERT_TRUE(writer.writeRow(QStringList{"c"}));
+    EXPECT_EQ(buffer.data(), QByteArray("\xff\xfe" "a\0,\0b\0\r\0c\0\r\0", 14));
+}
