@@ -1,0 +1,171 @@
+#include "SheetPresenter.h"
+
+#include "Tag.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QPushButton *buttonTagged(QWidget *parent, qint64 tag)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>())
+        if (Tag::tag(button, -999) == tag)
+            return button;
+    return nullptr;
+}
+
+// A picture of the sheet over its window, to look at, when
+// TABWRIGHT_SCREENSHOT_DIR names a folder. The offscreen platform keeps every
+// window apart, so the two are laid together by hand.
+void saveScreenshot(QDialog *sheet, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QWidget *window = sheet->parentWidget()->window();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->grab());
+    painter.end();
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name));
+}
+
+class SheetPresenterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.setWindowTitle("Document");
+        window.resize(480, 320);
+        window.setCentralWidget(new QLabel("a;b;c\n1;2;3"));
+        window.show();
+
+        sheet = new QDialog(nullptr);
+        sheet->setWindowTitle("Sheet");
+        auto *layout = new QVBoxLayout(sheet);
+        layout->addWidget(new QLabel("Remove the selected rows?"));
+        auto *box = new QDialogButtonBox;
+        layout->addWidget(box);
+        SheetPresenter::addEndingButton(sheet, box, "OK", 1);
+        SheetPresenter::addEndingButton(sheet, box, "Cancel", 0, QDialogButtonBox::RejectRole);
+    }
+    void TearDown() override { delete sheet; }
+
+    QMainWindow window;
+    QPointer<QDialog> sheet;
+};
+
+TEST_F(SheetPresenterTest, BeginsWindowModalAndEndsWithThePressedButtonsTag)
+{
+    std::optional<qint64> code;
+    SheetPresenter::beginSheet(sheet, &window, [&](qint64 returnCode) { code = returnCode; });
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    EXPECT_FALSE(code.has_value()); // begun, not run: the caller has returned
+
+    saveScreenshot(sheet, "sheet.png");
+
+    buttonTagged(sheet, 1)->click();
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(sheet->isVisible());
+
+    SheetPresenter::beginSheet(sheet, &window, [&](qint64 returnCode) { code = returnCode; });
+    buttonTagged(sheet, 0)->click();
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(SheetPresenterTest, EscapeOrCodeWiderThanIntEndsTheSheet)
+{
+    std::optional<qint64> code;
+    SheetPresenter::beginSheet(sheet, &window, [&](qint64 returnCode) { code = returnCode; });
+    sheet->reject(); // Escape, or the window's close button
+    EXPECT_EQ(code, 0);
+
+    int calls = 0;
+    SheetPresenter::beginSheet(sheet, &window, [&](qint64 returnCode) { code = returnCode; ++calls; });
+    SheetPresenter::endSheet(sheet, 0x80000A01LL);
+    SheetPresenter::endSheet(sheet, 5); // already ended: no second completion
+    EXPECT_EQ(code, 0x80000A01LL);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SheetPresenterTest, CompletionMayBeginTheSheetAgain)
+{
+    std::vector<qint64> codes;
+    std::function<void(qint64)> didEnd = [&](qint64 returnCode) {
+        codes.push_back(returnCode);
+        if (codes.size() == 1)
+            SheetPresenter::beginSheet(sheet, &window, didEnd);
+    };
+    SheetPresenter::beginSheet(sheet, &window, didEnd);
+    SheetPresenter::endSheet(sheet, 1);
+    ASSERT_TRUE(sheet->isVisible());
+    SheetPresenter::endSheet(sheet, 0);
+    EXPECT_EQ(codes, (std::vector<qint64>{1, 0}));
+}
+
+TEST_F(SheetPresenterTest, AlertSheetEndsWithTheTagOfItsButton)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QMessageBox *)> end;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"first", [](QMessageBox *a) { buttonTagged(a, 1000)->click(); }, 1000},
+        {"third", [](QMessageBox *a) { buttonTagged(a, 1002)->click(); }, 1002},
+        {"escape", [](QMessageBox *a) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(a, &escape);
+         }, 1001},
+        {"return", [](QMessageBox *a) {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(a, &enter);
+         }, 1000},
+        {"window closed", [](QMessageBox *a) { a->close(); }, 1001},
+    };
+    for (const Case &c : cases) {
+        QPointer<QMessageBox> alert = SheetPresenter::makeAlert(
+            "Do you really want to remove the selected rows?", "This can be undone.",
+            {{"Remove", 1000}, {"Cancel", 1001}, {"Keep Both", 1002}});
+        std::optional<qint64> code;
+        SheetPresenter::beginAlertSheet(alert, &window, [&](qint64 returnCode) { code = returnCode; });
+        ASSERT_TRUE(alert->isVisible()) << c.name;
+        if (&c == &cases[0])
+            saveScreenshot(alert, "alert.png");
+        c.end(alert);
+        EXPECT_EQ(code, c.expected) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alert.isNull()) << c.name << ": the alert deletes itself";
+        delete alert;
+    }
+}
+
+TEST_F(SheetPresenterTest, WithoutAWindowTheSheetIsApplicationModal)
+{
+    std::optional<qint64> code;
+    SheetPresenter::beginSheet(sheet, nullptr, [&](qint64 returnCode) { code = returnCode; });
+    EXPECT_EQ(sheet->windowModality(), Qt::ApplicationModal);
+    buttonTagged(sheet, 1)->click();
+    EXPECT_EQ(code, 1);
+}
+
+} // namespace
