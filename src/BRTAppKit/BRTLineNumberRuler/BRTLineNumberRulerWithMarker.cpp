@@ -89,7 +89,7 @@ void BRTLineNumberRulerWithMarker::addSingleMarkerWithLineNumber(quint64 lineNum
 
 void BRTLineNumberRulerWithMarker::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_editable) {
+    if (!m_editable || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }

@@ -68,38 +68,32 @@ CSVImportExportPreset CSVImportExportPreset::presetWithArchivedData(const QByteA
 
 void CSVImportExportPreset::setSeparatorType(BRTCSVSeparatorType separatorType)
 {
-    m_separatorType = separatorType;
-    m_onlyInitilized = false;
+    storeSetting(m_separatorType, separatorType);
 }
 
 void CSVImportExportPreset::setStringEncoding(StringEncoding stringEncoding)
 {
-    m_stringEncoding = stringEncoding;
-    m_onlyInitilized = false;
+    storeSetting(m_stringEncoding, stringEncoding);
 }
 
 void CSVImportExportPreset::setLineEndingType(BRTCSVLineEndType lineEndingType)
 {
-    m_lineEndingType = lineEndingType;
-    m_onlyInitilized = false;
+    storeSetting(m_lineEndingType, lineEndingType);
 }
 
 void CSVImportExportPreset::setFirstRowIsHeader(bool firstRowIsHeader)
 {
-    m_firstRowIsHeader = firstRowIsHeader;
-    m_onlyInitilized = false;
+    storeSetting(m_firstRowIsHeader, firstRowIsHeader);
 }
 
 void CSVImportExportPreset::setTrimSpaces(bool trimSpaces)
 {
-    m_trimSpaces = trimSpaces;
-    m_onlyInitilized = false;
+    storeSetting(m_trimSpaces, trimSpaces);
 }
 
 void CSVImportExportPreset::setForceQuotes(bool forceQuotes)
 {
-    m_forceQuotes = forceQuotes;
-    m_onlyInitilized = false;
+    storeSetting(m_forceQuotes, forceQuotes);
 }
 
 void CSVImportExportPreset::setExportSelectedRowsOnly(bool exportSelectedRowsOnly)

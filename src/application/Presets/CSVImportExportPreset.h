@@ -61,6 +61,14 @@ public:
     void setExportSelectedRowsOnly(bool exportSelectedRowsOnly);
 
 private:
+    // Stores one of the six settings; any of them touches the preset.
+    template <typename T>
+    void storeSetting(T &field, T value)
+    {
+        field = value;
+        m_onlyInitilized = false;
+    }
+
     BRTCSVSeparatorType m_separatorType = BRTCSVSeparatorComma;
     StringEncoding m_stringEncoding = StringEncodings::UTF8;
     BRTCSVLineEndType m_lineEndingType = BRTCSVLineEndCRLF;
