@@ -1,0 +1,44 @@
+// The row-number ruler with the blue marker tag: one picture shared by all
+// markers, drawn by code and cached per size and pixel ratio, plus the
+// convenience calls find and replace uses, and (when editable) clicks that
+// toggle a row's marker. Owned like any widget by its parent.
+#pragma once
+
+#include "BRTLineNumberRuler.h"
+
+#include <QSizeF>
+
+class BRTLineNumberRulerWithMarker : public BRTLineNumberRuler
+{
+    Q_OBJECT
+
+public:
+    // Editable from the start.
+    explicit BRTLineNumberRulerWithMarker(QTableView *scrollView, QWidget *parent = nullptr);
+
+    // Also gives the marker picture the new width (its height stays 13).
+    void setRuleThickness(qreal thickness) override;
+
+    // The shared marker picture. The first call fixes its size; later calls
+    // answer the same picture whatever size they ask for.
+    QImage markerImageWithSize(const QSizeF &size);
+
+    // Marks the 1-based line and redisplays, unless it is marked already.
+    void addMarkerWithLineNumber(quint64 lineNumber);
+    // Leaves the line as the only marked one.
+    void addSingleMarkerWithLineNumber(quint64 lineNumber);
+
+    bool editable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+
+protected:
+    QImage markerImage(qreal devicePixelRatio) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QImage renderedMarker(qreal devicePixelRatio);
+
+    bool m_editable = true;
+    std::optional<QSizeF> m_markerSize;
+    QImage m_renderedMarker; // m_markerSize at its own pixel ratio
+};

@@ -1,0 +1,171 @@
+#include "CSVRestorableDBManager.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+namespace {
+
+const char *const CreateTableSQL =
+    "CREATE TABLE IF NOT EXISTS RESTORABLE (url TEXT PRIMARY KEY, data BLOB, creationDate DATE)";
+const char *const StatementSQL[] = {
+    "SELECT data FROM RESTORABLE WHERE url = ?",
+    "INSERT OR REPLACE INTO RESTORABLE (url, data, creationDate) VALUES (?, ?, ?)",
+};
+
+// Another running instance may hold the file's lock for a moment while it
+// writes; wait that long before a statement gives up.
+constexpr int BusyTimeoutMilliseconds = 2000;
+
+// Leaves a cached statement ready for the next use and releases its read
+// lock, whichever way the use ends.
+class StatementUse
+{
+public:
+    explicit StatementUse(sqlite3_stmt *statement) : m_statement(statement) {}
+    ~StatementUse()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+QMutex sharedInstanceLock;
+std::unique_ptr<CSVRestorableDBManager> sharedInstance;
+
+} // namespace
+
+CSVRestorableDBManager *CSVRestorableDBManager::sharedRestorableDBManager()
+{
+    QMutexLocker locker(&sharedInstanceLock);
+    if (!sharedInstance)
+        sharedInstance = init();
+    return sharedInstance.get();
+}
+
+std::unique_ptr<CSVRestorableDBManager> CSVRestorableDBManager::init()
+{
+    return initWithFolderPath(restorableFolderPath());
+}
+
+std::unique_ptr<CSVRestorableDBManager> CSVRestorableDBManager::initWithFolderPath(const QString &folderPath)
+{
+    QDir().mkpath(folderPath);
+    const QString path = QDir(folderPath).filePath(QStringLiteral("Restorable.sqlite"));
+
+    sqlite3 *database = nullptr;
+    const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &database,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (status != SQLITE_OK) {
+        const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database))
+                                         : QString::fromUtf8(sqlite3_errstr(status));
+        qWarning().noquote() << QStringLiteral("Could not connect to database - %1").arg(message);
+        sqlite3_close(database);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(database, BusyTimeoutMilliseconds);
+
+    std::unique_ptr<CSVRestorableDBManager> manager(new CSVRestorableDBManager(database, path));
+    manager->configureDBForFirstUse();
+    return manager;
+}
+
+CSVRestorableDBManager::CSVRestorableDBManager(sqlite3 *database, QString databasePath)
+    : m_database(database), m_databasePath(std::move(databasePath))
+{
+}
+
+CSVRestorableDBManager::~CSVRestorableDBManager()
+{
+    for (sqlite3_stmt *statement : m_statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(m_database);
+}
+
+QString CSVRestorableDBManager::restorableFolderPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Tabwright"));
+}
+
+bool CSVRestorableDBManager::configureDBForFirstUse()
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_database, CreateTableSQL, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    qWarning().noquote() << QStringLiteral("Could not create the restorable table in %1 - %2")
+                                .arg(m_databasePath, QString::fromUtf8(message));
+    sqlite3_free(message);
+    return false;
+}
+
+QString CSVRestorableDBManager::keyForURL(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// Statements are prepared on first use and kept. One that cannot be prepared
+// (no table, a foreign schema, not a database) is tried again next time.
+sqlite3_stmt *CSVRestorableDBManager::preparedStatement(Statement which)
+{
+    if (!m_statements[which])
+        sqlite3_prepare_v3(m_database, StatementSQL[which], -1, SQLITE_PREPARE_PERSISTENT,
+                           &m_statements[which], nullptr);
+    return m_statements[which];
+}
+
+QString CSVRestorableDBManager::lastErrorMessage() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_database));
+}
+
+std::optional<QByteArray> CSVRestorableDBManager::dataForURL(const QUrl &url)
+{
+    if (url.isEmpty())
+        return std::nullopt;
+    sqlite3_stmt *lookup = preparedStatement(Lookup);
+    if (!lookup) {
+        qWarning().noquote() << QStringLiteral("DB error while fetching tile data: %1").arg(lastErrorMessage());
+        return std::nullopt;
+    }
+    StatementUse use(lookup);
+    const QByteArray key = keyForURL(url).toUtf8();
+    sqlite3_bind_text(lookup, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    const int status = sqlite3_step(lookup);
+    if (status == SQLITE_ROW) {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(lookup, 0));
+        return QByteArray(bytes, sqlite3_column_bytes(lookup, 0));
+    }
+    if (status != SQLITE_DONE)
+        qWarning().noquote() << QStringLiteral("DB error while fetching tile data: %1").arg(lastErrorMessage());
+    return std::nullopt;
+}
+
+void CSVRestorableDBManager::setDataForURL(const QByteArray &data, const QUrl &url)
+{
+    if (url.isEmpty())
+        return;
+    sqlite3_stmt *store = preparedStatement(Store);
+    if (!store) {
+        qWarning().noquote() << QStringLiteral("Error occured adding data");
+        return;
+    }
+    StatementUse use(store);
+    const QByteArray key = keyForURL(url).toUtf8();
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    sqlite3_bind_text(store, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(store, 2, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(store, 3, now);
+    if (sqlite3_step(store) != SQLITE_DONE)
+        qWarning().noquote() << QStringLiteral("Error occured adding data");
+}

@@ -1,0 +1,37 @@
+// Keyed archives: named values kept in a CBOR map and written as CBOR bytes.
+// One format for everything the application stores as an archive (presets,
+// per-file store records, window state). CBOR keeps 64-bit integers exact,
+// which the "none found" value and large encoding numbers need.
+#pragma once
+
+#include "Error.h"
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+
+#include <optional>
+
+namespace KeyedArchive {
+
+inline const QString ErrorDomain = QStringLiteral("KeyedArchiveErrorDomain");
+enum ErrorCode : qint64 { NotAnArchive = 1 };
+
+// The bytes of an archive whose root is `root`.
+QByteArray archivedDataWithRootObject(const QCborMap &root);
+
+// The root of an archive, or nothing (and `error`) when the bytes are not
+// exactly one CBOR map.
+std::optional<QCborMap> unarchivedRootObject(const QByteArray &data, Error *error = nullptr);
+
+// Typed values. A decode answers `fallback` when the key is missing or holds
+// a value of another kind. Unsigned values keep all 64 bits.
+void encodeInt64ForKey(QCborMap &coder, const QString &key, qint64 value);
+void encodeUInt64ForKey(QCborMap &coder, const QString &key, quint64 value);
+void encodeBoolForKey(QCborMap &coder, const QString &key, bool value);
+qint64 decodeInt64ForKey(const QCborMap &coder, const QString &key, qint64 fallback = 0);
+quint64 decodeUInt64ForKey(const QCborMap &coder, const QString &key, quint64 fallback = 0);
+bool decodeBoolForKey(const QCborMap &coder, const QString &key, bool fallback = false);
+bool containsValueForKey(const QCborMap &coder, const QString &key);
+
+} // namespace KeyedArchive

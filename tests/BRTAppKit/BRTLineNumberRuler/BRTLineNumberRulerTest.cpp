@@ -1,0 +1,328 @@
+#include "BRTLineNumberRulerWithMarker.h"
+
+#include "Foundation.h"
+#include "KeyedArchive.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Rows of three columns whose cells say where they are; nothing is stored.
+class CountingModel : public QAbstractTableModel
+{
+public:
+    explicit CountingModel(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return QStringLiteral("%1:%2").arg(QChar(u'A' + index.column())).arg(index.row());
+    }
+    void appendRows(int count)
+    {
+        beginInsertRows({}, m_rows, m_rows + count - 1);
+        m_rows += count;
+        endInsertRows();
+    }
+
+private:
+    int m_rows;
+};
+
+// A window with the ruler to the left of a table, as a document lays it out.
+struct RulerWindow
+{
+    explicit RulerWindow(int rows, bool withCorner = true)
+        : model(rows)
+    {
+        table = new QTableView;
+        table->setModel(&model);
+        table->verticalHeader()->hide();
+        table->setFrameShape(QFrame::NoFrame);
+        ruler = new BRTLineNumberRulerWithMarker(table);
+        if (withCorner)
+            ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(ruler);
+        layout->addWidget(table);
+        window.resize(320, 240);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // The ruler y of the middle of a 0-based row.
+    int middleOfRow(int row) const
+    {
+        const int top = ruler->mapFromGlobal(table->viewport()->mapToGlobal(QPoint(0, 0))).y();
+        return top + table->rowViewportPosition(row) + table->rowHeight(row) / 2;
+    }
+
+    void click(int y)
+    {
+        const QPointF local(ruler->width() / 2.0, y);
+        QMouseEvent press(QEvent::MouseButtonPress, local, ruler->mapToGlobal(local), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ruler, &press);
+    }
+
+    CountingModel model;
+    QWidget window;
+    QTableView *table = nullptr;
+    BRTLineNumberRulerWithMarker *ruler = nullptr;
+};
+
+QList<quint64> markedLines(const BRTLineNumberRuler &ruler)
+{
+    QList<quint64> lines;
+    for (const BRTLineNumberRulerMarker &marker : ruler.markers())
+        lines << marker.lineNumber();
+    return lines;
+}
+
+qreal expectedThickness(const QFont &font, int digits)
+{
+    const float thickness = float(QFontMetricsF(font).horizontalAdvance(QString(digits, u'8')) + 12.0);
+    return thickness > 24.0f ? std::ceil(thickness) : 24.0;
+}
+
+} // namespace
+
+TEST(BRTLineNumberRuler, WidthFollowsTheDigitsOfTheRowCount)
+{
+    struct Case { int rows; int digits; };
+    const Case cases[] = {{0, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {9999, 4}, {10000, 5}};
+    for (int pixelSize : {9, 30}) {
+        for (const Case &c : cases) {
+            RulerWindow w(c.rows);
+            QFont font = w.ruler->font();
+            font.setPixelSize(pixelSize);
+            w.ruler->setFont(font);
+            EXPECT_EQ(w.ruler->lineCount(), quint64(c.rows));
+            EXPECT_EQ(w.ruler->requiredThickness(), expectedThickness(font, c.digits))
+                << c.rows << " rows at " << pixelSize << " px";
+        }
+    }
+    RulerWindow small(3);
+    EXPECT_EQ(small.ruler->requiredThickness(), 24.0) << "never narrower than 24";
+    EXPECT_EQ(small.ruler->width(), 24);
+}
+
+TEST(BRTLineNumberRuler, GrowingPastAPowerOfTenWidensOnTheNextTurn)
+{
+    RulerWindow w(99);
+    QFont font = w.ruler->font();
+    font.setPixelSize(30);
+    w.ruler->setFont(font);
+    w.ruler->setRuleThickness(w.ruler->requiredThickness());
+    const qreal twoDigits = w.ruler->ruleThickness();
+
+    w.model.appendRows(1);
+    EXPECT_EQ(w.ruler->lineCount(), 100u);
+    EXPECT_EQ(w.ruler->ruleThickness(), twoDigits) << "the width follows later, not inside the change";
+    QApplication::processEvents();
+    EXPECT_EQ(w.ruler->ruleThickness(), expectedThickness(font, 3));
+    EXPECT_EQ(w.ruler->width(), int(expectedThickness(font, 3)));
+}
+
+TEST(BRTLineNumberRuler, DefaultsAndColours)
+{
+    RulerWindow w(5);
+    EXPECT_EQ(w.ruler->font().pointSizeF(), 9.0);
+    EXPECT_EQ(w.ruler->textColor(), QColor(Qt::black));
+    EXPECT_EQ(w.ruler->alternateTextColor(), QColor(Qt::white));
+    EXPECT_FALSE(w.ruler->backgroundColor().isValid());
+    w.ruler->setTextColor(Qt::red);
+    EXPECT_EQ(w.ruler->textColor(), QColor(Qt::red));
+    w.ruler->setTextColor(QColor());
+    EXPECT_EQ(w.ruler->textColor(), QColor(Qt::black));
+    EXPECT_TRUE(w.ruler->editable());
+}
+
+TEST(BRTLineNumberRuler, MarkerCalls)
+{
+    RulerWindow w(20);
+    BRTLineNumberRulerWithMarker &ruler = *w.ruler;
+
+    ruler.addMarkerWithLineNumber(5);
+    ruler.addMarkerWithLineNumber(5);
+    EXPECT_EQ(markedLines(ruler), QList<quint64>{5});
+
+    ruler.addMarkerWithLineNumber(2);
+    ruler.addMarkerWithLineNumber(500); // beyond the last row: kept, never drawn
+    EXPECT_EQ(markedLines(ruler), (QList<quint64>{2, 5, 500}));
+    EXPECT_TRUE(ruler.markerAtLine(500));
+    EXPECT_FALSE(ruler.markerAtLine(3));
+
+    ruler.addSingleMarkerWithLineNumber(7);
+    EXPECT_EQ(markedLines(ruler), QList<quint64>{7});
+
+    ruler.setMarkers({BRTLineNumberRulerMarker(9), BRTLineNumberRulerMarker(3), BRTLineNumberRulerMarker(9)});
+    EXPECT_EQ(markedLines(ruler), (QList<quint64>{3, 9}));
+    ruler.removeMarker(BRTLineNumberRulerMarker(9));
+    ruler.removeMarker(BRTLineNumberRulerMarker(4));
+    EXPECT_EQ(markedLines(ruler), QList<quint64>{3});
+
+    ruler.addMarkerWithLineNumber(0); // line 0 is no row
+    ruler.removeAllMarker();
+    EXPECT_TRUE(ruler.markers().isEmpty());
+}
+
+TEST(BRTLineNumberRuler, ClicksToggleMarkersOnlyWhenEditable)
+{
+    RulerWindow w(5);
+    w.ruler->setEditable(false);
+    w.click(w.middleOfRow(2));
+    EXPECT_TRUE(w.ruler->markers().isEmpty());
+
+    w.ruler->setEditable(true);
+    w.click(w.middleOfRow(2));
+    EXPECT_EQ(markedLines(*w.ruler), QList<quint64>{3});
+    w.click(w.middleOfRow(2));
+    EXPECT_TRUE(w.ruler->markers().isEmpty());
+
+    w.click(w.middleOfRow(4) + 3 * w.table->rowHeight(4)); // below the last row
+    w.click(2);                                            // in the corner
+    EXPECT_TRUE(w.ruler->markers().isEmpty());
+}
+
+TEST(BRTLineNumberRuler, LineUnderALocationFollowsScrolling)
+{
+    RulerWindow w(1000);
+    EXPECT_EQ(w.ruler->lineNumberForLocation(w.middleOfRow(0)), 1);
+    EXPECT_EQ(w.ruler->lineNumberForLocation(1.0), NotFound);
+
+    w.table->scrollTo(w.model.index(499, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    EXPECT_EQ(w.ruler->lineNumberForLocation(w.middleOfRow(499)), 500);
+    EXPECT_EQ(w.ruler->lineNumberForLocation(w.middleOfRow(503)), 504);
+
+    w.table->setRowHeight(499, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(w.ruler->lineNumberForLocation(w.middleOfRow(500)), 501);
+}
+
+TEST(BRTLineNumberRuler, DrawsNumbersMarkersAndSeparatorInTheirColours)
+{
+    RulerWindow w(8);
+    w.ruler->setBackgroundColor(QColor(212, 212, 212));
+    w.ruler->addMarkerWithLineNumber(3);
+    const QImage image = w.ruler->grab().toImage();
+    const int width = image.width();
+
+    const auto rowBand = [&](int row) {
+        const int middle = w.middleOfRow(row);
+        const int half = w.table->rowHeight(row) / 2;
+        return std::pair{middle - half, middle + half};
+    };
+    struct Seen { int white = 0; int dark = 0; int tagBlue = 0; int rightmostDark = -1; int rightmostWhite = -1; };
+    const auto scan = [&](int row) {
+        Seen seen;
+        const auto [top, bottom] = rowBand(row);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < width - 1; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 235 && c.green() > 235 && c.blue() > 235) {
+                    ++seen.white;
+                    seen.rightmostWhite = std::max(seen.rightmostWhite, x);
+                }
+                if (c.red() < 60 && c.green() < 60 && c.blue() < 60) {
+                    ++seen.dark;
+                    seen.rightmostDark = std::max(seen.rightmostDark, x);
+                }
+                if (c == QColor(1, 143, 217))
+                    ++seen.tagBlue;
+            }
+        }
+        return seen;
+    };
+
+    const Seen marked = scan(2);
+    EXPECT_GT(marked.tagBlue, 20) << "the tag is filled with its blue";
+    EXPECT_GT(marked.white, 3) << "a marked number is white";
+    EXPECT_EQ(marked.dark, 0);
+    EXPECT_GE(marked.rightmostWhite, width - 9);
+    EXPECT_LE(marked.rightmostWhite, width - 6);
+
+    for (int row : {0, 1, 3, 5}) {
+        const Seen plain = scan(row);
+        EXPECT_EQ(plain.tagBlue, 0) << row;
+        EXPECT_GT(plain.dark, 3) << row;
+        EXPECT_GE(plain.rightmostDark, width - 9) << "numbers end six points before the edge";
+        EXPECT_LE(plain.rightmostDark, width - 6) << row;
+    }
+    EXPECT_EQ(image.pixelColor(2, w.middleOfRow(0)), QColor(212, 212, 212));
+    EXPECT_EQ(image.pixelColor(width - 1, w.middleOfRow(0)), QColor(85, 85, 85));
+}
+
+TEST(BRTLineNumberRuler, MillionRowsPaintOnlyWhatIsVisible)
+{
+    RulerWindow w(1000000);
+    EXPECT_EQ(w.ruler->lineCount(), 1000000u);
+    QApplication::processEvents();
+    EXPECT_EQ(w.ruler->ruleThickness(), expectedThickness(w.ruler->font(), 7));
+
+    w.table->scrollTo(w.model.index(500000, 0), QAbstractItemView::PositionAtTop);
+    w.ruler->addMarkerWithLineNumber(500002);
+    QApplication::processEvents();
+    EXPECT_EQ(w.ruler->lineNumberForLocation(w.middleOfRow(500000)), 500001);
+
+    QImage canvas(w.ruler->size(), QImage::Format_ARGB32_Premultiplied);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 200; ++i) {
+        w.table->verticalScrollBar()->setValue(400000 + i * 7);
+        w.ruler->render(&canvas);
+    }
+    EXPECT_LT(timer.elapsed(), 2000) << "200 scroll-and-paint steps";
+}
+
+TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)
+{
+    QCborMap coder;
+    BRTLineNumberRulerMarker(0x1'0000'0005ULL).encodeWithCoder(coder);
+    EXPECT_TRUE(coder.contains(QStringLiteral("line")));
+    EXPECT_EQ(BRTLineNumberRulerMarker(KeyedArchive::unarchivedRootObject(
+                  KeyedArchive::archivedDataWithRootObject(coder)).value()).lineNumber(),
+              0x1'0000'0005ULL);
+}
+
+// Set TABWRIGHT_SCREENSHOTS to a folder to keep a picture of the ruler for a
+// look by eye.
+TEST(BRTLineNumberRuler, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TABWRIGHT_SCREENSHOTS not set";
+    {
+        RulerWindow w(12);
+        w.ruler->setBackgroundColor(QColor(212, 212, 212));
+        w.ruler->setEditable(false);
+        w.ruler->addMarkerWithLineNumber(3);
+        w.ruler->addMarkerWithLineNumber(10);
+        QApplication::processEvents();
+        const QImage shot = w.window.grab().toImage();
+        EXPECT_TRUE(shot.save(folder + "/ruler-small.png"));
+        EXPECT_TRUE(shot.copy(0, 0, 80, 110).scaled(320, 440).save(folder + "/ruler-small-corner-x4.png"));
+    }
+    RulerWindow big(1000000);
+    big.ruler->setBackgroundColor(QColor(212, 212, 212));
+    big.table->scrollTo(big.model.index(999990, 0), QAbstractItemView::PositionAtTop);
+    big.ruler->addMarkerWithLineNumber(999995);
+    QApplication::processEvents();
+    EXPECT_TRUE(big.window.grab().save(folder + "/ruler-million.png"));
+}

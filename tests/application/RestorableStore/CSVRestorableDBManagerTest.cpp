@@ -1,0 +1,271 @@
+#include "CSVRestorableDBManager.h"
+#include "CSVRestorableRecord.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace {
+
+// Collects the warnings logged while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    bool contains(const QString &text) const
+    {
+        return std::any_of(s_lines.begin(), s_lines.end(), [&](const QString &l) { return l.contains(text); });
+    }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QUrl fileURL(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs one query on the store file through a connection of its own.
+QList<QList<QVariant>> query(const QString &path, const char *sql)
+{
+    QList<QList<QVariant>> rows;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        QList<QVariant> row;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_FLOAT)
+                row << sqlite3_column_double(statement, c);
+            else
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+        }
+        rows << row;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+class RestorableStore : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    QString storePath() const { return folder.filePath("Restorable.sqlite"); }
+};
+
+} // namespace
+
+TEST_F(RestorableStore, RecordsSurviveReopeningAndAreReplacedInPlace)
+{
+    const QUrl url = fileURL("/home/user/Data sets/Ümlaut.csv");
+    {
+        auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->dataForURL(url));
+        store->setDataForURL("first", url);
+        store->setDataForURL("second", url);
+    }
+    auto reopened = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->dataForURL(url), QByteArray("second"));
+    EXPECT_FALSE(reopened->dataForURL(fileURL("/home/user/other.csv")));
+
+    const auto rows = query(storePath(), "SELECT url, creationDate FROM RESTORABLE");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "file:///home/user/Data%20sets/%C3%9Cmlaut.csv");
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    EXPECT_NEAR(rows[0][1].toDouble(), now, 60.0);
+}
+
+TEST_F(RestorableStore, LaterWriteLeavesTheLaterDate)
+{
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    const QUrl url = fileURL("/tmp/a.csv");
+    store->setDataForURL("x", url);
+    const double first = query(storePath(), "SELECT creationDate FROM RESTORABLE")[0][0].toDouble();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    store->setDataForURL("y", url);
+    const auto rows = query(storePath(), "SELECT creationDate FROM RESTORABLE");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_GT(rows[0][0].toDouble(), first);
+}
+
+TEST_F(RestorableStore, NamesThatDifferInCaseAreDifferentFiles)
+{
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    store->setDataForURL("upper", fileURL("/tmp/Data.csv"));
+    store->setDataForURL("lower", fileURL("/tmp/data.csv"));
+    EXPECT_EQ(store->dataForURL(fileURL("/tmp/Data.csv")), QByteArray("upper"));
+    EXPECT_EQ(store->dataForURL(fileURL("/tmp/data.csv")), QByteArray("lower"));
+}
+
+TEST_F(RestorableStore, UntitledDocumentsAreNotStored)
+{
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    store->setDataForURL("nothing", QUrl());
+    EXPECT_FALSE(store->dataForURL(QUrl()));
+    EXPECT_TRUE(query(storePath(), "SELECT url FROM RESTORABLE").isEmpty());
+}
+
+TEST_F(RestorableStore, KeysWithQuotesAndSQLAreJustKeys)
+{
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    const QUrl url = fileURL("/tmp/x'); DROP TABLE RESTORABLE; --.csv");
+    store->setDataForURL("kept", url);
+    EXPECT_EQ(store->dataForURL(url), QByteArray("kept"));
+    EXPECT_EQ(query(storePath(), "SELECT count(*) FROM RESTORABLE")[0][0].toString(), "1");
+}
+
+TEST_F(RestorableStore, TwoConnectionsShareTheStore)
+{
+    auto first = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    auto second = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    ASSERT_TRUE(first && second);
+    const QUrl a = fileURL("/tmp/a.csv"), b = fileURL("/tmp/b.csv");
+    first->setDataForURL("from first", a);
+    EXPECT_EQ(second->dataForURL(a), QByteArray("from first"));
+    second->setDataForURL("from second", b);
+    EXPECT_EQ(first->dataForURL(b), QByteArray("from second"));
+    second->setDataForURL("replaced by second", a);
+    EXPECT_EQ(first->dataForURL(a), QByteArray("replaced by second"));
+}
+
+TEST_F(RestorableStore, WaitsForAnotherInstanceThatHoldsTheWriteLock)
+{
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    sqlite3 *other = nullptr;
+    sqlite3_open(QFile::encodeName(storePath()).constData(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    LogCapture log;
+    store->setDataForURL("after the lock", fileURL("/tmp/locked.csv"));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(store->dataForURL(fileURL("/tmp/locked.csv")), QByteArray("after the lock"));
+}
+
+TEST_F(RestorableStore, FileThatIsNotADatabaseIsLoggedAndKept)
+{
+    const QByteArray garbage(4096, 'z');
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+
+    LogCapture log;
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    ASSERT_TRUE(store);
+    store->setDataForURL("lost", fileURL("/tmp/a.csv"));
+    EXPECT_FALSE(store->dataForURL(fileURL("/tmp/a.csv")));
+    EXPECT_TRUE(log.contains("Error occured adding data"));
+    EXPECT_TRUE(log.contains("DB error while fetching tile data: file is not a database"));
+    EXPECT_EQ(fileBytes(storePath()), garbage);
+}
+
+TEST_F(RestorableStore, StoreOfAnotherSchemaFailsSoftlyAndIsLeftAlone)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(storePath()).constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE RESTORABLE (path TEXT, preset TEXT); INSERT INTO RESTORABLE VALUES ('p', 'q')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    LogCapture log;
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->dataForURL(fileURL("/tmp/a.csv")));
+    store->setDataForURL("x", fileURL("/tmp/a.csv"));
+    EXPECT_TRUE(log.contains("DB error while fetching tile data"));
+    EXPECT_TRUE(log.contains("Error occured adding data"));
+    const auto rows = query(storePath(), "SELECT path, preset FROM RESTORABLE");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "p");
+}
+
+TEST_F(RestorableStore, ReadOnlyStoreStillAnswersLookups)
+{
+    {
+        auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+        store->setDataForURL("old", fileURL("/tmp/a.csv"));
+    }
+    QFile::setPermissions(storePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(storePath()).isWritable()) {
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "permissions do not bind this user";
+    }
+
+    LogCapture log;
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->dataForURL(fileURL("/tmp/a.csv")), QByteArray("old"));
+    store->setDataForURL("new", fileURL("/tmp/a.csv"));
+    EXPECT_TRUE(log.contains("Error occured adding data"));
+    EXPECT_EQ(store->dataForURL(fileURL("/tmp/a.csv")), QByteArray("old"));
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(RestorableStore, FolderThatCannotBeMadeGivesNoStore)
+{
+    const QString blocker = TestSupport::writeScratchFile("not-a-folder", "x");
+    LogCapture log;
+    EXPECT_FALSE(CSVRestorableDBManager::initWithFolderPath(blocker + "/Tabwright"));
+    EXPECT_TRUE(log.contains("Could not connect to database - "));
+}
+
+TEST(RestorableStoreShared, LivesInTheApplicationDataFolder)
+{
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store, CSVRestorableDBManager::sharedRestorableDBManager());
+    const QString expected = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("Tabwright/Restorable.sqlite");
+    EXPECT_EQ(store->databasePath(), expected);
+    EXPECT_TRUE(QFile::exists(expected));
+}
+
+TEST_F(RestorableStore, RecordGivesBackTheExportPresetForReading)
+{
+    CSVImportExportPreset written;
+    written.setSeparatorType(BRTCSVSeparatorSemicolon);
+    written.setStringEncoding(StringEncodings::UTF16);
+    written.setFirstRowIsHeader(true);
+    written.setForceQuotes(true);
+
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    const QUrl url = fileURL("/tmp/semicolons.csv");
+    store->setDataForURL(CSVRestorableRecord::archivedRecordWithExportPreset(written), url);
+
+    const CSVImportExportPreset read = CSVRestorableRecord::importPresetFromRecord(store->dataForURL(url));
+    EXPECT_FALSE(read.onlyInitilized());
+    EXPECT_EQ(read.separatorType(), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(read.stringEncoding(), StringEncodings::UTF16);
+    EXPECT_TRUE(read.firstRowIsHeader());
+
+    // No record, or one that is not an archive: fresh, so the reader detects.
+    EXPECT_TRUE(CSVRestorableRecord::importPresetFromRecord(store->dataForURL(fileURL("/tmp/none.csv"))).onlyInitilized());
+    EXPECT_TRUE(CSVRestorableRecord::importPresetFromRecord(QByteArray("junk")).onlyInitilized());
+}

@@ -1,0 +1,62 @@
+#include "KeyedArchive.h"
+
+#include <QCborArray>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace KeyedArchive;
+
+TEST(KeyedArchive, KeepsSixtyFourBitValuesExactly)
+{
+    struct Case { qint64 signedValue; quint64 unsignedValue; };
+    const Case cases[] = {
+        {std::numeric_limits<qint64>::max(), 0x80000A01ULL},
+        {std::numeric_limits<qint64>::min(), 0xFFFFFFFFULL},
+        {-1, std::numeric_limits<quint64>::max()},
+        {0, 0},
+    };
+    for (const Case &c : cases) {
+        QCborMap coder;
+        encodeInt64ForKey(coder, "s", c.signedValue);
+        encodeUInt64ForKey(coder, "u", c.unsignedValue);
+        encodeBoolForKey(coder, "b", true);
+        const std::optional<QCborMap> back = unarchivedRootObject(archivedDataWithRootObject(coder));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(decodeInt64ForKey(*back, "s"), c.signedValue);
+        EXPECT_EQ(decodeUInt64ForKey(*back, "u"), c.unsignedValue);
+        EXPECT_TRUE(decodeBoolForKey(*back, "b"));
+    }
+}
+
+TEST(KeyedArchive, MissingOrMistypedValuesGiveTheFallback)
+{
+    QCborMap coder;
+    coder.insert(QStringLiteral("text"), QStringLiteral("12"));
+    coder.insert(QStringLiteral("real"), 1.5);
+    EXPECT_EQ(decodeInt64ForKey(coder, "missing", 7), 7);
+    EXPECT_EQ(decodeInt64ForKey(coder, "text", 7), 7);
+    EXPECT_EQ(decodeUInt64ForKey(coder, "real", 4), 4u);
+    EXPECT_TRUE(decodeBoolForKey(coder, "text", true));
+    EXPECT_FALSE(containsValueForKey(coder, "missing"));
+    EXPECT_TRUE(containsValueForKey(coder, "text"));
+}
+
+TEST(KeyedArchive, BytesThatAreNotOneMapAreRefused)
+{
+    const QByteArray validMap = archivedDataWithRootObject(QCborMap{{QStringLiteral("k"), 1}});
+    const QByteArray cases[] = {
+        QByteArray(),                                   // nothing
+        QByteArray("not an archive at all"),            // text
+        validMap.left(validMap.size() - 1),             // cut short
+        validMap + QByteArray(1, '\x01'),               // trailing bytes
+        QCborValue(QCborArray{1, 2}).toCbor(),          // an array, not a map
+        QByteArray("\xbf\xff\xff\xff", 4),              // garbage after a start marker
+    };
+    for (const QByteArray &bytes : cases) {
+        Error error;
+        EXPECT_FALSE(unarchivedRootObject(bytes, &error)) << bytes.toHex().constData();
+        EXPECT_EQ(error.domain(), ErrorDomain);
+        EXPECT_EQ(error.code(), NotAnArchive);
+    }
+}
