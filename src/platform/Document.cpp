@@ -1,0 +1,422 @@
+#include "Document.h"
+
+#include "DocumentAlerts.h"
+#include "PlatformStrings.h"
+#include "UndoManager.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <set>
+
+namespace {
+
+QString text(const char *key)
+{
+    return PlatformStrings::localizedString(QStringLiteral("Document"), QLatin1String(key));
+}
+
+// Numbers of the untitled documents that have shown their name; a number is
+// reused once its document is saved or gone.
+std::set<int> &untitledNumbersInUse()
+{
+    static std::set<int> numbers;
+    return numbers;
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo first(a), second(b);
+    const QString canonicalFirst = first.canonicalFilePath();
+    if (!canonicalFirst.isEmpty() && canonicalFirst == second.canonicalFilePath())
+        return true;
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+Error fileError(Document::ErrorCode code, const char *key, const QString &path, const QString &cause = {})
+{
+    const QString name = QFileInfo(path).fileName();
+    // One arg() call, so that a "%2" inside the file name stays as it is.
+    const QString description = cause.isEmpty() ? text(key).arg(name) : text(key).arg(name, cause);
+    return Error(Document::ErrorDomain, code, description);
+}
+
+} // namespace
+
+Document::Document(QObject *parent)
+    : QObject(parent)
+    , m_undoManager(new UndoManager(this))
+{
+    connect(m_undoManager, &UndoManager::didCloseUndoGroup, this, [this] { updateChangeCount(ChangeType::Done); });
+    connect(m_undoManager, &UndoManager::didUndoChange, this, [this] { updateChangeCount(ChangeType::Undone); });
+    connect(m_undoManager, &UndoManager::didRedoChange, this, [this] { updateChangeCount(ChangeType::Redone); });
+}
+
+Document::~Document()
+{
+    releaseUntitledNumber();
+    for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
+        if (window) {
+            window->removeEventFilter(this);
+            delete window;
+        }
+    }
+}
+
+void Document::setFilePath(const QString &path)
+{
+    if (path == m_filePath)
+        return;
+    m_filePath = path;
+    if (!path.isEmpty())
+        releaseUntitledNumber();
+    updateWindowTitles();
+    emit displayNameChanged(displayName());
+}
+
+QString Document::displayName() const
+{
+    if (!m_filePath.isEmpty())
+        return QFileInfo(m_filePath).fileName();
+    if (m_untitledNumber == 0) {
+        std::set<int> &inUse = untitledNumbersInUse();
+        int number = 1;
+        while (inUse.count(number))
+            ++number;
+        inUse.insert(number);
+        m_untitledNumber = number;
+    }
+    return m_untitledNumber == 1 ? text("Untitled") : text("UntitledNumbered").arg(m_untitledNumber);
+}
+
+void Document::releaseUntitledNumber() const
+{
+    if (m_untitledNumber != 0)
+        untitledNumbersInUse().erase(m_untitledNumber);
+    m_untitledNumber = 0;
+}
+
+void Document::updateChangeCount(ChangeType change)
+{
+    switch (change) {
+    case ChangeType::Done:
+        if (m_changeCount < 0)
+            m_savedStateUnreachable = true;
+        ++m_changeCount;
+        break;
+    case ChangeType::Undone:
+        --m_changeCount;
+        break;
+    case ChangeType::Redone:
+        ++m_changeCount;
+        break;
+    case ChangeType::Cleared:
+        m_changeCount = 0;
+        m_savedStateUnreachable = false;
+        break;
+    }
+    updateEditedState();
+}
+
+bool Document::isDocumentEdited() const
+{
+    return m_changeCount != 0 || m_savedStateUnreachable;
+}
+
+void Document::updateEditedState()
+{
+    const bool edited = isDocumentEdited();
+    if (edited == m_shownEdited)
+        return;
+    m_shownEdited = edited;
+    for (QWidget *window : windows())
+        window->setWindowModified(edited);
+    emit documentEditedChanged(edited);
+}
+
+void Document::addWindow(QWidget *window)
+{
+    if (!window || windows().contains(window))
+        return;
+    m_windows.append(window);
+    window->installEventFilter(this);
+    window->setWindowTitle(windowTitle());
+    window->setWindowModified(m_shownEdited);
+}
+
+void Document::removeWindow(QWidget *window)
+{
+    m_windows.removeAll(window);
+    if (window)
+        window->removeEventFilter(this);
+}
+
+QList<QWidget *> Document::windows() const
+{
+    QList<QWidget *> alive;
+    for (const QPointer<QWidget> &window : m_windows) {
+        if (window)
+            alive.append(window);
+    }
+    return alive;
+}
+
+QWidget *Document::windowForSheet() const
+{
+    const QList<QWidget *> alive = windows();
+    return alive.isEmpty() ? nullptr : alive.first();
+}
+
+QString Document::windowTitle() const
+{
+    // "[*]" is where Qt shows the edited mark; one that is part of the name
+    // is doubled so that it shows as written.
+    QString name = displayName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return name + QStringLiteral("[*]");
+}
+
+void Document::updateWindowTitles()
+{
+    const QString title = windowTitle();
+    for (QWidget *window : windows())
+        window->setWindowTitle(title);
+}
+
+bool Document::readContents(const QString &path, const QString &type, Error *error)
+{
+    Error readError;
+    if (readFromFile(path, type, &readError))
+        return true;
+    if (readError.localizedDescription().isEmpty())
+        readError = fileError(FileReadError, "ReadFailedMessage", path);
+    reportError(error, readError);
+    return false;
+}
+
+bool Document::openFile(const QString &path, const QString &type, Error *error)
+{
+    if (!readContents(path, type, error))
+        return false;
+    setFileType(type);
+    setFilePath(path);
+    setFileModificationDate(QFileInfo(path).lastModified());
+    return true;
+}
+
+bool Document::writeSafely(const QString &path, const QString &type, Error *error)
+{
+    // The contents go to a temporary beside the target, which replaces the
+    // target in one rename on commit; any failure before that leaves the
+    // file on disk as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
+        return false;
+    }
+    Error writeError;
+    if (!writeToFile(file, type, &writeError)) {
+        file.cancelWriting();
+        if (writeError.localizedDescription().isEmpty())
+            writeError = fileError(FileWriteError, "WriteFailedUnknownMessage", path);
+        reportError(error, writeError);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit()) {
+        reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool Document::saveToPath(const QString &path, const QString &type, Error *error)
+{
+    if (m_readOnly && isSameFile(path, m_filePath)) {
+        reportError(error, Error(ErrorDomain, ReadOnlyDocumentError, text("SaveReadOnlyMessage")));
+        return false;
+    }
+    // What was changed this turn belongs to what is written now, so it must
+    // be a step of its own before the change count is cleared.
+    m_undoManager->closeEventGroup();
+    if (!writeSafely(path, type, error))
+        return false;
+    setFileType(type);
+    setFilePath(path);
+    setFileModificationDate(QFileInfo(path).lastModified());
+    // The file is now one the user chose to write.
+    m_readOnly = false;
+    updateChangeCount(ChangeType::Cleared);
+    return true;
+}
+
+bool Document::saveACopy(const QString &path, const QString &type, Error *error)
+{
+    return writeSafely(path, type, error);
+}
+
+bool Document::revertToContentsOfFile(const QString &path, const QString &type, Error *error)
+{
+    if (!readContents(path, type, error))
+        return false;
+    m_undoManager->removeAllActions();
+    setFileModificationDate(QFileInfo(path).lastModified());
+    updateChangeCount(ChangeType::Cleared);
+    return true;
+}
+
+void Document::saveDocument(std::function<void(bool didSave)> completion)
+{
+    if (m_filePath.isEmpty() || m_readOnly) {
+        runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
+        return;
+    }
+    Error error;
+    const bool saved = saveToPath(m_filePath, m_fileType, &error);
+    if (!saved)
+        presentSaveError(error);
+    if (completion)
+        completion(saved);
+}
+
+void Document::saveDocumentAs(std::function<void(bool didSave)> completion)
+{
+    runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
+}
+
+void Document::saveDocumentTo(std::function<void(bool didSave)> completion)
+{
+    runModalSavePanelForSaveOperation(SaveOperation::SaveTo, std::move(completion));
+}
+
+void Document::revertDocumentToSaved()
+{
+    if (m_filePath.isEmpty())
+        return;
+    DocumentAlerts::askToRevert(windowForSheet(), displayName(), [guard = QPointer<Document>(this)](bool revert) {
+        if (!guard || !revert)
+            return;
+        Error error;
+        if (!guard->revertToContentsOfFile(guard->filePath(), guard->fileType(), &error))
+            guard->presentError(text("RevertFailedTitle").arg(guard->displayName()), error);
+    });
+}
+
+void Document::canCloseDocument(std::function<void(bool shouldClose)> completion)
+{
+    if (!isDocumentEdited()) {
+        completion(true);
+        return;
+    }
+    DocumentAlerts::askToSaveChanges(
+        windowForSheet(), displayName(),
+        [guard = QPointer<Document>(this), completion](DocumentAlerts::SaveChangesChoice choice) {
+            if (!guard)
+                return;
+            switch (choice) {
+            case DocumentAlerts::SaveChangesChoice::Save:
+                guard->saveDocument(completion);
+                break;
+            case DocumentAlerts::SaveChangesChoice::DontSave:
+                completion(true);
+                break;
+            case DocumentAlerts::SaveChangesChoice::Cancel:
+                completion(false);
+                break;
+            }
+        });
+}
+
+void Document::performClose()
+{
+    canCloseDocument([guard = QPointer<Document>(this)](bool shouldClose) {
+        if (guard && shouldClose)
+            guard->close();
+    });
+}
+
+void Document::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_closing = true;
+    for (QWidget *window : windows()) {
+        window->close();
+        window->removeEventFilter(this);
+        window->deleteLater();
+    }
+    m_windows.clear();
+    m_closing = false;
+    emit closed();
+}
+
+void Document::runModalSavePanelForSaveOperation(SaveOperation operation,
+                                                 std::function<void(bool didSave)> completion)
+{
+    QWidget *window = windowForSheet();
+    auto *panel = new QFileDialog(window);
+    // Qt's own dialog, so that subclasses can add an accessory widget.
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setDirectory(m_filePath.isEmpty() ? QDir::homePath() : QFileInfo(m_filePath).absolutePath());
+    panel->selectFile(displayName());
+    if (!prepareSavePanel(panel)) {
+        delete panel;
+        if (completion)
+            completion(false);
+        return;
+    }
+    connect(panel, &QDialog::finished, this, [this, panel, operation, completion](int result) {
+        bool saved = false;
+        const QString path = panel->selectedFiles().value(0);
+        if (result == QDialog::Accepted && !path.isEmpty()) {
+            Error error;
+            saved = operation == SaveOperation::SaveTo ? saveACopy(path, m_fileType, &error)
+                                                       : saveToPath(path, m_fileType, &error);
+            if (!saved)
+                presentSaveError(error);
+        }
+        if (completion)
+            completion(saved);
+    });
+    DocumentAlerts::openOverWindow(panel, window);
+}
+
+bool Document::prepareSavePanel(QFileDialog *)
+{
+    return true;
+}
+
+void Document::presentError(const QString &title, const Error &error)
+{
+    DocumentAlerts::showError(windowForSheet(), title, error);
+}
+
+void Document::presentSaveError(const Error &error)
+{
+    presentError(text("SaveFailedTitle").arg(displayName()), error);
+}
+
+bool Document::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Close || m_closing)
+        return QObject::eventFilter(watched, event);
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (windows().size() > 1) {
+        // Another window still shows the document.
+        removeWindow(window);
+        window->deleteLater();
+        return false;
+    }
+    event->ignore();
+    performClose();
+    return true;
+}

@@ -1,0 +1,147 @@
+// The base of every document: its file (path, type, modification date), its
+// undo manager and the change count that tells whether it differs from that
+// file, the title and edited mark of its windows, and the save, save as, save
+// a copy, revert and close flows. Subclasses read and write the contents.
+// States: untitled or attached to a file; clean or edited; read-only or not;
+// closed once close() has run. Owned by whoever opened it; owns its undo
+// manager and the windows added to it.
+#pragma once
+
+#include "Error.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QFileDialog;
+class QSaveFile;
+class QWidget;
+class UndoManager;
+
+class Document : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ChangeType { Done, Undone, Redone, Cleared };
+    enum class SaveOperation { Save, SaveAs, SaveTo };
+    enum ErrorCode { FileReadError = 1, FileWriteError = 2, ReadOnlyDocumentError = 3 };
+    static inline const QString ErrorDomain = QStringLiteral("DocumentErrorDomain");
+
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    // The file; an empty path means untitled.
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path);
+    QString fileType() const { return m_fileType; }
+    void setFileType(const QString &type) { m_fileType = type; }
+    QDateTime fileModificationDate() const { return m_fileModificationDate; }
+    void setFileModificationDate(const QDateTime &date) { m_fileModificationDate = date; }
+    // The file's name, or "Untitled", "Untitled 2"... numbered among the
+    // untitled documents that are open.
+    virtual QString displayName() const;
+
+    // A read-only document is never written over its own file: Save becomes
+    // Save As, and saving to that file is refused.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Its steps drive the change count (done, undone, redone).
+    UndoManager *undoManager() const { return m_undoManager; }
+
+    // Done, Undone, Redone move the count away from or back to the state of
+    // the file; Cleared says the document now matches its file.
+    void updateChangeCount(ChangeType change);
+    virtual bool isDocumentEdited() const;
+    // Brings the edited mark up to date; for subclasses whose
+    // isDocumentEdited() also depends on their own state.
+    void updateEditedState();
+
+    // Windows get the display name as title with the edited mark; closing the
+    // last of them asks about unsaved changes first. The document deletes
+    // them when it closes or is destroyed.
+    void addWindow(QWidget *window);
+    void removeWindow(QWidget *window);
+    QList<QWidget *> windows() const;
+    // The window that alerts and save panels attach to; null without one.
+    QWidget *windowForSheet() const;
+
+    // Contents, implemented by the subclass. writeToFile() writes into `file`,
+    // already open for writing on a temporary that replaces the target only
+    // when everything succeeded; answering false (or leaving the file in
+    // error) keeps the target as it was.
+    virtual bool readFromFile(const QString &path, const QString &type, Error *error) = 0;
+    virtual bool writeToFile(QSaveFile &file, const QString &type, Error *error) = 0;
+
+    // Reads the file and, on success, makes it the document's file.
+    bool openFile(const QString &path, const QString &type, Error *error);
+    // Save and Save As: on success the path becomes the document's file and
+    // the document is clean. Failure leaves the file on disk and the
+    // document's state untouched.
+    bool saveToPath(const QString &path, const QString &type, Error *error);
+    // Save a copy or export: writes, changing neither file nor edited state.
+    bool saveACopy(const QString &path, const QString &type, Error *error);
+    // Reads the file again and forgets the undo history, which refers to the
+    // contents that were replaced.
+    virtual bool revertToContentsOfFile(const QString &path, const QString &type, Error *error);
+
+    // The commands of the File menu. Failures are shown in an alert; the
+    // completion (if any) learns whether the document was written.
+    void saveDocument(std::function<void(bool didSave)> completion = {});
+    void saveDocumentAs(std::function<void(bool didSave)> completion = {});
+    void saveDocumentTo(std::function<void(bool didSave)> completion = {});
+    void revertDocumentToSaved();
+    // Asks Save / Don't Save / Cancel when edited, saving on Save.
+    virtual void canCloseDocument(std::function<void(bool shouldClose)> completion);
+    // canCloseDocument(), then close() when allowed.
+    void performClose();
+    // Closes and deletes the windows and emits closed(); asks nothing.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    // The save panel of Save As and Save a Copy, window-modal on the
+    // document's window. Subclasses override to wrap it (dimming, say).
+    virtual void runModalSavePanelForSaveOperation(SaveOperation operation,
+                                                   std::function<void(bool didSave)> completion);
+    // Lets a subclass add name filters or an accessory widget; answering
+    // false cancels the save.
+    virtual bool prepareSavePanel(QFileDialog *savePanel);
+    // Shows a failure in an alert over the document's window.
+    virtual void presentError(const QString &title, const Error &error);
+
+signals:
+    void documentEditedChanged(bool edited);
+    void displayNameChanged(const QString &displayName);
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // readFromFile() with an error that always names the file.
+    bool readContents(const QString &path, const QString &type, Error *error);
+    bool writeSafely(const QString &path, const QString &type, Error *error);
+    void presentSaveError(const Error &error);
+    QString windowTitle() const;
+    void updateWindowTitles();
+    void releaseUntitledNumber() const;
+
+    UndoManager *m_undoManager;
+    QString m_filePath;
+    QString m_fileType;
+    QDateTime m_fileModificationDate;
+    bool m_readOnly = false;
+    qint64 m_changeCount = 0;
+    // Set when a change was made while behind the saved state: the saved
+    // state was on the redo stack that the change discarded.
+    bool m_savedStateUnreachable = false;
+    bool m_shownEdited = false;
+    bool m_closed = false;
+    bool m_closing = false;
+    mutable int m_untitledNumber = 0;
+    QList<QPointer<QWidget>> m_windows;
+};

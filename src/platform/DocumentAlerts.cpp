@@ -1,0 +1,97 @@
+#include "DocumentAlerts.h"
+
+#include "PlatformStrings.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString text(const char *key)
+{
+    return PlatformStrings::localizedString(QStringLiteral("Document"), QLatin1String(key));
+}
+
+QMessageBox *makeAlert(QWidget *window, QMessageBox::Icon icon, const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(icon, QString(), title, QMessageBox::NoButton, window);
+    box->setInformativeText(message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+void openAlert(QMessageBox *box, QWidget *window, std::function<void(QMessageBox::StandardButton)> completion)
+{
+    QObject::connect(box, &QMessageBox::finished, box, [box, completion = std::move(completion)] {
+        // Closing the box any other way counts as its escape button.
+        QAbstractButton *clicked = box->clickedButton();
+        if (!clicked)
+            clicked = box->escapeButton();
+        if (completion)
+            completion(box->standardButton(clicked));
+    });
+    DocumentAlerts::openOverWindow(box, window);
+}
+
+} // namespace
+
+void DocumentAlerts::openOverWindow(QDialog *dialog, QWidget *window)
+{
+    if (window && window->isVisible()) {
+        dialog->open();
+    } else {
+        // open() would make it window-modal, which without a shown parent
+        // blocks nothing.
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+    }
+}
+
+QMessageBox *DocumentAlerts::askToSaveChanges(QWidget *window, const QString &displayName,
+                                              std::function<void(SaveChangesChoice)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("SaveChangesTitle").arg(displayName),
+                                 text("SaveChangesMessage"));
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(text("SaveChangesSave"));
+    box->button(QMessageBox::Discard)->setText(text("SaveChangesDontSave"));
+    box->button(QMessageBox::Cancel)->setText(text("Cancel"));
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Save      ? SaveChangesChoice::Save
+                   : button == QMessageBox::Discard ? SaveChangesChoice::DontSave
+                                                    : SaveChangesChoice::Cancel);
+    });
+    return box;
+}
+
+QMessageBox *DocumentAlerts::askToRevert(QWidget *window, const QString &displayName,
+                                         std::function<void(bool revert)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("RevertTitle").arg(displayName),
+                                 text("RevertMessage"));
+    box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box->button(QMessageBox::Ok)->setText(text("Revert"));
+    box->button(QMessageBox::Cancel)->setText(text("Cancel"));
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Cancel);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Ok);
+    });
+    return box;
+}
+
+QMessageBox *DocumentAlerts::showError(QWidget *window, const QString &title, const Error &error,
+                                       std::function<void()> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Critical, title, error.localizedDescription());
+    box->setStandardButtons(QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->setText(text("OK"));
+    box->setEscapeButton(QMessageBox::Ok);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton) {
+        if (completion)
+            completion();
+    });
+    return box;
+}

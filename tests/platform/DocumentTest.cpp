@@ -1,0 +1,484 @@
+#include "Document.h"
+#include "DocumentAlerts.h"
+#include "TestSupport.h"
+#include "UndoManager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// A document whose contents are one string, changed through one undoable
+// primitive the way the application's document changes its rows.
+class TextDocument : public Document
+{
+public:
+    QString text;
+    bool failWriteHalfway = false;
+    int reads = 0;
+
+    void setText(const QString &newText)
+    {
+        const QString old = text;
+        undoManager()->registerUndo(this, [this, old] { setText(old); });
+        text = newText;
+    }
+
+    bool readFromFile(const QString &path, const QString &, Error *error) override
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reportError(error, Error("test", 1, file.errorString()));
+            return false;
+        }
+        ++reads;
+        text = QString::fromUtf8(file.readAll());
+        return true;
+    }
+
+    bool writeToFile(QSaveFile &file, const QString &, Error *error) override
+    {
+        const QByteArray bytes = text.toUtf8();
+        if (failWriteHalfway) {
+            file.write(bytes.left(bytes.size() / 2));
+            reportError(error, Error("test", 2, "The disk is full."));
+            return false;
+        }
+        file.write(bytes);
+        return true;
+    }
+};
+
+void endTurn()
+{
+    QCoreApplication::processEvents();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The shown alert or panel of type T, whether window-modal or not.
+template <class T>
+T *shownDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Grabs what the user would see; kept when TABWRIGHT_SCREENSHOT_DIR names a folder.
+void checkScreenshot(QWidget *widget, const QString &name)
+{
+    const QPixmap picture = widget->grab();
+    EXPECT_FALSE(picture.isNull());
+    if (const QByteArray folder = qgetenv("TABWRIGHT_SCREENSHOT_DIR"); !folder.isEmpty())
+        picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+}
+
+void click(QMessageBox *box, QMessageBox::StandardButton button)
+{
+    ASSERT_NE(box, nullptr);
+    box->button(button)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Fixture : ::testing::Test
+{
+    QTemporaryDir folder;
+    QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
+
+    std::unique_ptr<TextDocument> openDocument(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        auto document = std::make_unique<TextDocument>();
+        Error error;
+        EXPECT_TRUE(document->openFile(path(name), "CSVDoc", &error)) << error.localizedDescription().toStdString();
+        return document;
+    }
+
+    void TearDown() override
+    {
+        // No dialog of one test may answer the next.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog *>(widget))
+                delete widget;
+        }
+    }
+};
+
+using DocumentChangeCount = Fixture;
+using DocumentSaving = Fixture;
+using DocumentClosing = Fixture;
+
+} // namespace
+
+TEST_F(DocumentChangeCount, UndoBackToTheSavedStateIsCleanAndRedoAwayIsEdited)
+{
+    auto document = openDocument("a.csv", "a");
+    QWidget window;
+    document->addWindow(&window);
+    EXPECT_EQ(window.windowTitle(), "a.csv[*]");
+
+    // Each step: what happens, then whether the document differs from its file.
+    const struct { const char *step; bool edited; } steps[] = {
+        {"edit", true},    {"save", false},    {"undo", true},   {"redo", false},
+        {"edit", true},    {"undo", false},    {"undo", true},   {"redo", false},
+        {"undo", true},    {"edit", true},     {"undo", true},   // the saved state was on the discarded redo
+        {"save", false},   {"redo", true},     {"undo", false},  // saved with nothing left to undo
+    };
+    int value = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        const QByteArray operation(step.step);
+        if (operation == "edit") {
+            document->setText(QString::number(++value));
+            endTurn();
+        } else if (operation == "save") {
+            Error error;
+            ASSERT_TRUE(document->saveToPath(document->filePath(), document->fileType(), &error));
+        } else if (operation == "undo") {
+            document->undoManager()->undo();
+        } else {
+            document->undoManager()->redo();
+        }
+        EXPECT_EQ(document->isDocumentEdited(), step.edited);
+        EXPECT_EQ(window.isWindowModified(), step.edited);
+    }
+    document->removeWindow(&window);
+}
+
+TEST_F(DocumentChangeCount, ChangesOfTheCurrentTurnCountBeforeASave)
+{
+    auto document = openDocument("b.csv", "b");
+    document->setText("changed");
+    Error error;
+    ASSERT_TRUE(document->saveToPath(document->filePath(), "CSVDoc", &error));
+    endTurn();
+    EXPECT_FALSE(document->isDocumentEdited());
+    document->undoManager()->undo();
+    EXPECT_EQ(document->text, "b");
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentChangeCount, ExplicitChangesAndEditedSignal)
+{
+    TextDocument document;
+    QList<bool> signalled;
+    QObject::connect(&document, &Document::documentEditedChanged, [&](bool edited) { signalled << edited; });
+    document.updateChangeCount(Document::ChangeType::Done);
+    document.updateChangeCount(Document::ChangeType::Done);
+    document.updateChangeCount(Document::ChangeType::Undone);
+    document.updateChangeCount(Document::ChangeType::Cleared);
+    EXPECT_EQ(signalled, QList<bool>({true, false}));
+}
+
+TEST(DocumentNames, UntitledDocumentsAreNumberedAmongThoseOpen)
+{
+    auto first = std::make_unique<TextDocument>();
+    auto second = std::make_unique<TextDocument>();
+    EXPECT_EQ(first->displayName(), "Untitled");
+    EXPECT_EQ(second->displayName(), "Untitled 2");
+    first.reset();
+    TextDocument third;
+    EXPECT_EQ(third.displayName(), "Untitled");
+    third.setFilePath("/tmp/some folder/data.tsv");
+    EXPECT_EQ(third.displayName(), "data.tsv");
+    TextDocument fourth;
+    EXPECT_EQ(fourth.displayName(), "Untitled");
+}
+
+TEST(DocumentNames, WindowTitlesCarryTheEditedMark)
+{
+    const struct { const char *path; bool edited; const char *shownTitle; } cases[] = {
+        {"/data/plain.csv", false, "plain.csv"},
+        {"/data/plain.csv", true, "plain.csv*"},
+        {"/data/odd[*].csv", false, "odd[*].csv"},
+        {"/data/odd[*].csv", true, "odd[*].csv*"},
+    };
+    for (const auto &expected : cases) {
+        SCOPED_TRACE(expected.shownTitle);
+        TextDocument document;
+        document.setFilePath(expected.path);
+        if (expected.edited)
+            document.updateChangeCount(Document::ChangeType::Done);
+        auto *window = new QWidget;
+        document.addWindow(window);
+        window->show();
+        EXPECT_EQ(window->windowHandle()->title(), expected.shownTitle);
+    }
+}
+
+TEST_F(DocumentSaving, SaveAsAttachesTheNewFileAndSaveACopyDoesNot)
+{
+    auto document = openDocument("orig.csv", "orig");
+    QWidget window;
+    document->addWindow(&window);
+    document->setText("new");
+    endTurn();
+
+    Error error;
+    ASSERT_TRUE(document->saveACopy(path("copy.csv"), "CSVDoc", &error));
+    EXPECT_EQ(contents(path("copy.csv")), "new");
+    EXPECT_EQ(document->filePath(), path("orig.csv"));
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    ASSERT_TRUE(document->saveToPath(path("renamed.csv"), "CSVDoc", &error));
+    EXPECT_EQ(document->filePath(), path("renamed.csv"));
+    EXPECT_EQ(window.windowTitle(), "renamed.csv[*]");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(contents(path("orig.csv")), "orig");
+    EXPECT_EQ(document->fileModificationDate(), QFileInfo(path("renamed.csv")).lastModified());
+    document->removeWindow(&window);
+}
+
+TEST_F(DocumentSaving, AFailedWriteKeepsTheFileAndTheEditedState)
+{
+    auto document = openDocument("keep.csv", "original contents");
+    document->setText("replacement contents");
+    endTurn();
+    document->failWriteHalfway = true;
+
+    Error error;
+    EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
+    EXPECT_EQ(error.localizedDescription(), "The disk is full.");
+    EXPECT_EQ(contents(path("keep.csv")), "original contents");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"keep.csv"})) << "no temporary left behind";
+}
+
+TEST_F(DocumentSaving, AnUnwritableTargetIsReportedWithItsCause)
+{
+    auto document = openDocument("doc.csv", "x");
+    document->setText("y");
+    endTurn();
+    Error error;
+    const QString missing = path("no such folder/doc.csv");
+    EXPECT_FALSE(document->saveToPath(missing, "CSVDoc", &error));
+    EXPECT_EQ(error.domain(), Document::ErrorDomain);
+    EXPECT_EQ(error.code(), Document::FileWriteError);
+    EXPECT_TRUE(error.localizedDescription().startsWith("The file “doc.csv” could not be written: "))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(document->filePath(), path("doc.csv"));
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentSaving, AReadOnlyFolderLeavesTheFileUntouched)
+{
+    auto document = openDocument("locked.csv", "locked");
+    document->setText("changed");
+    endTurn();
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool folderIsWritable = ::access(QFile::encodeName(folder.path()).constData(), W_OK) == 0;
+    Error error;
+    const bool saved = document->saveToPath(document->filePath(), "CSVDoc", &error);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (folderIsWritable)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.localizedDescription().contains("locked.csv"));
+    EXPECT_EQ(contents(path("locked.csv")), "locked");
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentSaving, AReadOnlyDocumentIsNeverWrittenOverItsFile)
+{
+    auto document = openDocument("source.csv", "source");
+    document->setReadOnly(true);
+    document->setText("edited");
+    endTurn();
+    Error error;
+    EXPECT_FALSE(document->saveToPath(path("source.csv"), "CSVDoc", &error));
+    EXPECT_EQ(error.code(), Document::ReadOnlyDocumentError);
+    EXPECT_EQ(contents(path("source.csv")), "source");
+
+    // Save turns into Save As.
+    bool didSave = true;
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    auto *panel = shownDialog<QFileDialog>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    panel->reject();
+    EXPECT_FALSE(didSave);
+
+    ASSERT_TRUE(document->saveToPath(path("elsewhere.csv"), "CSVDoc", &error));
+    EXPECT_FALSE(document->isReadOnly());
+    EXPECT_EQ(contents(path("source.csv")), "source");
+}
+
+TEST_F(DocumentSaving, SaveDocumentShowsAFailureInAnAlert)
+{
+    auto document = openDocument("alert.csv", "before");
+    QWidget window;
+    window.show();
+    document->addWindow(&window);
+    document->setText("after");
+    endTurn();
+    document->failWriteHalfway = true;
+    bool didSave = true;
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    EXPECT_FALSE(didSave);
+    auto *alert = shownDialog<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->text(), "The document “alert.csv” could not be saved.");
+    EXPECT_EQ(alert->informativeText(), "The disk is full.");
+    checkScreenshot(alert, "save-failed.png");
+    click(alert, QMessageBox::Ok);
+    EXPECT_EQ(contents(path("alert.csv")), "before");
+    document->removeWindow(&window);
+}
+
+TEST_F(DocumentSaving, RevertReadsTheFileAgainAndForgetsUndo)
+{
+    auto document = openDocument("revert.csv", "on disk");
+    document->setText("edited");
+    endTurn();
+    document->revertDocumentToSaved();
+    click(shownDialog<QMessageBox>(), QMessageBox::Cancel);
+    EXPECT_EQ(document->text, "edited");
+
+    document->revertDocumentToSaved();
+    checkScreenshot(shownDialog<QMessageBox>(), "revert.png");
+    click(shownDialog<QMessageBox>(), QMessageBox::Ok);
+    EXPECT_EQ(document->text, "on disk");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager()->canUndo());
+}
+
+TEST_F(DocumentClosing, AnUneditedDocumentClosesWithoutAsking)
+{
+    auto document = openDocument("quiet.csv", "q");
+    bool closed = false;
+    QObject::connect(document.get(), &Document::closed, [&] { closed = true; });
+    document->performClose();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+}
+
+TEST_F(DocumentClosing, SaveDontSaveAndCancel)
+{
+    const struct {
+        QMessageBox::StandardButton button;
+        bool closes;
+        QByteArray fileAfter;
+    } cases[] = {
+        {QMessageBox::Cancel, false, "old"},
+        {QMessageBox::Discard, true, "old"},
+        {QMessageBox::Save, true, "new"},
+    };
+    for (const auto &answer : cases) {
+        SCOPED_TRACE(answer.button);
+        auto document = openDocument("close.csv", "old");
+        auto *window = new QWidget;
+        document->addWindow(window);
+        window->show();
+        document->setText("new");
+        endTurn();
+        bool closed = false;
+        QObject::connect(document.get(), &Document::closed, [&] { closed = true; });
+
+        EXPECT_FALSE(window->close()) << "closing the window asks first";
+        QMessageBox *alert = shownDialog<QMessageBox>();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(alert->parentWidget(), window);
+        EXPECT_EQ(alert->text(), "Do you want to save the changes made to the document “close.csv”?");
+        EXPECT_EQ(alert->button(QMessageBox::Discard)->text(), "Don't Save");
+        if (answer.button == QMessageBox::Cancel)
+            checkScreenshot(alert, "close-confirmation.png");
+        click(alert, answer.button);
+
+        EXPECT_EQ(closed, answer.closes);
+        EXPECT_EQ(document->isClosed(), answer.closes);
+        EXPECT_EQ(contents(path("close.csv")), answer.fileAfter);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(document->windows().isEmpty(), answer.closes);
+    }
+}
+
+TEST_F(DocumentClosing, SavingAnUntitledDocumentAsksForAPath)
+{
+    TextDocument document;
+    document.setFileType("CSVDoc");
+    document.setText("fresh");
+    endTurn();
+    bool canClose = false, answered = false;
+    document.canCloseDocument([&](bool shouldClose) { answered = true; canClose = shouldClose; });
+    QMessageBox *alert = shownDialog<QMessageBox>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal); // no window to attach to
+    click(alert, QMessageBox::Save);
+    EXPECT_FALSE(answered);
+
+    auto *panel = shownDialog<QFileDialog>();
+    ASSERT_NE(panel, nullptr);
+    panel->selectFile(path("chosen.csv"));
+    checkScreenshot(panel, "save-panel.png");
+    QMetaObject::invokeMethod(panel, "accept"); // as the Save button does
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(contents(path("chosen.csv")), "fresh");
+    EXPECT_EQ(document.filePath(), path("chosen.csv"));
+    EXPECT_FALSE(document.isDocumentEdited());
+}
+
+TEST_F(DocumentClosing, AFailedSaveKeepsTheDocumentOpen)
+{
+    auto document = openDocument("stay.csv", "old");
+    document->setText("new");
+    endTurn();
+    document->failWriteHalfway = true;
+    bool canClose = true;
+    document->canCloseDocument([&](bool shouldClose) { canClose = shouldClose; });
+    click(shownDialog<QMessageBox>(), QMessageBox::Save);
+    EXPECT_FALSE(canClose);
+    QMessageBox *error = shownDialog<QMessageBox>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->informativeText(), "The disk is full.");
+    EXPECT_EQ(contents(path("stay.csv")), "old");
+}
+
+TEST_F(DocumentSaving, SavingKeepsPermissionsAndWritesThroughALink)
+{
+    auto document = openDocument("target.csv", "before");
+    const QFileDevice::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path("target.csv"), shared));
+    ASSERT_TRUE(QFile::link(path("target.csv"), path("link.csv")));
+    Error error;
+    ASSERT_TRUE(document->openFile(path("link.csv"), "CSVDoc", &error));
+    document->setText("after");
+    ASSERT_TRUE(document->saveToPath(path("link.csv"), "CSVDoc", &error));
+    EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
+    EXPECT_EQ(contents(path("target.csv")), "after");
+    const auto groupAndOthers = [](QFileDevice::Permissions permissions) { return permissions.toInt() & 0x00FF; };
+    EXPECT_EQ(groupAndOthers(QFile::permissions(path("target.csv"))), groupAndOthers(shared));
+}
+
+TEST_F(DocumentSaving, AFailedOpenLeavesTheDocumentUntitled)
+{
+    TextDocument document;
+    Error error;
+    EXPECT_FALSE(document.openFile(path("missing.csv"), "CSVDoc", &error));
+    EXPECT_EQ(error.domain(), "test"); // the reader's own error names the cause
+    EXPECT_TRUE(document.filePath().isEmpty());
+    EXPECT_EQ(document.displayName(), "Untitled");
+}
