@@ -1,7 +1,7 @@
 #include "Document.h"
 
 #include "DocumentAlerts.h"
-#include "PlatformStrings.h"
+#include "StringsTable.h"
 #include "UndoManager.h"
 
 #include <QCloseEvent>
@@ -17,7 +17,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return PlatformStrings::localizedString(QStringLiteral("Document"), QLatin1String(key));
+    return StringsTable::localizedString(QStringLiteral("Document"), QLatin1String(key));
 }
 
 // Numbers of the untitled documents that have shown their name; a number is

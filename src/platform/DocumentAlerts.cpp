@@ -1,6 +1,6 @@
 #include "DocumentAlerts.h"
 
-#include "PlatformStrings.h"
+#include "StringsTable.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,7 +9,7 @@ namespace {
 
 QString text(const char *key)
 {
-    return PlatformStrings::localizedString(QStringLiteral("Document"), QLatin1String(key));
+    return StringsTable::localizedString(QStringLiteral("Document"), QLatin1String(key));
 }
 
 QMessageBox *makeAlert(QWidget *window, QMessageBox::Icon icon, const QString &title, const QString &message)

@@ -1,6 +1,6 @@
 #include "UndoManager.h"
 
-#include "PlatformStrings.h"
+#include "StringsTable.h"
 #include "ProgrammerError.h"
 
 #include <algorithm>
@@ -152,16 +152,16 @@ QString UndoManager::redoActionName() const
 QString UndoManager::undoMenuTitleForUndoActionName(const QString &actionName)
 {
     if (actionName.isEmpty())
-        return PlatformStrings::localizedString(QStringLiteral("UndoManager"), QStringLiteral("Undo"));
-    return PlatformStrings::localizedString(QStringLiteral("UndoManager"), QStringLiteral("UndoWithActionName"))
+        return StringsTable::localizedString(QStringLiteral("UndoManager"), QStringLiteral("Undo"));
+    return StringsTable::localizedString(QStringLiteral("UndoManager"), QStringLiteral("UndoWithActionName"))
         .arg(actionName);
 }
 
 QString UndoManager::redoMenuTitleForUndoActionName(const QString &actionName)
 {
     if (actionName.isEmpty())
-        return PlatformStrings::localizedString(QStringLiteral("UndoManager"), QStringLiteral("Redo"));
-    return PlatformStrings::localizedString(QStringLiteral("UndoManager"), QStringLiteral("RedoWithActionName"))
+        return StringsTable::localizedString(QStringLiteral("UndoManager"), QStringLiteral("Redo"));
+    return StringsTable::localizedString(QStringLiteral("UndoManager"), QStringLiteral("RedoWithActionName"))
         .arg(actionName);
 }
 
