@@ -2,9 +2,10 @@
 // of cells that no rule matches, kept in the user defaults, and the colour
 // lookup that the table display makes for every painted cell. The
 // application uses the one process-wide instance, sharedManager(), created on
-// first use and never destroyed; main thread only. Changes do not store or
-// announce themselves: whoever changes rules or colours then calls
-// rulesDidChanged(), which tells every document and stores the list.
+// first use and never destroyed; main thread only. Adding, removing or
+// editing a rule and setting a colour neither store nor announce anything:
+// whoever makes such changes then calls rulesDidChanged() once, which tells
+// every document and stores the list.
 #pragma once
 
 #include "CSVRuleData.h"
