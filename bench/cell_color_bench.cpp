@@ -1,0 +1,36 @@
+// Times the cell colour lookup with the default rules over generated cells
+// (run by hand): build/bench/cell_color_bench [cells]
+#include "CSVRulesManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    // Keep the user's own stored rules out of the measurement.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QCoreApplication app(argc, argv);
+    const qsizetype cellCount = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1'000'000;
+
+    const QStringList samples = {QStringLiteral("42"), QStringLiteral("Müller"), QStringLiteral("12.50"),
+                                 QStringLiteral("jane.doe@example.org"), QString(), QStringLiteral("XIV"),
+                                 QStringLiteral("https://example.org/a/b"), QStringLiteral("Main Street 12")};
+    QStringList cells;
+    cells.reserve(cellCount);
+    for (qsizetype i = 0; i < cellCount; ++i)
+        cells.append(samples[i % samples.size()]);
+
+    const CSVRulesManager manager;
+    QElapsedTimer timer;
+    timer.start();
+    int transparent = 0;
+    for (const QString &cell : cells)
+        transparent += manager.colorMatchingString(cell).alpha() == 0;
+    const qint64 ns = timer.nsecsElapsed();
+    QTextStream(stdout) << cellCount << " cells in " << ns / 1'000'000 << " ms (" << double(ns) / cellCount
+                        << " ns per cell), " << transparent << " without background\n";
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "ApplicationDefaults.h"
+
+#include "CSV/BRTCSVTypes.h"
+#include "CSVRulesManager.h"
+#include "StringEncodings.h"
+#include "UserDefaults.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+namespace {
+UserDefaults *defaults()
+{
+    return UserDefaults::standardUserDefaults();
+}
+
+class ApplicationDefaults : public ::testing::Test
+{
+protected:
+    void SetUp() override { defaults()->resetAll(); }
+    void TearDown() override { defaults()->resetAll(); }
+};
+} // namespace
+
+TEST_F(ApplicationDefaults, KeysReadAsAbsentUntilRegistered)
+{
+    EXPECT_FALSE(defaults()->objectForKey(TBWDefaultSeparatorKey).isValid());
+    EXPECT_FALSE(defaults()->boolForKey(TBWDefaultOpenEmptyDocumentKey));
+    EXPECT_FALSE(defaults()->boolForKey(TBWDefaultDrawCellBackgroundColorKey));
+}
+
+TEST_F(ApplicationDefaults, ApplicationControllerRegistersItsTwelveKeys)
+{
+    registerApplicationDefaults();
+    const QVariantMap registered = defaults()->registeredDefaults();
+    EXPECT_EQ(registered.size(), 12);
+
+    // With nothing stored the open assistant proposes comma, CR LF and every
+    // switch off.
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultSeparatorKey), BRTCSVSeparatorComma);
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultLineEndingKey), BRTCSVLineEndCRLF);
+    EXPECT_EQ(defaults()->unsignedIntegerForKey(TBWDefaultEcodingKey), StringEncodings::UTF8);
+    for (const QString &key : {TBWDefaultFirstRowIsHeaderKey, TBWDefaultTrimSpacesKey, TBWDefaultForceQuotesKey,
+                               TBWDefaultIgnorCaseKey, TBWDefaultUseRegexKey, TBWDefaultRowDeleteAlertSuppress,
+                               TBWDefaultColumnDeleteAlertSuppress}) {
+        ASSERT_TRUE(registered.contains(key)) << key.toStdString();
+        EXPECT_FALSE(defaults()->boolForKey(key)) << key.toStdString();
+    }
+    for (const QString &key : {TBWDefaultSearchStringKey, TBWDefaultReplaceStringKey}) {
+        ASSERT_TRUE(registered.contains(key)) << key.toStdString();
+        EXPECT_EQ(defaults()->stringForKey(key), QString()) << key.toStdString();
+    }
+
+    // Never registered: reads NO until the confirmation is silenced.
+    EXPECT_FALSE(registered.contains(TBWDefaultRuleDeleteAlertSuppress));
+    EXPECT_FALSE(defaults()->boolForKey(TBWDefaultRuleDeleteAlertSuppress));
+}
+
+TEST_F(ApplicationDefaults, StoredKeysKeepTheirHistoricSpelling)
+{
+    // These are the names under which existing preferences are stored.
+    EXPECT_EQ(TBWDefaultEcodingKey, QStringLiteral("TBWDefaultEcodingKey"));
+    EXPECT_EQ(TBWDefaultIgnorCaseKey, QStringLiteral("TBWDefaultIgnorCaseKey"));
+    EXPECT_EQ(TBWDefaultCellColorRules, QStringLiteral("TBWDefaultCellColorRules"));
+    EXPECT_EQ(TBWDefaultRowDeleteAlertSuppress, QStringLiteral("TBWDefaultRowDeleteAlertSuppress"));
+}
+
+TEST_F(ApplicationDefaults, GeneralPaneRegistersItsSixKeys)
+{
+    registerGeneralPreferenceDefaults();
+    EXPECT_EQ(defaults()->registeredDefaults().size(), 6);
+    EXPECT_TRUE(defaults()->boolForKey(TBWDefaultOpenEmptyDocumentKey));
+    EXPECT_FALSE(defaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey));
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultAutoSaveTimeKey), 0);
+    EXPECT_TRUE(defaults()->boolForKey(TBWDefaultHighlightSheetsKey));
+
+    const QFontInfo systemFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    EXPECT_EQ(defaults()->stringForKey(TBWDefaultFontNameKey), systemFont.family());
+    EXPECT_DOUBLE_EQ(defaults()->doubleForKey(TBWDefaultFontSizeAsFloatKey), systemFont.pointSizeF());
+    EXPECT_GT(defaults()->doubleForKey(TBWDefaultFontSizeAsFloatKey), 0.0);
+}
+
+TEST_F(ApplicationDefaults, RulesManagerRegistersColouringOn)
+{
+    CSVRulesManager::initialize();
+    const QVariantMap registered = defaults()->registeredDefaults();
+    EXPECT_TRUE(defaults()->boolForKey(TBWDefaultDrawCellBackgroundColorKey));
+    for (const QString &key : {TBWDefaultCellColorRules, TBWDefaultEmptyColorKey, TBWDefaultOtherColorKey})
+        EXPECT_FALSE(defaults()->dataForKey(key).isEmpty()) << key.toStdString();
+    EXPECT_FALSE(registered.contains(TBWDefaultNumericalColorKey));
+}
+
+TEST_F(ApplicationDefaults, AStoredValueWinsUntilItIsRemoved)
+{
+    registerApplicationDefaults();
+    defaults()->setIntegerForKey(BRTCSVSeparatorTab, TBWDefaultSeparatorKey);
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultSeparatorKey), BRTCSVSeparatorTab);
+    defaults()->removeObjectForKey(TBWDefaultSeparatorKey);
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultSeparatorKey), BRTCSVSeparatorComma);
+}
