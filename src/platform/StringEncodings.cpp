@@ -1,7 +1,6 @@
 #include "StringEncodings.h"
 
-#include <QFile>
-#include <QHash>
+#include "StringsTable.h"
 
 #include <unicode/ucnv.h>
 
@@ -107,24 +106,6 @@ bool converterOpens(const char *name)
     return U_SUCCESS(status);
 }
 
-// The "key = text" lines of the display-name table, read once.
-QHash<QString, QString> loadDisplayNames()
-{
-    QHash<QString, QString> names;
-    QFile file(QStringLiteral(":/strings/StringEncodings.strings"));
-    if (!file.open(QIODevice::ReadOnly))
-        return names;
-    const QString contents = QString::fromUtf8(file.readAll());
-    for (QStringView line : QStringTokenizer(contents, u'\n')) {
-        line = line.trimmed();
-        const qsizetype equals = line.indexOf(u'=');
-        if (line.isEmpty() || line.startsWith(u'#') || equals < 0)
-            continue;
-        names.insert(line.left(equals).trimmed().toString(), line.mid(equals + 1).trimmed().toString());
-    }
-    return names;
-}
-
 } // namespace
 
 const std::vector<Info> &all()
@@ -156,9 +137,9 @@ QByteArray icuConverterName(StringEncoding encoding)
 
 QString displayName(StringEncoding encoding)
 {
-    static const QHash<QString, QString> names = loadDisplayNames();
     const Info *entry = info(encoding);
-    return entry ? names.value(QLatin1StringView(entry->nameKey)) : QString();
+    return entry ? StringsTable::localizedString(QStringLiteral("StringEncodings"), QLatin1String(entry->nameKey))
+                 : QString();
 }
 
 StringEncoding encodingForCoreFoundationValue(quint32 coreFoundationValue)

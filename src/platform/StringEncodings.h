@@ -60,8 +60,8 @@ const Info *info(StringEncoding encoding);
 // The canonical ICU converter name, or an empty array when there is none.
 QByteArray icuConverterName(StringEncoding encoding);
 
-// The English display name of an encoding (from the "StringEncodings"
-// strings table), or an empty string when the table has no entry.
+// The display name of an encoding (from the "StringEncodings" strings
+// table), or an empty string for a number the table does not have.
 QString displayName(StringEncoding encoding);
 
 // The encoding number of a Core Foundation value: the table's own number when
