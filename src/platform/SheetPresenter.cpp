@@ -114,7 +114,7 @@ QPushButton *SheetPresenter::addEndingButton(QDialog *sheet, QDialogButtonBox *b
 }
 
 QMessageBox *SheetPresenter::makeAlert(const QString &messageText, const QString &informativeText,
-                                       std::initializer_list<AlertButton> buttons, QWidget *parent)
+                                       const QList<AlertButton> &buttons, QWidget *parent)
 {
     auto *alert = new QMessageBox(parent);
     alert->setIcon(QMessageBox::Warning);

@@ -8,11 +8,11 @@
 #pragma once
 
 #include <QDialogButtonBox>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
-#include <initializer_list>
 
 class QAbstractButton;
 class QDialog;
@@ -48,7 +48,7 @@ struct AlertButton
 // (Return), the second (or a single one) answers Escape and closing the
 // window. The order on screen follows the desktop's button-box style.
 QMessageBox *makeAlert(const QString &messageText, const QString &informativeText,
-                       std::initializer_list<AlertButton> buttons, QWidget *parent = nullptr);
+                       const QList<AlertButton> &buttons, QWidget *parent = nullptr);
 
 // Begins an alert from makeAlert() as a sheet: `didEnd` gets the pressed
 // button's tag. The alert deletes itself once the completion has run.

@@ -1,19 +1,16 @@
 #include "SheetPresenter.h"
 
 #include "Tag.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -27,23 +24,6 @@ QPushButton *buttonTagged(QWidget *parent, qint64 tag)
         if (Tag::tag(button, -999) == tag)
             return button;
     return nullptr;
-}
-
-// A picture of the sheet over its window, to look at, when
-// TABWRIGHT_SCREENSHOT_DIR names a folder. The offscreen platform keeps every
-// window apart, so the two are laid together by hand.
-void saveScreenshot(QDialog *sheet, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QWidget *window = sheet->parentWidget()->window();
-    QPixmap picture = window->grab();
-    QPainter painter(&picture);
-    painter.drawPixmap(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->grab());
-    painter.end();
-    QDir().mkpath(folder);
-    picture.save(QDir(folder).filePath(name));
 }
 
 class SheetPresenterTest : public ::testing::Test
@@ -80,7 +60,7 @@ TEST_F(SheetPresenterTest, BeginsWindowModalAndEndsWithThePressedButtonsTag)
     EXPECT_EQ(sheet->parentWidget(), &window);
     EXPECT_FALSE(code.has_value()); // begun, not run: the caller has returned
 
-    saveScreenshot(sheet, "sheet.png");
+    TestSupport::saveSheetScreenshot(sheet, "sheet.png");
 
     buttonTagged(sheet, 1)->click();
     EXPECT_EQ(code, 1);
@@ -132,14 +112,8 @@ TEST_F(SheetPresenterTest, AlertSheetEndsWithTheTagOfItsButton)
     const Case cases[] = {
         {"first", [](QMessageBox *a) { buttonTagged(a, 1000)->click(); }, 1000},
         {"third", [](QMessageBox *a) { buttonTagged(a, 1002)->click(); }, 1002},
-        {"escape", [](QMessageBox *a) {
-             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QApplication::sendEvent(a, &escape);
-         }, 1001},
-        {"return", [](QMessageBox *a) {
-             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-             QApplication::sendEvent(a, &enter);
-         }, 1000},
+        {"escape", [](QMessageBox *a) { TestSupport::pressKey(a, Qt::Key_Escape); }, 1001},
+        {"return", [](QMessageBox *a) { TestSupport::pressKey(a, Qt::Key_Return); }, 1000},
         {"window closed", [](QMessageBox *a) { a->close(); }, 1001},
     };
     for (const Case &c : cases) {
@@ -150,7 +124,7 @@ TEST_F(SheetPresenterTest, AlertSheetEndsWithTheTagOfItsButton)
         SheetPresenter::beginAlertSheet(alert, &window, [&](qint64 returnCode) { code = returnCode; });
         ASSERT_TRUE(alert->isVisible()) << c.name;
         if (&c == &cases[0])
-            saveScreenshot(alert, "alert.png");
+            TestSupport::saveSheetScreenshot(alert, "alert.png");
         c.end(alert);
         EXPECT_EQ(code, c.expected) << c.name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

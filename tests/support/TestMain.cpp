@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,6 +30,26 @@ QString TestSupport::writeScratchFile(const QString &name, const QByteArray &byt
         return {};
     file.write(bytes);
     return path;
+}
+
+void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QWidget *window = sheet->parentWidget()->window();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->grab());
+    painter.end();
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name));
+}
+
+void TestSupport::pressKey(QWidget *widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
 }
 
 int main(int argc, char **argv)

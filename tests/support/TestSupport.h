@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace TestSupport {
 
 // A folder of the temporary directory that lives for the whole test run.
@@ -11,5 +13,14 @@ QString scratchDirectory();
 
 // Writes bytes to a new file in the scratch folder and returns its path.
 QString writeScratchFile(const QString &name, const QByteArray &bytes);
+
+// A picture of a sheet laid over its parent window, saved as `name` in the
+// folder TABWRIGHT_SCREENSHOT_DIR names (nothing when it is not set). The
+// offscreen platform keeps every window apart, so the two are composed by
+// hand. `sheet` must have a parent widget.
+void saveSheetScreenshot(QWidget *sheet, const QString &name);
+
+// Sends a key press to `widget` as if typed while it has the focus.
+void pressKey(QWidget *widget, int key);
 
 } // namespace TestSupport

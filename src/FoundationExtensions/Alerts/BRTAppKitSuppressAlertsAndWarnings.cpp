@@ -1,0 +1,25 @@
+#include "BRTAppKitSuppressAlertsAndWarnings.h"
+
+#include "UserDefaults.h"
+
+#include <QVariantMap>
+
+bool BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(const UserDefaults &self,
+                                                                       const QString &identifier)
+{
+    const QVariant showState = self.dictionaryForKey(SuppressedAlertsDefaultsKey).value(identifier);
+    return !showState.isValid() || showState.toBool();
+}
+
+void BRTAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(UserDefaults &self, bool showState,
+                                                                            const QString &identifier)
+{
+    QVariantMap showStates = self.dictionaryForKey(SuppressedAlertsDefaultsKey);
+    showStates.insert(identifier, showState);
+    self.setObjectForKey(showStates, SuppressedAlertsDefaultsKey);
+}
+
+void BRTAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(UserDefaults &self)
+{
+    self.setObjectForKey(QVariantMap(), SuppressedAlertsDefaultsKey);
+}

@@ -1,0 +1,15 @@
+// Beginning any custom sheet with a completion that receives the code the
+// sheet ended with (by convention the tag of the pressed button, 1 = OK).
+// The sheet is hidden when it ends; the caller keeps owning it.
+#pragma once
+
+#include "SheetPresenter.h"
+
+class QDialog;
+class QWidget;
+
+namespace BRTExtension {
+
+void beginSheetModalForWindowDidEndBlock(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEndBlock);
+
+} // namespace BRTExtension
