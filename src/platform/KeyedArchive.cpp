@@ -1,7 +1,10 @@
 #include "KeyedArchive.h"
 
+#include <QCborArray>
 #include <QCborStreamReader>
 #include <QCborValue>
+
+#include <algorithm>
 
 namespace KeyedArchive {
 
@@ -66,6 +69,29 @@ bool decodeBoolForKey(const QCborMap &coder, const QString &key, bool fallback)
 bool containsValueForKey(const QCborMap &coder, const QString &key)
 {
     return coder.contains(key);
+}
+
+void encodeColorForKey(QCborMap &coder, const QString &key, const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    const QColor rgb = color.toRgb();
+    coder.insert(key, QCborArray{rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()});
+}
+
+QColor decodeColorForKey(const QCborMap &coder, const QString &key)
+{
+    const QCborValue value = coder.value(key);
+    if (!value.isArray() || value.toArray().size() != 4)
+        return {};
+    float components[4];
+    for (int i = 0; i < 4; ++i) {
+        const QCborValue component = value.toArray().at(i);
+        if (!component.isDouble() && !component.isInteger())
+            return {};
+        components[i] = std::clamp(static_cast<float>(component.toDouble()), 0.0f, 1.0f);
+    }
+    return QColor::fromRgbF(components[0], components[1], components[2], components[3]);
 }
 
 } // namespace KeyedArchive

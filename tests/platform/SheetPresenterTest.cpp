@@ -1,10 +1,10 @@
 #include "SheetPresenter.h"
 
 #include "Tag.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +12,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -29,21 +27,10 @@ QPushButton *buttonTagged(QWidget *parent, qint64 tag)
     return nullptr;
 }
 
-// A picture of the sheet over its window, to look at, when
-// TABWRIGHT_SCREENSHOT_DIR names a folder. The offscreen platform keeps every
-// window apart, so the two are laid together by hand.
+// A picture of the sheet over its window, to look at.
 void saveScreenshot(QDialog *sheet, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QWidget *window = sheet->parentWidget()->window();
-    QPixmap picture = window->grab();
-    QPainter painter(&picture);
-    painter.drawPixmap(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->grab());
-    painter.end();
-    QDir().mkpath(folder);
-    picture.save(QDir(folder).filePath(name));
+    TestSupport::saveScreenshot(TestSupport::grabSheetOverWindow(sheet), name);
 }
 
 class SheetPresenterTest : public ::testing::Test

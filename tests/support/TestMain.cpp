@@ -4,8 +4,10 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,28 @@ QString TestSupport::writeScratchFile(const QString &name, const QByteArray &byt
         return {};
     file.write(bytes);
     return path;
+}
+
+QPixmap TestSupport::grabSheetOverWindow(QDialog *sheet)
+{
+    QWidget *window = sheet->parentWidget()->window();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const QRect area(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->size());
+    painter.drawPixmap(area.topLeft(), sheet->grab());
+    // Stands for the frame the window manager draws around the sheet.
+    painter.setPen(QColor(0, 0, 0, 90));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    return picture;
+}
+
+void TestSupport::saveScreenshot(const QPixmap &picture, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name));
 }
 
 int main(int argc, char **argv)
