@@ -456,6 +456,23 @@ TEST_F(ProgressWindowTest, NotificationsPushUpdateAndPopStages)
     ASSERT_TRUE(waitUntil([&] { return completion.calls > 0; }));
 }
 
+TEST_F(ProgressWindowTest, PlainWindowListensWhileShown)
+{
+    auto base = controller->setupAsIndeterminateWithTitleAllowCancel("Import", false);
+    NotificationCenter &center = *NotificationCenter::defaultCenter();
+    controller->showProgressWindow();
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_EQ(controller->window()->windowModality(), Qt::NonModal);
+    auto stage = ZQProgressWindowController::postWillBeginProcessingWithTitleInfoTextAllowCancel(
+        center, "Reading", "Reading rows", false);
+    EXPECT_EQ(controller->currentProgressDescriptor(), stage);
+
+    controller->hideProgressWindow();
+    EXPECT_FALSE(controller->window()->isVisible());
+    ZQProgressWindowController::postDidEndProcessingWithProgressDescriptor(center, stage);
+    EXPECT_EQ(controller->currentProgressDescriptor(), stage) << "no longer listening";
+}
+
 TEST(ProgressNotificationsTest, UpdateHelpersSendOnlyWhatWasGiven)
 {
     NotificationCenter &center = *NotificationCenter::defaultCenter();
