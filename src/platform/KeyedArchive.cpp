@@ -1,7 +1,12 @@
 #include "KeyedArchive.h"
 
+#include "ColorArchive.h"
+
+#include <QCborArray>
 #include <QCborStreamReader>
 #include <QCborValue>
+
+#include <algorithm>
 
 namespace KeyedArchive {
 
@@ -66,6 +71,17 @@ bool decodeBoolForKey(const QCborMap &coder, const QString &key, bool fallback)
 bool containsValueForKey(const QCborMap &coder, const QString &key)
 {
     return coder.contains(key);
+}
+
+void encodeColorForKey(QCborMap &coder, const QString &key, const QColor &color)
+{
+    if (color.isValid())
+        coder.insert(key, ColorArchive::archived(color));
+}
+
+QColor decodeColorForKey(const QCborMap &coder, const QString &key)
+{
+    return ColorArchive::colorFromArchive(coder.value(key)).value_or(QColor());
 }
 
 } // namespace KeyedArchive

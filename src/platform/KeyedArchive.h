@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -33,5 +34,11 @@ qint64 decodeInt64ForKey(const QCborMap &coder, const QString &key, qint64 fallb
 quint64 decodeUInt64ForKey(const QCborMap &coder, const QString &key, quint64 fallback = 0);
 bool decodeBoolForKey(const QCborMap &coder, const QString &key, bool fallback = false);
 bool containsValueForKey(const QCborMap &coder, const QString &key);
+
+// A colour is kept as its red, green, blue and alpha components (0 to 1).
+// An invalid colour stands for "no colour": it is not stored, and a missing
+// or malformed value decodes as an invalid colour.
+void encodeColorForKey(QCborMap &coder, const QString &key, const QColor &color);
+QColor decodeColorForKey(const QCborMap &coder, const QString &key);
 
 } // namespace KeyedArchive

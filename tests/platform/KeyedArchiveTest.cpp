@@ -60,3 +60,20 @@ TEST(KeyedArchive, BytesThatAreNotOneMapAreRefused)
         EXPECT_EQ(error.code(), NotAnArchive);
     }
 }
+
+TEST(KeyedArchive, KeepsColoursAndTreatsTheInvalidOneAsAbsent)
+{
+    QCborMap coder;
+    encodeColorForKey(coder, "yellow", QColor::fromRgbF(1, 1, 128 / 255.0f, 1));
+    encodeColorForKey(coder, "glass", QColor(0, 0, 0, 102));
+    encodeColorForKey(coder, "none", QColor());
+    coder.insert(QStringLiteral("short"), QCborArray{1, 0});
+    coder.insert(QStringLiteral("text"), QCborArray{"1", 0, 0, 1});
+    const std::optional<QCborMap> back = unarchivedRootObject(archivedDataWithRootObject(coder));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(decodeColorForKey(*back, "yellow").rgba(), qRgba(255, 255, 128, 255));
+    EXPECT_EQ(decodeColorForKey(*back, "glass").rgba(), qRgba(0, 0, 0, 102));
+    EXPECT_FALSE(back->contains(QStringLiteral("none")));
+    for (const char *key : {"none", "short", "text", "missing"})
+        EXPECT_FALSE(decodeColorForKey(*back, key).isValid()) << key;
+}

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -32,18 +33,31 @@ QString TestSupport::writeScratchFile(const QString &name, const QByteArray &byt
     return path;
 }
 
-void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)
+QPixmap TestSupport::grabSheetOverWindow(QWidget *sheet)
+{
+    QWidget *window = sheet->parentWidget()->window();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const QRect area(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->size());
+    painter.drawPixmap(area.topLeft(), sheet->grab());
+    // Stands for the frame the window manager draws around the sheet.
+    painter.setPen(QColor(0, 0, 0, 90));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    return picture;
+}
+
+void TestSupport::saveScreenshot(const QPixmap &picture, const QString &name)
 {
     const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
-    QWidget *window = sheet->parentWidget()->window();
-    QPixmap picture = window->grab();
-    QPainter painter(&picture);
-    painter.drawPixmap(sheet->geometry().topLeft() - window->geometry().topLeft(), sheet->grab());
-    painter.end();
     QDir().mkpath(folder);
     picture.save(QDir(folder).filePath(name));
+}
+
+void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)
+{
+    saveScreenshot(grabSheetOverWindow(sheet), name);
 }
 
 void TestSupport::pressKey(QWidget *widget, int key)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 
 class QWidget;
@@ -13,6 +14,14 @@ QString scratchDirectory();
 
 // Writes bytes to a new file in the scratch folder and returns its path.
 QString writeScratchFile(const QString &name, const QByteArray &bytes);
+
+// A picture of a sheet over its window. The offscreen platform keeps every
+// window apart, so the two grabs are laid together here.
+QPixmap grabSheetOverWindow(QWidget *sheet);
+
+// Keeps `picture` as `name` in the folder TABWRIGHT_SCREENSHOT_DIR names, to
+// be looked at; does nothing when the variable is not set.
+void saveScreenshot(const QPixmap &picture, const QString &name);
 
 // A picture of a sheet laid over its parent window, saved as `name` in the
 // folder TABWRIGHT_SCREENSHOT_DIR names (nothing when it is not set). The

@@ -1,0 +1,58 @@
+#include "OperationQueue.h"
+
+#include <QMutexLocker>
+#include <QRunnable>
+
+#include <algorithm>
+
+OperationQueue::OperationQueue(QObject *parent)
+    : QObject(parent)
+{
+}
+
+OperationQueue::~OperationQueue()
+{
+    // The blocks and their count reports use this object until they return.
+    cancelAllOperations();
+    m_pool.waitForDone();
+}
+
+std::shared_ptr<Operation> OperationQueue::addOperationWithBlock(Block block)
+{
+    auto operation = std::make_shared<Operation>();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_operations.push_back(operation);
+    }
+    const qsizetype count = ++m_operationCount;
+    emit operationCountChanged(count);
+    m_pool.start(QRunnable::create([this, operation, block = std::move(block)] {
+        if (!operation->isCancelled())
+            block(*operation);
+        finish(operation);
+    }));
+    return operation;
+}
+
+void OperationQueue::finish(const std::shared_ptr<Operation> &operation)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_operations.erase(std::remove(m_operations.begin(), m_operations.end(), operation), m_operations.end());
+    }
+    operation->m_finished.store(true, std::memory_order_release);
+    const qsizetype count = --m_operationCount;
+    emit operationCountChanged(count);
+}
+
+void OperationQueue::cancelAllOperations()
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto &operation : m_operations)
+        operation->cancel();
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished()
+{
+    m_pool.waitForDone();
+}
