@@ -1,0 +1,23 @@
+#include "BRTCSVAdditions.h"
+
+namespace BRTCSVAdditions {
+
+void trimString_csv(QString &self, const QString &s)
+{
+    const qsizetype cut = s.size();
+    if (self.size() <= 2 * cut) {
+        self.clear();
+        return;
+    }
+    self = self.mid(cut, self.size() - 2 * cut);
+}
+
+void replaceOccurrencesOfStringWithString_csv(QString &self, const QString &target,
+                                              const QString &replacement)
+{
+    if (target.isEmpty())
+        return;
+    self.replace(target, replacement, Qt::CaseSensitive);
+}
+
+} // namespace BRTCSVAdditions
