@@ -15,7 +15,8 @@ void trimString_csv(QString &self, const QString &s)
 void replaceOccurrencesOfStringWithString_csv(QString &self, const QString &target,
                                               const QString &replacement)
 {
-    if (target.isEmpty())
+    // Most fields hold no occurrence; finding none is much cheaper than a replace.
+    if (target.isEmpty() || !self.contains(target))
         return;
     self.replace(target, replacement, Qt::CaseSensitive);
 }

@@ -16,12 +16,13 @@
 // character-by-character reference reader and compare the two on random text:
 // keep that test passing whenever either shortcut changes.
 //
-// Why the shortcuts stop where they do: no code point below U+0300 joins a
-// preceding character (the first combining mark is U+0300) and controls join
-// nothing except CR with LF. So a unit below U+0300 followed by another unit
-// below U+0300 is a whole character unless the pair is CR LF; a unit followed
-// by anything else, or by the end of text not yet read, is left to the
-// break iterator.
+// Why the shortcuts stop where they do: a character of grapheme class Other
+// (or a control other than CR) joins nothing that follows it except a mark,
+// that is a unit of class Extend, ZWJ or SpacingMark; surrogates are left to
+// the break iterator. So such a unit followed by a unit that is no mark is a
+// whole character; anything else, or a unit at the end of text not yet
+// read, is left to the break iterator. A per-unit table holds these classes
+// together with the units the machine reacts to.
 //
 // Fields are not copied while they are read: the open field is the slice of
 // m_text from m_fieldBegin to m_pos, spilled into m_fieldSpill only when a
@@ -38,6 +39,7 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/ucnv.h>
+#include <unicode/uchar.h>
 
 #include <exception>
 
@@ -55,12 +57,43 @@ constexpr qint64 kCodeCancelled = 3;
 constexpr quint64 kDefaultChunkSize = 16384;
 // Text kept ahead of the read position before the next read.
 constexpr qsizetype kLookahead = 8192;
-// Code units below this never join the character before them.
-constexpr char16_t kFirstJoiningUnit = 0x300;
 
-// Unit classes of the field shortcut: a set bit stops the run there.
-constexpr quint8 kStopsOutsideQuotes = 1;
-constexpr quint8 kStopsInsideQuotes = 2;
+// Bits of the per-unit table.
+constexpr quint8 kStopsOutsideQuotes = 1;  // the machine reacts to it in an unquoted field
+constexpr quint8 kStopsInsideQuotes = 2;   // ... inside a quoted stretch
+constexpr quint8 kWholeUnit = 4;           // one unit that joins nothing after it but a mark
+constexpr quint8 kMayJoinPrevious = 8;     // a mark, or a surrogate whose code point might be one
+
+// The grapheme bits of every basic-plane unit, from ICU's own property data,
+// so they agree with the break iterator.
+const std::vector<quint8> &graphemeUnitClasses()
+{
+    static const std::vector<quint8> classes = [] {
+        std::vector<quint8> table(0x10000, 0);
+        for (UChar32 unit = 0; unit < 0x10000; ++unit) {
+            if (U_IS_SURROGATE(unit)) {
+                table[unit] = kMayJoinPrevious;
+                continue;
+            }
+            switch (u_getIntPropertyValue(unit, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+            case U_GCB_OTHER:
+            case U_GCB_CONTROL:
+            case U_GCB_LF:
+                table[unit] = kWholeUnit;
+                break;
+            case U_GCB_EXTEND:
+            case U_GCB_ZWJ:
+            case U_GCB_SPACING_MARK:
+                table[unit] = kMayJoinPrevious;
+                break;
+            default:
+                break;
+            }
+        }
+        return table;
+    }();
+    return classes;
+}
 
 Error openError()
 {
@@ -237,16 +270,16 @@ void BRTCSVParser::setEncoding(StringEncoding encoding)
 
 void BRTCSVParser::rebuildUnitClasses()
 {
-    m_unitClasses.fill(0);
+    m_unitClasses = graphemeUnitClasses();
     for (char16_t unit = 0x0A; unit <= 0x0D; ++unit)
         m_unitClasses[unit] |= kStopsOutsideQuotes;
-    m_unitClasses[0x85] |= kStopsOutsideQuotes;
+    for (char16_t unit : {u'\u0085', u'\u2028', u'\u2029'})
+        m_unitClasses[unit] |= kStopsOutsideQuotes;
     m_unitClasses[u'"'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     // CR may pair with the LF after it, so no run ever holds one.
     m_unitClasses[u'\r'] |= kStopsInsideQuotes;
-    if (m_delimiterCharacter < kFirstJoiningUnit)
-        m_unitClasses[m_delimiterCharacter] |= kStopsOutsideQuotes;
+    m_unitClasses[m_delimiterCharacter] |= kStopsOutsideQuotes;
 }
 
 // ---------------------------------------------------------------------------
@@ -506,8 +539,10 @@ qsizetype BRTCSVParser::characterEnd()
             return size;
         if (m_pos + 1 < size) {
             const char16_t next = text[m_pos + 1].unicode();
-            if (unit < kFirstJoiningUnit && next < kFirstJoiningUnit)
-                return (unit == u'\r' && next == u'\n') ? m_pos + 2 : m_pos + 1;
+            if (unit == u'\r')
+                return next == u'\n' ? m_pos + 2 : m_pos + 1;
+            if ((m_unitClasses[unit] & kWholeUnit) && !(m_unitClasses[next] & kMayJoinPrevious))
+                return m_pos + 1;
             if (m_breakerStale) {
                 UErrorCode status = U_ZERO_ERROR;
                 if (!m_breaker)
@@ -537,16 +572,84 @@ void BRTCSVParser::runParseLoop()
             fillText(kLookahead);
         if (m_pos >= m_text.size())
             break;
-        if (m_state == State::InField && m_balancedEscapes) {
-            if (consumeFieldRun())
-                continue;
-        } else if (m_state == State::Comment) {
+        switch (m_state) {
+        case State::Comment:
             if (skipCommentText())
                 continue;
+            break;
+        case State::LineNotBegun:
+        case State::BetweenFields:
+            if (beginPlainField())
+                continue;
+            break;
+        case State::InField:
+            if (m_balancedEscapes) {
+                const bool advanced = consumeFieldRun();
+                if (m_balancedQuotes && finishFieldAtPlainBreak())
+                    continue;
+                if (advanced)
+                    continue;
+            }
+            break;
+        case State::Cancelled:
+            continue;
         }
         processNextCharacter();
     }
     finishOpenLine();
+}
+
+// A field that begins with a plain one-unit character: what the literal rule
+// does for it (begin the line when none is begun, begin the field, keep the
+// character), without the general classification.
+bool BRTCSVParser::beginPlainField()
+{
+    if (m_pos + 1 >= m_text.size())
+        return false;
+    const QChar *text = m_text.constData();
+    const char16_t unit = text[m_pos].unicode();
+    const quint8 classes = m_unitClasses[unit];
+    if ((classes & (kStopsOutsideQuotes | kWholeUnit)) != kWholeUnit
+        || (m_unitClasses[text[m_pos + 1].unicode()] & kMayJoinPrevious))
+        return false;
+    if (m_state == State::LineNotBegun) {
+        if (unit == u'#')
+            return false;
+        beginCurrentLine();
+        if (m_state == State::Cancelled)
+            return true;
+    }
+    beginCurrentField(m_pos);
+    m_previousIsLineBreak = false;
+    ++m_pos;
+    return true;
+}
+
+// Outside quotes with no escape pending: a delimiter or an LF or CR that
+// ends the field, done without the general classification.
+bool BRTCSVParser::finishFieldAtPlainBreak()
+{
+    const qsizetype size = m_text.size();
+    if (m_pos + 1 >= size)
+        return false;
+    const QChar *text = m_text.constData();
+    const char16_t unit = text[m_pos].unicode();
+    const qsizetype start = m_pos;
+    if (unit == m_delimiterCharacter) {
+        if (!(m_unitClasses[unit] & kWholeUnit) || (m_unitClasses[text[m_pos + 1].unicode()] & kMayJoinPrevious))
+            return false;
+        m_previousIsLineBreak = false;
+        m_pos = start + 1;
+        finishCurrentField(start);
+        return true;
+    }
+    if ((unit != u'\n' && unit != u'\r') || m_previousIsLineBreak)
+        return false;
+    m_previousIsLineBreak = true;
+    m_pos = (unit == u'\r' && text[start + 1] == u'\n') ? start + 2 : start + 1;
+    finishCurrentField(start);
+    finishCurrentLine();
+    return true;
 }
 
 // In a field with no escape pending, plain characters only join the field:
@@ -560,11 +663,11 @@ bool BRTCSVParser::consumeFieldRun()
     qsizetype j = m_pos;
     while (j < size) {
         const char16_t unit = text[j].unicode();
-        if (unit >= kFirstJoiningUnit || (m_unitClasses[unit] & stops))
+        if ((m_unitClasses[unit] & (stops | kWholeUnit)) != kWholeUnit)
             break;
         ++j;
     }
-    if (j < size ? text[j].unicode() >= kFirstJoiningUnit : !m_inputFinal)
+    if (j < size ? (m_unitClasses[text[j].unicode()] & kMayJoinPrevious) : !m_inputFinal)
         --j;
     if (j <= m_pos)
         return false;
@@ -618,7 +721,6 @@ void BRTCSVParser::processNextCharacter()
         if (c == u'"') {
             beginCurrentField(start);
             m_balancedQuotes = false;
-            m_fieldHasQuote = true;
         } else if (c == m_delimiterCharacter) {
             beginCurrentField(start);
             finishCurrentField(start);
@@ -640,7 +742,8 @@ void BRTCSVParser::processNextCharacter()
         break;
     case State::InField:
         if (c == u'"') {
-            m_fieldHasQuote = true;
+            if (previousFieldUnitIsQuote(start))
+                m_fieldHasQuotePair = true;
             if (!m_balancedEscapes)
                 m_balancedEscapes = true;
             else
@@ -700,7 +803,7 @@ void BRTCSVParser::beginCurrentField(qsizetype at)
 {
     m_fieldBegin = at;
     m_fieldSpill.clear();
-    m_fieldHasQuote = false;
+    m_fieldHasQuotePair = false;
     m_balancedQuotes = true;
     m_balancedEscapes = true;
     if (m_state != State::Cancelled)
@@ -733,13 +836,22 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     if (m_trimSpaces)
         trimRange_csv(text, b, e, isWhiteSpace_csv);
     QString field(text + b, e - b);
-    if (m_fieldHasQuote)
+    if (m_fieldHasQuotePair)
         replaceOccurrencesOfStringWithString_csv(field, QStringLiteral("\"\""), QStringLiteral("\""));
     m_fieldSpill.clear();
     if (m_state != State::Cancelled)
         m_state = State::BetweenFields;
     if (m_delegate)
         m_delegate->parserDidReadField(this, field);
+}
+
+// Whether the unit before `at` belongs to the open field and is a quote:
+// only then can the field hold a doubled quote.
+bool BRTCSVParser::previousFieldUnitIsQuote(qsizetype at) const
+{
+    if (at > m_fieldBegin)
+        return m_text.at(at - 1) == u'"';
+    return !m_fieldSpill.isEmpty() && m_fieldSpill.back() == u'"';
 }
 
 void BRTCSVParser::finishCurrentLine()

@@ -10,9 +10,9 @@
 
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 class StreamingTextDecoder;
@@ -84,7 +84,10 @@ private:
     qsizetype characterEnd();
 
     void runParseLoop();
+    bool beginPlainField();
     bool consumeFieldRun();
+    bool finishFieldAtPlainBreak();
+    bool previousFieldUnitIsQuote(qsizetype at) const;
     bool skipCommentText();
     void processNextCharacter();
     void beginCurrentLine();
@@ -134,6 +137,6 @@ private:
     bool m_previousIsLineBreak = false;
     qsizetype m_fieldBegin = 0;           // the open field is m_fieldSpill + m_text[m_fieldBegin, m_pos)
     QString m_fieldSpill;
-    bool m_fieldHasQuote = false;
-    std::array<quint8, 0x300> m_unitClasses{};
+    bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
+    std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip
 };

@@ -10,9 +10,13 @@
 
 namespace {
 
-const char *const kAlphabet[] = {
+const QByteArray kAlphabet[] = {
     "a", ",", ";", "\t", "\"", "\\", "#", " ", "\r", "\n",
     "\xC2\x85", "\xE2\x80\xA8", "\xC3\xA9", "\xCC\x81", "\xF0\x9F\x98\x80",
+    // Greek, CJK, ZWJ, a skin-tone modifier (a mark outside the basic plane),
+    // Hangul jamo, a Devanagari virama and sign, a NUL.
+    "\xCE\xA9", "\xE6\x9D\xB1", "\xE2\x80\x8D", "\xF0\x9F\x8F\xBB", "\xE1\x84\x80", "\xE1\x85\xA1",
+    "\xE0\xA4\x95", "\xE0\xA5\x8D", "\xE0\xA4\xBE", QByteArray("\0", 1),
 };
 
 QByteArray randomInput(std::mt19937 &random)
