@@ -41,7 +41,12 @@
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 
+#include <bit>
 #include <exception>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace BRTCSVAdditions;
 
@@ -63,6 +68,39 @@ constexpr quint8 kStopsOutsideQuotes = 1;  // the machine reacts to it in an unq
 constexpr quint8 kStopsInsideQuotes = 2;   // ... inside a quoted stretch
 constexpr quint8 kWholeUnit = 4;           // one unit that joins nothing after it but a mark
 constexpr quint8 kMayJoinPrevious = 8;     // a mark, or a surrogate whose code point might be one
+
+// First index at or after `from` that is not printable ASCII (U+0020 to
+// U+007E) other than the quote, the backslash and `delimiter`; eight units
+// at a time where SSE2 is there. Such units are whole characters the field
+// runs may take, so the caller's exact loop only starts where this stops.
+qsizetype skipPrintableAscii(const char16_t *text, qsizetype from, qsizetype size, char16_t delimiter)
+{
+    qsizetype j = from;
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi16(short(0x8000 - 0x20));
+    const __m128i limit = _mm_set1_epi16(short(-0x8000 + 0x5F));
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i backslash = _mm_set1_epi16(u'\\');
+    const __m128i separator = _mm_set1_epi16(short(delimiter));
+    while (j + 8 <= size) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + j));
+        // Units from U+0020 to U+007E land below `limit` once biased.
+        const __m128i printable = _mm_cmplt_epi16(_mm_add_epi16(units, bias), limit);
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote),
+                                                          _mm_cmpeq_epi16(units, backslash)),
+                                             _mm_cmpeq_epi16(units, separator));
+        const unsigned plain = unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+        if (plain != 0xFFFF)
+            return j + std::countr_one(plain) / 2;
+        j += 8;
+    }
+#else
+    Q_UNUSED(text);
+    Q_UNUSED(size);
+    Q_UNUSED(delimiter);
+#endif
+    return j;
+}
 
 // The grapheme bits of every basic-plane unit, from ICU's own property data,
 // so they agree with the break iterator.
@@ -579,9 +617,11 @@ void BRTCSVParser::runParseLoop()
             break;
         case State::LineNotBegun:
         case State::BetweenFields:
-            if (beginPlainField())
+            if (!beginPlainField())
+                break;
+            if (m_state == State::Cancelled)
                 continue;
-            break;
+            [[fallthrough]];   // the field just begun: go on with its run
         case State::InField:
             if (m_balancedEscapes) {
                 const bool advanced = consumeFieldRun();
@@ -602,7 +642,7 @@ void BRTCSVParser::runParseLoop()
 // A field that begins with a plain one-unit character: what the literal rule
 // does for it (begin the line when none is begun, begin the field, keep the
 // character), without the general classification.
-bool BRTCSVParser::beginPlainField()
+Q_ALWAYS_INLINE bool BRTCSVParser::beginPlainField()
 {
     if (m_pos + 1 >= m_text.size())
         return false;
@@ -627,7 +667,7 @@ bool BRTCSVParser::beginPlainField()
 
 // Outside quotes with no escape pending: a delimiter or an LF or CR that
 // ends the field, done without the general classification.
-bool BRTCSVParser::finishFieldAtPlainBreak()
+Q_ALWAYS_INLINE bool BRTCSVParser::finishFieldAtPlainBreak()
 {
     const qsizetype size = m_text.size();
     if (m_pos + 1 >= size)
@@ -655,12 +695,13 @@ bool BRTCSVParser::finishFieldAtPlainBreak()
 // In a field with no escape pending, plain characters only join the field:
 // take a run of them at once. Stops before anything the machine reacts to
 // and gives back a last unit that might begin a longer character.
-bool BRTCSVParser::consumeFieldRun()
+Q_ALWAYS_INLINE bool BRTCSVParser::consumeFieldRun()
 {
     const quint8 stops = m_balancedQuotes ? kStopsOutsideQuotes : kStopsInsideQuotes;
     const QChar *text = m_text.constData();
     const qsizetype size = m_text.size();
-    qsizetype j = m_pos;
+    qsizetype j = skipPrintableAscii(reinterpret_cast<const char16_t *>(text), m_pos, size,
+                                     m_balancedQuotes ? m_delimiterCharacter : u'"');
     while (j < size) {
         const char16_t unit = text[j].unicode();
         if ((m_unitClasses[unit] & (stops | kWholeUnit)) != kWholeUnit)
@@ -678,7 +719,7 @@ bool BRTCSVParser::consumeFieldRun()
 
 // A comment line is dropped up to its first line break, which is a
 // character of its own (it never follows a CR here).
-bool BRTCSVParser::skipCommentText()
+Q_ALWAYS_INLINE bool BRTCSVParser::skipCommentText()
 {
     const QChar *text = m_text.constData();
     const qsizetype size = m_text.size();
@@ -835,14 +876,18 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     }
     if (m_trimSpaces)
         trimRange_csv(text, b, e, isWhiteSpace_csv);
-    QString field(text + b, e - b);
+    // One string serves field after field while no delegate keeps it; a
+    // delegate that keeps it makes the next field take a new one.
+    m_fieldText.resize(e - b);
+    std::copy_n(text + b, e - b, m_fieldText.data());
     if (m_fieldHasQuotePair)
-        replaceOccurrencesOfStringWithString_csv(field, QStringLiteral("\"\""), QStringLiteral("\""));
-    m_fieldSpill.clear();
+        replaceOccurrencesOfStringWithString_csv(m_fieldText, QStringLiteral("\"\""), QStringLiteral("\""));
+    if (!m_fieldSpill.isEmpty())
+        m_fieldSpill.clear();
     if (m_state != State::Cancelled)
         m_state = State::BetweenFields;
     if (m_delegate)
-        m_delegate->parserDidReadField(this, field);
+        m_delegate->parserDidReadField(this, m_fieldText);
 }
 
 // Whether the unit before `at` belongs to the open field and is a quote:

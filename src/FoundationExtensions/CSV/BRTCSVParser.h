@@ -137,6 +137,7 @@ private:
     bool m_previousIsLineBreak = false;
     qsizetype m_fieldBegin = 0;           // the open field is m_fieldSpill + m_text[m_fieldBegin, m_pos)
     QString m_fieldSpill;
+    QString m_fieldText;                  // the finished field handed to the delegate
     bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
     std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip
 };

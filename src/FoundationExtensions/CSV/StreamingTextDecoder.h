@@ -32,7 +32,10 @@ public:
 
 private:
     Status convert(const char *bytes, qsizetype size, bool flush, QString &out);
+    Status decodeUtf8(const char *bytes, qsizetype size, QString &out);
 
     UConverter *m_converter = nullptr;
+    bool m_utf8 = false;          // UTF-8 is decoded here: the bulk of all files, and ICU is slow at it
+    QByteArray m_pendingBytes;    // UTF-8 only: the start of a character cut by the end of a piece
     bool m_failed = false;
 };
