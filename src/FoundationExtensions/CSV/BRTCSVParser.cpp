@@ -373,6 +373,7 @@ void BRTCSVParser::parse()
     m_fieldBegin = 0;
     m_previousIsLineBreak = false;
     m_inputError.reset();
+    m_inputErrorIsDecoding = false;
     m_inputFinal = !m_stream || m_error.has_value();
     m_endOfStreamReached = m_endOfStreamReached || !m_stream;
     m_byteOrderMarkChecked = false;
@@ -392,8 +393,12 @@ void BRTCSVParser::parse()
         m_delegate->parserDidStartDocument(this, m_csvFile);
     if (!m_error)
         runParseLoop();
-    if (!m_error && m_inputError)
+    // A failure of the input counts only when it ends the parse: a delegate
+    // that cancels before reaching the bad bytes never sees them.
+    if (!m_error && m_inputError) {
         m_error = m_inputError;
+        m_encodingError = m_inputErrorIsDecoding;
+    }
     // Whatever the delegate does inside the last event, the parse is over.
     const std::optional<Error> outcome = m_error;
     if (m_delegate) {
@@ -417,7 +422,7 @@ void BRTCSVParser::readByteOrderMark()
         return;
     // A mark can be four bytes long: read until four are in hand, so that a
     // small chunk size cannot hide it.
-    while (m_sniffedBytes.size() < 4 && !m_inputFinal) {
+    while (m_sniffedBytes.size() < 4 && !m_endOfStreamReached && !m_inputFinal) {
         QByteArray bytes;
         if (!readBytes(bytes))
             break;
@@ -487,6 +492,13 @@ void BRTCSVParser::failInput(const Error &error)
     m_inputFinal = true;
 }
 
+void BRTCSVParser::failDecoding()
+{
+    if (!m_inputError)
+        m_inputErrorIsDecoding = true;
+    failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
+}
+
 void BRTCSVParser::readNextChunk()
 {
     if (m_inputFinal)
@@ -497,10 +509,8 @@ void BRTCSVParser::readNextChunk()
         extractStringFromBytes(bytes.constData(), bytes.size());
     if (m_endOfStreamReached && !m_inputFinal) {
         const qsizetype pieceStart = m_text.size();
-        if (m_decoder->finish(m_text) != StreamingTextDecoder::Status::Decoded) {
-            m_encodingError = true;
-            failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
-        }
+        if (m_decoder->finish(m_text) != StreamingTextDecoder::Status::Decoded)
+            failDecoding();
         detectLineEnd(pieceStart);
         m_inputFinal = true;
     }
@@ -509,10 +519,8 @@ void BRTCSVParser::readNextChunk()
 void BRTCSVParser::extractStringFromBytes(const char *bytes, qsizetype size)
 {
     const qsizetype pieceStart = m_text.size();
-    if (m_decoder->decode(bytes, size, m_text) != StreamingTextDecoder::Status::Decoded) {
-        m_encodingError = true;
-        failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
-    }
+    if (m_decoder->decode(bytes, size, m_text) != StreamingTextDecoder::Status::Decoded)
+        failDecoding();
     if (!m_byteOrderMarkChecked && m_text.size() > pieceStart) {
         m_byteOrderMarkChecked = true;
         // The writer never puts a mark in front of UTF-8, but other programs

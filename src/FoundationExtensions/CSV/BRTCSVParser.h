@@ -78,6 +78,7 @@ private:
     bool readBytes(QByteArray &bytes);
     void extractStringFromBytes(const char *bytes, qsizetype size);
     void failInput(const Error &error);
+    void failDecoding();
     void detectLineEnd(qsizetype pieceStart);
     void compactText();
     void fillText(qsizetype wanted);
@@ -125,6 +126,7 @@ private:
     bool m_endOfStreamReached = false;
     bool m_inputFinal = false;            // no more text will come
     std::optional<Error> m_inputError;    // read or decoding failure, reported after the text before it
+    bool m_inputErrorIsDecoding = false;
     bool m_byteOrderMarkChecked = false;
     UBreakIterator *m_breaker = nullptr;
     bool m_breakerStale = true;

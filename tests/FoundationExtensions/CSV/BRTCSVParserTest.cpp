@@ -148,6 +148,8 @@ TEST(CSVReaderTrace, ByteOrderMarks)
         {"UTF-16 without a mark is big-endian", utf16be, StringEncodings::UTF16, ab},
         {"UTF-32 FF FE 00 00", QByteArray("\xFF\xFE\0\0", 4) + utf32le, StringEncodings::UTF32, ab},
         {"UTF-32 00 00 FE FF", QByteArray("\0\0\xFE\xFF", 4) + utf32be, StringEncodings::UTF32, ab},
+        {"UTF-16 input shorter than a mark", QByteArray("\0a", 2), StringEncodings::UTF16, "S|L1|F:a|E1|D"},
+        {"UTF-32 empty input", "", StringEncodings::UTF32, "S|D"},
         {"explicit little-endian keeps the mark", "\xFF\xFE" + utf16le, StringEncodings::UTF16LittleEndian,
          QString::fromUtf8("S|L1|F:\uFEFFa|F:b|E1|D")},
     };
