@@ -111,6 +111,14 @@ void OpenAssistantWindow::buildControls()
     layout->addWidget(previewLabel);
     layout->addWidget(buildPreview(), 1);
     layout->addLayout(bottom);
+    previewLabel->setBuddy(m_tableView);
+
+    // Keyboard order follows the layout, not the order the widgets were made in.
+    const QList<QWidget *> order = {m_encodingPopUp, m_separatorPopUp, m_lineEndingPopUp,
+                                    m_firstRowIsHeaderButton, m_trimSpacesButton, m_forceQuotesButton,
+                                    m_tableView, buttons};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 
     resize(780, 520);
 }
