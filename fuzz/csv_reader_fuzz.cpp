@@ -1,0 +1,124 @@
+// libFuzzer target for the CSV reader. The first two bytes choose the chunk
+// size, delimiter, trimming, encoding and an event to cancel at; the rest is
+// the input. Checks the order of events on every input and, for UTF-8 runs
+// without cancelling, that the events equal those of the plain reference
+// reader of the tests (so no character can go missing).
+#include "BRTCSVParser.h"
+#include "CSVReferenceReader.h"
+#include "CSVTrace.h"
+#include "StringEncodings.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void fail(const char *what, const QString &trace)
+{
+    std::fprintf(stderr, "invariant broken: %s\ntrace: %s\n", what, qPrintable(trace));
+    std::abort();
+}
+
+// Checks the grammar S (L F* E)* [L F*] (D | X) while the events come.
+class CheckingRecorder : public CSVTrace::Recorder
+{
+public:
+    int cancelAt = -1;
+    bool cancelled = false;
+
+    void check(BRTCSVParser *parser)
+    {
+        const QStringList &e = events;
+        if (e.isEmpty() || e.first() != "S")
+            fail("no start of document", trace());
+        if (e.count("S") != 1)
+            fail("start of document twice", trace());
+        const QString &last = e.last();
+        if (last != "D" && !last.startsWith(u'X'))
+            fail("no end of document", trace());
+        if (e.count("D") + std::count_if(e.begin(), e.end(), [](const QString &s) { return s.startsWith(u'X'); }) != 1)
+            fail("more than one end", trace());
+        quint64 line = 0;
+        bool open = false;
+        for (int i = 1; i + 1 < e.size(); ++i) {
+            const QString &event = e[i];
+            if (event.startsWith(u'L')) {
+                if (open || event.mid(1).toULongLong() != ++line)
+                    fail("line start out of order", trace());
+                open = true;
+            } else if (event.startsWith(u'E')) {
+                if (!open || event.mid(1).toULongLong() != line)
+                    fail("line end out of order", trace());
+                open = false;
+            } else if (event.startsWith(QStringLiteral("F:"))) {
+                if (!open)
+                    fail("field outside a line", trace());
+            } else {
+                fail("unknown event", trace());
+            }
+        }
+        if (open && !cancelled)
+            fail("line left open without a cancel", trace());
+        if ((last == "D") == parser->error().has_value())
+            fail("error state does not match the last event", trace());
+        if (parser->encodingErrorOccured() && last != QStringLiteral("X1:unable to interpret current chunk as a string"))
+            fail("encoding error without its failure", trace());
+    }
+};
+
+const quint64 kChunkSizes[] = {1, 2, 3, 7, 64, 1000, 4096, 16384};
+const char *const kDelimiters[] = {",", ";", "\t", "|"};
+const StringEncoding kEncodings[] = {
+    StringEncodings::UTF8, StringEncodings::UTF8, StringEncodings::UTF8, StringEncodings::UTF8,
+    StringEncodings::UTF16, StringEncodings::UTF16LittleEndian, StringEncodings::UTF32,
+    StringEncodings::ISOLatin1, StringEncodings::WindowsCP1252, StringEncodings::ShiftJIS,
+    StringEncodings::GB18030, StringEncodings::MacOSRoman, StringEncodings::ASCII,
+    StringEncodings::UTF16BigEndian, StringEncodings::UTF32LittleEndian, 0xDEADBEEF,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const uint8_t config = data[0];
+    const uint8_t more = data[1];
+    CSVTrace::Options options;
+    options.chunkSize = kChunkSizes[config & 7];
+    options.delimiter = kDelimiters[(config >> 3) & 3];
+    options.trimSpaces = config & 0x20;
+    options.encoding = kEncodings[more & 15];
+    const int cancelAt = (more >> 4) >= 12 ? (more >> 4) - 10 : -1;   // a quarter of the runs cancel
+    const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
+
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(input);
+    auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), options.encoding, nullptr);
+    if (!parser)
+        fail("no reader on a memory buffer", {});
+    parser->setDelimiter(options.delimiter);
+    parser->setTrimSpaces(options.trimSpaces);
+    parser->setChunkSize(options.chunkSize);
+    CheckingRecorder recorder;
+    int seen = 0;
+    recorder.onEvent = [&](BRTCSVParser *p, const QString &) {
+        if (seen++ == cancelAt) {
+            p->cancelParsing();
+            recorder.cancelled = true;
+        }
+    };
+    parser->setParserDelegate(&recorder);
+    parser->parse();
+    recorder.check(parser.get());
+
+    if (options.encoding == StringEncodings::UTF8 && cancelAt < 0) {
+        const QString expected = CSVReference::trace(input, options);
+        if (recorder.trace() != expected)
+            fail(qPrintable("differs from the reference, which gives " + expected), recorder.trace());
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "CSVPreviewModel.h"
+
+#include "StringsTable.h"
+
+namespace {
+
+// A cell is one line high: line breaks inside a field show as a return sign.
+QString singleLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar &unit : text) {
+        if (unit == u'\n' || unit == u'\r' || unit == QChar(0x2028) || unit == QChar(0x2029))
+            unit = QChar(0x21B5);
+    }
+    return text;
+}
+
+} // namespace
+
+CSVPreviewModel::CSVPreviewModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_undefinedContent(localizedString(QStringLiteral("LSUndefinedContent")))
+{
+}
+
+void CSVPreviewModel::setPreview(CSVPreview preview)
+{
+    beginResetModel();
+    m_preview = std::move(preview);
+    endResetModel();
+}
+
+QString CSVPreviewModel::columnTitle(qsizetype column) const
+{
+    if (m_preview.firstRow && column < m_preview.firstRow->size()) {
+        const QString &title = m_preview.firstRow->at(column);
+        return title.size() >= LongTitleLength ? textPrefix(title, TitlePrefixLength) : title;
+    }
+    // Also the columns beyond the end of a short header row.
+    return QString::number(column + 1);
+}
+
+QString CSVPreviewModel::field(qsizetype row, qsizetype column) const
+{
+    const QStringList &fields = m_preview.rows.at(row);
+    return column < fields.size() ? fields.at(column) : m_undefinedContent;
+}
+
+int CSVPreviewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_preview.rows.size());
+}
+
+int CSVPreviewModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_preview.numberOfColumns);
+}
+
+QVariant CSVPreviewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    return singleLine(field(index.row(), index.column()));
+}
+
+QVariant CSVPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return singleLine(columnTitle(section));
+}

@@ -1,0 +1,252 @@
+#include "OpenAssistant.h"
+#include "OpenAssistantWindow.h"
+
+#include "ApplicationDefaults.h"
+#include "BRTEncodingManager.h"
+#include "BRTEncodingPopUpButton.h"
+#include "CSVPreviewModel.h"
+#include "PresetPopUps.h"
+#include "StringEncodings.h"
+#include "StringsTable.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QStringList SixKeys = {TBWDefaultEcodingKey,          TBWDefaultSeparatorKey,  TBWDefaultLineEndingKey,
+                             TBWDefaultFirstRowIsHeaderKey, TBWDefaultTrimSpacesKey, TBWDefaultForceQuotesKey};
+
+class OpenAssistantTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults::standardUserDefaults()->resetAll();
+        BRTEncodingManager::sharedInstance()->discardCachedEncodings();
+        registerApplicationDefaults();
+    }
+
+    static UserDefaults *defaults() { return UserDefaults::standardUserDefaults(); }
+};
+
+// Chooses the pop-up item tagged `encoding` as a user would.
+void chooseEncoding(BRTEncodingPopUpButton *popUp, StringEncoding encoding)
+{
+    const int index = popUp->findData(QVariant::fromValue<quint64>(encoding));
+    ASSERT_GE(index, 0) << "encoding " << encoding << " is not in the pop-up";
+    popUp->setCurrentIndex(index);
+    emit popUp->activated(index);
+}
+
+QPushButton *button(OpenAssistantWindow *window, QDialogButtonBox::StandardButton which)
+{
+    return window->findChild<QDialogButtonBox *>()->button(which);
+}
+
+// Runs `run` while `act` works the assistant it opens, then answers what
+// `run` answered.
+template <typename Result>
+Result whileAssistantRuns(const std::function<void(OpenAssistantWindow *)> &act,
+                          const std::function<Result()> &run)
+{
+    QTimer::singleShot(0, [act] {
+        auto *window = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        act(window);
+    });
+    return run();
+}
+
+void saveScreenshot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    window->show();
+    QApplication::processEvents();
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(name));
+}
+
+const QByteArray PeopleCSV = "Name;Town;Born\r\n"
+                             "Ada Lovelace;London;1815\r\n"
+                             "Grace Hopper;New York;1906\r\n"
+                             "Alan Turing;London;1912\r\n"
+                             "Kurt G\xC3\xB6" "del;Br\xC3\xBCnn;1906\r\n"
+                             "Emmy Noether;Erlangen\r\n";
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Proposing
+
+TEST_F(OpenAssistantTest, ProposesTheDefaultsAndTheSeparatorFoundInTheFile)
+{
+    defaults()->setBoolForKey(true, TBWDefaultFirstRowIsHeaderKey);
+    defaults()->setIntegerForKey(BRTCSVLineEndLF, TBWDefaultLineEndingKey);
+    const QByteArray quotedLineBreak = "\"Marie Curie\";\"Warsaw\r\nParis\";1867\r\n";
+    OpenAssistantWindow window(TestSupport::writeScratchFile("people.csv", PeopleCSV + quotedLineBreak),
+                               OpenAssistantWindow::Purpose::Open);
+
+    EXPECT_EQ(window.windowTitle(), localizedString("LSOpenAssistant") + " (people.csv)");
+    EXPECT_EQ(window.encodingPopUp()->selectedEncoding(), StringEncodings::UTF8);
+    EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(PresetPopUps::selectedTag(window.lineEndingPopUp()), BRTCSVLineEndLF);
+    EXPECT_TRUE(window.firstRowIsHeaderButton()->isChecked());
+    EXPECT_FALSE(window.trimSpacesButton()->isChecked());
+    EXPECT_FALSE(window.forceQuotesButton()->isChecked());
+
+    const CSVPreviewModel *model = window.previewModel();
+    EXPECT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Town");
+    EXPECT_EQ(model->field(5, 1), "Warsaw\r\nParis");
+    EXPECT_EQ(model->data(model->index(3, 0)).toString(), QStringLiteral("Kurt Gödel"));
+    EXPECT_FALSE(window.isWarningShown());
+    saveScreenshot(&window, "open-assistant.png");
+}
+
+TEST_F(OpenAssistantTest, KeepsTheDefaultSeparatorWhenTheFileShowsNone)
+{
+    defaults()->setIntegerForKey(BRTCSVSeparatorTab, TBWDefaultSeparatorKey);
+    OpenAssistantWindow window(TestSupport::writeScratchFile("one-column.csv", "alpha\nbeta\n"),
+                               OpenAssistantWindow::Purpose::Import);
+    EXPECT_EQ(window.windowTitle(), localizedString("LSImportAssistant") + " (one-column.csv)");
+    EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorTab);
+}
+
+// ---------------------------------------------------------------------------
+// Following the choices
+
+TEST_F(OpenAssistantTest, ReadsThePreviewAgainOnEveryChange)
+{
+    OpenAssistantWindow window(TestSupport::writeScratchFile("people.csv", PeopleCSV),
+                               OpenAssistantWindow::Purpose::Open);
+    const CSVPreviewModel *model = window.previewModel();
+    ASSERT_EQ(model->columnCount(), 3);
+
+    PresetPopUps::selectItemWithTag(window.separatorPopUp(), BRTCSVSeparatorComma);
+    EXPECT_EQ(model->columnCount(), 1);
+    EXPECT_EQ(model->rowCount(), 6);
+
+    window.firstRowIsHeaderButton()->setChecked(true);
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Name;Town;Born");
+
+    // Read as Windows Latin 1, the UTF-8 "ö" is two characters.
+    chooseEncoding(window.encodingPopUp(), StringEncodings::WindowsCP1252);
+    EXPECT_EQ(model->data(model->index(3, 0)).toString(), QStringLiteral("Kurt GÃ¶del;BrÃ¼nn;1906"));
+}
+
+TEST_F(OpenAssistantTest, WarnsWhileBytesCannotBeDecoded)
+{
+    const QString path =
+        TestSupport::writeScratchFile("latin1.csv", "Name,Town\nJ\xFCrgen,M\xFCnchen\nZo\xEB,Li\xE8ge\n");
+    OpenAssistantWindow window(path, OpenAssistantWindow::Purpose::Open);
+    // The guess already avoids UTF-8 for this file; read it as UTF-8 anyway.
+    chooseEncoding(window.encodingPopUp(), StringEncodings::UTF8);
+    EXPECT_TRUE(window.isWarningShown());
+    // The preview ends where the bytes stop making sense.
+    EXPECT_EQ(window.previewModel()->rowCount(), 2);
+    EXPECT_EQ(window.previewModel()->field(1, 0), "J");
+    saveScreenshot(&window, "open-assistant-warning.png");
+
+    chooseEncoding(window.encodingPopUp(), StringEncodings::WindowsCP1252);
+    EXPECT_FALSE(window.isWarningShown());
+    EXPECT_EQ(window.previewModel()->rowCount(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Ending
+
+TEST_F(OpenAssistantTest, OkStoresTheSixChoicesAndAnswersThePresetWithTheLineEndFound)
+{
+    const QString path = TestSupport::writeScratchFile("people.csv", PeopleCSV); // CR LF
+    Error error;
+    const auto preset = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
+        [](OpenAssistantWindow *window) {
+            chooseEncoding(window->encodingPopUp(), StringEncodings::WindowsCP1252);
+            PresetPopUps::selectItemWithTag(window->lineEndingPopUp(), BRTCSVLineEndLF);
+            window->firstRowIsHeaderButton()->setChecked(true);
+            window->forceQuotesButton()->setChecked(true);
+            button(window, QDialogButtonBox::Ok)->click();
+        },
+        [&] { return OpenAssistant::runOpenAssistant(path, nullptr, &error); });
+
+    ASSERT_TRUE(preset.has_value());
+    EXPECT_FALSE(preset->onlyInitilized());
+    EXPECT_EQ(preset->stringEncoding(), StringEncodings::WindowsCP1252);
+    EXPECT_EQ(preset->separatorType(), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(preset->lineEndingType(), BRTCSVLineEndCRLF) << "the file's, not the pop-up's";
+    EXPECT_TRUE(preset->firstRowIsHeader());
+    EXPECT_FALSE(preset->trimSpaces());
+    EXPECT_TRUE(preset->forceQuotes());
+
+    EXPECT_EQ(defaults()->unsignedIntegerForKey(TBWDefaultEcodingKey), StringEncodings::WindowsCP1252);
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultSeparatorKey), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(defaults()->integerForKey(TBWDefaultLineEndingKey), BRTCSVLineEndLF) << "the pop-up's";
+    EXPECT_TRUE(defaults()->boolForKey(TBWDefaultFirstRowIsHeaderKey));
+    EXPECT_FALSE(defaults()->boolForKey(TBWDefaultTrimSpacesKey));
+    EXPECT_TRUE(defaults()->boolForKey(TBWDefaultForceQuotesKey));
+}
+
+TEST_F(OpenAssistantTest, LineEndOfAFileWithoutLineBreaksIsNotFound)
+{
+    const QString path = TestSupport::writeScratchFile("one-line.csv", "a,b,c");
+    const auto preset = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
+        [](OpenAssistantWindow *window) { button(window, QDialogButtonBox::Ok)->click(); },
+        [&] { return OpenAssistant::runImportAssistant(path, nullptr); });
+    ASSERT_TRUE(preset.has_value());
+    EXPECT_EQ(preset->lineEndingType(), NotFound);
+}
+
+TEST_F(OpenAssistantTest, CancelAndImportStoreNothing)
+{
+    UserDefaults::standardUserDefaults()->resetAll(); // nothing registered: any stored key shows
+    const QString path = TestSupport::writeScratchFile("people.csv", PeopleCSV);
+    const auto changeEverything = [](OpenAssistantWindow *window) {
+        chooseEncoding(window->encodingPopUp(), StringEncodings::WindowsCP1252);
+        PresetPopUps::selectItemWithTag(window->lineEndingPopUp(), BRTCSVLineEndCR);
+        window->trimSpacesButton()->setChecked(true);
+    };
+
+    Error error;
+    const auto cancelled = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
+        [&](OpenAssistantWindow *window) {
+            changeEverything(window);
+            button(window, QDialogButtonBox::Cancel)->click();
+        },
+        [&] { return OpenAssistant::runOpenAssistant(path, nullptr, &error); });
+    EXPECT_FALSE(cancelled.has_value());
+    EXPECT_TRUE(OpenAssistant::isCancelledError(error));
+
+    const auto escaped = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
+        [](OpenAssistantWindow *window) { window->reject(); },
+        [&] { return OpenAssistant::runOpenAssistant(path, nullptr, nullptr); });
+    EXPECT_FALSE(escaped.has_value());
+
+    const auto imported = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
+        [&](OpenAssistantWindow *window) {
+            changeEverything(window);
+            button(window, QDialogButtonBox::Ok)->click();
+        },
+        [&] { return OpenAssistant::runImportAssistant(path, nullptr); });
+    ASSERT_TRUE(imported.has_value());
+    EXPECT_TRUE(imported->trimSpaces());
+
+    for (const QString &key : SixKeys)
+        EXPECT_FALSE(defaults()->objectForKey(key).isValid()) << key.toStdString();
+}
