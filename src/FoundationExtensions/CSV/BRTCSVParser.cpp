@@ -1,0 +1,863 @@
+// How the reader works
+//
+// Bytes come from the device in chunks of chunkSize and go through one
+// streaming decoder; each chunk's decoded text (a "piece") is appended to
+// m_text and scanned once for the line end while none is known. m_text holds
+// only what is not parsed yet plus the open field, and is compacted before
+// reads, so memory stays at a few chunks whatever the file size.
+//
+// The machine walks characters (grapheme clusters, so CR LF and a base letter
+// with its marks are one character) through states LineNotBegun,
+// BetweenFields, InField, Comment and Cancelled. processNextCharacter() is the
+// literal rule for one character. Two shortcuts skip characters whose rule is
+// known to be "nothing, keep it" (consumeFieldRun) or "nothing, drop it"
+// (skipCommentText); they only ever stop on a character boundary and never
+// send events, so the events are those of the literal walk. The tests hold a
+// character-by-character reference reader and compare the two on random text:
+// keep that test passing whenever either shortcut changes.
+//
+// Why the shortcuts stop where they do: a character of grapheme class Other
+// (or a control other than CR) joins nothing that follows it except a mark,
+// that is a unit of class Extend, ZWJ or SpacingMark; surrogates are left to
+// the break iterator. So such a unit followed by a unit that is no mark is a
+// whole character; anything else, or a unit at the end of text not yet
+// read, is left to the break iterator. A per-unit table holds these classes
+// together with the units the machine reacts to.
+//
+// Fields are not copied while they are read: the open field is the slice of
+// m_text from m_fieldBegin to m_pos, spilled into m_fieldSpill only when a
+// compaction would move it.
+#include "BRTCSVParser.h"
+
+#include "BRTCSVAdditions.h"
+#include "ProgrammerError.h"
+#include "StringEncodings.h"
+#include "StreamingTextDecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <unicode/ubrk.h>
+#include <unicode/ucnv.h>
+#include <unicode/uchar.h>
+
+#include <exception>
+
+using namespace BRTCSVAdditions;
+
+namespace {
+
+const QString kErrorDomain = QStringLiteral("net.brightmoor.net");
+const QString kOpenFailed = QStringLiteral("Unable to open file for reading");
+const QString kReadFailed = QStringLiteral("Unable to read from input stream");
+const QString kDecodeFailed = QStringLiteral("unable to interpret current chunk as a string");
+constexpr qint64 kCodeInput = 1;
+constexpr qint64 kCodeCancelled = 3;
+
+constexpr quint64 kDefaultChunkSize = 16384;
+// Text kept ahead of the read position before the next read.
+constexpr qsizetype kLookahead = 8192;
+
+// Bits of the per-unit table.
+constexpr quint8 kStopsOutsideQuotes = 1;  // the machine reacts to it in an unquoted field
+constexpr quint8 kStopsInsideQuotes = 2;   // ... inside a quoted stretch
+constexpr quint8 kWholeUnit = 4;           // one unit that joins nothing after it but a mark
+constexpr quint8 kMayJoinPrevious = 8;     // a mark, or a surrogate whose code point might be one
+
+// The grapheme bits of every basic-plane unit, from ICU's own property data,
+// so they agree with the break iterator.
+const std::vector<quint8> &graphemeUnitClasses()
+{
+    static const std::vector<quint8> classes = [] {
+        std::vector<quint8> table(0x10000, 0);
+        for (UChar32 unit = 0; unit < 0x10000; ++unit) {
+            if (U_IS_SURROGATE(unit)) {
+                table[unit] = kMayJoinPrevious;
+                continue;
+            }
+            switch (u_getIntPropertyValue(unit, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+            case U_GCB_OTHER:
+            case U_GCB_CONTROL:
+            case U_GCB_LF:
+                table[unit] = kWholeUnit;
+                break;
+            case U_GCB_EXTEND:
+            case U_GCB_ZWJ:
+            case U_GCB_SPACING_MARK:
+                table[unit] = kMayJoinPrevious;
+                break;
+            default:
+                break;
+            }
+        }
+        return table;
+    }();
+    return classes;
+}
+
+Error openError()
+{
+    return Error(kErrorDomain, kCodeInput, kOpenFailed);
+}
+
+bool openForReading(QIODevice &device)
+{
+    if (device.isOpen())
+        return device.isReadable();
+    return device.open(QIODevice::ReadOnly);
+}
+
+// The text as bytes in `encoding`; empty optional when a character has no
+// form there or no converter exists.
+std::optional<QByteArray> encodeString(const QString &string, StringEncoding encoding)
+{
+    const QByteArray name = StringEncodings::icuConverterName(encoding);
+    if (name.isEmpty())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open(name.constData(), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const auto *source = reinterpret_cast<const UChar *>(string.utf16());
+    const int32_t needed = ucnv_fromUChars(converter, nullptr, 0, source, string.size(), &status);
+    std::optional<QByteArray> bytes;
+    if (status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status)) {
+        QByteArray out(needed, Qt::Uninitialized);
+        status = U_ZERO_ERROR;
+        ucnv_fromUChars(converter, out.data(), needed, source, string.size(), &status);
+        if (U_SUCCESS(status))
+            bytes = out;
+    }
+    ucnv_close(converter);
+    return bytes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Making a reader
+
+BRTCSVParser::BRTCSVParser(std::unique_ptr<QIODevice> stream, StringEncoding encoding)
+    : m_stream(std::move(stream))
+    , m_fileEncoding(encoding)
+    , m_fileEncodingIntern(encoding)
+{
+    rebuildUnitClasses();
+}
+
+BRTCSVParser::~BRTCSVParser()
+{
+    if (m_breaker)
+        ubrk_close(m_breaker);
+    if (m_stream)
+        m_stream->close();
+}
+
+std::unique_ptr<BRTCSVParser> BRTCSVParser::initWithStreamEncodingError(std::unique_ptr<QIODevice> stream,
+                                                                        StringEncoding encoding,
+                                                                        Error *error)
+{
+    if (!stream || !openForReading(*stream)) {
+        reportError(error, openError());
+        return nullptr;
+    }
+    return std::unique_ptr<BRTCSVParser>(new BRTCSVParser(std::move(stream), encoding));
+}
+
+std::unique_ptr<BRTCSVParser> BRTCSVParser::initWithContentsOfCSVFileEncodingError(const QString &path,
+                                                                                   StringEncoding encoding,
+                                                                                   Error *error)
+{
+    auto parser = initWithStreamEncodingError(std::make_unique<QFile>(path), encoding, error);
+    if (parser)
+        parser->m_csvFile = path;
+    return parser;
+}
+
+std::unique_ptr<BRTCSVParser> BRTCSVParser::initWithCSVStringEncodingError(const QString &string,
+                                                                           StringEncoding encoding,
+                                                                           Error *error)
+{
+    const std::optional<QByteArray> bytes = encodeString(string, encoding);
+    if (!bytes) {
+        reportError(error, openError());
+        return nullptr;
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(*bytes);
+    return initWithStreamEncodingError(std::move(buffer), encoding, error);
+}
+
+BRTCSVSeparatorType BRTCSVParser::autodetectSeparatorForCSVFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return NotFound;
+    const QByteArray head = file.read(2048);
+    for (const char byte : head) {
+        switch (byte) {
+        case '\0':
+        case '\n':
+        case '\r':
+            return NotFound;
+        case ',':
+            return BRTCSVSeparatorComma;
+        case ';':
+            return BRTCSVSeparatorSemicolon;
+        case '\t':
+            return BRTCSVSeparatorTab;
+        default:
+            break;
+        }
+    }
+    return NotFound;
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void BRTCSVParser::setDelimiter(const QString &delimiter)
+{
+    if (m_hasStarted)
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("You cannot set a delimiter after parsing has started"));
+    const bool refused = delimiter.size() != 1 || isLineBreak_csv(delimiter.at(0).unicode())
+        || delimiter.at(0) == u'#' || delimiter.at(0) == u'"' || delimiter.at(0) == u'\\';
+    if (refused)
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("%1 cannot be used as a delimiter").arg(delimiter));
+    if (delimiter == m_delimiter)
+        return;
+    m_delimiter = delimiter;
+    m_delimiterCharacter = delimiter.at(0).unicode();
+    rebuildUnitClasses();
+}
+
+void BRTCSVParser::setSeparatorType(BRTCSVSeparatorType separatorType)
+{
+    switch (separatorType) {
+    case BRTCSVSeparatorComma:
+        setDelimiter(QStringLiteral(","));
+        break;
+    case BRTCSVSeparatorSemicolon:
+        setDelimiter(QStringLiteral(";"));
+        break;
+    case BRTCSVSeparatorTab:
+        setDelimiter(QStringLiteral("\t"));
+        break;
+    default:
+        break;
+    }
+}
+
+BRTCSVSeparatorType BRTCSVParser::separatorType() const
+{
+    if (m_delimiter == u",")
+        return BRTCSVSeparatorComma;
+    if (m_delimiter == u";")
+        return BRTCSVSeparatorSemicolon;
+    if (m_delimiter == u"\t")
+        return BRTCSVSeparatorTab;
+    return NotFound;
+}
+
+void BRTCSVParser::setEncoding(StringEncoding encoding)
+{
+    m_fileEncoding = encoding;
+    m_fileEncodingIntern = encoding;
+}
+
+void BRTCSVParser::rebuildUnitClasses()
+{
+    m_unitClasses = graphemeUnitClasses();
+    for (char16_t unit = 0x0A; unit <= 0x0D; ++unit)
+        m_unitClasses[unit] |= kStopsOutsideQuotes;
+    for (char16_t unit : {u'\u0085', u'\u2028', u'\u2029'})
+        m_unitClasses[unit] |= kStopsOutsideQuotes;
+    m_unitClasses[u'"'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
+    m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
+    // CR may pair with the LF after it, so no run ever holds one.
+    m_unitClasses[u'\r'] |= kStopsInsideQuotes;
+    m_unitClasses[m_delimiterCharacter] |= kStopsOutsideQuotes;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+void BRTCSVParser::cancelParsing()
+{
+    m_state = State::Cancelled;
+    m_error = Error(kErrorDomain, kCodeCancelled);
+    m_needsRestart = true;
+}
+
+void BRTCSVParser::resetParseState()
+{
+    m_error.reset();
+    m_chunkSize = kDefaultChunkSize;
+    m_balancedQuotes = true;
+    m_balancedEscapes = true;
+    m_encodingError = false;
+    m_detectedLineEnd = NotFound;
+    m_currentLine = 0;
+    m_endOfStreamReached = false;
+    m_state = State::LineNotBegun;
+    m_fieldSpill.clear();
+}
+
+void BRTCSVParser::startOver()
+{
+    resetParseState();
+    if (m_stream)
+        m_stream->close();
+    m_stream.reset();
+    if (m_csvFile.isNull())
+        return;
+    auto file = std::make_unique<QFile>(m_csvFile);
+    if (!file->open(QIODevice::ReadOnly)) {
+        // The file went away between parses: say so instead of reporting an
+        // empty document as if it were the file's content.
+        m_error = openError();
+        return;
+    }
+    m_stream = std::move(file);
+}
+
+void BRTCSVParser::parse()
+{
+    if (m_needsRestart)
+        startOver();
+    m_needsRestart = true;
+
+    m_text.clear();
+    m_pos = 0;
+    m_fieldBegin = 0;
+    m_previousIsLineBreak = false;
+    m_inputError.reset();
+    m_inputFinal = !m_stream || m_error.has_value();
+    m_endOfStreamReached = m_endOfStreamReached || !m_stream;
+    m_byteOrderMarkChecked = false;
+    m_breakerStale = true;
+    m_sniffedBytes.clear();
+    if (!m_inputFinal)
+        readByteOrderMark();
+    m_decoder = std::make_unique<StreamingTextDecoder>(
+        StringEncodings::icuConverterName(m_fileEncodingIntern));
+    if (!m_sniffedBytes.isEmpty()) {
+        extractStringFromBytes(m_sniffedBytes.constData(), m_sniffedBytes.size());
+        m_sniffedBytes.clear();
+    }
+
+    m_hasStarted = true;
+    if (m_delegate)
+        m_delegate->parserDidStartDocument(this, m_csvFile);
+    if (!m_error)
+        runParseLoop();
+    if (!m_error && m_inputError)
+        m_error = m_inputError;
+    // Whatever the delegate does inside the last event, the parse is over.
+    const std::optional<Error> outcome = m_error;
+    if (m_delegate) {
+        if (outcome)
+            m_delegate->parserDidFailWithError(this, *outcome);
+        else
+            m_delegate->parserDidEndDocument(this, m_csvFile);
+    }
+    m_hasStarted = false;
+    m_decoder.reset();
+    m_text.clear();
+    m_text.squeeze();
+    m_fieldSpill.clear();
+}
+
+// Only the Unicode requests without a byte order look for a mark; the mark
+// picks the byte order and is not part of the text.
+void BRTCSVParser::readByteOrderMark()
+{
+    if (m_fileEncoding != StringEncodings::UTF16 && m_fileEncoding != StringEncodings::UTF32)
+        return;
+    // A mark can be four bytes long: read until four are in hand, so that a
+    // small chunk size cannot hide it.
+    while (m_sniffedBytes.size() < 4 && !m_inputFinal) {
+        QByteArray bytes;
+        if (!readBytes(bytes))
+            break;
+        m_sniffedBytes += bytes;
+    }
+    const auto starts = [this](std::initializer_list<quint8> mark) {
+        if (m_sniffedBytes.size() < qsizetype(mark.size()))
+            return false;
+        return std::equal(mark.begin(), mark.end(), m_sniffedBytes.constData(),
+                          [](quint8 a, char b) { return a == quint8(b); });
+    };
+    qsizetype markLength = 0;
+    if (starts({0xFF, 0xFE, 0x00, 0x00})) {
+        m_fileEncodingIntern = StringEncodings::UTF32LittleEndian;
+        markLength = 4;
+    } else if (starts({0xFF, 0xFE})) {
+        m_fileEncodingIntern = StringEncodings::UTF16LittleEndian;
+        markLength = 2;
+    } else if (starts({0xFE, 0xFF})) {
+        m_fileEncodingIntern = StringEncodings::UTF16BigEndian;
+        markLength = 2;
+    } else if (starts({0x00, 0x00, 0xFE, 0xFF})) {
+        m_fileEncodingIntern = StringEncodings::UTF32BigEndian;
+        markLength = 4;
+    }
+    m_sniffedBytes.remove(0, markLength);
+}
+
+// One read of up to chunkSize bytes. False when nothing more will come; a
+// failure is kept in m_inputError.
+bool BRTCSVParser::readBytes(QByteArray &bytes)
+{
+    const qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    if (m_readBuffer.size() < wanted)
+        m_readBuffer.resize(wanted);
+    qint64 count = -1;
+    try {
+        count = m_stream->read(m_readBuffer.data(), wanted);
+        while (count == 0 && m_stream->isSequential() && !m_stream->atEnd()
+               && m_stream->waitForReadyRead(-1))
+            count = m_stream->read(m_readBuffer.data(), wanted);
+    } catch (const std::exception &exception) {
+        const QString reason = QString::fromLocal8Bit(exception.what());
+        failInput(Error(kErrorDomain, kCodeInput, reason,
+                        std::make_shared<Error>(QStringLiteral("std::exception"), 0, reason)));
+        return false;
+    }
+    if (count < 0) {
+        std::shared_ptr<Error> cause;
+        if (!m_stream->errorString().isEmpty())
+            cause = std::make_shared<Error>(QStringLiteral("QIODevice"), 0, m_stream->errorString());
+        failInput(Error(kErrorDomain, kCodeInput, kReadFailed, cause));
+        return false;
+    }
+    bytes = QByteArray(m_readBuffer.constData(), count);
+    // A device that gives nothing without being at its end would otherwise
+    // be asked forever.
+    if (m_stream->atEnd() || count == 0)
+        m_endOfStreamReached = true;
+    return true;
+}
+
+void BRTCSVParser::failInput(const Error &error)
+{
+    if (!m_inputError)
+        m_inputError = error;
+    m_inputFinal = true;
+}
+
+void BRTCSVParser::readNextChunk()
+{
+    if (m_inputFinal)
+        return;
+    compactText();
+    QByteArray bytes;
+    if (readBytes(bytes))
+        extractStringFromBytes(bytes.constData(), bytes.size());
+    if (m_endOfStreamReached && !m_inputFinal) {
+        const qsizetype pieceStart = m_text.size();
+        if (m_decoder->finish(m_text) != StreamingTextDecoder::Status::Decoded) {
+            m_encodingError = true;
+            failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
+        }
+        detectLineEnd(pieceStart);
+        m_inputFinal = true;
+    }
+}
+
+void BRTCSVParser::extractStringFromBytes(const char *bytes, qsizetype size)
+{
+    const qsizetype pieceStart = m_text.size();
+    if (m_decoder->decode(bytes, size, m_text) != StreamingTextDecoder::Status::Decoded) {
+        m_encodingError = true;
+        failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
+    }
+    if (!m_byteOrderMarkChecked && m_text.size() > pieceStart) {
+        m_byteOrderMarkChecked = true;
+        // The writer never puts a mark in front of UTF-8, but other programs
+        // do; it is not part of the first field.
+        if (m_fileEncodingIntern == StringEncodings::UTF8 && m_text.at(pieceStart) == QChar(0xFEFF))
+            m_text.remove(pieceStart, 1);
+    }
+    detectLineEnd(pieceStart);
+    m_breakerStale = true;
+}
+
+// The first CR or LF decides; a CR counts as CR LF when any LF follows it
+// in the same piece.
+void BRTCSVParser::detectLineEnd(qsizetype pieceStart)
+{
+    if (m_detectedLineEnd != NotFound)
+        return;
+    BRTCSVLineEndType found = NotFound;
+    const QChar *text = m_text.constData();
+    for (qsizetype i = pieceStart; i < m_text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit == u'\r' && found == NotFound) {
+            found = BRTCSVLineEndCR;
+        } else if (unit == u'\n') {
+            found = found == BRTCSVLineEndCR ? BRTCSVLineEndCRLF : BRTCSVLineEndLF;
+            break;
+        }
+    }
+    m_detectedLineEnd = found;
+}
+
+// Drops the parsed text before m_pos once it is at least half of the buffer.
+// The part of the open field that lies there moves to m_fieldSpill.
+void BRTCSVParser::compactText()
+{
+    if (m_pos == 0 || m_pos < m_text.size() / 2)
+        return;
+    if (m_state == State::InField) {
+        m_fieldSpill.append(m_text.constData() + m_fieldBegin, m_pos - m_fieldBegin);
+        m_fieldBegin = 0;
+    }
+    m_text.remove(0, m_pos);
+    m_pos = 0;
+    m_breakerStale = true;
+}
+
+void BRTCSVParser::fillText(qsizetype wanted)
+{
+    while (!m_inputFinal && m_text.size() - m_pos < wanted)
+        readNextChunk();
+}
+
+// End of the character that starts at m_pos; reads on while the character
+// might go on past the text in hand.
+qsizetype BRTCSVParser::characterEnd()
+{
+    for (;;) {
+        const QChar *text = m_text.constData();
+        const qsizetype size = m_text.size();
+        const char16_t unit = text[m_pos].unicode();
+        if (m_pos + 1 == size && m_inputFinal)
+            return size;
+        if (m_pos + 1 < size) {
+            const char16_t next = text[m_pos + 1].unicode();
+            if (unit == u'\r')
+                return next == u'\n' ? m_pos + 2 : m_pos + 1;
+            if ((m_unitClasses[unit] & kWholeUnit) && !(m_unitClasses[next] & kMayJoinPrevious))
+                return m_pos + 1;
+            if (m_breakerStale) {
+                UErrorCode status = U_ZERO_ERROR;
+                if (!m_breaker)
+                    m_breaker = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+                ubrk_setText(m_breaker, reinterpret_cast<const UChar *>(m_text.utf16()),
+                             int32_t(size), &status);
+                m_breakerStale = false;
+            }
+            const qsizetype end = ubrk_following(m_breaker, int32_t(m_pos));
+            if (end > m_pos && (end < size || m_inputFinal))
+                return end;
+            if (end <= m_pos)
+                return m_pos + 1;
+        }
+        // The character reaches the end of the text in hand: read more,
+        // twice as much each time, so that one enormous character costs
+        // linear time.
+        const qsizetype held = m_text.size() - m_pos;
+        fillText(2 * held + 1);
+    }
+}
+
+void BRTCSVParser::runParseLoop()
+{
+    while (m_state != State::Cancelled) {
+        if (m_text.size() - m_pos < kLookahead)
+            fillText(kLookahead);
+        if (m_pos >= m_text.size())
+            break;
+        switch (m_state) {
+        case State::Comment:
+            if (skipCommentText())
+                continue;
+            break;
+        case State::LineNotBegun:
+        case State::BetweenFields:
+            if (beginPlainField())
+                continue;
+            break;
+        case State::InField:
+            if (m_balancedEscapes) {
+                const bool advanced = consumeFieldRun();
+                if (m_balancedQuotes && finishFieldAtPlainBreak())
+                    continue;
+                if (advanced)
+                    continue;
+            }
+            break;
+        case State::Cancelled:
+            continue;
+        }
+        processNextCharacter();
+    }
+    finishOpenLine();
+}
+
+// A field that begins with a plain one-unit character: what the literal rule
+// does for it (begin the line when none is begun, begin the field, keep the
+// character), without the general classification.
+bool BRTCSVParser::beginPlainField()
+{
+    if (m_pos + 1 >= m_text.size())
+        return false;
+    const QChar *text = m_text.constData();
+    const char16_t unit = text[m_pos].unicode();
+    const quint8 classes = m_unitClasses[unit];
+    if ((classes & (kStopsOutsideQuotes | kWholeUnit)) != kWholeUnit
+        || (m_unitClasses[text[m_pos + 1].unicode()] & kMayJoinPrevious))
+        return false;
+    if (m_state == State::LineNotBegun) {
+        if (unit == u'#')
+            return false;
+        beginCurrentLine();
+        if (m_state == State::Cancelled)
+            return true;
+    }
+    beginCurrentField(m_pos);
+    m_previousIsLineBreak = false;
+    ++m_pos;
+    return true;
+}
+
+// Outside quotes with no escape pending: a delimiter or an LF or CR that
+// ends the field, done without the general classification.
+bool BRTCSVParser::finishFieldAtPlainBreak()
+{
+    const qsizetype size = m_text.size();
+    if (m_pos + 1 >= size)
+        return false;
+    const QChar *text = m_text.constData();
+    const char16_t unit = text[m_pos].unicode();
+    const qsizetype start = m_pos;
+    if (unit == m_delimiterCharacter) {
+        if (!(m_unitClasses[unit] & kWholeUnit) || (m_unitClasses[text[m_pos + 1].unicode()] & kMayJoinPrevious))
+            return false;
+        m_previousIsLineBreak = false;
+        m_pos = start + 1;
+        finishCurrentField(start);
+        return true;
+    }
+    if ((unit != u'\n' && unit != u'\r') || m_previousIsLineBreak)
+        return false;
+    m_previousIsLineBreak = true;
+    m_pos = (unit == u'\r' && text[start + 1] == u'\n') ? start + 2 : start + 1;
+    finishCurrentField(start);
+    finishCurrentLine();
+    return true;
+}
+
+// In a field with no escape pending, plain characters only join the field:
+// take a run of them at once. Stops before anything the machine reacts to
+// and gives back a last unit that might begin a longer character.
+bool BRTCSVParser::consumeFieldRun()
+{
+    const quint8 stops = m_balancedQuotes ? kStopsOutsideQuotes : kStopsInsideQuotes;
+    const QChar *text = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype j = m_pos;
+    while (j < size) {
+        const char16_t unit = text[j].unicode();
+        if ((m_unitClasses[unit] & (stops | kWholeUnit)) != kWholeUnit)
+            break;
+        ++j;
+    }
+    if (j < size ? (m_unitClasses[text[j].unicode()] & kMayJoinPrevious) : !m_inputFinal)
+        --j;
+    if (j <= m_pos)
+        return false;
+    m_previousIsLineBreak = isLineBreak_csv(text[j - 1].unicode());
+    m_pos = j;
+    return true;
+}
+
+// A comment line is dropped up to its first line break, which is a
+// character of its own (it never follows a CR here).
+bool BRTCSVParser::skipCommentText()
+{
+    const QChar *text = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype j = m_pos;
+    while (j < size && !isLineBreak_csv(text[j].unicode()))
+        ++j;
+    if (j == m_pos)
+        return false;
+    m_previousIsLineBreak = false;
+    m_pos = j;
+    return true;
+}
+
+// The literal rule for the character at m_pos, classified by its first unit.
+void BRTCSVParser::processNextCharacter()
+{
+    const qsizetype end = characterEnd();
+    const qsizetype start = m_pos;   // characterEnd() may have compacted the text
+    const qsizetype length = end - start;
+    // Classified by its first code point: a surrogate pair never matches
+    // a delimiter made of one of its halves.
+    char32_t c = m_text.at(start).unicode();
+    if (QChar::isHighSurrogate(c) && length > 1 && m_text.at(start + 1).isLowSurrogate())
+        c = QChar::surrogateToUcs4(char16_t(c), m_text.at(start + 1).unicode());
+    const bool isLineBreak = c < 0x10000 && isLineBreak_csv(char16_t(c));
+    const bool endsLine = isLineBreak && !m_previousIsLineBreak;
+    m_previousIsLineBreak = isLineBreak;
+    m_pos = end;
+
+    if (m_state == State::LineNotBegun) {
+        if (length == 1 && c == u'#') {
+            m_state = State::Comment;
+            return;
+        }
+        beginCurrentLine();
+    }
+
+    switch (m_state) {
+    case State::BetweenFields:
+        if (c == u'"') {
+            beginCurrentField(start);
+            m_balancedQuotes = false;
+        } else if (c == m_delimiterCharacter) {
+            beginCurrentField(start);
+            finishCurrentField(start);
+            // Marks that joined the delimiter begin the next field.
+            if (length > 1)
+                beginCurrentField(start + 1);
+        } else if (c == u'\\') {
+            beginCurrentField(start);
+            m_balancedEscapes = false;
+        } else if (endsLine) {
+            if (m_balancedQuotes && m_balancedEscapes) {
+                beginCurrentField(start);
+                finishCurrentField(start);
+                finishCurrentLine();
+            }
+        } else {
+            beginCurrentField(start);
+        }
+        break;
+    case State::InField:
+        if (c == u'"') {
+            if (previousFieldUnitIsQuote(start))
+                m_fieldHasQuotePair = true;
+            if (!m_balancedEscapes)
+                m_balancedEscapes = true;
+            else
+                m_balancedQuotes = !m_balancedQuotes;
+        } else if (c == m_delimiterCharacter) {
+            if (!m_balancedEscapes) {
+                m_balancedEscapes = true;
+            } else if (m_balancedQuotes) {
+                finishCurrentField(start);
+                if (length > 1)
+                    beginCurrentField(start + 1);
+            }
+        } else if (c == u'\\') {
+            m_balancedEscapes = !m_balancedEscapes;
+        } else if (endsLine) {
+            if (m_balancedQuotes && m_balancedEscapes) {
+                finishCurrentField(start);
+                finishCurrentLine();
+            }
+        } else if (!m_balancedEscapes) {
+            m_balancedEscapes = true;
+        }
+        break;
+    case State::Comment:
+        if (endsLine && m_balancedQuotes && m_balancedEscapes)
+            m_state = State::LineNotBegun;
+        break;
+    case State::LineNotBegun:
+    case State::Cancelled:
+        break;
+    }
+}
+
+// After the last character: the line in progress is completed, unless the
+// delegate cancelled.
+void BRTCSVParser::finishOpenLine()
+{
+    if (m_state == State::InField) {
+        finishCurrentField(m_pos);
+        finishCurrentLine();
+    } else if (m_state == State::BetweenFields) {
+        beginCurrentField(m_pos);
+        finishCurrentField(m_pos);
+        finishCurrentLine();
+    }
+}
+
+void BRTCSVParser::beginCurrentLine()
+{
+    ++m_currentLine;
+    m_state = State::BetweenFields;
+    if (m_delegate)
+        m_delegate->parserDidStartLine(this, m_currentLine);
+}
+
+void BRTCSVParser::beginCurrentField(qsizetype at)
+{
+    m_fieldBegin = at;
+    m_fieldSpill.clear();
+    m_fieldHasQuotePair = false;
+    m_balancedQuotes = true;
+    m_balancedEscapes = true;
+    if (m_state != State::Cancelled)
+        m_state = State::InField;
+}
+
+// Line breaks off both ends, then one pair of enclosing quotes, then white
+// space when asked, then each doubled quote made single.
+void BRTCSVParser::finishCurrentField(qsizetype end)
+{
+    const QChar *text = m_text.constData() + m_fieldBegin;
+    qsizetype length = end - m_fieldBegin;
+    if (!m_fieldSpill.isEmpty()) {
+        m_fieldSpill.append(text, length);
+        text = m_fieldSpill.constData();
+        length = m_fieldSpill.size();
+    }
+    qsizetype b = 0;
+    qsizetype e = length;
+    trimRange_csv(text, b, e, isLineBreak_csv);
+    if (e > b && text[b] == u'"' && text[e - 1] == u'"') {
+        // A lone quote (an opened, empty quoted stretch) is the empty field.
+        if (e - b == 1) {
+            b = e;
+        } else {
+            ++b;
+            --e;
+        }
+    }
+    if (m_trimSpaces)
+        trimRange_csv(text, b, e, isWhiteSpace_csv);
+    QString field(text + b, e - b);
+    if (m_fieldHasQuotePair)
+        replaceOccurrencesOfStringWithString_csv(field, QStringLiteral("\"\""), QStringLiteral("\""));
+    m_fieldSpill.clear();
+    if (m_state != State::Cancelled)
+        m_state = State::BetweenFields;
+    if (m_delegate)
+        m_delegate->parserDidReadField(this, field);
+}
+
+// Whether the unit before `at` belongs to the open field and is a quote:
+// only then can the field hold a doubled quote.
+bool BRTCSVParser::previousFieldUnitIsQuote(qsizetype at) const
+{
+    if (at > m_fieldBegin)
+        return m_text.at(at - 1) == u'"';
+    return !m_fieldSpill.isEmpty() && m_fieldSpill.back() == u'"';
+}
+
+void BRTCSVParser::finishCurrentLine()
+{
+    if (m_state != State::Cancelled)
+        m_state = State::LineNotBegun;
+    if (m_delegate)
+        m_delegate->parserDidEndLine(this, m_currentLine);
+}

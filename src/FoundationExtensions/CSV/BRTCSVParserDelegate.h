@@ -1,0 +1,25 @@
+// Receiver of the CSV reader's events. For each parse: one start of the
+// document, then per line its start, its fields in order and its end, and
+// last either the end of the document or the failure. The reader does not own it.
+#pragma once
+
+#include <QString>
+
+class BRTCSVParser;
+class Error;
+
+class BRTCSVParserDelegate
+{
+public:
+    virtual ~BRTCSVParserDelegate() = default;
+
+    // `csvFile` is the path of a reader made on a file, else a null string.
+    virtual void parserDidStartDocument(BRTCSVParser *parser, const QString &csvFile) = 0;
+    // `line` counts the lines begun in this parse, from 1.
+    virtual void parserDidStartLine(BRTCSVParser *parser, quint64 line) = 0;
+    // The finished field; the delegate may keep the string.
+    virtual void parserDidReadField(BRTCSVParser *parser, const QString &field) = 0;
+    virtual void parserDidEndLine(BRTCSVParser *parser, quint64 line) = 0;
+    virtual void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) = 0;
+    virtual void parserDidFailWithError(BRTCSVParser *parser, const Error &error) = 0;
+};

@@ -1,0 +1,70 @@
+// The reader's shortcuts against the plain reference reader, on random text
+// over the characters that matter to the rules, at several chunk sizes.
+#include "BRTCSVParser.h"
+#include "CSVReferenceReader.h"
+#include "CSVTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const QByteArray kAlphabet[] = {
+    "a", ",", ";", "\t", "\"", "\\", "#", " ", "\r", "\n",
+    "\xC2\x85", "\xE2\x80\xA8", "\xC3\xA9", "\xCC\x81", "\xF0\x9F\x98\x80",
+    // Greek, CJK, ZWJ, a skin-tone modifier (a mark outside the basic plane),
+    // Hangul jamo, a Devanagari virama and sign, a NUL.
+    "\xCE\xA9", "\xE6\x9D\xB1", "\xE2\x80\x8D", "\xF0\x9F\x8F\xBB", "\xE1\x84\x80", "\xE1\x85\xA1",
+    "\xE0\xA4\x95", "\xE0\xA5\x8D", "\xE0\xA4\xBE", QByteArray("\0", 1),
+};
+
+QByteArray randomInput(std::mt19937 &random)
+{
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> pick(0, std::size(kAlphabet) - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    QByteArray bytes;
+    const int n = length(random);
+    for (int i = 0; i < n; ++i) {
+        // Runs of plain letters exercise the shortcuts' stopping points.
+        if (percent(random) < 15)
+            bytes += QByteArray(length(random), 'b');
+        else
+            bytes += kAlphabet[pick(random)];
+    }
+    const int damage = percent(random);
+    if (damage < 4 && !bytes.isEmpty())
+        bytes.insert(std::uniform_int_distribution<int>(0, bytes.size())(random), '\xFF');
+    else if (damage < 8)
+        bytes += "\xE2\x80";   // cut-off character at the end
+    else if (damage < 11)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
+}
+
+} // namespace
+
+TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
+{
+    std::mt19937 random(20261214);
+    const QString delimiters[] = {",", ";", "\t"};
+    int mismatches = 0;
+    for (int round = 0; round < 4000 && mismatches < 5; ++round) {
+        const QByteArray input = randomInput(random);
+        CSVTrace::Options options;
+        options.delimiter = delimiters[round % 3];
+        options.trimSpaces = (round / 3) % 2;
+        const QString expected = CSVReference::trace(input, options);
+        for (quint64 chunkSize : {1ull, 2ull, 3ull, 7ull, 16384ull}) {
+            options.chunkSize = chunkSize;
+            const QString actual = CSVTrace::parseBytes(input, options);
+            if (actual != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "input " << input.toHex(' ').constData() << " chunk " << chunkSize
+                              << "\n expected " << expected.toStdString() << "\n actual   " << actual.toStdString();
+                break;
+            }
+        }
+    }
+}

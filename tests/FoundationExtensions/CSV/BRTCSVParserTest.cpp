@@ -1,0 +1,507 @@
+#include "BRTCSVParser.h"
+#include "CSVReferenceReader.h"
+#include "CSVTrace.h"
+#include "ProgrammerError.h"
+#include "StringEncodings.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using CSVTrace::Options;
+using CSVTrace::parseBytes;
+using CSVTrace::parseText;
+
+namespace {
+
+const char *const kDecodeFailure = "X1:unable to interpret current chunk as a string";
+
+struct TraceCase
+{
+    const char *name;
+    QString input;
+    QString expected;
+    Options options = {};
+};
+
+void expectTraces(const std::vector<TraceCase> &cases)
+{
+    for (const TraceCase &c : cases) {
+        EXPECT_EQ(parseText(c.input, c.options), c.expected) << c.name;
+        // The same input read one byte at a time gives the same events.
+        Options tiny = c.options;
+        tiny.chunkSize = 1;
+        EXPECT_EQ(parseText(c.input, tiny), c.expected) << c.name << " (1-byte chunks)";
+    }
+}
+
+Options withTrim()
+{
+    Options options;
+    options.trimSpaces = true;
+    return options;
+}
+
+} // namespace
+
+TEST(CSVReaderTrace, LinesAndFields)
+{
+    expectTraces({
+        {"empty input", "", "S|D"},
+        {"no final line break", "a,b", "S|L1|F:a|F:b|E1|D"},
+        {"final line break", "a,b\n", "S|L1|F:a|F:b|E1|D"},
+        {"trailing delimiter", "a,", "S|L1|F:a|F:|E1|D"},
+        {"trailing delimiter, line break", "a,\n", "S|L1|F:a|F:|E1|D"},
+        {"leading delimiter", ",a", "S|L1|F:|F:a|E1|D"},
+        {"two delimiters alone", ",,", "S|L1|F:|F:|F:|E1|D"},
+        {"input begins with a line break", "\na", "S|L1|F:|E1|L2|F:a|E2|D"},
+        {"NUL is data", QString::fromUtf8("a\0b,c", 5), QString::fromUtf8("S|L1|F:a\0b|F:c|E1|D", 19)},
+        {"semicolon delimiter", "a;b,c", "S|L1|F:a|F:b,c|E1|D", Options{";"}},
+        {"TAB delimiter", "a\tb", "S|L1|F:a|F:b|E1|D", Options{"\t"}},
+    });
+}
+
+TEST(CSVReaderTrace, BlankLinesAndComments)
+{
+    expectTraces({
+        {"blank line vanishes", "a\n\nb\n", "S|L1|F:a|E1|L2|F:b|E2|D"},
+        {"blank line at the end", "a\n\n", "S|L1|F:a|E1|L2|F:|E2|D"},
+        {"CR only", "a\rb\r", "S|L1|F:a|E1|L2|F:b|E2|D"},
+        {"CR LF is one line break", "a\r\nb\r\n", "S|L1|F:a|E1|L2|F:b|E2|D"},
+        {"comment line", "#note,x\na", "S|L1|F:a|E1|D"},
+        {"comment after CR LF", "a\r\n#c\r\nb", "S|L1|F:a|E1|L2|F:b|E2|D"},
+        {"# after a blank line is data", "a\n\n#c\n", "S|L1|F:a|E1|L2|F:#c|E2|D"},
+        {"# inside a line is data", "a#b,#", "S|L1|F:a#b|F:#|E1|D"},
+        {"# with a mark is data", QString::fromUtf8("#\u0301x"), QString::fromUtf8("S|L1|F:#\u0301x|E1|D")},
+        {"comment to the end of input", "a\n#c", "S|L1|F:a|E1|D"},
+    });
+}
+
+TEST(CSVReaderTrace, EveryLineBreakCharacterEndsALine)
+{
+    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'}) {
+        const QString input = QStringLiteral("a") + QChar(lineBreak) + QStringLiteral("b");
+        EXPECT_EQ(parseText(input), "S|L1|F:a|E1|L2|F:b|E2|D") << int(lineBreak);
+    }
+}
+
+TEST(CSVReaderTrace, QuotesAndEscapes)
+{
+    expectTraces({
+        {"quoted delimiter, line break, doubled quote", "\"a,b\nc\"\"d\",e", "S|L1|F:a,b\\nc\"d|F:e|E1|D"},
+        {"quoted field begins with the delimiter", "\",a\",b", "S|L1|F:,a|F:b|E1|D"},
+        {"two quotes", "\"\"", "S|L1|F:|E1|D"},
+        {"four quotes", "\"\"\"\"", "S|L1|F:\"|E1|D"},
+        {"quote opens a stretch mid-field", "ab\"c,d\"e", "S|L1|F:ab\"c,d\"e|E1|D"},
+        {"backslash stays", "a\\,b", "S|L1|F:a\\,b|E1|D"},
+        {"escaped quote inside quotes", "\"a\\\"b\",c", "S|L1|F:a\\\"b|F:c|E1|D"},
+        {"escaped line break keeps the escape pending", "a\\\n,b\nc", "S|L1|F:a\\\\n,b|E1|L2|F:c|E2|D"},
+        {"lone quote at the end", "a,\"", "S|L1|F:a|F:|E1|D"},
+        {"lone quote before line breaks", "\"\n\n", "S|L1|F:|E1|D"},
+        {"unclosed quote runs to the end", "\"abc\nd", "S|L1|F:\"abc\\nd|E1|D"},
+        {"quote after CR LF inside quotes", "\"a\r\n\"", "S|L1|F:a\\r\\n|E1|D"},
+    });
+}
+
+TEST(CSVReaderTrace, TrimmingSpaces)
+{
+    expectTraces({
+        {"no trimming by default", " a ,b", "S|L1|F: a |F:b|E1|D"},
+        {"trimmed", " a ,\tb\t", "S|L1|F:a|F:b|E1|D", withTrim()},
+        {"spaces inside quotes trimmed too", "\" a \",b", "S|L1|F:a|F:b|E1|D", withTrim()},
+        {"spaces before the opening quote keep the quotes", "  \"a\"  ,b", "S|L1|F:\"a\"|F:b|E1|D", withTrim()},
+    });
+}
+
+TEST(CSVReaderTrace, MarksJoinedToTheDelimiterBeginTheNextField)
+{
+    expectTraces({
+        {"after a field", QString::fromUtf8("a,\u0301b"), QString::fromUtf8("S|L1|F:a|F:\u0301b|E1|D")},
+        {"after an empty field", QString::fromUtf8(",\u0301"), QString::fromUtf8("S|L1|F:|F:\u0301|E1|D")},
+        {"inside quotes kept whole", QString::fromUtf8("\"a,\u0301\""), QString::fromUtf8("S|L1|F:a,\u0301|E1|D")},
+        {"escaped delimiter kept whole", QString::fromUtf8("a\\,\u0301b"), QString::fromUtf8("S|L1|F:a\\,\u0301b|E1|D")},
+    });
+}
+
+TEST(CSVReaderTrace, ByteOrderMarks)
+{
+    const QByteArray utf16le("a\0,\0b\0", 6);
+    const QByteArray utf16be("\0a\0,\0b", 6);
+    const QByteArray utf32le("a\0\0\0,\0\0\0b\0\0\0", 12);
+    const QByteArray utf32be("\0\0\0a\0\0\0,\0\0\0b", 12);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        StringEncoding encoding;
+        QString expected;
+    };
+    const QString ab = "S|L1|F:a|F:b|E1|D";
+    const Case cases[] = {
+        {"UTF-8 mark dropped", "\xEF\xBB\xBF" "a,b", StringEncodings::UTF8, ab},
+        {"UTF-16 FF FE", "\xFF\xFE" + utf16le, StringEncodings::UTF16, ab},
+        {"UTF-16 FE FF", "\xFE\xFF" + utf16be, StringEncodings::UTF16, ab},
+        {"UTF-16 without a mark is big-endian", utf16be, StringEncodings::UTF16, ab},
+        {"UTF-32 FF FE 00 00", QByteArray("\xFF\xFE\0\0", 4) + utf32le, StringEncodings::UTF32, ab},
+        {"UTF-32 00 00 FE FF", QByteArray("\0\0\xFE\xFF", 4) + utf32be, StringEncodings::UTF32, ab},
+        {"explicit little-endian keeps the mark", "\xFF\xFE" + utf16le, StringEncodings::UTF16LittleEndian,
+         QString::fromUtf8("S|L1|F:\uFEFFa|F:b|E1|D")},
+    };
+    for (const Case &c : cases) {
+        for (quint64 chunkSize : {1ull, 16384ull}) {
+            Options options;
+            options.encoding = c.encoding;
+            options.chunkSize = chunkSize;
+            EXPECT_EQ(parseBytes(c.bytes, options), c.expected) << c.name << " chunk " << chunkSize;
+        }
+    }
+}
+
+TEST(CSVReaderDelimiter, RefusesWithExactReasonsAndStaysUnchanged)
+{
+    auto parser = BRTCSVParser::initWithCSVStringEncodingError("a;b", StringEncodings::UTF8, nullptr);
+    ASSERT_TRUE(parser);
+    parser->setDelimiter(";");
+    for (const QString &refused : {QString("ab"), QString(""), QString("\n"), QString("\r"), QString("#"),
+                                   QString("\""), QString("\\"), QString::fromUtf8("\u2028")}) {
+        try {
+            parser->setDelimiter(refused);
+            ADD_FAILURE() << "accepted " << refused.toStdString();
+        } catch (const ProgrammerError &e) {
+            EXPECT_EQ(e.name(), "NSInvalidArgumentException");
+            EXPECT_EQ(e.reason(), refused + " cannot be used as a delimiter");
+        }
+        EXPECT_EQ(parser->delimiter(), ";");
+    }
+
+    struct DuringParse : CSVTrace::Recorder
+    {
+        QString reason;
+    } recorder;
+    recorder.onEvent = [&recorder](BRTCSVParser *p, const QString &event) {
+        if (event != "L1")
+            return;
+        try {
+            p->setSeparatorType(BRTCSVSeparatorTab);
+        } catch (const ProgrammerError &e) {
+            recorder.reason = e.reason();
+        }
+    };
+    parser->setParserDelegate(&recorder);
+    parser->parse();
+    EXPECT_EQ(recorder.reason, "You cannot set a delimiter after parsing has started");
+    EXPECT_EQ(recorder.trace(), "S|L1|F:a|F:b|E1|D");
+    EXPECT_EQ(parser->delimiter(), ";");
+    parser->setSeparatorType(BRTCSVSeparatorTab); // allowed again between parses
+    EXPECT_EQ(parser->separatorType(), BRTCSVSeparatorTab);
+}
+
+TEST(CSVReaderDelimiter, SeparatorTypes)
+{
+    auto parser = BRTCSVParser::initWithCSVStringEncodingError("", StringEncodings::UTF8, nullptr);
+    ASSERT_TRUE(parser);
+    EXPECT_EQ(parser->separatorType(), BRTCSVSeparatorComma);
+    parser->setSeparatorType(BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(parser->delimiter(), ";");
+    parser->setSeparatorType(NotFound);
+    EXPECT_EQ(parser->delimiter(), ";");
+    parser->setDelimiter("|");
+    EXPECT_EQ(parser->separatorType(), NotFound);
+}
+
+TEST(CSVReaderFailure, InvalidBytesAfterManyValidOnesReportEveryLineFirst)
+{
+    QByteArray bytes;
+    int lines = 0;
+    while (bytes.size() < 100000) {
+        bytes += QByteArray::number(lines++) + ",\"q\nx\",t\xC3\xA9\n";
+    }
+    bytes += "tail,\xFF" "after\nmore\n";
+    for (quint64 chunkSize : {7ull, 16384ull}) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        CSVTrace::Recorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->setChunkSize(chunkSize);
+        parser->parse();
+        EXPECT_EQ(recorder.lineEndCount, quint64(lines + 1));
+        const QStringList tail = recorder.events.mid(recorder.events.size() - 5);
+        EXPECT_EQ(tail.join(u'|'), QStringLiteral("L%1|F:tail|F:|E%1|").arg(lines + 1) + kDecodeFailure);
+        EXPECT_TRUE(parser->encodingErrorOccured());
+        ASSERT_TRUE(parser->error());
+        EXPECT_EQ(parser->error()->domain(), "net.brightmoor.net");
+        EXPECT_EQ(parser->error()->code(), 1);
+        EXPECT_EQ(recorder.trace(), CSVReference::trace(bytes));
+    }
+}
+
+TEST(CSVReaderFailure, IncompleteLastCharacterIsAnError)
+{
+    for (quint64 chunkSize : {1ull, 2ull, 16384ull}) {
+        Options options;
+        options.chunkSize = chunkSize;
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData("a,b\xC3");
+        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        CSVTrace::Recorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->setChunkSize(chunkSize);
+        parser->parse();
+        EXPECT_EQ(recorder.trace(), QStringLiteral("S|L1|F:a|F:b|E1|") + kDecodeFailure);
+        EXPECT_TRUE(parser->encodingErrorOccured());
+    }
+}
+
+TEST(CSVReaderFailure, UnopenableFile)
+{
+    Error error;
+    EXPECT_FALSE(BRTCSVParser::initWithContentsOfCSVFileEncodingError(TestSupport::scratchDirectory() + "/missing.csv",
+                                                                      StringEncodings::UTF8, &error));
+    EXPECT_EQ(error.domain(), "net.brightmoor.net");
+    EXPECT_EQ(error.code(), 1);
+    EXPECT_EQ(error.localizedDescription(), "Unable to open file for reading");
+
+    EXPECT_FALSE(BRTCSVParser::initWithCSVStringEncodingError(QString::fromUtf8("é"), StringEncodings::ASCII, &error));
+    EXPECT_EQ(error.localizedDescription(), "Unable to open file for reading");
+}
+
+TEST(CSVReaderFailure, FileGoneBeforeARestartIsReported)
+{
+    const QString path = TestSupport::writeScratchFile("gone.csv", "a,b\n");
+    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+    ASSERT_TRUE(parser);
+    CSVTrace::Recorder first;
+    parser->setParserDelegate(&first);
+    parser->parse();
+    EXPECT_EQ(first.trace(), "S|L1|F:a|F:b|E1|D");
+    QFile::remove(path);
+    CSVTrace::Recorder second;
+    parser->setParserDelegate(&second);
+    parser->parse();
+    EXPECT_EQ(second.trace(), "S|X1:Unable to open file for reading");
+}
+
+namespace {
+
+// A device that delivers some bytes, then fails or throws.
+class BrokenDevice : public QIODevice
+{
+public:
+    BrokenDevice(QByteArray good, bool throws) : m_good(std::move(good)), m_throws(throws) {}
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_good.isEmpty()) {
+            if (m_throws)
+                throw std::runtime_error("disk vanished");
+            setErrorString("device broke");
+            return -1;
+        }
+        const qint64 n = std::min<qint64>(maxSize, m_good.size());
+        memcpy(data, m_good.constData(), n);
+        m_good.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return false; }
+
+private:
+    QByteArray m_good;
+    bool m_throws;
+};
+
+} // namespace
+
+TEST(CSVReaderFailure, ReadFailureAndExceptionFinishTheOpenLineFirst)
+{
+    for (bool throws : {false, true}) {
+        auto device = std::make_unique<BrokenDevice>("a,b\nc,d", throws);
+        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(device), StringEncodings::UTF8, nullptr);
+        ASSERT_TRUE(parser);
+        CSVTrace::Recorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->parse();
+        const QString reason = throws ? "disk vanished" : "Unable to read from input stream";
+        EXPECT_EQ(recorder.trace(), "S|L1|F:a|F:b|E1|L2|F:c|F:d|E2|X1:" + reason);
+        ASSERT_TRUE(parser->error() && parser->error()->underlyingError());
+        EXPECT_EQ(parser->error()->underlyingError()->localizedDescription(),
+                  throws ? "disk vanished" : "device broke");
+        EXPECT_FALSE(parser->encodingErrorOccured());
+    }
+}
+
+TEST(CSVReaderCancel, StopsAfterTheEventsDueAndRestartsFromLineOne)
+{
+    QByteArray text;
+    for (int i = 1; i <= 100; ++i)
+        text += "r" + QByteArray::number(i) + ",x\n";
+    const QString path = TestSupport::writeScratchFile("hundred.csv", text);
+    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+    ASSERT_TRUE(parser);
+    CSVTrace::Recorder first;
+    first.onEvent = [](BRTCSVParser *p, const QString &event) {
+        if (event == "E51")
+            p->cancelParsing();
+    };
+    parser->setParserDelegate(&first);
+    parser->parse();
+    EXPECT_EQ(first.lineEndCount, 51u);
+    EXPECT_TRUE(first.trace().endsWith("|L51|F:r51|F:x|E51|X3"));
+    ASSERT_TRUE(parser->error());
+    EXPECT_EQ(parser->error()->code(), 3);
+    EXPECT_TRUE(parser->error()->localizedDescription().isEmpty());
+
+    CSVTrace::Recorder second;
+    second.onEvent = first.onEvent;
+    parser->setParserDelegate(&second);
+    parser->parse();
+    EXPECT_EQ(second.trace(), first.trace());
+
+    CSVTrace::Recorder third;
+    parser->setParserDelegate(&third);
+    parser->parse();
+    EXPECT_EQ(third.lineEndCount, 100u);
+    EXPECT_TRUE(third.trace().startsWith("S|L1|F:r1|F:x|E1|"));
+    EXPECT_FALSE(parser->error());
+}
+
+TEST(CSVReaderCancel, WhereTheCancelHappens)
+{
+    struct Case
+    {
+        const char *cancelAt;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"S", "S|X3"},
+        {"L1", "S|L1|X3"},
+        {"F:b", "S|L1|F:a|F:b|E1|X3"},   // the line break in hand still ends the line
+        {"F:a", "S|L1|F:a|X3"},
+        {"F:c", "S|L1|F:a|F:b|E1|L2|F:c|E2|X3"},   // at the end of input too
+    };
+    for (const Case &c : cases) {
+        auto parser = BRTCSVParser::initWithCSVStringEncodingError("a,b\nc", StringEncodings::UTF8, nullptr);
+        CSVTrace::Recorder recorder;
+        const QString at = c.cancelAt;
+        recorder.onEvent = [at](BRTCSVParser *p, const QString &event) {
+            if (event == at)
+                p->cancelParsing();
+        };
+        parser->setParserDelegate(&recorder);
+        parser->parse();
+        EXPECT_EQ(recorder.trace(), c.expected) << c.cancelAt;
+    }
+}
+
+TEST(CSVReaderRestart, ReaderWithoutAFileGivesAnEmptyDocumentTheSecondTime)
+{
+    auto parser = BRTCSVParser::initWithCSVStringEncodingError("a", StringEncodings::UTF8, nullptr);
+    CSVTrace::Recorder first, second;
+    parser->setParserDelegate(&first);
+    parser->parse();
+    parser->setParserDelegate(&second);
+    parser->parse();
+    EXPECT_EQ(first.trace(), "S|L1|F:a|E1|D");
+    EXPECT_EQ(second.trace(), "S|D");
+}
+
+TEST(CSVReaderStrings, EncodesTheStringInTheGivenEncoding)
+{
+    for (StringEncoding encoding : {StringEncodings::UTF8, StringEncodings::UTF16, StringEncodings::UTF16LittleEndian,
+                                    StringEncodings::UTF32, StringEncodings::ISOLatin1}) {
+        auto parser = BRTCSVParser::initWithCSVStringEncodingError(QString::fromUtf8("é,b\n"), encoding, nullptr);
+        ASSERT_TRUE(parser) << encoding;
+        CSVTrace::Recorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->parse();
+        EXPECT_EQ(recorder.trace(), QString::fromUtf8("S|L1|F:é|F:b|E1|D")) << encoding;
+        EXPECT_TRUE(parser->csvFile().isNull());
+    }
+}
+
+TEST(CSVReaderLineEnd, FirstLineBreakOfTheInputDecides)
+{
+    struct Case
+    {
+        const char *input;
+        quint64 chunkSize;
+        BRTCSVLineEndType expected;
+    };
+    const Case cases[] = {
+        {"a\nb", 16384, BRTCSVLineEndLF},
+        {"a\rb", 16384, BRTCSVLineEndCR},
+        {"a\r\nb", 16384, BRTCSVLineEndCRLF},
+        {"a\rb\"\nc\"", 16384, BRTCSVLineEndCRLF},   // any later LF of the same piece
+        {"a\r\nb", 2, BRTCSVLineEndCR},              // CR ends one piece, LF starts the next
+        {"abc", 16384, NotFound},
+    };
+    for (const Case &c : cases) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(c.input);
+        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        parser->setChunkSize(c.chunkSize);
+        parser->parse();
+        EXPECT_EQ(parser->detectedLineEnd(), c.expected) << c.input;
+    }
+}
+
+TEST(CSVReaderAutodetect, LooksAtTheRawFirstLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        BRTCSVSeparatorType expected;
+    };
+    const Case cases[] = {
+        {"empty", "", NotFound},
+        {"no separator in the first line", "abc\nx,y", NotFound},
+        {"comma", "ab,c;d", BRTCSVSeparatorComma},
+        {"semicolon", "\"a;b\",c", BRTCSVSeparatorSemicolon},
+        {"TAB", "a\tb", BRTCSVSeparatorTab},
+        {"UTF-16 begins with a letter", QByteArray("a\0,\0", 4), NotFound},
+    };
+    for (const Case &c : cases) {
+        const QString path = TestSupport::writeScratchFile("detect.csv", c.bytes);
+        EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(path), c.expected) << c.name;
+    }
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(TestSupport::scratchDirectory() + "/none.csv"), NotFound);
+}
+
+TEST(CSVReaderLargeInput, LongFieldsAndUnclosedQuotes)
+{
+    QByteArray field(50 * 1024 * 1024, 'x');
+    field[1000] = '\n';
+    struct LengthRecorder : BRTCSVParserDelegate
+    {
+        QList<qsizetype> lengths;
+        QString last;
+        void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
+        void parserDidStartLine(BRTCSVParser *, quint64) override {}
+        void parserDidReadField(BRTCSVParser *, const QString &f) override { lengths << f.size(); }
+        void parserDidEndLine(BRTCSVParser *, quint64) override {}
+        void parserDidEndDocument(BRTCSVParser *, const QString &) override { last = "D"; }
+        void parserDidFailWithError(BRTCSVParser *, const Error &) override { last = "X"; }
+    };
+    const std::pair<QByteArray, QList<qsizetype>> cases[] = {
+        {"\"" + field + "\",b", {field.size(), 1}},
+        {"a,\"" + field, {1, field.size() + 1}},   // unclosed: the quote stays
+    };
+    for (const auto &[input, lengths] : cases) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(input);
+        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        LengthRecorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->parse();
+        EXPECT_EQ(recorder.last, "D");
+        EXPECT_EQ(recorder.lengths, lengths);
+    }
+}

@@ -1,0 +1,80 @@
+#include "CSVTrace.h"
+
+#include <QBuffer>
+
+namespace CSVTrace {
+
+QString escapeField(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar ch : field) {
+        switch (ch.unicode()) {
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        case u'|': out += QStringLiteral("\\|"); break;
+        default: out += ch; break;
+        }
+    }
+    return out;
+}
+
+void Recorder::record(BRTCSVParser *parser, const QString &event)
+{
+    events << event;
+    if (onEvent)
+        onEvent(parser, event);
+}
+
+void Recorder::parserDidStartDocument(BRTCSVParser *parser, const QString &)
+{
+    record(parser, QStringLiteral("S"));
+}
+
+void Recorder::parserDidStartLine(BRTCSVParser *parser, quint64 line)
+{
+    record(parser, QStringLiteral("L%1").arg(line));
+}
+
+void Recorder::parserDidReadField(BRTCSVParser *parser, const QString &field)
+{
+    record(parser, QStringLiteral("F:") + escapeField(field));
+}
+
+void Recorder::parserDidEndLine(BRTCSVParser *parser, quint64 line)
+{
+    ++lineEndCount;
+    record(parser, QStringLiteral("E%1").arg(line));
+}
+
+void Recorder::parserDidEndDocument(BRTCSVParser *parser, const QString &)
+{
+    record(parser, QStringLiteral("D"));
+}
+
+void Recorder::parserDidFailWithError(BRTCSVParser *parser, const Error &error)
+{
+    QString event = QStringLiteral("X%1").arg(error.code());
+    if (!error.localizedDescription().isEmpty())
+        event += u':' + error.localizedDescription();
+    record(parser, event);
+}
+
+QString parseBytes(const QByteArray &bytes, const Options &options)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), options.encoding, nullptr);
+    if (!parser)
+        return QStringLiteral("no reader");
+    Recorder recorder;
+    parser->setDelimiter(options.delimiter);
+    parser->setTrimSpaces(options.trimSpaces);
+    parser->setChunkSize(options.chunkSize);
+    parser->setParserDelegate(&recorder);
+    parser->parse();
+    return recorder.trace();
+}
+
+} // namespace CSVTrace
