@@ -351,6 +351,7 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     m_importedContent = CSVRowArray();
     m_readError.reset();
     parser->parse();
+    m_importedRowContent.releaseArena();
     result.opened = true;
     result.rows = std::move(m_importedContent);
     result.failure = std::move(m_readError);

@@ -311,7 +311,7 @@ private:
 
     // Reader delegate state.
     CSVRowArray m_importedContent;
-    CSVRowBuilder m_importedRowContent;
+    CSVRowBuilder m_importedRowContent{true};
     std::optional<Error> m_readError;
 
     qint64 m_findReplaceMode = NotFound;

@@ -1,10 +1,13 @@
 #include "CSVRow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -19,8 +22,89 @@ quint32 checkedLength(qsizetype length)
 
 } // namespace
 
-CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity)
-    : m_inline{endCapacity, textCapacity}
+// ---------------------------------------------------------------------------
+// Arena
+
+// A chunk is one huge page, aligned to its size, so a row finds its chunk
+// from its own address. The header counts the rows in it plus one while an
+// arena still fills it.
+struct CSVRowArena::Chunk
+{
+    std::atomic<qint64> references{1};
+};
+
+namespace {
+
+constexpr size_t kChunkSize = size_t(2) << 20;
+constexpr size_t kChunkHeaderSize = 16;
+static_assert(sizeof(std::atomic<qint64>) <= kChunkHeaderSize);
+// Rows larger than this go to the heap, so that a chunk is never mostly empty.
+constexpr size_t kLargestArenaRow = 64 * 1024;
+
+void *mapAlignedChunk()
+{
+    // Map twice the size and keep the aligned middle.
+    void *mapped = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const quintptr start = reinterpret_cast<quintptr>(mapped);
+    const quintptr aligned = (start + kChunkSize - 1) & ~quintptr(kChunkSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const quintptr tail = aligned + kChunkSize;
+    const quintptr mappedEnd = start + 2 * kChunkSize;
+    if (mappedEnd > tail)
+        munmap(reinterpret_cast<void *>(tail), mappedEnd - tail);
+    void *chunk = reinterpret_cast<void *>(aligned);
+    madvise(chunk, kChunkSize, MADV_HUGEPAGE);
+    return chunk;
+}
+
+} // namespace
+
+void *CSVRowArena::allocate(size_t bytes)
+{
+    bytes = (bytes + 7) & ~size_t(7);
+    if (bytes > kLargestArenaRow)
+        return nullptr;
+    if (!m_chunk || size_t(m_end - m_next) < bytes) {
+        release();
+        void *memory = mapAlignedChunk();
+        if (!memory)
+            return nullptr;
+        m_chunk = new (memory) Chunk;
+        m_next = static_cast<char *>(memory) + kChunkHeaderSize;
+        m_end = static_cast<char *>(memory) + kChunkSize;
+    }
+    void *row = m_next;
+    m_next += bytes;
+    m_chunk->references.fetch_add(1, std::memory_order_relaxed);
+    return row;
+}
+
+void CSVRowArena::release()
+{
+    if (!m_chunk)
+        return;
+    Chunk *chunk = m_chunk;
+    m_chunk = nullptr;
+    m_next = m_end = nullptr;
+    if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        munmap(chunk, kChunkSize);
+}
+
+void CSVRowArena::deallocate(void *row)
+{
+    auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<quintptr>(row) & ~quintptr(kChunkSize - 1));
+    if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        munmap(chunk, kChunkSize);
+}
+
+// ---------------------------------------------------------------------------
+// Row
+
+CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
+    : m_inline{endCapacity, inArena ? 1u : 0u, textCapacity}
 {
 }
 
@@ -30,17 +114,26 @@ CSVRow::~CSVRow()
         ::operator delete(m_external);
 }
 
-void CSVRow::operator delete(void *row)
+void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
 {
-    ::operator delete(row);
+    const bool inArena = row->m_inline.inArena;
+    row->~CSVRow();
+    if (inArena)
+        CSVRowArena::deallocate(row);
+    else
+        ::operator delete(row);
 }
 
-CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields)
+CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields, CSVRowArena *arena)
 {
     const quint32 endCapacity = checkedLength(fieldCount + spareFields);
     const quint32 textCapacity = checkedLength(textLength);
+    if (endCapacity >= (1u << 31))
+        throw std::length_error("CSVRow: too many fields");
     const size_t bytes = sizeof(CSVRow) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
-    return new (::operator new(bytes)) CSVRow(endCapacity, textCapacity);
+    if (void *memory = arena ? arena->allocate(bytes) : nullptr)
+        return new (memory) CSVRow(endCapacity, textCapacity, true);
+    return new (::operator new(bytes)) CSVRow(endCapacity, textCapacity, false);
 }
 
 CSVRowPointer CSVRow::rowWithFields(const QStringList &fields)
@@ -190,9 +283,11 @@ void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView
     }
     // Room to spare, so that a series of edits does not rebuild every time.
     const quint32 endCapacity = checkedLength(fieldCount + 2);
+    if (endCapacity >= (1u << 31))
+        throw std::length_error("CSVRow: too many fields");
     const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 4 + 8);
     const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
-    auto *external = new (::operator new(bytes)) Block{endCapacity, textCapacity};
+    auto *external = new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
     auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));
     auto *newText = reinterpret_cast<char16_t *>(newEnds + endCapacity);
 
@@ -247,9 +342,9 @@ void CSVRowBuilder::appendField(QStringView field)
     m_ends.push_back(checkedLength(m_text.size()));
 }
 
-CSVRowPointer CSVRowBuilder::makeRow(qsizetype spareFields) const
+CSVRowPointer CSVRowBuilder::makeRow(qsizetype spareFields)
 {
-    CSVRow *row = CSVRow::allocate(fieldCount(), m_text.size(), spareFields);
+    CSVRow *row = CSVRow::allocate(fieldCount(), m_text.size(), spareFields, m_usesArena ? &m_arena : nullptr);
     std::copy(m_ends.begin(), m_ends.end(), row->ends());
     std::copy_n(m_text.utf16(), m_text.size(), row->text());
     row->m_count = quint32(m_ends.size());

@@ -20,9 +20,11 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 class CSVRow;
+class CSVRowArena;
 using CSVRowPointer = QExplicitlySharedDataPointer<CSVRow>;
 // An ordered list of rows. Copies share the list (copy on write) and never
 // copy the rows themselves.
@@ -41,7 +43,8 @@ public:
     CSVRow(const CSVRow &) = delete;
     CSVRow &operator=(const CSVRow &) = delete;
     ~CSVRow();
-    static void operator delete(void *row);
+    // Frees the row where it was allocated (the heap or a reading arena).
+    static void operator delete(CSVRow *row, std::destroying_delete_t);
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
@@ -68,13 +71,16 @@ private:
     // Capacities of a block; its ends and text follow it in memory.
     struct Block
     {
-        quint32 endCapacity;
+        quint32 endCapacity : 31;
+        quint32 inArena : 1; // the row (inline block) was allocated in an arena
         quint32 textCapacity;
     };
 
     friend class CSVRowBuilder;
-    CSVRow(quint32 endCapacity, quint32 textCapacity);
-    static CSVRow *allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields);
+    CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena);
+    // Allocates from `arena` when given and the row fits there.
+    static CSVRow *allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields,
+                            CSVRowArena *arena = nullptr);
 
     const Block *block() const { return m_external ? m_external : &m_inline; }
     // The ends and the text of the block in use.
@@ -93,11 +99,43 @@ private:
     Block m_inline;              // must stay last: the inline data follows it
 };
 
+// Hands out memory for the rows of one read from large chunks, one huge
+// page each, instead of one heap allocation per row: reading a big file then
+// costs a fraction of the page faults and no per-row heap overhead. A chunk
+// counts the rows living in it and is returned to the system when the last
+// one is freed (from any thread). One thread allocates from an arena.
+class CSVRowArena
+{
+public:
+    CSVRowArena() = default;
+    CSVRowArena(const CSVRowArena &) = delete;
+    CSVRowArena &operator=(const CSVRowArena &) = delete;
+    ~CSVRowArena() { release(); }
+
+    // Memory for one row of `bytes`, or null when the row is too large for a
+    // chunk or no chunk can be had (the caller then uses the heap).
+    void *allocate(size_t bytes);
+    // Lets go of the chunk being filled; its rows keep it alive.
+    void release();
+    // Frees the memory of a row allocated here.
+    static void deallocate(void *row);
+
+private:
+    struct Chunk;
+    Chunk *m_chunk = nullptr;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
+};
+
 // Collects the fields of one line and makes a row of exactly their size.
 // Keeps its buffers between lines, so reading a file allocates once per row.
 class CSVRowBuilder
 {
 public:
+    // With `usesArena`, rows come from large chunks (for reading whole
+    // files); else each row is a heap allocation of its own.
+    explicit CSVRowBuilder(bool usesArena = false) : m_usesArena(usesArena) {}
+
     void clear();
     void appendField(QStringView field);
     qsizetype fieldCount() const { return qsizetype(m_ends.size()); }
@@ -105,9 +143,13 @@ public:
     bool isBlankLine() const { return m_ends.size() == 1 && m_text.isEmpty(); }
     // A new row of the collected fields, with room for `spareFields` more
     // (adding a column then costs no allocation).
-    CSVRowPointer makeRow(qsizetype spareFields = 1) const;
+    CSVRowPointer makeRow(qsizetype spareFields = 1);
+    // Lets go of the arena chunk being filled (after a read).
+    void releaseArena() { m_arena.release(); }
 
 private:
     QString m_text;
     std::vector<quint32> m_ends;
+    CSVRowArena m_arena;
+    bool m_usesArena;
 };

@@ -124,3 +124,31 @@ TEST(CSVRowTest, BuilderTellsBlankLinesAndReusesItsBuffers)
     EXPECT_FALSE(builder.isBlankLine());
     EXPECT_EQ(builder.makeRow()->fields(), QStringList({"x"}));
 }
+
+TEST(CSVRowTest, ArenaRowsLiveOnAfterTheirBuilderAndEditLikeOthers)
+{
+    CSVRowArray rows;
+    {
+        CSVRowBuilder builder(true);
+        for (int i = 0; i < 30000; ++i) { // spans several chunks
+            builder.clear();
+            builder.appendField(QString::number(i));
+            builder.appendField(QString(i % 50, u'x'));
+            rows.append(builder.makeRow());
+        }
+        // One row too large for a chunk goes to the heap.
+        builder.clear();
+        builder.appendField(QString(100000, u'y'));
+        rows.append(builder.makeRow());
+    }
+    for (int i = 0; i < rows.size(); i += 2)
+        rows[i]->setField(3, u"grown past its block");
+    rows.remove(0, 15000);
+    for (int i = 0; i < rows.size() - 1; ++i) {
+        const int number = 15000 + i;
+        ASSERT_EQ(rows.at(i)->field(0), QString::number(number));
+        ASSERT_EQ(rows.at(i)->field(1), QString(number % 50, u'x'));
+        ASSERT_EQ(rows.at(i)->size(), number % 2 == 0 ? 4 : 2);
+    }
+    EXPECT_EQ(rows.last()->at(0).size(), 100000);
+}
