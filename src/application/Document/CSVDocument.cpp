@@ -41,6 +41,20 @@ StringEncoding encodingForFile(const QString &path)
     return function ? function(path) : StringEncodings::UTF8;
 }
 
+// The settings a new document takes from the preset it is made with; the
+// header switch as given, trimming only where it matters (reading).
+void copyPresetSettings(const CSVImportExportPreset &from, CSVImportExportPreset &to, bool firstRowIsHeader,
+                        bool withTrimming)
+{
+    to.setStringEncoding(from.stringEncoding());
+    to.setSeparatorType(from.separatorType());
+    to.setLineEndingType(from.lineEndingType());
+    to.setFirstRowIsHeader(firstRowIsHeader);
+    if (withTrimming)
+        to.setTrimSpaces(from.trimSpaces());
+    to.setForceQuotes(from.forceQuotes());
+}
+
 // Longest and shortest row length; both 0 without rows.
 std::pair<qsizetype, qsizetype> rowLengthRange(const CSVRowArray &rows)
 {
@@ -93,19 +107,8 @@ std::unique_ptr<CSVDocument> CSVDocument::initWithContentsOfURLOfTypeWithPresetE
     const QString &path, const QString &type, const CSVImportExportPreset &preset, Error *error)
 {
     auto document = std::make_unique<CSVDocument>();
-    CSVImportExportPreset &import = *document->m_importPreset;
-    import.setStringEncoding(preset.stringEncoding());
-    import.setSeparatorType(preset.separatorType());
-    import.setLineEndingType(preset.lineEndingType());
-    import.setFirstRowIsHeader(preset.firstRowIsHeader());
-    import.setTrimSpaces(preset.trimSpaces());
-    import.setForceQuotes(preset.forceQuotes());
-    CSVImportExportPreset &exportPreset = *document->m_exportPreset;
-    exportPreset.setStringEncoding(preset.stringEncoding());
-    exportPreset.setSeparatorType(preset.separatorType());
-    exportPreset.setLineEndingType(preset.lineEndingType());
-    exportPreset.setFirstRowIsHeader(preset.firstRowIsHeader());
-    exportPreset.setForceQuotes(preset.forceQuotes());
+    copyPresetSettings(preset, *document->m_importPreset, preset.firstRowIsHeader(), true);
+    copyPresetSettings(preset, *document->m_exportPreset, preset.firstRowIsHeader(), false);
     if (!document->openFile(path, type, error))
         return nullptr;
     return document;
@@ -115,19 +118,8 @@ std::unique_ptr<CSVDocument> CSVDocument::initWithRowsWithPresetError(const CSVR
                                                                       const CSVImportExportPreset &preset, Error *)
 {
     auto document = std::make_unique<CSVDocument>();
-    CSVImportExportPreset &import = *document->m_importPreset;
-    import.setStringEncoding(preset.stringEncoding());
-    import.setSeparatorType(preset.separatorType());
-    import.setLineEndingType(preset.lineEndingType());
-    import.setTrimSpaces(preset.trimSpaces());
-    import.setForceQuotes(preset.forceQuotes());
-    import.setFirstRowIsHeader(false);
-    CSVImportExportPreset &exportPreset = *document->m_exportPreset;
-    exportPreset.setStringEncoding(preset.stringEncoding());
-    exportPreset.setSeparatorType(preset.separatorType());
-    exportPreset.setLineEndingType(preset.lineEndingType());
-    exportPreset.setForceQuotes(preset.forceQuotes());
-    exportPreset.setFirstRowIsHeader(false);
+    copyPresetSettings(preset, *document->m_importPreset, false, true);
+    copyPresetSettings(preset, *document->m_exportPreset, false, false);
     document->m_rowArrays = rows;
     document->m_numberOfColumns = rowLengthRange(rows).second;
     document->initializeColumns();

@@ -14,36 +14,40 @@
 
 namespace {
 
+// Walks positions 0 ..< n of an owner that answers valueAt(position).
+template <class Owner, class Value>
+class PositionIterator
+{
+public:
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+
+    PositionIterator() = default;
+    PositionIterator(const Owner *owner, qsizetype position) : m_owner(owner), m_position(position) {}
+    Value operator*() const { return m_owner->valueAt(m_position); }
+    PositionIterator &operator++()
+    {
+        ++m_position;
+        return *this;
+    }
+    PositionIterator operator++(int)
+    {
+        PositionIterator old = *this;
+        ++m_position;
+        return old;
+    }
+    bool operator==(const PositionIterator &other) const { return m_position == other.m_position; }
+
+private:
+    const Owner *m_owner = nullptr;
+    qsizetype m_position = 0;
+};
+
 // One output line: the fields of `row` at `columns`, or the `titles`.
 class OutputLine
 {
 public:
-    class iterator
-    {
-    public:
-        using value_type = QStringView;
-        using difference_type = std::ptrdiff_t;
-
-        iterator() = default;
-        iterator(const OutputLine *line, qsizetype position) : m_line(line), m_position(position) {}
-        QStringView operator*() const { return m_line->fieldAt(m_position); }
-        iterator &operator++()
-        {
-            ++m_position;
-            return *this;
-        }
-        iterator operator++(int)
-        {
-            iterator old = *this;
-            ++m_position;
-            return old;
-        }
-        bool operator==(const iterator &other) const { return m_position == other.m_position; }
-
-    private:
-        const OutputLine *m_line = nullptr;
-        qsizetype m_position = 0;
-    };
+    using iterator = PositionIterator<OutputLine, QStringView>;
 
     OutputLine() = default;
     OutputLine(const CSVRow *row, const std::vector<qint64> *columns, const QStringList *titles)
@@ -52,7 +56,7 @@ public:
     iterator begin() const { return iterator(this, 0); }
     iterator end() const { return iterator(this, qsizetype(m_columns->size())); }
 
-    QStringView fieldAt(qsizetype position) const
+    QStringView valueAt(qsizetype position) const
     {
         if (m_titles)
             return m_titles->at(position);
@@ -70,32 +74,7 @@ private:
 class OutputLines
 {
 public:
-    class iterator
-    {
-    public:
-        using value_type = OutputLine;
-        using difference_type = std::ptrdiff_t;
-
-        iterator() = default;
-        iterator(const OutputLines *lines, qsizetype position) : m_lines(lines), m_position(position) {}
-        OutputLine operator*() const { return m_lines->lineAt(m_position); }
-        iterator &operator++()
-        {
-            ++m_position;
-            return *this;
-        }
-        iterator operator++(int)
-        {
-            iterator old = *this;
-            ++m_position;
-            return old;
-        }
-        bool operator==(const iterator &other) const { return m_position == other.m_position; }
-
-    private:
-        const OutputLines *m_lines = nullptr;
-        qsizetype m_position = 0;
-    };
+    using iterator = PositionIterator<OutputLines, OutputLine>;
 
     OutputLines(const CSVRowArray &rows, std::vector<qint64> columns, std::optional<QStringList> titles)
         : m_rows(rows), m_columns(std::move(columns)), m_titles(std::move(titles)) {}
@@ -103,7 +82,7 @@ public:
     iterator begin() const { return iterator(this, 0); }
     iterator end() const { return iterator(this, m_rows.size() + (m_titles ? 1 : 0)); }
 
-    OutputLine lineAt(qsizetype position) const
+    OutputLine valueAt(qsizetype position) const
     {
         if (m_titles) {
             if (position == 0)
