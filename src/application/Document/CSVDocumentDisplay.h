@@ -37,8 +37,10 @@ public:
     virtual void columnsReloaded() = 0;
     virtual void columnInserted(qint64 column) = 0;
     virtual void columnRemoved(qint64 column) = 0;
-    // The window moves its own column; its column-moved report comes back
-    // through CSVDocument::tableViewColumnDidMove().
+    // The window moves its own column. If it reports the move back through
+    // CSVDocument::tableViewColumnDidMove(), it must do so before returning
+    // (as QHeaderView::moveSection() emits sectionMoved), so that the report
+    // is known as the document's own and registers no second undo.
     virtual void columnMoved(qint64 from, qint64 to) = 0;
     virtual void columnTitleChanged(qint64 column) = 0;
 
