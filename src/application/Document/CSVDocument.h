@@ -251,6 +251,8 @@ public:
     // order (same rows, same undo and redo results, one undo record), at
     // the cost of one pass over the rows instead of one per element.
     void removeCSVRows(const CSVRowArray &rows);
+    // replaceCSVRowWithCSVRow() for each pair of the two lists, in order.
+    void replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows);
     void setStringValues(const std::vector<CSVFieldEdit> &edits);
 
 private:
@@ -290,7 +292,10 @@ private:
     IndexSet removeRowsFromFilteredList(const CSVRowArray &rows);
     void refreshAfterRemovingRows(const IndexSet &displayIndexes, bool clearSelection);
     void refreshAfterInsertingRows(const CSVRowArray &rows, const IndexSet &storageIndexes, qint64 scrollIndex);
+    // Rows whose fields changed are told to the display once per turn of
+    // the event loop.
     void refreshChangedRows(const CSVRowArray &rows);
+    void flushChangedRows();
 
     CSVRowArray m_rowArrays;
     std::optional<CSVRowArray> m_filteredRowArrays;
@@ -308,6 +313,8 @@ private:
     QFont m_tableViewFont;
     CSVTableColumnArray m_tableColumns;
     CSVDocumentDisplay *m_display = nullptr;
+    CSVRowArray m_pendingChangedRows;
+    bool m_changedRowsFlushScheduled = false;
 
     // Reader delegate state.
     CSVRowArray m_importedContent;

@@ -11,10 +11,12 @@
 #include "StringsTable.h"
 #include "UndoManager.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -200,6 +202,22 @@ void CSVDocument::refreshChangedRows(const CSVRowArray &rows)
 {
     if (!m_display)
         return;
+    // Finding where a row is shown takes a pass over the shown rows; a
+    // command that edits cell after cell pays it once, when control is back
+    // in the event loop.
+    m_pendingChangedRows.append(rows);
+    if (m_changedRowsFlushScheduled)
+        return;
+    m_changedRowsFlushScheduled = true;
+    QMetaObject::invokeMethod(this, &CSVDocument::flushChangedRows, Qt::QueuedConnection);
+}
+
+void CSVDocument::flushChangedRows()
+{
+    m_changedRowsFlushScheduled = false;
+    const CSVRowArray rows = std::exchange(m_pendingChangedRows, CSVRowArray());
+    if (!m_display || rows.isEmpty())
+        return;
     const IndexSet shown = displayIndexesOfRows(rows);
     if (!shown.isEmpty())
         m_display->rowsChanged(shown);
@@ -300,23 +318,73 @@ void CSVDocument::removeCSVRowsInRange(IndexRange range)
 
 void CSVDocument::replaceCSVRowWithCSVRow(const CSVRowPointer &oldRow, const CSVRowPointer &newRow)
 {
-    const qint64 index = storageIndexOfRow(oldRow);
-    if (index == NotFound || !newRow)
-        return;
-    registerUndo([this, oldRow, newRow] { replaceCSVRowWithCSVRow(newRow, oldRow); });
-    m_rowArrays[index] = newRow;
-    IndexSet shown;
-    if (isFiltered()) {
-        const qsizetype position = m_filteredRowArrays->indexOf(oldRow);
-        if (position >= 0) {
-            (*m_filteredRowArrays)[position] = newRow;
-            shown.addIndex(position);
+    replaceCSVRowsWithCSVRows({oldRow}, {newRow});
+}
+
+void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows)
+{
+    if (oldRows.size() != newRows.size())
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("-[CSVDocument replaceCSVRow:withCSVRow:]: %1 rows to replace by %2")
+                                   .arg(oldRows.size())
+                                   .arg(newRows.size()));
+    // Where each row stands, kept up to date as the replacements go, so
+    // that a pair may replace a row that an earlier pair put in.
+    const bool direct = oldRows.size() <= kDirectSearchLimit;
+    QHash<const CSVRow *, qsizetype> storage;
+    QHash<const CSVRow *, qsizetype> shown;
+    if (!direct) {
+        storage.reserve(m_rowArrays.size());
+        for (qsizetype i = 0; i < m_rowArrays.size(); ++i)
+            storage.insert(m_rowArrays.at(i).data(), i);
+        if (isFiltered()) {
+            for (qsizetype i = 0; i < m_filteredRowArrays->size(); ++i)
+                shown.insert(m_filteredRowArrays->at(i).data(), i);
         }
-    } else {
-        shown.addIndex(index);
     }
-    if (m_display && !shown.isEmpty())
-        m_display->rowsChanged(shown);
+
+    CSVRowArray replacedOld;
+    CSVRowArray replacedNew;
+    for (qsizetype pair = 0; pair < oldRows.size(); ++pair) {
+        const CSVRowPointer &oldRow = oldRows.at(pair);
+        const CSVRowPointer &newRow = newRows.at(pair);
+        if (!newRow)
+            continue;
+        qsizetype index = -1;
+        if (direct) {
+            index = m_rowArrays.indexOf(oldRow);
+        } else if (auto found = storage.find(oldRow.data()); found != storage.end()) {
+            index = found.value();
+            storage.erase(found);
+            storage.insert(newRow.data(), index);
+        }
+        // A row that is not in the table is not replaced, and no undo
+        // could put it back anywhere.
+        if (index < 0)
+            continue;
+        m_rowArrays[index] = newRow;
+        replacedOld.append(oldRow);
+        replacedNew.append(newRow);
+        if (!isFiltered())
+            continue;
+        qsizetype position = -1;
+        if (direct) {
+            position = m_filteredRowArrays->indexOf(oldRow);
+        } else if (auto found = shown.find(oldRow.data()); found != shown.end()) {
+            position = found.value();
+            shown.erase(found);
+            shown.insert(newRow.data(), position);
+        }
+        if (position >= 0)
+            (*m_filteredRowArrays)[position] = newRow;
+    }
+    if (replacedOld.isEmpty())
+        return;
+    // The opposite swaps each pair back, the last pair first.
+    std::reverse(replacedOld.begin(), replacedOld.end());
+    std::reverse(replacedNew.begin(), replacedNew.end());
+    registerUndo([this, replacedOld, replacedNew] { replaceCSVRowsWithCSVRows(replacedNew, replacedOld); });
+    refreshChangedRows(replacedNew);
 }
 
 void CSVDocument::insertCSVRowAtIndex(const CSVRowPointer &row, qint64 index)

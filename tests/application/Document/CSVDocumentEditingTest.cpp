@@ -5,6 +5,7 @@
 #include "StringsTable.h"
 #include "UndoManager.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -162,7 +163,67 @@ TEST(EditingTest, RefreshesNameShownRowsSelectionAndRuler)
         auto document = documentWithRows(6);
         RecordingDocumentDisplay display(document.get());
         c.change(*document);
+        QCoreApplication::processEvents(); // changed rows are told once per turn
         EXPECT_EQ(display.log, c.log);
+    }
+}
+
+TEST(EditingTest, CellEditsOfOneTurnAreToldTheDisplayOnce)
+{
+    auto document = documentWithRows(100);
+    RecordingDocumentDisplay display(document.get());
+    for (int i = 10; i < 60; ++i)
+        document->setStringValueToRowArrayWithColumn("v", document->rowArrays().at(i), 1);
+    EXPECT_TRUE(display.log.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(display.log, QStringList({"rowsChanged(10-59)"}));
+}
+
+TEST(EditingTest, BatchReplacementMatchesReplacingPairAfterPair)
+{
+    for (const int pairs : {3, 20}) {
+        SCOPED_TRACE(pairs);
+        auto batch = documentWithRows(40);
+        auto single = documentWithRows(40);
+        const auto filter = [](CSVDocument &d) {
+            CSVRowArray shown;
+            for (int i = 0; i < 40; i += 2)
+                shown.append(d.rowArrays().at(i));
+            d.setFilteredRowArrays(shown);
+            d.setDisplayMode(CSVDisplayModeFilteredRows);
+        };
+        filter(*batch);
+        filter(*single);
+        const auto pairsOf = [pairs](const CSVDocument &d, CSVRowArray &oldRows, CSVRowArray &newRows) {
+            for (int i = 0; i < pairs; ++i) {
+                oldRows.append(d.rowArrays().at(i * 2 % 40));
+                newRows.append(newRow(QStringLiteral("n%1").arg(i)));
+            }
+            // A pair that replaces the row an earlier pair put in, and one
+            // whose row is not in the table.
+            oldRows.append(newRows.at(0));
+            newRows.append(newRow("chained"));
+            oldRows.append(newRow("absent"));
+            newRows.append(newRow("never"));
+        };
+        CSVRowArray batchOld, batchNew, singleOld, singleNew;
+        pairsOf(*batch, batchOld, batchNew);
+        pairsOf(*single, singleOld, singleNew);
+        const QList<const CSVRow *> before = identities(batch->rowArrays());
+        const QList<const CSVRow *> shownBefore = identities(*batch->filteredRowArrays());
+        batch->replaceCSVRowsWithCSVRows(batchOld, batchNew);
+        for (qsizetype i = 0; i < singleOld.size(); ++i)
+            single->replaceCSVRowWithCSVRow(singleOld.at(i), singleNew.at(i));
+        endStep(*batch);
+        endStep(*single);
+        EXPECT_EQ(labels(batch->rowArrays()), labels(single->rowArrays()));
+        EXPECT_EQ(labels(*batch->filteredRowArrays()), labels(*single->filteredRowArrays()));
+        EXPECT_EQ(batch->rowArrays().at(0)->field(0), "chained");
+        batch->undoManager()->undo();
+        EXPECT_EQ(identities(batch->rowArrays()), before);
+        EXPECT_EQ(identities(*batch->filteredRowArrays()), shownBefore);
+        batch->undoManager()->redo();
+        EXPECT_EQ(labels(batch->rowArrays()), labels(single->rowArrays()));
     }
 }
 
