@@ -226,8 +226,10 @@ void CSVDocument::flushChangedRows()
 // ---------------------------------------------------------------------------
 // Rows
 
-void CSVDocument::removeCSVRow(const CSVRowPointer &row)
+void CSVDocument::removeCSVRow(const CSVRowPointer &rowToRemove)
 {
+    // The argument may be an element of the list about to change.
+    const CSVRowPointer row = rowToRemove;
     const qint64 index = storageIndexOfRow(row);
     // A row that is not (or no longer) in the table changes nothing, and
     // registers nothing that could re-insert it at a meaningless index.
@@ -239,8 +241,10 @@ void CSVDocument::removeCSVRow(const CSVRowPointer &row)
     refreshAfterRemovingRows(shown, false);
 }
 
-void CSVDocument::removeCSVRows(const CSVRowArray &rows)
+void CSVDocument::removeCSVRows(const CSVRowArray &rowsToRemove)
 {
+    // A copy: the argument may be the very list that is about to change.
+    const CSVRowArray rows = rowsToRemove;
     if (rows.size() == 1) {
         removeCSVRow(rows.first());
         return;
@@ -321,8 +325,10 @@ void CSVDocument::replaceCSVRowWithCSVRow(const CSVRowPointer &oldRow, const CSV
     replaceCSVRowsWithCSVRows({oldRow}, {newRow});
 }
 
-void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows)
+void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRowsToReplace, const CSVRowArray &newRows)
 {
+    // A copy: the argument may be the very list that is about to change.
+    const CSVRowArray oldRows = oldRowsToReplace;
     if (oldRows.size() != newRows.size())
         ProgrammerError::raise(InvalidArgumentException,
                                QStringLiteral("-[CSVDocument replaceCSVRow:withCSVRow:]: %1 rows to replace by %2")

@@ -512,3 +512,15 @@ TEST(EditingTest, SelectedRowsAndColumnsComeFromTheShownRows)
     EXPECT_EQ(document->displayRowArrays().size(), 5);
     EXPECT_EQ(document->displayMode(), CSVDisplayModeAllRows);
 }
+
+TEST(EditingTest, RowsGivenStraightFromTheTableAreRemovedSafely)
+{
+    auto document = documentWithRows(4);
+    document->removeCSVRow(document->rowArrays().at(1));
+    EXPECT_EQ(labels(document->rowArrays()), "r0 r2 r3");
+    document->removeCSVRows(document->rowArrays());
+    EXPECT_TRUE(document->rowArrays().isEmpty());
+    endStep(*document);
+    document->undoManager()->undo();
+    EXPECT_EQ(labels(document->rowArrays()), "r0 r1 r2 r3");
+}
