@@ -285,7 +285,7 @@ void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView
     const quint32 endCapacity = checkedLength(fieldCount + 2);
     if (endCapacity >= (1u << 31))
         throw std::length_error("CSVRow: too many fields");
-    const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 4 + 8);
+    const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 8 + 8);
     const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
     auto *external = new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
     auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));

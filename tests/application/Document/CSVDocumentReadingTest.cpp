@@ -3,6 +3,7 @@
 #include "BRTCSVParser.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
+#include "NotificationCenter.h"
 #include "RecordingDocumentDisplay.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
@@ -446,4 +447,48 @@ TEST_F(ReadingTest, WritingTakesVisibleColumnsInOrderAndShortRowsAsEmpty)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(document->writeToDeviceWithExportPreset(buffer, preset, nullptr));
     EXPECT_EQ(buffer.data(), "3,1\nc,a\n,1\n");
+}
+
+TEST_F(ReadingTest, InsertingShorterRowsNeverLowersTheColumnCount)
+{
+    CSVDocument document;
+    document.removeCSVRow(document.rowArrays().at(0));
+    document.insertRowsFromURLWithPreset(TestSupport::writeScratchFile("two.csv", "a,b\n"), presetWith(false));
+    EXPECT_EQ(document.numberOfColumns(), 4);
+    EXPECT_EQ(document.tableColumns().size(), 4);
+    EXPECT_EQ(document.rowArrays().at(0)->fields(), QStringList({"a", "b"}));
+}
+
+TEST_F(ReadingTest, PreferenceAndRuleChangesReloadTheTable)
+{
+    CSVDocument document;
+    RecordingDocumentDisplay display(&document);
+    NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::PrefsChangedNotification);
+    NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::RulesDidChangeNotification);
+    EXPECT_EQ(display.log, QStringList({"reloadData", "reloadData"}));
+}
+
+TEST_F(ReadingTest, ResetsForgetFindResultsAndTheSearch)
+{
+    auto document = open(QStringLiteral("reset.csv"), "a,b\nc,d\n");
+    ASSERT_TRUE(document);
+    RecordingDocumentDisplay display(document.get());
+    document->setFindReplaceRow(1);
+    document->setFindReplaceColumnFoundIdentifier("0");
+    document->resetSearchField(); // an empty field changes nothing
+    EXPECT_TRUE(display.log.isEmpty());
+    EXPECT_EQ(document->findReplaceRow(), 1);
+
+    display.searchString = "c";
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(1)});
+    document->setDisplayMode(CSVDisplayModeFilteredRows);
+    display.rowSelection = IndexSet(0);
+    document->resetSearchField();
+    EXPECT_EQ(display.searchString, "");
+    EXPECT_FALSE(document->filteredRowArrays().has_value());
+    EXPECT_EQ(document->findReplaceRow(), NotFound);
+    EXPECT_TRUE(document->findReplaceColumnFoundIdentifier().isNull());
+    EXPECT_TRUE(display.rowSelection.isEmpty());
+    EXPECT_TRUE(display.log.contains("removeMarkers"));
+    EXPECT_TRUE(display.log.contains(QStringLiteral("markColumn(%1)").arg(NotFound)));
 }
