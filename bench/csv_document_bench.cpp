@@ -1,0 +1,104 @@
+// Opening a generated file of 1,000,000 rows x 10 fields (the file of
+// csv_bench) into a document, then commands over many rows: removing
+// 100,000 scattered rows with one undo step, undo and redo, one field
+// edited in every row, and replacing the whole row list. Run by hand on a
+// release build:
+//   ./build/bench/csv_document_bench [rows [file [open]]]   ("open": stop after opening)
+// Prints seconds per stage and the process's peak resident memory.
+#include "BenchSupport.h"
+#include "CSVDocument.h"
+#include "StringEncodings.h"
+#include "UndoManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void report(const char *stage, QElapsedTimer &timer)
+{
+    const auto [peak, current] = BenchSupport::residentMemoryMB();
+    std::printf("%-34s %6.3f s   peak RSS %7.1f MB (now %7.1f MB)\n", stage, timer.nsecsElapsed() / 1e9, peak,
+                current);
+    timer.restart();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir folder;
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath("bench.csv");
+    const qint64 bytes = QFile::exists(path) ? QFile(path).size() : BenchSupport::generateFile(path, rowCount);
+    if (bytes < 0)
+        return 1;
+    std::printf("file: %.1f MB; 3x the file is %.1f MB\n", bytes / 1e6, 3 * bytes / 1048576.0);
+
+    QElapsedTimer timer;
+    timer.start();
+    CSVImportExportPreset preset;
+    preset.setStringEncoding(StringEncodings::UTF8);
+    preset.setSeparatorType(BRTCSVSeparatorComma);
+    std::unique_ptr<CSVDocument> document =
+        CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
+    if (!document)
+        return 1;
+    std::printf("rows: %lld, columns: %lld\n", (long long)document->rowArrays().size(),
+                (long long)document->numberOfColumns());
+    report("open", timer);
+    if (argc > 3 && QByteArray(argv[3]) == "open")
+        return 0;
+
+    UndoManager *undo = document->undoManager();
+    CSVRowArray toRemove;
+    for (qsizetype i = 0; i < document->rowArrays().size(); i += 10)
+        toRemove.append(document->rowArrays().at(i));
+    timer.restart();
+    document->removeCSVRows(toRemove);
+    undo->closeEventGroup();
+    report("remove every 10th row (batch)", timer);
+    undo->undo();
+    report("undo", timer);
+    undo->redo();
+    report("redo", timer);
+    undo->undo();
+    timer.restart();
+
+    IndexSet every10th;
+    for (qsizetype i = 5; i < document->rowArrays().size(); i += 10)
+        every10th.addIndex(i);
+    document->removeCSVRowsAtIndexes(every10th);
+    undo->closeEventGroup();
+    report("removeCSVRowsAtIndexes 10%", timer);
+    undo->undo();
+    report("undo", timer);
+
+    std::vector<CSVFieldEdit> edits;
+    edits.reserve(document->rowArrays().size());
+    for (const CSVRowPointer &row : document->rowArrays())
+        edits.push_back(CSVFieldEdit{row, 3, QStringLiteral("edited")});
+    timer.restart();
+    document->setStringValues(edits);
+    undo->closeEventGroup();
+    report("edit one field in every row", timer);
+    undo->undo();
+    report("undo", timer);
+    edits.clear();
+
+    CSVRowArray reversed = document->rowArrays();
+    std::reverse(reversed.begin(), reversed.end());
+    timer.restart();
+    document->setRowsArrayUndoable(reversed);
+    undo->closeEventGroup();
+    report("replace the row list", timer);
+    undo->undo();
+    report("undo", timer);
+    return 0;
+}

@@ -1,0 +1,554 @@
+#include "CSVDocument.h"
+
+#include "BRTCSVParser.h"
+#include "CSVDocumentDisplay.h"
+#include "CSVRestorableDBManager.h"
+#include "CSVRestorableRecord.h"
+#include "NotificationCenter.h"
+#include "SheetPresenter.h"
+#include "StringEncodings.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Delay between the window (or a re-read) and the sheets it raises, so that
+// the window is on screen before a sheet attaches to it.
+constexpr int kSheetDelayMilliseconds = 100;
+// The reader's code for a parse that its delegate cancelled.
+constexpr qint64 kReaderCancelledCode = 3;
+// Default button of an alert sheet.
+constexpr qint64 kDefaultButton = 1;
+constexpr qint64 kAlternateButton = 0;
+
+CSVDocument::EncodingForFileFunction &encodingForFileFunction()
+{
+    static CSVDocument::EncodingForFileFunction function;
+    return function;
+}
+
+StringEncoding encodingForFile(const QString &path)
+{
+    const CSVDocument::EncodingForFileFunction &function = encodingForFileFunction();
+    return function ? function(path) : StringEncodings::UTF8;
+}
+
+// The settings a new document takes from the preset it is made with; the
+// header switch as given, trimming only where it matters (reading).
+void copyPresetSettings(const CSVImportExportPreset &from, CSVImportExportPreset &to, bool firstRowIsHeader,
+                        bool withTrimming)
+{
+    to.setStringEncoding(from.stringEncoding());
+    to.setSeparatorType(from.separatorType());
+    to.setLineEndingType(from.lineEndingType());
+    to.setFirstRowIsHeader(firstRowIsHeader);
+    if (withTrimming)
+        to.setTrimSpaces(from.trimSpaces());
+    to.setForceQuotes(from.forceQuotes());
+}
+
+// Longest and shortest row length; both 0 without rows.
+std::pair<qsizetype, qsizetype> rowLengthRange(const CSVRowArray &rows)
+{
+    if (rows.isEmpty())
+        return {0, 0};
+    qsizetype shortest = rows.first()->size();
+    qsizetype longest = shortest;
+    for (const CSVRowPointer &row : rows) {
+        shortest = std::min(shortest, row->size());
+        longest = std::max(longest, row->size());
+    }
+    return {shortest, longest};
+}
+
+} // namespace
+
+// What one parse of a file gave: whether the file could be opened, the rows
+// of its lines and why the parse stopped early, if it did.
+struct CSVDocument::ReadResult
+{
+    bool opened = false;
+    CSVRowArray rows;
+    std::optional<Error> failure;
+};
+
+CSVDocument::CSVDocument(QObject *parent)
+    : Document(parent)
+    , m_importPreset(std::make_shared<CSVImportExportPreset>())
+    , m_exportPreset(std::make_shared<CSVImportExportPreset>())
+{
+    m_rowArrays.append(CSVRow::rowWithEmptyFields(4));
+    initializeColumns();
+    NotificationCenter *center = NotificationCenter::defaultCenter();
+    for (const QString &name : {PrefsChangedNotification, RulesDidChangeNotification})
+        center->addObserver(this, name, nullptr, [this](const Notification &) { handlePrefsChange(); });
+}
+
+CSVDocument::~CSVDocument()
+{
+    NotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+void CSVDocument::initializeColumns()
+{
+    m_tableColumns.clear();
+    buildTableViewColumns();
+}
+
+std::unique_ptr<CSVDocument> CSVDocument::initWithContentsOfURLOfTypeWithPresetError(
+    const QString &path, const QString &type, const CSVImportExportPreset &preset, Error *error)
+{
+    auto document = std::make_unique<CSVDocument>();
+    copyPresetSettings(preset, *document->m_importPreset, preset.firstRowIsHeader(), true);
+    copyPresetSettings(preset, *document->m_exportPreset, preset.firstRowIsHeader(), false);
+    if (!document->openFile(path, type, error))
+        return nullptr;
+    return document;
+}
+
+std::unique_ptr<CSVDocument> CSVDocument::initWithRowsWithPresetError(const CSVRowArray &rows,
+                                                                      const CSVImportExportPreset &preset, Error *)
+{
+    auto document = std::make_unique<CSVDocument>();
+    copyPresetSettings(preset, *document->m_importPreset, false, true);
+    copyPresetSettings(preset, *document->m_exportPreset, false, false);
+    document->m_rowArrays = rows;
+    document->m_numberOfColumns = rowLengthRange(rows).second;
+    document->initializeColumns();
+    return document;
+}
+
+void CSVDocument::setEncodingForFileFunction(EncodingForFileFunction function)
+{
+    encodingForFileFunction() = std::move(function);
+}
+
+// ---------------------------------------------------------------------------
+// Model
+
+const CSVRowArray &CSVDocument::displayRowArrays()
+{
+    if (m_filteredRowArrays)
+        return *m_filteredRowArrays;
+    m_displayMode = CSVDisplayModeAllRows;
+    return m_rowArrays;
+}
+
+void CSVDocument::setIsEditable(bool editable)
+{
+    m_isEditable = editable;
+    setReadOnly(!isEditable());
+    if (m_display)
+        m_display->updateUI();
+}
+
+void CSVDocument::setReadIsIncomplete(bool incomplete)
+{
+    m_readIsIncomplete = incomplete;
+    // Never written over the file it could not read completely.
+    setReadOnly(!isEditable());
+}
+
+void CSVDocument::windowDidLoad()
+{
+    scheduleAlerts(true);
+}
+
+void CSVDocument::buildTableViewColumns()
+{
+    m_tableColumns.clear();
+    const QVariantList descriptions = m_attributes.value(QStringLiteral("tableColumnsDescription")).toList();
+    for (qint64 index = 0; index < m_numberOfColumns; ++index) {
+        if (index < descriptions.size()) {
+            const QVariantMap description = descriptions.at(index).toMap();
+            m_tableColumns.append(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
+                description.value(QStringLiteral("name")).toString(), QString::number(index),
+                description.value(QStringLiteral("width")).toDouble(),
+                description.value(QStringLiteral("contentAlignment")).toLongLong()));
+            continue;
+        }
+        const QString title = m_firstRowArray && index < m_firstRowArray->size() ? m_firstRowArray->field(index)
+                                                                                 : QString::number(index + 1);
+        m_tableColumns.append(CSVTableColumn::tableColumnForStorageIndex(index, title));
+    }
+    if (m_display) {
+        m_display->columnsReloaded();
+        m_display->buildAndSetSearchMenu();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+CSVRowArray CSVDocument::selectedRows()
+{
+    CSVRowArray rows;
+    if (!m_display)
+        return rows;
+    const CSVRowArray &shown = displayRowArrays();
+    const IndexSet selection = m_display->selectedRowIndexes();
+    rows.reserve(selection.count());
+    for (qint64 index : selection) {
+        if (index < shown.size())
+            rows.append(shown.at(index));
+    }
+    return rows;
+}
+
+CSVTableColumnArray CSVDocument::selectedColumns() const
+{
+    CSVTableColumnArray columns;
+    if (!m_display)
+        return columns;
+    for (qint64 index : m_display->selectedColumnIndexes()) {
+        if (index < m_tableColumns.size())
+            columns.append(m_tableColumns.at(index));
+    }
+    return columns;
+}
+
+qint64 CSVDocument::numberOfSelectedRows() const
+{
+    return m_display ? m_display->selectedRowIndexes().count() : 0;
+}
+
+qint64 CSVDocument::numberOfSelectedColumns() const
+{
+    return m_display ? m_display->selectedColumnIndexes().count() : 0;
+}
+
+qint64 CSVDocument::indexOfColumnWithIdentifier(const QString &identifier) const
+{
+    for (qsizetype i = 0; i < m_tableColumns.size(); ++i) {
+        if (m_tableColumns.at(i)->identifier() == identifier)
+            return i;
+    }
+    return NotFound;
+}
+
+// ---------------------------------------------------------------------------
+// Resets
+
+void CSVDocument::resetTableViewMarker()
+{
+    if (!m_display)
+        return;
+    m_display->removeAllRulerMarkers();
+    m_display->setMarkedColumn(NotFound);
+    m_display->selectRowIndexes(IndexSet(), false);
+}
+
+void CSVDocument::resetFindResults()
+{
+    resetTableViewMarker();
+    m_findReplaceRow = NotFound;
+    m_findReplaceColumnFoundIdentifier = QString();
+}
+
+void CSVDocument::resetSearchField()
+{
+    if (!m_display || m_display->searchFieldString().isEmpty())
+        return;
+    m_display->setSearchFieldString(QString());
+    if (m_displayMode == CSVDisplayModeFilteredRows)
+        showAllRows();
+    resetFindResults();
+}
+
+void CSVDocument::showAllRows()
+{
+    if (!m_filteredRowArrays && m_displayMode == CSVDisplayModeAllRows)
+        return;
+    m_filteredRowArrays.reset();
+    m_displayMode = CSVDisplayModeAllRows;
+    if (m_display) {
+        m_display->reloadData();
+        m_display->rulerNeedsDisplay();
+        m_display->updateUI();
+    }
+}
+
+void CSVDocument::handlePrefsChange()
+{
+    if (m_display)
+        m_display->reloadData();
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void CSVDocument::parserDidStartDocument(BRTCSVParser *, const QString &)
+{
+    m_importedRowContent.clear();
+}
+
+void CSVDocument::parserDidStartLine(BRTCSVParser *, quint64)
+{
+    m_importedRowContent.clear();
+}
+
+void CSVDocument::parserDidReadField(BRTCSVParser *, const QString &field)
+{
+    m_importedRowContent.appendField(field);
+}
+
+void CSVDocument::parserDidEndLine(BRTCSVParser *, quint64)
+{
+    if (!m_importedRowContent.isBlankLine())
+        m_importedContent.append(m_importedRowContent.makeRow());
+    m_importedRowContent.clear();
+}
+
+void CSVDocument::parserDidEndDocument(BRTCSVParser *, const QString &)
+{
+    m_importedRowContent.clear();
+}
+
+void CSVDocument::parserDidFailWithError(BRTCSVParser *, const Error &error)
+{
+    qWarning().noquote() << QStringLiteral("ERROR: %1 (%2 %3)")
+                                .arg(error.localizedDescription(), error.domain())
+                                .arg(error.code());
+    m_importedRowContent.clear();
+    // A cancelled parse keeps what it read; any other failure means the
+    // rows are not the whole file.
+    if (error.code() != kReaderCancelledCode)
+        m_readError = error;
+}
+
+CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error)
+{
+    ReadResult result;
+    Error openError;
+    std::unique_ptr<BRTCSVParser> parser =
+        BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);
+    if (!parser) {
+        qWarning().noquote() << QStringLiteral("ERROR: %1").arg(openError.localizedDescription());
+        // The document base words the message and names the file.
+        reportError(error, Error(Document::ErrorDomain, Document::FileReadError, QString(),
+                                 std::make_shared<Error>(openError)));
+        return result;
+    }
+    parser->setParserDelegate(this);
+    parser->setSeparatorType(preset.separatorType());
+    parser->setTrimSpaces(preset.trimSpaces());
+    m_importedContent = CSVRowArray();
+    m_readError.reset();
+    parser->parse();
+    m_importedRowContent.releaseArena();
+    result.opened = true;
+    result.rows = std::move(m_importedContent);
+    result.failure = std::move(m_readError);
+    m_importedContent = CSVRowArray();
+    m_readError.reset();
+    return result;
+}
+
+void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
+{
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    const CSVImportExportPreset stored =
+        CSVRestorableRecord::importPresetFromRecord(store ? store->dataForURL(url) : std::nullopt);
+    if (!stored.onlyInitilized()) {
+        m_importPreset = std::make_shared<CSVImportExportPreset>(stored);
+        m_exportPreset = std::make_shared<CSVImportExportPreset>(stored);
+        return;
+    }
+    const StringEncoding encoding = encodingForFile(path);
+    const BRTCSVSeparatorType separator = BRTCSVParser::autodetectSeparatorForCSVFile(path);
+    for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
+        preset->setStringEncoding(encoding);
+        preset->setSeparatorType(separator);
+    }
+}
+
+bool CSVDocument::readFromFile(const QString &path, const QString &, Error *error)
+{
+    if (m_importPreset->onlyInitilized())
+        takePresetsFromStoreOrDetection(path);
+    ReadResult result = readRows(path, *m_importPreset, error);
+    if (!result.opened)
+        return false;
+
+    CSVRowArray rows = std::move(result.rows);
+    // A header row still counts here, for the longest and the shortest row.
+    const auto [shortest, longest] = rowLengthRange(rows);
+    m_numberOfColumns = longest;
+    if (rows.isEmpty() || shortest != longest)
+        m_columnMismatch = true;
+    m_firstRowArray.reset();
+    if (!rows.isEmpty() && m_importPreset->firstRowIsHeader())
+        m_firstRowArray = rows.takeFirst();
+    m_rowArrays = std::move(rows);
+    // The filtered and duplicate views showed rows of the old contents.
+    m_filteredRowArrays.reset();
+    m_displayMode = CSVDisplayModeAllRows;
+    setReadIsIncomplete(result.failure.has_value());
+    buildTableViewColumns();
+    return true;
+}
+
+bool CSVDocument::revertToContentsOfFile(const QString &path, const QString &type, Error *error)
+{
+    resetSearchField();
+    showAllRows();
+    // The base reads the file and forgets the undo history, whose records
+    // name rows and columns of the old contents.
+    if (!Document::revertToContentsOfFile(path, type, error))
+        return false;
+    finishReread();
+    scheduleAlerts(true);
+    return true;
+}
+
+void CSVDocument::finishReread()
+{
+    if (!m_display)
+        return;
+    m_display->reloadData();
+    m_display->rulerNeedsDisplay();
+    m_display->updateUI();
+}
+
+void CSVDocument::reopenWithEncoding(StringEncoding encoding)
+{
+    if (filePath().isEmpty())
+        return;
+    if (!isDocumentEdited()) {
+        performReopenWithEncoding(encoding);
+        return;
+    }
+    QWidget *window = windowForSheet();
+    QMessageBox *alert = SheetPresenter::makeAlert(
+        localizedString(QStringLiteral("LSAReopenDiscardChangesTitle")).arg(displayName()),
+        localizedString(QStringLiteral("LSAReopenDiscardChangesMsg")),
+        {{localizedString(QStringLiteral("LSAReopenDiscardChanges")), kDefaultButton},
+         {localizedString(QStringLiteral("LSAReopenCancel")), kAlternateButton}},
+        window);
+    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this), encoding](qint64 code) {
+        if (guard && code == kDefaultButton)
+            guard->performReopenWithEncoding(encoding);
+    });
+}
+
+void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
+{
+    resetSearchField();
+    showAllRows();
+    const StringEncoding importEncoding = m_importPreset->stringEncoding();
+    const StringEncoding exportEncoding = m_exportPreset->stringEncoding();
+    m_importPreset->setStringEncoding(encoding);
+    m_exportPreset->setStringEncoding(encoding);
+    Error error;
+    if (!readFromFile(filePath(), DocumentType, &error)) {
+        m_importPreset->setStringEncoding(importEncoding);
+        m_exportPreset->setStringEncoding(exportEncoding);
+        presentError(localizedString(QStringLiteral("LSAReopenFailedTitle")).arg(displayName()), error);
+        return;
+    }
+    // The contents are the file's again; the old history names rows that
+    // are gone.
+    undoManager()->removeAllActions();
+    updateChangeCount(ChangeType::Cleared);
+    setFileModificationDate(QFileInfo(filePath()).lastModified());
+    finishReread();
+    scheduleAlerts(false);
+}
+
+void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImportExportPreset &preset)
+{
+    resetSearchField();
+    Error error;
+    ReadResult result = readRows(path, preset, &error);
+    if (!result.opened || result.failure) {
+        // Rows that are only part of the file would be taken for all of it.
+        showIncompleteReadAlert(QStringLiteral("LSAInsertReadErrorTitle"), QStringLiteral("LSAInsertReadErrorMsg"),
+                                preset.stringEncoding());
+        return;
+    }
+    const qint64 rowCount = m_rowArrays.size();
+    insertCSVRowsAtIndex(result.rows, rowCount);
+
+    const auto [shortest, longest] = rowLengthRange(m_rowArrays);
+    // New columns take storage indexes from the old count up: a removed
+    // column only hides its index, which must not be shown twice.
+    const qint64 oldNumberOfColumns = m_numberOfColumns;
+    m_numberOfColumns = std::max<qint64>(m_numberOfColumns, longest);
+    for (qint64 index = oldNumberOfColumns; index < m_numberOfColumns; ++index) {
+        quietInsertTableColumnAtIndex(CSVTableColumn::tableColumnForStorageIndex(index, QString::number(index + 1)),
+                                      m_tableColumns.size());
+    }
+    if (m_rowArrays.isEmpty() || shortest != longest)
+        m_columnMismatch = true;
+    if (m_columnMismatch)
+        scheduleAlerts(true);
+}
+
+void CSVDocument::scheduleAlerts(bool mismatchSheet)
+{
+    if (!m_readIsIncomplete && !(mismatchSheet && m_columnMismatch))
+        return;
+    QTimer::singleShot(kSheetDelayMilliseconds, this, [this, mismatchSheet] {
+        if (m_readIsIncomplete)
+            showIncompleteReadAlert(QStringLiteral("LSAIncompleteReadTitle"), QStringLiteral("LSAIncompleteReadMsg"),
+                                    m_importPreset->stringEncoding());
+        else if (mismatchSheet && m_columnMismatch)
+            showColumnMismatchAlert();
+    });
+}
+
+void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding)
+{
+    QWidget *window = windowForSheet();
+    const QString encodingName = StringEncodings::displayName(encoding);
+    QMessageBox *alert = SheetPresenter::makeAlert(localizedString(titleKey).arg(displayName()),
+                                                   localizedString(messageKey).arg(encodingName),
+                                                   {{localizedString(QStringLiteral("LSAIncompleteReadOK")), kDefaultButton}},
+                                                   window);
+    SheetPresenter::beginAlertSheet(alert, window, {});
+}
+
+void CSVDocument::showColumnMismatchAlert()
+{
+    QWidget *window = windowForSheet();
+    QMessageBox *alert = SheetPresenter::makeAlert(
+        localizedString(QStringLiteral("LSADataErrorTitle")), localizedString(QStringLiteral("LSADataErrorMsg")),
+        {{localizedString(QStringLiteral("LSAOpenFixIt")), kDefaultButton},
+         {localizedString(QStringLiteral("LSAOpenReadOnly")), kAlternateButton}},
+        window);
+    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this)](qint64 code) {
+        if (!guard)
+            return;
+        if (code == kDefaultButton) {
+            guard->updateChangeCount(ChangeType::Done);
+            guard->fixRows();
+        } else {
+            guard->setIsEditable(false);
+        }
+    });
+}
+
+void CSVDocument::fixRows()
+{
+    for (const CSVRowPointer &row : std::as_const(m_rowArrays)) {
+        if (row->size() < m_numberOfColumns)
+            row->padToSize(m_numberOfColumns);
+    }
+    if (m_display)
+        m_display->reloadData();
+}
+
+void CSVDocument::appendEmptyFieldToEveryRow()
+{
+    for (const CSVRowPointer &row : std::as_const(m_rowArrays))
+        row->appendField();
+}

@@ -1,0 +1,334 @@
+// The document of the application: the rows of a separated-values file, the
+// columns that show them, the presets it was read with and is saved with,
+// and the undoable editing primitives through which every change of rows,
+// columns and titles goes. It reads files through the CSV reader as its
+// delegate and refreshes its window through a CSVDocumentDisplay.
+// States: editable, or read-only for good (the user chose so over a file
+// with rows of different lengths), or read-only until a complete re-read
+// (the last read failed part-way); showing all rows (display mode 1),
+// filtered rows (2) or duplicate rows (3).
+// Owned like every Document; owns its rows, columns and presets.
+//
+// Rows are found by identity: the filtered list holds the same row objects
+// as rowArrays(). Row indexes given to the primitives index rowArrays();
+// column indexes are visible positions in tableColumns(). Fields are read
+// with CSVRow::field() (empty beyond a short row's end) and written with
+// CSVRow::setField() (pads first); no path touches a field past the end.
+#pragma once
+
+#include "BRTCSVParserDelegate.h"
+#include "CSVImportExportPreset.h"
+#include "CSVRow.h"
+#include "CSVTableColumn.h"
+#include "Document.h"
+#include "IndexSet.h"
+
+#include <QFont>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CSVDocumentDisplay;
+class QIODevice;
+class QMessageBox;
+
+enum CSVDisplayMode : qint64 {
+    CSVDisplayModeAllRows = 1,
+    CSVDisplayModeFilteredRows = 2,
+    CSVDisplayModeDuplicateRows = 3,
+};
+
+// One field write of a batch: `value` into storage index `column` of `row`.
+struct CSVFieldEdit
+{
+    CSVRowPointer row;
+    qint64 column = 0;
+    QString value;
+};
+
+class CSVDocument : public Document, public BRTCSVParserDelegate
+{
+    Q_OBJECT
+public:
+    using PresetPointer = std::shared_ptr<CSVImportExportPreset>;
+    // Guesses the text encoding of a file; see setEncodingForFileFunction().
+    using EncodingForFileFunction = std::function<StringEncoding(const QString &path)>;
+
+    // The document type of every file the document reads.
+    static inline const QString DocumentType = QStringLiteral("CSVDoc");
+    static inline const QString PrefsChangedNotification = QStringLiteral("PrefsChanged");
+    static inline const QString RulesDidChangeNotification = QStringLiteral("CSVRulesManagerRulesDidChanged");
+
+    // A new, untitled document: one row of four empty fields, four columns
+    // titled "1" to "4", fresh presets.
+    explicit CSVDocument(QObject *parent = nullptr);
+    ~CSVDocument() override;
+
+    // Reads the file at `path` with the preset's settings (the export preset
+    // takes all of them but trimming). Null, with the error, when the file
+    // cannot be opened at all; a file read only in part opens read-only.
+    static std::unique_ptr<CSVDocument> initWithContentsOfURLOfTypeWithPresetError(
+        const QString &path, const QString &type, const CSVImportExportPreset &preset, Error *error);
+    // A document of the given rows (kept, not copied), with no file and no
+    // header; the presets take the given preset's settings.
+    static std::unique_ptr<CSVDocument> initWithRowsWithPresetError(const CSVRowArray &rows,
+                                                                    const CSVImportExportPreset &preset,
+                                                                    Error *error);
+
+    static bool autosavesInPlace() { return true; }
+
+    // Where reading takes the encoding of a file that has no recorded preset
+    // when the import preset is fresh. Until set, files read as UTF-8.
+    static void setEncodingForFileFunction(EncodingForFileFunction function);
+
+    // ---- Model
+
+    const CSVRowArray &rowArrays() const { return m_rowArrays; }
+    // Replaces the rows without undo or refresh (pasteboard documents).
+    void setRowArrays(const CSVRowArray &rows) { m_rowArrays = rows; }
+    // The rows shown by the search filter or the duplicate view; none while
+    // all rows are shown. Every row of it is also in rowArrays().
+    const std::optional<CSVRowArray> &filteredRowArrays() const { return m_filteredRowArrays; }
+    void setFilteredRowArrays(std::optional<CSVRowArray> rows) { m_filteredRowArrays = std::move(rows); }
+    qint64 displayMode() const { return m_displayMode; }
+    void setDisplayMode(qint64 mode) { m_displayMode = mode; }
+    // The rows the table shows: the filtered rows, else (display mode back
+    // to all rows) rowArrays(). Table row indexes index this list.
+    const CSVRowArray &displayRowArrays();
+
+    qint64 numberOfColumns() const { return m_numberOfColumns; }
+    void setNumberOfColumns(qint64 count) { m_numberOfColumns = count; }
+    // The header row taken off the table, or null.
+    CSVRowPointer firstRowArray() const { return m_firstRowArray; }
+    void setFirstRowArray(const CSVRowPointer &row) { m_firstRowArray = row; }
+
+    // False once the user chose read-only over a damaged file (for good),
+    // and while the last read of the file was incomplete.
+    bool isEditable() const { return m_isEditable && !m_readIsIncomplete; }
+    void setIsEditable(bool editable);
+    // The last read stopped early on a read or decoding failure.
+    bool readIsIncomplete() const { return m_readIsIncomplete; }
+    bool columnMismatch() const { return m_columnMismatch; }
+    void setColumnMismatch(bool mismatch) { m_columnMismatch = m_columnMismatch || mismatch; }
+    bool undoColumnMoveDontTrack() const { return m_undoColumnMoveDontTrack; }
+
+    PresetPointer importPreset() const { return m_importPreset; }
+    void setImportPreset(PresetPointer preset) { m_importPreset = std::move(preset); }
+    PresetPointer exportPreset() const { return m_exportPreset; }
+    void setExportPreset(PresetPointer preset) { m_exportPreset = std::move(preset); }
+    // The export command's preset; null until its first use.
+    PresetPointer doExportPreset() const { return m_doExportPreset; }
+    void setDoExportPreset(PresetPointer preset) { m_doExportPreset = std::move(preset); }
+
+    // Document attributes; "tableColumnsDescription" describes pasted columns.
+    QVariantMap &attributes() { return m_attributes; }
+    QFont tableViewFont() const { return m_tableViewFont; }
+    void setTableViewFont(const QFont &font) { m_tableViewFont = font; }
+
+    // ---- Find state
+
+    qint64 findReplaceMode() const { return m_findReplaceMode; }
+    void setFindReplaceMode(qint64 mode) { m_findReplaceMode = mode; }
+    QString oldFindReplaceString() const { return m_oldFindReplaceString; }
+    void setOldFindReplaceString(const QString &string) { m_oldFindReplaceString = string; }
+    QString findReplaceString() const { return m_findReplaceString; }
+    void setFindReplaceString(const QString &string) { m_findReplaceString = string; }
+    QString findReplaceReplaceString() const { return m_findReplaceReplaceString; }
+    void setFindReplaceReplaceString(const QString &string) { m_findReplaceReplaceString = string; }
+    QString findReplaceColumnIdentifier() const { return m_findReplaceColumnIdentifier; }
+    void setFindReplaceColumnIdentifier(const QString &identifier) { m_findReplaceColumnIdentifier = identifier; }
+    bool findReplaceIgnoreCase() const { return m_findReplaceIgnoreCase; }
+    void setFindReplaceIgnoreCase(bool ignoreCase) { m_findReplaceIgnoreCase = ignoreCase; }
+    bool findReplaceUseRegex() const { return m_findReplaceUseRegex; }
+    void setFindReplaceUseRegex(bool useRegex) { m_findReplaceUseRegex = useRegex; }
+    bool findReplaceSelectedRowsOnly() const { return m_findReplaceSelectedRowsOnly; }
+    void setFindReplaceSelectedRowsOnly(bool selectedRowsOnly) { m_findReplaceSelectedRowsOnly = selectedRowsOnly; }
+    qint64 findReplaceRow() const { return m_findReplaceRow; }
+    void setFindReplaceRow(qint64 row) { m_findReplaceRow = row; }
+    // Null when nothing was found.
+    QString findReplaceColumnFoundIdentifier() const { return m_findReplaceColumnFoundIdentifier; }
+    void setFindReplaceColumnFoundIdentifier(const QString &identifier) { m_findReplaceColumnFoundIdentifier = identifier; }
+
+    // ---- Display
+
+    CSVDocumentDisplay *display() const { return m_display; }
+    void setDisplay(CSVDocumentDisplay *display) { m_display = display; }
+    // Called by the window once it is set up and shown: 0.1 s later shows the
+    // incomplete-read alert or, with rows of different lengths, the
+    // mismatch sheet.
+    void windowDidLoad();
+
+    // The table columns in visible order.
+    const CSVTableColumnArray &tableColumns() const { return m_tableColumns; }
+    // One column per storage index 0 ..< numberOfColumns(): from the pasted
+    // column descriptions when there are some, else titled by the header
+    // row's field or by the 1-based number; no undo.
+    void buildTableViewColumns();
+    // The table reports a column it moved (the user dragged it): mirrored in
+    // tableColumns() and undoable, unless the move came from the primitive.
+    void tableViewColumnDidMove(qint64 oldColumn, qint64 newColumn);
+
+    // ---- Queries
+
+    // The shown rows at the table's selected indexes, in ascending order.
+    CSVRowArray selectedRows();
+    // The selected table columns in visible order.
+    CSVTableColumnArray selectedColumns() const;
+    qint64 numberOfSelectedRows() const;
+    qint64 numberOfSelectedColumns() const;
+    // Visible position of the column with that identifier, or NotFound.
+    qint64 indexOfColumnWithIdentifier(const QString &identifier) const;
+
+    // ---- Resets
+
+    void resetTableViewMarker();
+    void resetFindResults();
+    // With text in the search field: empties it, shows all rows again and
+    // forgets find results.
+    void resetSearchField();
+    // Leaves the filtered or duplicate view (no undo).
+    void showAllRows();
+    // Fonts and cell colours changed: reload the table.
+    void handlePrefsChange();
+
+    // ---- Reading
+
+    bool readFromFile(const QString &path, const QString &type, Error *error) override;
+    // Writes the rows with the export preset: the shown columns in visible
+    // order, a line of column titles first when the preset asks for it.
+    bool writeToFile(QSaveFile &file, const QString &type, Error *error) override;
+    // The same with any preset (the export command); with the preset's
+    // selected-rows switch and a row selection, only the selected rows.
+    bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
+    // Reads the file again; forgets the undo history and leaves the filtered
+    // and duplicate views.
+    bool revertToContentsOfFile(const QString &path, const QString &type, Error *error) override;
+    // Appends the rows of another file (undoable) and adds the columns they
+    // need. A file that cannot be read completely adds nothing and says so.
+    void insertRowsFromURLWithPreset(const QString &path, const CSVImportExportPreset &preset);
+    // Reads the document's file again with `encoding`; asks first when the
+    // document has unsaved changes.
+    void reopenWithEncoding(StringEncoding encoding);
+
+    // The sheet over rows of different lengths: repair or read-only.
+    void showColumnMismatchAlert();
+    // Pads every row shorter than numberOfColumns() with empty fields; no undo.
+    void fixRows();
+    // Appends an empty field to every row (a new column); no undo.
+    void appendEmptyFieldToEveryRow();
+
+    // Reader delegate.
+    void parserDidStartDocument(BRTCSVParser *parser, const QString &csvFile) override;
+    void parserDidStartLine(BRTCSVParser *parser, quint64 line) override;
+    void parserDidReadField(BRTCSVParser *parser, const QString &field) override;
+    void parserDidEndLine(BRTCSVParser *parser, quint64 line) override;
+    void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) override;
+    void parserDidFailWithError(BRTCSVParser *parser, const Error &error) override;
+
+    // ---- Undoable primitives. Each registers its exact opposite, carries
+    // the action name over to undo and redo, changes the model and
+    // refreshes the display; the caller names the action afterwards.
+
+    void removeCSVRow(const CSVRowPointer &row);
+    void removeCSVRowsAtIndexes(const IndexSet &indexes);
+    void removeCSVRowsInRange(IndexRange range);
+    void replaceCSVRowWithCSVRow(const CSVRowPointer &oldRow, const CSVRowPointer &newRow);
+    void insertCSVRowAtIndex(const CSVRowPointer &row, qint64 index);
+    void insertCSVRowsAtIndex(const CSVRowArray &rows, qint64 index);
+    void insertCSVRowsAtIndexes(const CSVRowArray &rows, const IndexSet &indexes);
+    void removeTableColumn(const CSVTableColumnPointer &column);
+    void insertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index);
+    void quietInsertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index);
+    void moveTableColumnFromIndexToIndex(qint64 from, qint64 to);
+    void tableColumnSetTitle(const CSVTableColumnPointer &column, const QString &title);
+    void setStringValueToRowArrayWithColumn(const QString &value, const CSVRowPointer &row, qint64 column);
+    void setRowsArrayUndoable(const CSVRowArray &rows);
+
+    // Batches with the result of calling the primitive once per element in
+    // order (same rows, same undo and redo results, one undo record), at
+    // the cost of one pass over the rows instead of one per element.
+    void removeCSVRows(const CSVRowArray &rows);
+    // replaceCSVRowWithCSVRow() for each pair of the two lists, in order.
+    void replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows);
+    void setStringValues(const std::vector<CSVFieldEdit> &edits);
+
+private:
+    // A field write with the row's length before it, so that undoing a write
+    // past a short row's end also takes the padding back.
+    struct FieldChange
+    {
+        CSVRowPointer row;
+        qint64 column;
+        QString value;
+        qsizetype size;
+    };
+    struct ReadResult;
+
+    void initializeColumns();
+    ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error);
+    void takePresetsFromStoreOrDetection(const QString &path);
+    void setReadIsIncomplete(bool incomplete);
+    void finishReread();
+    void performReopenWithEncoding(StringEncoding encoding);
+    void scheduleAlerts(bool mismatchSheet);
+    void showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding);
+
+    // Undo plumbing.
+    void registerUndo(std::function<void()> action);
+    void applyFieldChanges(const std::vector<FieldChange> &changes);
+    void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
+                             qint64 scrollIndex);
+    void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);
+
+    // Display plumbing: positions among the shown rows.
+    bool isFiltered() const { return m_filteredRowArrays.has_value(); }
+    IndexSet displayIndexesOfRows(const CSVRowArray &rows) const;
+    qint64 displayIndexOfRow(const CSVRowPointer &row) const;
+    qint64 storageIndexOfRow(const CSVRowPointer &row) const;
+    // Removes rows from the filtered list by identity; their former positions.
+    IndexSet removeRowsFromFilteredList(const CSVRowArray &rows);
+    void refreshAfterRemovingRows(const IndexSet &displayIndexes, bool clearSelection);
+    void refreshAfterInsertingRows(const CSVRowArray &rows, const IndexSet &storageIndexes, qint64 scrollIndex);
+    // Rows whose fields changed are told to the display once per turn of
+    // the event loop.
+    void refreshChangedRows(const CSVRowArray &rows);
+    void flushChangedRows();
+
+    CSVRowArray m_rowArrays;
+    std::optional<CSVRowArray> m_filteredRowArrays;
+    qint64 m_displayMode = CSVDisplayModeAllRows;
+    qint64 m_numberOfColumns = 4;
+    CSVRowPointer m_firstRowArray;
+    bool m_isEditable = true;
+    bool m_readIsIncomplete = false;
+    bool m_columnMismatch = false;
+    bool m_undoColumnMoveDontTrack = false;
+    PresetPointer m_importPreset;
+    PresetPointer m_exportPreset;
+    PresetPointer m_doExportPreset;
+    QVariantMap m_attributes;
+    QFont m_tableViewFont;
+    CSVTableColumnArray m_tableColumns;
+    CSVDocumentDisplay *m_display = nullptr;
+    CSVRowArray m_pendingChangedRows;
+    bool m_changedRowsFlushScheduled = false;
+
+    // Reader delegate state.
+    CSVRowArray m_importedContent;
+    CSVRowBuilder m_importedRowContent{true};
+    std::optional<Error> m_readError;
+
+    qint64 m_findReplaceMode = NotFound;
+    QString m_oldFindReplaceString = QStringLiteral("");
+    QString m_findReplaceString = QStringLiteral("");
+    QString m_findReplaceReplaceString = QStringLiteral("");
+    QString m_findReplaceColumnIdentifier = QStringLiteral("");
+    bool m_findReplaceIgnoreCase = false;
+    bool m_findReplaceUseRegex = false;
+    bool m_findReplaceSelectedRowsOnly = false;
+    qint64 m_findReplaceRow = NotFound;
+    QString m_findReplaceColumnFoundIdentifier;
+};

@@ -1,0 +1,67 @@
+// What a document asks of the window that shows it: to refresh the table
+// after a change, to change the row and column selection and to scroll.
+// The document calls it after every change of its rows or columns; the
+// window implements it (tests use a recording fake). Not owned by the
+// document; a document without a display simply refreshes nothing.
+//
+// Row indexes here are positions among the rows shown (the document's
+// displayRowArrays()), never storage indexes; column indexes are visible
+// positions among the document's tableColumns(). A row keeps its own
+// selection state while rows are inserted or removed around it (as a Qt
+// item model's selection follows its rows), and a removed row is no longer
+// selected.
+#pragma once
+
+#include "IndexSet.h"
+
+#include <QString>
+
+class QWidget;
+
+class CSVDocumentDisplay
+{
+public:
+    virtual ~CSVDocumentDisplay() = default;
+
+    // Rows. The model already holds the new state when these are called.
+    // Anything may have changed, the number of rows shown included.
+    virtual void reloadData() = 0;
+    // The rows now shown at these positions are new; the others moved down.
+    virtual void rowsInserted(const IndexSet &rows) = 0;
+    // The rows that were shown at these positions are gone.
+    virtual void rowsRemoved(const IndexSet &rows) = 0;
+    // The same rows are shown; the fields of these have changed.
+    virtual void rowsChanged(const IndexSet &rows) = 0;
+
+    // Columns, mirrored from the document's tableColumns().
+    virtual void columnsReloaded() = 0;
+    virtual void columnInserted(qint64 column) = 0;
+    virtual void columnRemoved(qint64 column) = 0;
+    // The window moves its own column. If it reports the move back through
+    // CSVDocument::tableViewColumnDidMove(), it must do so before returning
+    // (as QHeaderView::moveSection() emits sectionMoved), so that the report
+    // is known as the document's own and registers no second undo.
+    virtual void columnMoved(qint64 from, qint64 to) = 0;
+    virtual void columnTitleChanged(qint64 column) = 0;
+
+    // Selection and scrolling.
+    virtual IndexSet selectedRowIndexes() const = 0;
+    virtual void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) = 0;
+    virtual void scrollRowToVisible(qint64 row) = 0;
+    virtual IndexSet selectedColumnIndexes() const = 0;
+    virtual void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) = 0;
+    virtual void scrollColumnToVisible(qint64 column) = 0;
+
+    // The row-number ruler: its width follows the number of rows.
+    virtual void rulerNeedsDisplay() = 0;
+    virtual void removeAllRulerMarkers() = 0;
+    // Marks a column header (NotFound: none).
+    virtual void setMarkedColumn(qint64 column) = 0;
+
+    // The status line and the search field's enabled state.
+    virtual void updateUI() = 0;
+    // The toolbar search field: its text, and the menu of columns to search.
+    virtual QString searchFieldString() const = 0;
+    virtual void setSearchFieldString(const QString &string) = 0;
+    virtual void buildAndSetSearchMenu() = 0;
+};

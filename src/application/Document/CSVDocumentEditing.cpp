@@ -1,0 +1,567 @@
+// The undoable editing primitives of CSVDocument. Each registers its exact
+// opposite (itself a primitive, so undo and redo run through the same code),
+// changes the model and refreshes the display. Rows are found by identity;
+// batches look them up through one hash of row addresses, so a command over
+// many rows costs one pass over the table rather than one per row.
+#include "CSVDocument.h"
+
+#include "BRTNSMutableArray_Extension.h"
+#include "CSVDocumentDisplay.h"
+#include "ProgrammerError.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const QString RangeException = QStringLiteral("NSRangeException");
+// Row lists this short are searched directly; longer ones through a hash.
+constexpr qsizetype kDirectSearchLimit = 8;
+// The size of a forward field write: no truncation afterwards.
+constexpr qsizetype kKeepSize = std::numeric_limits<qsizetype>::max();
+
+void checkIndexForInsert(const char *method, qint64 index, qint64 count)
+{
+    if (index < 0 || index > count)
+        ProgrammerError::raise(RangeException, QStringLiteral("-[CSVDocument %1]: index %2 beyond bounds [0 .. %3]")
+                                                   .arg(QLatin1String(method))
+                                                   .arg(index)
+                                                   .arg(count));
+}
+
+QSet<const CSVRow *> addressesOf(const CSVRowArray &rows)
+{
+    QSet<const CSVRow *> addresses;
+    addresses.reserve(rows.size());
+    for (const CSVRowPointer &row : rows)
+        addresses.insert(row.data());
+    return addresses;
+}
+
+// Drops the rows at `indexes` in one pass.
+void removeRowsAtIndexes(CSVRowArray &rows, const IndexSet &indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    qsizetype write = indexes.firstIndex();
+    qsizetype read = write;
+    for (const IndexRange &range : indexes.ranges()) {
+        while (read < range.location)
+            rows[write++] = std::move(rows[read++]);
+        read = range.end();
+    }
+    while (read < rows.size())
+        rows[write++] = std::move(rows[read++]);
+    rows.resize(write);
+}
+
+// `rows` with `inserted` placed so that the n-th of them stands at the n-th
+// smallest index of `indexes`.
+CSVRowArray rowsMergedAtIndexes(const CSVRowArray &rows, const CSVRowArray &inserted, const IndexSet &indexes)
+{
+    CSVRowArray merged;
+    merged.reserve(rows.size() + inserted.size());
+    qsizetype next = 0;
+    qsizetype taken = 0;
+    for (const IndexRange &range : indexes.ranges()) {
+        while (merged.size() < range.location)
+            merged.append(rows.at(next++));
+        for (qint64 i = 0; i < range.length; ++i)
+            merged.append(inserted.at(taken++));
+    }
+    while (next < rows.size())
+        merged.append(rows.at(next++));
+    return merged;
+}
+
+void checkRowsForIndexes(const CSVRowArray &rows, const IndexSet &indexes, qint64 count)
+{
+    if (rows.size() != indexes.count())
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("-[CSVDocument insertCSVRows:atIndexes:]: %1 rows for %2 indexes")
+                                   .arg(rows.size())
+                                   .arg(indexes.count()));
+    if (!indexes.isEmpty() && indexes.lastIndex() >= count + rows.size())
+        ProgrammerError::raise(RangeException,
+                               QStringLiteral("-[CSVDocument insertCSVRows:atIndexes:]: index %1 beyond bounds [0 .. %2]")
+                                   .arg(indexes.lastIndex())
+                                   .arg(count + rows.size() - 1));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Plumbing
+
+void CSVDocument::registerUndo(std::function<void()> action)
+{
+    UndoManager *manager = undoManager();
+    manager->registerUndo(this, std::move(action));
+    // Undo takes the name of the step it reverses and redo keeps it; a new
+    // change starts unnamed until its command names it.
+    manager->setActionName(manager->isUndoing() ? manager->undoActionName() : manager->redoActionName());
+}
+
+qint64 CSVDocument::storageIndexOfRow(const CSVRowPointer &row) const
+{
+    const qsizetype index = m_rowArrays.indexOf(row);
+    return index < 0 ? NotFound : index;
+}
+
+qint64 CSVDocument::displayIndexOfRow(const CSVRowPointer &row) const
+{
+    const CSVRowArray &shown = isFiltered() ? *m_filteredRowArrays : m_rowArrays;
+    const qsizetype index = shown.indexOf(row);
+    return index < 0 ? NotFound : index;
+}
+
+IndexSet CSVDocument::displayIndexesOfRows(const CSVRowArray &rows) const
+{
+    IndexSet indexes;
+    if (rows.size() <= kDirectSearchLimit) {
+        for (const CSVRowPointer &row : rows) {
+            const qint64 index = displayIndexOfRow(row);
+            if (index != NotFound)
+                indexes.addIndex(index);
+        }
+        return indexes;
+    }
+    const QSet<const CSVRow *> wanted = addressesOf(rows);
+    const CSVRowArray &shown = isFiltered() ? *m_filteredRowArrays : m_rowArrays;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (wanted.contains(shown.at(i).data()))
+            indexes.addIndex(i);
+    }
+    return indexes;
+}
+
+IndexSet CSVDocument::removeRowsFromFilteredList(const CSVRowArray &rows)
+{
+    IndexSet positions;
+    if (!isFiltered() || rows.isEmpty())
+        return positions;
+    CSVRowArray &filtered = *m_filteredRowArrays;
+    if (rows.size() == 1) {
+        const qsizetype index = filtered.indexOf(rows.first());
+        if (index >= 0) {
+            filtered.removeAt(index);
+            positions.addIndex(index);
+        }
+        return positions;
+    }
+    const QSet<const CSVRow *> removed = addressesOf(rows);
+    for (qsizetype i = 0; i < filtered.size(); ++i) {
+        if (removed.contains(filtered.at(i).data()))
+            positions.addIndex(i);
+    }
+    removeRowsAtIndexes(filtered, positions);
+    return positions;
+}
+
+void CSVDocument::refreshAfterRemovingRows(const IndexSet &displayIndexes, bool clearSelection)
+{
+    if (!m_display)
+        return;
+    if (!displayIndexes.isEmpty())
+        m_display->rowsRemoved(displayIndexes);
+    m_display->rulerNeedsDisplay();
+    if (clearSelection)
+        m_display->selectRowIndexes(IndexSet(), false);
+    m_display->updateUI();
+}
+
+void CSVDocument::refreshAfterInsertingRows(const CSVRowArray &rows, const IndexSet &storageIndexes,
+                                            qint64 scrollIndex)
+{
+    if (!m_display)
+        return;
+    IndexSet shown;
+    if (isFiltered()) {
+        // Inserted rows go into storage only; select those the filter shows.
+        shown = displayIndexesOfRows(rows);
+        scrollIndex = scrollIndex == NotFound ? NotFound : shown.firstIndex();
+    } else {
+        shown = storageIndexes;
+        m_display->rowsInserted(shown);
+    }
+    m_display->rulerNeedsDisplay();
+    if (!shown.isEmpty())
+        m_display->selectRowIndexes(shown, true);
+    if (scrollIndex != NotFound)
+        m_display->scrollRowToVisible(scrollIndex);
+    m_display->updateUI();
+}
+
+void CSVDocument::refreshChangedRows(const CSVRowArray &rows)
+{
+    if (!m_display)
+        return;
+    // Finding where a row is shown takes a pass over the shown rows; a
+    // command that edits cell after cell pays it once, when control is back
+    // in the event loop.
+    m_pendingChangedRows.append(rows);
+    if (m_changedRowsFlushScheduled)
+        return;
+    m_changedRowsFlushScheduled = true;
+    QMetaObject::invokeMethod(this, &CSVDocument::flushChangedRows, Qt::QueuedConnection);
+}
+
+void CSVDocument::flushChangedRows()
+{
+    m_changedRowsFlushScheduled = false;
+    const CSVRowArray rows = std::exchange(m_pendingChangedRows, CSVRowArray());
+    if (!m_display || rows.isEmpty())
+        return;
+    const IndexSet shown = displayIndexesOfRows(rows);
+    if (!shown.isEmpty())
+        m_display->rowsChanged(shown);
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void CSVDocument::removeCSVRow(const CSVRowPointer &rowToRemove)
+{
+    // The argument may be an element of the list about to change.
+    const CSVRowPointer row = rowToRemove;
+    const qint64 index = storageIndexOfRow(row);
+    // A row that is not (or no longer) in the table changes nothing, and
+    // registers nothing that could re-insert it at a meaningless index.
+    if (index == NotFound)
+        return;
+    registerUndo([this, row, index] { insertCSVRowAtIndex(row, index); });
+    m_rowArrays.removeAt(index);
+    const IndexSet shown = isFiltered() ? removeRowsFromFilteredList({row}) : IndexSet(index);
+    refreshAfterRemovingRows(shown, false);
+}
+
+void CSVDocument::removeCSVRows(const CSVRowArray &rowsToRemove)
+{
+    // A copy: the argument may be the very list that is about to change.
+    const CSVRowArray rows = rowsToRemove;
+    if (rows.size() == 1) {
+        removeCSVRow(rows.first());
+        return;
+    }
+    const QSet<const CSVRow *> wanted = addressesOf(rows);
+    IndexSet indexes;
+    CSVRowArray removed;
+    for (qsizetype i = 0; i < m_rowArrays.size(); ++i) {
+        if (wanted.contains(m_rowArrays.at(i).data())) {
+            indexes.addIndex(i);
+            removed.append(m_rowArrays.at(i));
+        }
+    }
+    if (indexes.isEmpty())
+        return;
+    // Undoing one removal after the other from the last re-inserts every row
+    // at its old index and scrolls to the first row removed.
+    qint64 scrollIndex = NotFound;
+    for (const CSVRowPointer &row : rows) {
+        if (wanted.contains(row.data())) {
+            scrollIndex = storageIndexOfRow(row);
+            break;
+        }
+    }
+    registerUndo([this, removed, indexes, rows, scrollIndex] { reinsertRemovedRows(removed, indexes, rows, scrollIndex); });
+    removeRowsAtIndexes(m_rowArrays, indexes);
+    const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : indexes;
+    refreshAfterRemovingRows(shown, false);
+}
+
+void CSVDocument::reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
+                                      qint64 scrollIndex)
+{
+    registerUndo([this, removalOrder] { removeCSVRows(removalOrder); });
+    m_rowArrays = rowsMergedAtIndexes(m_rowArrays, rows, indexes);
+    refreshAfterInsertingRows(rows, indexes, scrollIndex);
+}
+
+void CSVDocument::removeCSVRowsAtIndexes(const IndexSet &indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    if (indexes.lastIndex() >= m_rowArrays.size())
+        ProgrammerError::raise(RangeException,
+                               QStringLiteral("-[CSVDocument removeCSVRowsAtIndexes:]: index %1 beyond bounds [0 .. %2]")
+                                   .arg(indexes.lastIndex())
+                                   .arg(m_rowArrays.size() - 1));
+    CSVRowArray removed;
+    removed.reserve(indexes.count());
+    for (qint64 index : indexes)
+        removed.append(m_rowArrays.at(index));
+    registerUndo([this, removed, indexes] { insertCSVRowsAtIndexes(removed, indexes); });
+    removeRowsAtIndexes(m_rowArrays, indexes);
+    // The filtered list must not keep rows that left the table.
+    const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : indexes;
+    refreshAfterRemovingRows(shown, true);
+}
+
+void CSVDocument::removeCSVRowsInRange(IndexRange range)
+{
+    if (range.location < 0 || range.length < 0 || range.end() > m_rowArrays.size())
+        ProgrammerError::raise(RangeException,
+                               QStringLiteral("-[CSVDocument removeCSVRowsInRange:]: range {%1, %2} beyond bounds [0 .. %3]")
+                                   .arg(range.location)
+                                   .arg(range.length)
+                                   .arg(m_rowArrays.size()));
+    if (range.length == 0)
+        return;
+    const CSVRowArray removed = m_rowArrays.mid(range.location, range.length);
+    registerUndo([this, removed, location = range.location] { insertCSVRowsAtIndex(removed, location); });
+    m_rowArrays.remove(range.location, range.length);
+    const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : IndexSet(range);
+    refreshAfterRemovingRows(shown, false);
+}
+
+void CSVDocument::replaceCSVRowWithCSVRow(const CSVRowPointer &oldRow, const CSVRowPointer &newRow)
+{
+    replaceCSVRowsWithCSVRows({oldRow}, {newRow});
+}
+
+void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRowsToReplace, const CSVRowArray &newRows)
+{
+    // A copy: the argument may be the very list that is about to change.
+    const CSVRowArray oldRows = oldRowsToReplace;
+    if (oldRows.size() != newRows.size())
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("-[CSVDocument replaceCSVRow:withCSVRow:]: %1 rows to replace by %2")
+                                   .arg(oldRows.size())
+                                   .arg(newRows.size()));
+    // Where each row stands, kept up to date as the replacements go, so
+    // that a pair may replace a row that an earlier pair put in.
+    const bool direct = oldRows.size() <= kDirectSearchLimit;
+    QHash<const CSVRow *, qsizetype> storage;
+    QHash<const CSVRow *, qsizetype> shown;
+    if (!direct) {
+        storage.reserve(m_rowArrays.size());
+        for (qsizetype i = 0; i < m_rowArrays.size(); ++i)
+            storage.insert(m_rowArrays.at(i).data(), i);
+        if (isFiltered()) {
+            for (qsizetype i = 0; i < m_filteredRowArrays->size(); ++i)
+                shown.insert(m_filteredRowArrays->at(i).data(), i);
+        }
+    }
+
+    CSVRowArray replacedOld;
+    CSVRowArray replacedNew;
+    for (qsizetype pair = 0; pair < oldRows.size(); ++pair) {
+        const CSVRowPointer &oldRow = oldRows.at(pair);
+        const CSVRowPointer &newRow = newRows.at(pair);
+        if (!newRow)
+            continue;
+        qsizetype index = -1;
+        if (direct) {
+            index = m_rowArrays.indexOf(oldRow);
+        } else if (auto found = storage.find(oldRow.data()); found != storage.end()) {
+            index = found.value();
+            storage.erase(found);
+            storage.insert(newRow.data(), index);
+        }
+        // A row that is not in the table is not replaced, and no undo
+        // could put it back anywhere.
+        if (index < 0)
+            continue;
+        m_rowArrays[index] = newRow;
+        replacedOld.append(oldRow);
+        replacedNew.append(newRow);
+        if (!isFiltered())
+            continue;
+        qsizetype position = -1;
+        if (direct) {
+            position = m_filteredRowArrays->indexOf(oldRow);
+        } else if (auto found = shown.find(oldRow.data()); found != shown.end()) {
+            position = found.value();
+            shown.erase(found);
+            shown.insert(newRow.data(), position);
+        }
+        if (position >= 0)
+            (*m_filteredRowArrays)[position] = newRow;
+    }
+    if (replacedOld.isEmpty())
+        return;
+    // The opposite swaps each pair back, the last pair first.
+    std::reverse(replacedOld.begin(), replacedOld.end());
+    std::reverse(replacedNew.begin(), replacedNew.end());
+    registerUndo([this, replacedOld, replacedNew] { replaceCSVRowsWithCSVRows(replacedNew, replacedOld); });
+    refreshChangedRows(replacedNew);
+}
+
+void CSVDocument::insertCSVRowAtIndex(const CSVRowPointer &row, qint64 index)
+{
+    checkIndexForInsert("insertCSVRow:atIndex:", index, m_rowArrays.size());
+    registerUndo([this, row] { removeCSVRow(row); });
+    m_rowArrays.insert(index, row);
+    refreshAfterInsertingRows({row}, IndexSet(index), index);
+}
+
+void CSVDocument::insertCSVRowsAtIndex(const CSVRowArray &rows, qint64 index)
+{
+    checkIndexForInsert("insertCSVRows:atIndex:", index, m_rowArrays.size());
+    if (rows.isEmpty())
+        return;
+    const IndexRange range{index, rows.size()};
+    registerUndo([this, range] { removeCSVRowsInRange(range); });
+    BRTNSMutableArray_Extension::insertObjectsFromArrayAtIndex(m_rowArrays, rows, index);
+    refreshAfterInsertingRows(rows, IndexSet(range), index);
+}
+
+void CSVDocument::insertCSVRowsAtIndexes(const CSVRowArray &rows, const IndexSet &indexes)
+{
+    checkRowsForIndexes(rows, indexes, m_rowArrays.size());
+    if (rows.isEmpty())
+        return;
+    registerUndo([this, indexes] { removeCSVRowsAtIndexes(indexes); });
+    m_rowArrays = rowsMergedAtIndexes(m_rowArrays, rows, indexes);
+    refreshAfterInsertingRows(rows, indexes, NotFound);
+}
+
+void CSVDocument::setRowsArrayUndoable(const CSVRowArray &rows)
+{
+    // The old list object goes into the undo record as it is: undo gives
+    // back the very rows in their old order.
+    registerUndo([this, previous = m_rowArrays] { setRowsArrayUndoable(previous); });
+    m_rowArrays = rows;
+    if (m_display) {
+        m_display->reloadData();
+        m_display->updateUI();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+void CSVDocument::setStringValueToRowArrayWithColumn(const QString &value, const CSVRowPointer &row, qint64 column)
+{
+    setStringValues({CSVFieldEdit{row, column, value}});
+}
+
+void CSVDocument::setStringValues(const std::vector<CSVFieldEdit> &edits)
+{
+    std::vector<FieldChange> changes;
+    changes.reserve(edits.size());
+    for (const CSVFieldEdit &edit : edits) {
+        if (!edit.row || edit.column < 0)
+            ProgrammerError::raise(InvalidArgumentException,
+                                   QStringLiteral("-[CSVDocument setStringValue:toRowArray:withColumn:]: no row or column %1")
+                                       .arg(edit.column));
+        changes.push_back(FieldChange{edit.row, edit.column, edit.value, kKeepSize});
+    }
+    if (!changes.empty())
+        applyFieldChanges(changes);
+}
+
+void CSVDocument::applyFieldChanges(const std::vector<FieldChange> &changes)
+{
+    // Each opposite holds the field and the row length from just before its
+    // write; replayed last to first they restore both, padding included.
+    std::vector<FieldChange> opposites;
+    opposites.reserve(changes.size());
+    CSVRowArray rows;
+    for (const FieldChange &change : changes) {
+        CSVRow &row = *change.row;
+        opposites.push_back(FieldChange{change.row, change.column, row.field(change.column), row.size()});
+        row.setField(change.column, change.value);
+        if (change.size < row.size())
+            row.truncate(change.size);
+        if (rows.isEmpty() || rows.last() != change.row)
+            rows.append(change.row);
+    }
+    std::reverse(opposites.begin(), opposites.end());
+    registerUndo([this, opposites = std::move(opposites)] { applyFieldChanges(opposites); });
+    refreshChangedRows(rows);
+}
+
+// ---------------------------------------------------------------------------
+// Columns
+
+void CSVDocument::removeTableColumn(const CSVTableColumnPointer &column)
+{
+    const qsizetype index = m_tableColumns.indexOf(column);
+    if (index < 0)
+        return;
+    registerUndo([this, column, index] { insertTableColumnAtIndex(column, index); });
+    m_tableColumns.removeAt(index);
+    if (m_display) {
+        m_display->columnRemoved(index);
+        m_display->buildAndSetSearchMenu();
+    }
+}
+
+void CSVDocument::insertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index)
+{
+    insertTableColumn(column, index, true);
+}
+
+void CSVDocument::quietInsertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index)
+{
+    insertTableColumn(column, index, false);
+}
+
+void CSVDocument::insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll)
+{
+    checkIndexForInsert("insertTableColumn:atIndex:", index, m_tableColumns.size());
+    if (!column || m_tableColumns.contains(column))
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("-[CSVDocument insertTableColumn:atIndex:]: no column, or one already shown"));
+    registerUndo([this, column] { removeTableColumn(column); });
+    m_tableColumns.insert(index, column);
+    if (!m_display)
+        return;
+    m_display->columnInserted(index);
+    if (selectAndScroll) {
+        m_display->selectColumnIndexes(IndexSet(index), true);
+        m_display->scrollColumnToVisible(index);
+    }
+    m_display->buildAndSetSearchMenu();
+}
+
+void CSVDocument::moveTableColumnFromIndexToIndex(qint64 from, qint64 to)
+{
+    const qint64 count = m_tableColumns.size();
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        ProgrammerError::raise(RangeException,
+                               QStringLiteral("-[CSVDocument moveTableColumnFromIndex:toIndex:]: %1 or %2 beyond bounds [0 .. %3]")
+                                   .arg(from)
+                                   .arg(to)
+                                   .arg(count - 1));
+    registerUndo([this, from, to] { moveTableColumnFromIndexToIndex(to, from); });
+    m_tableColumns.move(from, to);
+    // The window reports the move it makes now; that report is ours and
+    // must not register a second undo.
+    m_undoColumnMoveDontTrack = true;
+    if (m_display)
+        m_display->columnMoved(from, to);
+    m_undoColumnMoveDontTrack = false;
+    if (m_display)
+        m_display->buildAndSetSearchMenu();
+}
+
+void CSVDocument::tableViewColumnDidMove(qint64 oldColumn, qint64 newColumn)
+{
+    const qint64 count = m_tableColumns.size();
+    const bool valid = oldColumn >= 0 && oldColumn < count && newColumn >= 0 && newColumn < count;
+    if (!m_undoColumnMoveDontTrack && valid && oldColumn != newColumn) {
+        m_tableColumns.move(oldColumn, newColumn);
+        registerUndo([this, oldColumn, newColumn] { moveTableColumnFromIndexToIndex(newColumn, oldColumn); });
+        undoManager()->setActionName(localizedString(QStringLiteral("LSUDColumnMoved")));
+    }
+    m_undoColumnMoveDontTrack = false;
+}
+
+void CSVDocument::tableColumnSetTitle(const CSVTableColumnPointer &column, const QString &title)
+{
+    if (!column)
+        return;
+    registerUndo([this, column, oldTitle = column->title()] { tableColumnSetTitle(column, oldTitle); });
+    column->setTitle(title);
+    const qsizetype index = m_tableColumns.indexOf(column);
+    if (m_display && index >= 0)
+        m_display->columnTitleChanged(index);
+}

@@ -1,0 +1,352 @@
+#include "CSVRow.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr qsizetype kLargestLength = std::numeric_limits<quint32>::max();
+
+quint32 checkedLength(qsizetype length)
+{
+    if (length < 0 || length > kLargestLength)
+        throw std::length_error("CSVRow: row too long");
+    return quint32(length);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Arena
+
+// A chunk is one huge page, aligned to its size, so a row finds its chunk
+// from its own address. The header counts the rows in it plus one while an
+// arena still fills it.
+struct CSVRowArena::Chunk
+{
+    std::atomic<qint64> references{1};
+};
+
+namespace {
+
+constexpr size_t kChunkSize = size_t(2) << 20;
+constexpr size_t kChunkHeaderSize = 16;
+static_assert(sizeof(std::atomic<qint64>) <= kChunkHeaderSize);
+// Rows larger than this go to the heap, so that a chunk is never mostly empty.
+constexpr size_t kLargestArenaRow = 64 * 1024;
+
+void *mapAlignedChunk()
+{
+    // Map twice the size and keep the aligned middle.
+    void *mapped = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const quintptr start = reinterpret_cast<quintptr>(mapped);
+    const quintptr aligned = (start + kChunkSize - 1) & ~quintptr(kChunkSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const quintptr tail = aligned + kChunkSize;
+    const quintptr mappedEnd = start + 2 * kChunkSize;
+    if (mappedEnd > tail)
+        munmap(reinterpret_cast<void *>(tail), mappedEnd - tail);
+    void *chunk = reinterpret_cast<void *>(aligned);
+    madvise(chunk, kChunkSize, MADV_HUGEPAGE);
+    return chunk;
+}
+
+} // namespace
+
+void *CSVRowArena::allocate(size_t bytes)
+{
+    bytes = (bytes + 7) & ~size_t(7);
+    if (bytes > kLargestArenaRow)
+        return nullptr;
+    if (!m_chunk || size_t(m_end - m_next) < bytes) {
+        release();
+        void *memory = mapAlignedChunk();
+        if (!memory)
+            return nullptr;
+        m_chunk = new (memory) Chunk;
+        m_next = static_cast<char *>(memory) + kChunkHeaderSize;
+        m_end = static_cast<char *>(memory) + kChunkSize;
+    }
+    void *row = m_next;
+    m_next += bytes;
+    m_chunk->references.fetch_add(1, std::memory_order_relaxed);
+    return row;
+}
+
+void CSVRowArena::release()
+{
+    if (!m_chunk)
+        return;
+    Chunk *chunk = m_chunk;
+    m_chunk = nullptr;
+    m_next = m_end = nullptr;
+    if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        munmap(chunk, kChunkSize);
+}
+
+void CSVRowArena::deallocate(void *row)
+{
+    auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<quintptr>(row) & ~quintptr(kChunkSize - 1));
+    if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        munmap(chunk, kChunkSize);
+}
+
+// ---------------------------------------------------------------------------
+// Row
+
+CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
+    : m_inline{endCapacity, inArena ? 1u : 0u, textCapacity}
+{
+}
+
+CSVRow::~CSVRow()
+{
+    if (m_external)
+        ::operator delete(m_external);
+}
+
+void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
+{
+    const bool inArena = row->m_inline.inArena;
+    row->~CSVRow();
+    if (inArena)
+        CSVRowArena::deallocate(row);
+    else
+        ::operator delete(row);
+}
+
+CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields, CSVRowArena *arena)
+{
+    const quint32 endCapacity = checkedLength(fieldCount + spareFields);
+    const quint32 textCapacity = checkedLength(textLength);
+    if (endCapacity >= (1u << 31))
+        throw std::length_error("CSVRow: too many fields");
+    const size_t bytes = sizeof(CSVRow) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
+    if (void *memory = arena ? arena->allocate(bytes) : nullptr)
+        return new (memory) CSVRow(endCapacity, textCapacity, true);
+    return new (::operator new(bytes)) CSVRow(endCapacity, textCapacity, false);
+}
+
+CSVRowPointer CSVRow::rowWithFields(const QStringList &fields)
+{
+    CSVRowBuilder builder;
+    for (const QString &field : fields)
+        builder.appendField(field);
+    return builder.makeRow();
+}
+
+CSVRowPointer CSVRow::rowWithFields(std::initializer_list<QStringView> fields)
+{
+    CSVRowBuilder builder;
+    for (QStringView field : fields)
+        builder.appendField(field);
+    return builder.makeRow();
+}
+
+CSVRowPointer CSVRow::rowWithEmptyFields(qsizetype count)
+{
+    CSVRow *row = allocate(count, 0, 1);
+    std::fill_n(row->ends(), count, 0u);
+    row->m_count = quint32(count);
+    return CSVRowPointer(row);
+}
+
+CSVRowPointer CSVRow::mutableCopy() const
+{
+    CSVRow *row = allocate(m_count, textLength(), 1);
+    std::copy_n(ends(), m_count, row->ends());
+    std::copy_n(text(), textLength(), row->text());
+    row->m_count = m_count;
+    return CSVRowPointer(row);
+}
+
+const quint32 *CSVRow::ends() const
+{
+    const char *data = m_external ? reinterpret_cast<const char *>(m_external) + sizeof(Block)
+                                  : reinterpret_cast<const char *>(this) + sizeof(CSVRow);
+    return reinterpret_cast<const quint32 *>(data);
+}
+
+const char16_t *CSVRow::text() const
+{
+    return reinterpret_cast<const char16_t *>(ends() + block()->endCapacity);
+}
+
+quint32 *CSVRow::ends()
+{
+    return const_cast<quint32 *>(std::as_const(*this).ends());
+}
+
+char16_t *CSVRow::text()
+{
+    return const_cast<char16_t *>(std::as_const(*this).text());
+}
+
+quint32 CSVRow::fieldStart(qsizetype index) const
+{
+    return index == 0 ? 0 : ends()[index - 1];
+}
+
+quint32 CSVRow::textLength() const
+{
+    return m_count == 0 ? 0 : ends()[m_count - 1];
+}
+
+QStringView CSVRow::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < qsizetype(m_count));
+    const quint32 start = fieldStart(index);
+    return QStringView(text() + start, qsizetype(ends()[index] - start));
+}
+
+QString CSVRow::field(qsizetype index) const
+{
+    if (index < 0 || index >= qsizetype(m_count))
+        return QString();
+    return at(index).toString();
+}
+
+QStringList CSVRow::fields() const
+{
+    QStringList list;
+    list.reserve(m_count);
+    for (qsizetype i = 0; i < qsizetype(m_count); ++i)
+        list.append(at(i).toString());
+    return list;
+}
+
+bool CSVRow::hasSameFields(const CSVRow &other) const
+{
+    if (m_count != other.m_count)
+        return false;
+    for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
+        if (at(i) != other.at(i))
+            return false;
+    }
+    return true;
+}
+
+void CSVRow::setField(qsizetype index, QStringView value)
+{
+    Q_ASSERT(index >= 0);
+    // A value taken from this very row would be overwritten while copied.
+    const char16_t *chars = text();
+    if (!value.isEmpty() && value.utf16() >= chars && value.utf16() < chars + block()->textCapacity) {
+        const QString copy = value.toString();
+        setField(index, copy);
+        return;
+    }
+
+    const qsizetype count = m_count;
+    const qsizetype newCount = std::max(count, index + 1);
+    const qsizetype oldTextLength = textLength();
+    const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
+    const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
+    const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
+    checkedLength(newTextLength);
+    if (newCount > qsizetype(block()->endCapacity) || newTextLength > qsizetype(block()->textCapacity)) {
+        rebuildWithField(newCount, index, value);
+        return;
+    }
+
+    char16_t *buffer = text();
+    quint32 *fieldEnds = ends();
+    const qsizetype delta = value.size() - (oldEnd - start);
+    std::memmove(buffer + start + value.size(), buffer + oldEnd, (oldTextLength - oldEnd) * sizeof(char16_t));
+    std::copy_n(value.utf16(), value.size(), buffer + start);
+    for (qsizetype i = count; i < index; ++i)
+        fieldEnds[i] = quint32(oldTextLength);
+    if (index < count) {
+        for (qsizetype i = index; i < count; ++i)
+            fieldEnds[i] = quint32(fieldEnds[i] + delta);
+    } else {
+        fieldEnds[index] = quint32(oldTextLength + value.size());
+    }
+    m_count = quint32(newCount);
+}
+
+void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value)
+{
+    qsizetype newTextLength = value.size();
+    for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
+        if (i != index)
+            newTextLength += at(i).size();
+    }
+    // Room to spare, so that a series of edits does not rebuild every time.
+    const quint32 endCapacity = checkedLength(fieldCount + 2);
+    if (endCapacity >= (1u << 31))
+        throw std::length_error("CSVRow: too many fields");
+    const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 8 + 8);
+    const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
+    auto *external = new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
+    auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));
+    auto *newText = reinterpret_cast<char16_t *>(newEnds + endCapacity);
+
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < fieldCount; ++i) {
+        const QStringView field = i == index ? value : (i < qsizetype(m_count) ? at(i) : QStringView());
+        std::copy_n(field.utf16(), field.size(), newText + position);
+        position += field.size();
+        newEnds[i] = quint32(position);
+    }
+    if (m_external)
+        ::operator delete(m_external);
+    m_external = external;
+    m_count = quint32(fieldCount);
+}
+
+void CSVRow::appendField(QStringView value)
+{
+    setField(m_count, value);
+}
+
+void CSVRow::padToSize(qsizetype count)
+{
+    if (count > qsizetype(m_count))
+        setField(count - 1, QStringView());
+}
+
+void CSVRow::truncate(qsizetype count)
+{
+    // The text beyond the new last end simply becomes free capacity.
+    if (count >= 0 && count < qsizetype(m_count))
+        m_count = quint32(count);
+}
+
+qsizetype CSVRow::allocatedBytes() const
+{
+    qsizetype bytes = sizeof(CSVRow) + m_inline.endCapacity * sizeof(quint32) + m_inline.textCapacity * sizeof(char16_t);
+    if (m_external)
+        bytes += sizeof(Block) + m_external->endCapacity * sizeof(quint32) + m_external->textCapacity * sizeof(char16_t);
+    return bytes;
+}
+
+void CSVRowBuilder::clear()
+{
+    m_text.truncate(0);
+    m_ends.clear();
+}
+
+void CSVRowBuilder::appendField(QStringView field)
+{
+    m_text.append(field);
+    m_ends.push_back(checkedLength(m_text.size()));
+}
+
+CSVRowPointer CSVRowBuilder::makeRow(qsizetype spareFields)
+{
+    CSVRow *row = CSVRow::allocate(fieldCount(), m_text.size(), spareFields, m_usesArena ? &m_arena : nullptr);
+    std::copy(m_ends.begin(), m_ends.end(), row->ends());
+    std::copy_n(m_text.utf16(), m_text.size(), row->text());
+    row->m_count = quint32(m_ends.size());
+    return CSVRowPointer(row);
+}

@@ -1,0 +1,155 @@
+// One row of a document: an ordered list of text fields, identified by the
+// object's address (undo records, the filtered view and selections find a
+// row by identity, never by content). Shared through CSVRowPointer, an
+// intrusive reference; a row lives as long as someone holds it.
+//
+// How it is stored: a row is a single allocation holding a small header,
+// the end offset of every field and all field text back to back in UTF-16,
+// so a million-row file costs little more than its text. A change that no
+// longer fits moves the fields into a second block with room to spare; the
+// row object itself never moves, so its identity survives every edit.
+// Reading past the end gives the empty text; writing past the end first pads
+// the row with empty fields.
+#pragma once
+
+#include <QExplicitlySharedDataPointer>
+#include <QList>
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <initializer_list>
+#include <new>
+#include <vector>
+
+class CSVRow;
+class CSVRowArena;
+using CSVRowPointer = QExplicitlySharedDataPointer<CSVRow>;
+// An ordered list of rows. Copies share the list (copy on write) and never
+// copy the rows themselves.
+using CSVRowArray = QList<CSVRowPointer>;
+
+class CSVRow : public QSharedData
+{
+public:
+    static CSVRowPointer rowWithFields(const QStringList &fields);
+    static CSVRowPointer rowWithFields(std::initializer_list<QStringView> fields);
+    // `count` empty fields.
+    static CSVRowPointer rowWithEmptyFields(qsizetype count);
+    // A new row object with the same fields.
+    CSVRowPointer mutableCopy() const;
+
+    CSVRow(const CSVRow &) = delete;
+    CSVRow &operator=(const CSVRow &) = delete;
+    ~CSVRow();
+    // Frees the row where it was allocated (the heap or a reading arena).
+    static void operator delete(CSVRow *row, std::destroying_delete_t);
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // Field `index`, which must be below size(); valid until the row changes.
+    QStringView at(qsizetype index) const;
+    // Field `index`, or the empty text beyond the row's end.
+    QString field(qsizetype index) const;
+    QStringList fields() const;
+    bool hasSameFields(const CSVRow &other) const;
+
+    // Replaces field `index`, appending empty fields first when the row is
+    // shorter than index + 1.
+    void setField(qsizetype index, QStringView value);
+    void appendField(QStringView value = {});
+    // Appends empty fields until the row has `count` of them.
+    void padToSize(qsizetype count);
+    // Drops the fields from `count` on.
+    void truncate(qsizetype count);
+
+    // Heap bytes held by this row (both blocks); for measurements.
+    qsizetype allocatedBytes() const;
+
+private:
+    // Capacities of a block; its ends and text follow it in memory.
+    struct Block
+    {
+        quint32 endCapacity : 31;
+        quint32 inArena : 1; // the row (inline block) was allocated in an arena
+        quint32 textCapacity;
+    };
+
+    friend class CSVRowBuilder;
+    CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena);
+    // Allocates from `arena` when given and the row fits there.
+    static CSVRow *allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields,
+                            CSVRowArena *arena = nullptr);
+
+    const Block *block() const { return m_external ? m_external : &m_inline; }
+    // The ends and the text of the block in use.
+    const quint32 *ends() const;
+    const char16_t *text() const;
+    quint32 *ends();
+    char16_t *text();
+    quint32 fieldStart(qsizetype index) const;
+    quint32 textLength() const;
+    // Rebuilds the fields as `fieldCount` fields of which `index` holds
+    // `value` (fields beyond the old end are empty).
+    void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value);
+
+    quint32 m_count = 0;
+    Block *m_external = nullptr; // null while the inline block serves
+    Block m_inline;              // must stay last: the inline data follows it
+};
+
+// Hands out memory for the rows of one read from large chunks, one huge
+// page each, instead of one heap allocation per row: reading a big file then
+// costs a fraction of the page faults and no per-row heap overhead. A chunk
+// counts the rows living in it and is returned to the system when the last
+// one is freed (from any thread). One thread allocates from an arena.
+class CSVRowArena
+{
+public:
+    CSVRowArena() = default;
+    CSVRowArena(const CSVRowArena &) = delete;
+    CSVRowArena &operator=(const CSVRowArena &) = delete;
+    ~CSVRowArena() { release(); }
+
+    // Memory for one row of `bytes`, or null when the row is too large for a
+    // chunk or no chunk can be had (the caller then uses the heap).
+    void *allocate(size_t bytes);
+    // Lets go of the chunk being filled; its rows keep it alive.
+    void release();
+    // Frees the memory of a row allocated here.
+    static void deallocate(void *row);
+
+private:
+    struct Chunk;
+    Chunk *m_chunk = nullptr;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
+};
+
+// Collects the fields of one line and makes a row of exactly their size.
+// Keeps its buffers between lines, so reading a file allocates once per row.
+class CSVRowBuilder
+{
+public:
+    // With `usesArena`, rows come from large chunks (for reading whole
+    // files); else each row is a heap allocation of its own.
+    explicit CSVRowBuilder(bool usesArena = false) : m_usesArena(usesArena) {}
+
+    void clear();
+    void appendField(QStringView field);
+    qsizetype fieldCount() const { return qsizetype(m_ends.size()); }
+    // Exactly one field of length 0: what a blank line reads as.
+    bool isBlankLine() const { return m_ends.size() == 1 && m_text.isEmpty(); }
+    // A new row of the collected fields, with room for `spareFields` more
+    // (adding a column then costs no allocation).
+    CSVRowPointer makeRow(qsizetype spareFields = 1);
+    // Lets go of the arena chunk being filled (after a read).
+    void releaseArena() { m_arena.release(); }
+
+private:
+    QString m_text;
+    std::vector<quint32> m_ends;
+    CSVRowArena m_arena;
+    bool m_usesArena;
+};

@@ -1,0 +1,24 @@
+#include "CSVTableColumn.h"
+
+CSVTableColumnPointer CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
+    const QString &name, const QString &identifier, double width, qint64 contentAlignment)
+{
+    auto column = std::make_shared<CSVTableColumn>();
+    column->setIdentifier(identifier);
+    column->setTitle(name);
+    column->setWidth(width);
+    column->setContentAlignment(contentAlignment);
+    return column;
+}
+
+CSVTableColumnPointer CSVTableColumn::tableColumnForStorageIndex(qint64 index, const QString &title)
+{
+    return tableColumnWithNameIdentifierWidthContentAlignment(title, QString::number(index), 200, LeftAlignment);
+}
+
+qint64 CSVTableColumn::storageIndex() const
+{
+    bool ok = false;
+    const qint64 index = m_identifier.toLongLong(&ok);
+    return ok && index >= 0 ? index : NotFound;
+}

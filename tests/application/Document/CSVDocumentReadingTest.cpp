@@ -1,0 +1,494 @@
+#include "CSVDocument.h"
+
+#include "BRTCSVParser.h"
+#include "CSVRestorableDBManager.h"
+#include "CSVRestorableRecord.h"
+#include "NotificationCenter.h"
+#include "RecordingDocumentDisplay.h"
+#include "StringEncodings.h"
+#include "StringsTable.h"
+#include "TestSupport.h"
+#include "UndoManager.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QStringList> contentsOf(const CSVRowArray &rows)
+{
+    QList<QStringList> contents;
+    for (const CSVRowPointer &row : rows)
+        contents.append(row->fields());
+    return contents;
+}
+
+QStringList titlesOf(const CSVDocument &document)
+{
+    QStringList titles;
+    for (const CSVTableColumnPointer &column : document.tableColumns())
+        titles.append(column->title());
+    return titles;
+}
+
+QStringList identifiersOf(const CSVDocument &document)
+{
+    QStringList identifiers;
+    for (const CSVTableColumnPointer &column : document.tableColumns())
+        identifiers.append(column->identifier());
+    return identifiers;
+}
+
+CSVImportExportPreset presetWith(bool header, StringEncoding encoding = StringEncodings::UTF8)
+{
+    CSVImportExportPreset preset;
+    preset.setStringEncoding(encoding);
+    preset.setSeparatorType(BRTCSVSeparatorComma);
+    preset.setFirstRowIsHeader(header);
+    return preset;
+}
+
+std::unique_ptr<CSVDocument> open(const QString &name, const QByteArray &bytes, bool header = false,
+                                  StringEncoding encoding = StringEncodings::UTF8)
+{
+    const QString path = TestSupport::writeScratchFile(name, bytes);
+    Error error;
+    auto document = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType,
+                                                                           presetWith(header, encoding), &error);
+    EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+    return document;
+}
+
+// Runs the event loop until an alert sheet is up (or 2 s have passed).
+QMessageBox *waitForAlert()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible())
+                return box;
+        }
+    }
+    return nullptr;
+}
+
+void pressButton(QMessageBox *alert, const QString &titleKey)
+{
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == localizedString(titleKey)) {
+            button->click();
+            QApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << titleKey.toStdString();
+}
+
+// Closes any alert a test left open, so the next one starts clean.
+void closeAlerts()
+{
+    QApplication::processEvents();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            box->reject();
+    }
+    QApplication::processEvents();
+}
+
+class ReadingTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeAlerts(); }
+};
+
+} // namespace
+
+TEST_F(ReadingTest, NewDocumentHasOneRowOfFourEmptyFields)
+{
+    CSVDocument document;
+    EXPECT_EQ(contentsOf(document.rowArrays()), QList<QStringList>({{"", "", "", ""}}));
+    EXPECT_EQ(document.numberOfColumns(), 4);
+    EXPECT_EQ(titlesOf(document), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(identifiersOf(document), QStringList({"0", "1", "2", "3"}));
+    EXPECT_EQ(document.displayMode(), CSVDisplayModeAllRows);
+    EXPECT_FALSE(document.filteredRowArrays().has_value());
+    EXPECT_TRUE(document.isEditable());
+    EXPECT_FALSE(document.columnMismatch());
+    EXPECT_TRUE(document.importPreset()->onlyInitilized());
+    EXPECT_TRUE(document.exportPreset()->onlyInitilized());
+    EXPECT_EQ(document.findReplaceMode(), NotFound);
+    EXPECT_EQ(document.findReplaceRow(), NotFound);
+    EXPECT_EQ(document.findReplaceString(), "");
+    EXPECT_TRUE(document.findReplaceColumnFoundIdentifier().isNull());
+    EXPECT_TRUE(CSVDocument::autosavesInPlace());
+}
+
+TEST_F(ReadingTest, RowsColumnsHeaderAndMismatch)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool header;
+        QList<QStringList> rows;
+        qint64 columns;
+        bool mismatch;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"equal rows", "a,b,c\n1,2,3\n", false, {{"a", "b", "c"}, {"1", "2", "3"}}, 3, false, {"1", "2", "3"}},
+        {"blank line dropped, short row", "a,b,c\n1,2\n\n4,5,6\n", false,
+         {{"a", "b", "c"}, {"1", "2"}, {"4", "5", "6"}}, 3, true, {"1", "2", "3"}},
+        {"blank last line dropped", "a,b\n\n", false, {{"a", "b"}}, 2, false, {"1", "2"}},
+        {"two empty fields make a row", "a,b\n,\n", false, {{"a", "b"}, {"", ""}}, 2, false, {"1", "2"}},
+        {"empty file", "", false, {}, 0, true, {}},
+        {"header only", "x,y", true, {}, 2, false, {"x", "y"}},
+        {"header longer than every row", "h1,h2,h3\n1,2\n3,4\n", true, {{"1", "2"}, {"3", "4"}}, 3, true,
+         {"h1", "h2", "h3"}},
+        {"header shorter than the rows", "h1\n1,2\n", true, {{"1", "2"}}, 2, true, {"h1", "2"}},
+        {"quoted line break", "\"a\nb\",c\n", false, {{"a\nb", "c"}}, 2, false, {"1", "2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = open(QStringLiteral("rows.csv"), c.bytes, c.header);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(contentsOf(document->rowArrays()), c.rows);
+        EXPECT_EQ(document->numberOfColumns(), c.columns);
+        EXPECT_EQ(document->columnMismatch(), c.mismatch);
+        EXPECT_EQ(titlesOf(*document), c.titles);
+        EXPECT_EQ(bool(document->firstRowArray()), c.header);
+        EXPECT_TRUE(document->isEditable());
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_EQ(QFileInfo(document->filePath()).fileName(), "rows.csv");
+    }
+}
+
+TEST_F(ReadingTest, FixRowsPadsShortRowsWithoutUndo)
+{
+    auto document = open(QStringLiteral("fix.csv"), "a,b,c\n1,2\n4,5,6\n");
+    ASSERT_TRUE(document);
+    const CSVRowPointer shortRow = document->rowArrays().at(1);
+    document->fixRows();
+    EXPECT_EQ(document->rowArrays().at(1), shortRow);
+    EXPECT_EQ(shortRow->fields(), QStringList({"1", "2", ""}));
+    EXPECT_EQ(document->rowArrays().at(0)->fields(), QStringList({"a", "b", "c"}));
+    document->undoManager()->closeEventGroup();
+    EXPECT_FALSE(document->undoManager()->canUndo());
+}
+
+TEST_F(ReadingTest, MismatchSheetRepairsOrOpensReadOnly)
+{
+    for (const bool repair : {true, false}) {
+        SCOPED_TRACE(repair ? "fix it" : "read-only");
+        auto document = open(QStringLiteral("mismatch.csv"), "a,b,c\n1,2\n");
+        ASSERT_TRUE(document);
+        RecordingDocumentDisplay display(document.get());
+        document->windowDidLoad();
+        QMessageBox *alert = waitForAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSADataErrorTitle")));
+        EXPECT_EQ(alert->informativeText(), localizedString(QStringLiteral("LSADataErrorMsg")));
+        pressButton(alert, repair ? QStringLiteral("LSAOpenFixIt") : QStringLiteral("LSAOpenReadOnly"));
+        if (repair) {
+            EXPECT_EQ(document->rowArrays().at(1)->fields(), QStringList({"1", "2", ""}));
+            EXPECT_TRUE(document->isDocumentEdited());
+            EXPECT_TRUE(document->isEditable());
+        } else {
+            EXPECT_EQ(document->rowArrays().at(1)->fields(), QStringList({"1", "2"}));
+            EXPECT_FALSE(document->isEditable());
+            EXPECT_TRUE(document->isReadOnly());
+            // A re-read does not make it editable again.
+            ASSERT_TRUE(document->revertToContentsOfFile(document->filePath(), CSVDocument::DocumentType, nullptr));
+            EXPECT_FALSE(document->isEditable());
+        }
+        closeAlerts();
+    }
+}
+
+TEST_F(ReadingTest, IncompleteReadOpensReadOnlyWithAnAlertAndCannotBeSavedOver)
+{
+    // "caf\xe9" is Latin-1, not UTF-8: the reader stops at the bad bytes.
+    QByteArray bytes = "name,city\n";
+    for (int i = 0; i < 2000; ++i)
+        bytes += "row" + QByteArray::number(i) + ",city\n";
+    bytes += "caf\xe9,Z\xfcrich\n";
+    auto document = open(QStringLiteral("latin1.csv"), bytes);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document->readIsIncomplete());
+    EXPECT_FALSE(document->isEditable());
+    EXPECT_TRUE(document->isReadOnly());
+
+    RecordingDocumentDisplay display(document.get());
+    document->windowDidLoad();
+    QMessageBox *alert = waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAIncompleteReadTitle")).arg("latin1.csv"));
+    alert->accept();
+    closeAlerts();
+
+    Error error;
+    EXPECT_FALSE(document->saveToPath(document->filePath(), CSVDocument::DocumentType, &error));
+    QFile file(document->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+
+    // Read with the right encoding, the document is whole and editable again.
+    document->reopenWithEncoding(StringEncodings::ISOLatin1);
+    EXPECT_FALSE(document->readIsIncomplete());
+    EXPECT_TRUE(document->isEditable());
+    EXPECT_FALSE(document->isReadOnly());
+    EXPECT_EQ(document->rowArrays().last()->fields(), QStringList({"café", "Zürich"}));
+    EXPECT_EQ(document->importPreset()->stringEncoding(), StringEncodings::ISOLatin1);
+    EXPECT_EQ(document->exportPreset()->stringEncoding(), StringEncodings::ISOLatin1);
+}
+
+TEST_F(ReadingTest, FileThatCannotBeOpenedGivesNoDocument)
+{
+    Error error;
+    auto document = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(
+        TestSupport::scratchDirectory() + "/missing.csv", CSVDocument::DocumentType, presetWith(false), &error);
+    EXPECT_FALSE(document);
+    EXPECT_EQ(error.domain(), Document::ErrorDomain);
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+}
+
+namespace {
+
+// Cancels its own parse at the start of the third line.
+class CancellingDocument : public CSVDocument
+{
+public:
+    void parserDidStartLine(BRTCSVParser *parser, quint64 line) override
+    {
+        if (line == 3)
+            parser->cancelParsing();
+        CSVDocument::parserDidStartLine(parser, line);
+    }
+};
+
+} // namespace
+
+TEST_F(ReadingTest, CancelledReadKeepsItsRowsAndStaysEditable)
+{
+    const QString path = TestSupport::writeScratchFile("cancel.csv", "a,b\nc,d\ne,f\ng,h\n");
+    CancellingDocument document;
+    document.importPreset()->setSeparatorType(BRTCSVSeparatorComma);
+    ASSERT_TRUE(document.readFromFile(path, CSVDocument::DocumentType, nullptr));
+    EXPECT_EQ(contentsOf(document.rowArrays()), QList<QStringList>({{"a", "b"}, {"c", "d"}}));
+    EXPECT_FALSE(document.readIsIncomplete());
+    EXPECT_TRUE(document.isEditable());
+}
+
+TEST_F(ReadingTest, FreshPresetTakesTheStoredPresetElseDetection)
+{
+    const QString stored = TestSupport::writeScratchFile("stored.csv", "a;b\n1;2\n");
+    CSVImportExportPreset written;
+    written.setSeparatorType(BRTCSVSeparatorTab);
+    written.setFirstRowIsHeader(true);
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    store->setDataForURL(CSVRestorableRecord::archivedRecordWithExportPreset(written),
+                         QUrl::fromLocalFile(QFileInfo(stored).absoluteFilePath()));
+    CSVDocument fromStore;
+    ASSERT_TRUE(fromStore.openFile(stored, CSVDocument::DocumentType, nullptr));
+    EXPECT_EQ(fromStore.importPreset()->separatorType(), BRTCSVSeparatorTab);
+    EXPECT_TRUE(fromStore.exportPreset()->firstRowIsHeader());
+    EXPECT_EQ(contentsOf(fromStore.rowArrays()), QList<QStringList>({{"1;2"}}));
+
+    const QString detected = TestSupport::writeScratchFile("detected.csv", "a;b\n1;2\n");
+    QString guessedFor;
+    CSVDocument::setEncodingForFileFunction([&guessedFor](const QString &path) {
+        guessedFor = path;
+        return StringEncodings::ISOLatin1;
+    });
+    CSVDocument fromDetection;
+    ASSERT_TRUE(fromDetection.openFile(detected, CSVDocument::DocumentType, nullptr));
+    CSVDocument::setEncodingForFileFunction({});
+    EXPECT_EQ(guessedFor, detected);
+    for (const auto &preset : {fromDetection.importPreset(), fromDetection.exportPreset()}) {
+        EXPECT_EQ(preset->separatorType(), BRTCSVSeparatorSemicolon);
+        EXPECT_EQ(preset->stringEncoding(), StringEncodings::ISOLatin1);
+    }
+    EXPECT_EQ(contentsOf(fromDetection.rowArrays()), QList<QStringList>({{"a", "b"}, {"1", "2"}}));
+}
+
+TEST_F(ReadingTest, InitWithRowsKeepsTheRowObjects)
+{
+    const CSVRowArray rows{CSVRow::rowWithFields(QStringList{"a"}), CSVRow::rowWithFields(QStringList{"b", "c"})};
+    CSVImportExportPreset preset = presetWith(true);
+    preset.setTrimSpaces(true);
+    auto document = CSVDocument::initWithRowsWithPresetError(rows, preset, nullptr);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->rowArrays().at(0), rows.at(0));
+    EXPECT_EQ(document->numberOfColumns(), 2);
+    EXPECT_FALSE(document->columnMismatch());
+    EXPECT_FALSE(document->importPreset()->firstRowIsHeader());
+    EXPECT_TRUE(document->importPreset()->trimSpaces());
+    EXPECT_FALSE(document->exportPreset()->trimSpaces());
+    EXPECT_TRUE(document->filePath().isEmpty());
+}
+
+TEST_F(ReadingTest, RevertForgetsHistoryAndLeavesTheFilteredView)
+{
+    auto document = open(QStringLiteral("revert.csv"), "a,b\nc,d\n");
+    ASSERT_TRUE(document);
+    RecordingDocumentDisplay display(document.get());
+    const CSVRowPointer first = document->rowArrays().at(0);
+    document->setStringValueToRowArrayWithColumn("changed", first, 0);
+    document->undoManager()->closeEventGroup();
+    display.searchString = "c";
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(1)});
+    document->setDisplayMode(CSVDisplayModeFilteredRows);
+
+    ASSERT_TRUE(document->revertToContentsOfFile(document->filePath(), CSVDocument::DocumentType, nullptr));
+    EXPECT_EQ(contentsOf(document->rowArrays()), QList<QStringList>({{"a", "b"}, {"c", "d"}}));
+    EXPECT_FALSE(document->undoManager()->canUndo());
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->filteredRowArrays().has_value());
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeAllRows);
+    EXPECT_EQ(display.searchString, "");
+
+    // The duplicate view ends too.
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(0)});
+    document->setDisplayMode(CSVDisplayModeDuplicateRows);
+    ASSERT_TRUE(document->revertToContentsOfFile(document->filePath(), CSVDocument::DocumentType, nullptr));
+    EXPECT_FALSE(document->filteredRowArrays().has_value());
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeAllRows);
+}
+
+TEST_F(ReadingTest, ReopenOfAnEditedDocumentAsksFirst)
+{
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(discard ? "discard" : "cancel");
+        auto document = open(QStringLiteral("reopen.csv"), "caf\xc3\xa9\n");
+        ASSERT_TRUE(document);
+        document->setStringValueToRowArrayWithColumn("edit", document->rowArrays().at(0), 0);
+        document->undoManager()->closeEventGroup();
+        ASSERT_TRUE(document->isDocumentEdited());
+        document->reopenWithEncoding(StringEncodings::ISOLatin1);
+        QMessageBox *alert = waitForAlert();
+        ASSERT_TRUE(alert);
+        pressButton(alert, discard ? QStringLiteral("LSAReopenDiscardChanges") : QStringLiteral("LSAReopenCancel"));
+        if (discard) {
+            EXPECT_EQ(document->rowArrays().at(0)->field(0), QString::fromUtf8("caf\xc3\x83\xc2\xa9"));
+            EXPECT_FALSE(document->isDocumentEdited());
+            EXPECT_FALSE(document->undoManager()->canUndo());
+        } else {
+            EXPECT_EQ(document->rowArrays().at(0)->field(0), "edit");
+            EXPECT_TRUE(document->undoManager()->canUndo());
+        }
+        closeAlerts();
+    }
+}
+
+TEST_F(ReadingTest, InsertedRowsAddColumnsAfterTheLastStorageIndex)
+{
+    auto document = open(QStringLiteral("base.csv"), "a,b,c,d\ne,f,g,h\n");
+    ASSERT_TRUE(document);
+    RecordingDocumentDisplay display(document.get());
+    document->removeTableColumn(document->tableColumns().at(1));
+    document->undoManager()->closeEventGroup();
+    const QString other = TestSupport::writeScratchFile("longer.csv", "1,2,3,4,5,6\n7,8,9,10,11,12\n");
+
+    document->insertRowsFromURLWithPreset(other, presetWith(true));
+    document->undoManager()->closeEventGroup();
+    // The header switch is not applied to inserted rows.
+    ASSERT_EQ(document->rowArrays().size(), 4);
+    EXPECT_EQ(document->rowArrays().at(2)->fields(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(document->numberOfColumns(), 6);
+    EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5"}));
+    EXPECT_EQ(titlesOf(*document), QStringList({"1", "3", "4", "5", "6"}));
+    EXPECT_TRUE(document->columnMismatch());
+
+    document->undoManager()->undo();
+    EXPECT_EQ(document->rowArrays().size(), 2);
+    EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3"}));
+    document->undoManager()->redo();
+    EXPECT_EQ(document->rowArrays().size(), 4);
+    EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5"}));
+}
+
+TEST_F(ReadingTest, InsertingEqualRowsRaisesNoSheetAndAFailedReadInsertsNothing)
+{
+    auto document = open(QStringLiteral("equal.csv"), "a,b\nc,d\n");
+    ASSERT_TRUE(document);
+    document->insertRowsFromURLWithPreset(TestSupport::writeScratchFile("more.csv", "e,f\n"), presetWith(false));
+    EXPECT_EQ(document->rowArrays().size(), 3);
+    EXPECT_FALSE(document->columnMismatch());
+    EXPECT_EQ(waitForAlert(), nullptr);
+
+    document->insertRowsFromURLWithPreset(TestSupport::writeScratchFile("bad.csv", "x,y\n\xff\xfe\xfd,z\n"),
+                                          presetWith(false));
+    EXPECT_EQ(document->rowArrays().size(), 3);
+    QMessageBox *alert = waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg("equal.csv"));
+}
+
+TEST_F(ReadingTest, WritingTakesVisibleColumnsInOrderAndShortRowsAsEmpty)
+{
+    auto document = open(QStringLiteral("write.csv"), "a,b,c\n1,2\n");
+    ASSERT_TRUE(document);
+    document->moveTableColumnFromIndexToIndex(2, 0);
+    document->removeTableColumn(document->tableColumns().at(2)); // storage index 1
+    CSVImportExportPreset preset = presetWith(true);
+    preset.setLineEndingType(BRTCSVLineEndLF);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(document->writeToDeviceWithExportPreset(buffer, preset, nullptr));
+    EXPECT_EQ(buffer.data(), "3,1\nc,a\n,1\n");
+}
+
+TEST_F(ReadingTest, InsertingShorterRowsNeverLowersTheColumnCount)
+{
+    CSVDocument document;
+    document.removeCSVRow(document.rowArrays().at(0));
+    document.insertRowsFromURLWithPreset(TestSupport::writeScratchFile("two.csv", "a,b\n"), presetWith(false));
+    EXPECT_EQ(document.numberOfColumns(), 4);
+    EXPECT_EQ(document.tableColumns().size(), 4);
+    EXPECT_EQ(document.rowArrays().at(0)->fields(), QStringList({"a", "b"}));
+}
+
+TEST_F(ReadingTest, PreferenceAndRuleChangesReloadTheTable)
+{
+    CSVDocument document;
+    RecordingDocumentDisplay display(&document);
+    NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::PrefsChangedNotification);
+    NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::RulesDidChangeNotification);
+    EXPECT_EQ(display.log, QStringList({"reloadData", "reloadData"}));
+}
+
+TEST_F(ReadingTest, ResetsForgetFindResultsAndTheSearch)
+{
+    auto document = open(QStringLiteral("reset.csv"), "a,b\nc,d\n");
+    ASSERT_TRUE(document);
+    RecordingDocumentDisplay display(document.get());
+    document->setFindReplaceRow(1);
+    document->setFindReplaceColumnFoundIdentifier("0");
+    document->resetSearchField(); // an empty field changes nothing
+    EXPECT_TRUE(display.log.isEmpty());
+    EXPECT_EQ(document->findReplaceRow(), 1);
+
+    display.searchString = "c";
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(1)});
+    document->setDisplayMode(CSVDisplayModeFilteredRows);
+    display.rowSelection = IndexSet(0);
+    document->resetSearchField();
+    EXPECT_EQ(display.searchString, "");
+    EXPECT_FALSE(document->filteredRowArrays().has_value());
+    EXPECT_EQ(document->findReplaceRow(), NotFound);
+    EXPECT_TRUE(document->findReplaceColumnFoundIdentifier().isNull());
+    EXPECT_TRUE(display.rowSelection.isEmpty());
+    EXPECT_TRUE(display.log.contains("removeMarkers"));
+    EXPECT_TRUE(display.log.contains(QStringLiteral("markColumn(%1)").arg(NotFound)));
+}

@@ -1,0 +1,154 @@
+#include "CSVRow.h"
+
+#include "BRTRowKey.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList fieldsOf(const CSVRowPointer &row)
+{
+    return row->fields();
+}
+
+} // namespace
+
+TEST(CSVRowTest, FieldsReadBackAndEmptyBeyondTheEnd)
+{
+    const CSVRowPointer row = CSVRow::rowWithFields(QStringList{"a", "", "Müller, 東京"});
+    ASSERT_EQ(row->size(), 3);
+    EXPECT_EQ(row->at(0), u"a");
+    EXPECT_EQ(row->at(1), u"");
+    EXPECT_EQ(row->at(2), u"Müller, 東京");
+    EXPECT_EQ(row->field(2), "Müller, 東京");
+    EXPECT_EQ(row->field(3), "");
+    EXPECT_EQ(row->field(-1), "");
+    EXPECT_EQ(CSVRow::rowWithEmptyFields(4)->fields(), QStringList({"", "", "", ""}));
+}
+
+TEST(CSVRowTest, SetFieldKeepsTheRowObjectAndItsOtherFields)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype index;
+        QString value;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"same length", 1, "XY", {"aa", "XY", "cc"}},
+        {"shorter", 0, "", {"", "bb", "cc"}},
+        {"longer", 1, "a much longer field than before", {"aa", "a much longer field than before", "cc"}},
+        {"last field", 2, "z", {"aa", "bb", "z"}},
+        {"one past the end", 3, "d", {"aa", "bb", "cc", "d"}},
+        {"beyond the end pads", 5, "f", {"aa", "bb", "cc", "", "", "f"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSVRowPointer row = CSVRow::rowWithFields(QStringList{"aa", "bb", "cc"});
+        const CSVRow *identity = row.data();
+        row->setField(c.index, c.value);
+        EXPECT_EQ(row.data(), identity);
+        EXPECT_EQ(fieldsOf(row), c.expected);
+    }
+}
+
+TEST(CSVRowTest, ManyEditsInARowStayConsistent)
+{
+    CSVRowPointer row = CSVRow::rowWithFields(QStringList{"a", "b"});
+    QStringList expected{"a", "b"};
+    for (int i = 0; i < 200; ++i) {
+        const qsizetype index = (i * 7) % 6;
+        const QString value = QString(i % 5, QChar(u'a' + i % 26));
+        row->setField(index, value);
+        while (expected.size() <= index)
+            expected.append(QString());
+        expected[index] = value;
+        ASSERT_EQ(fieldsOf(row), expected) << "after edit " << i;
+    }
+}
+
+TEST(CSVRowTest, ValueTakenFromTheSameRowIsCopiedFirst)
+{
+    CSVRowPointer row = CSVRow::rowWithFields(QStringList{"first", "x", "third"});
+    row->setField(1, row->at(0));
+    row->setField(0, row->at(2));
+    EXPECT_EQ(fieldsOf(row), QStringList({"third", "first", "third"}));
+}
+
+TEST(CSVRowTest, AppendingOneEmptyFieldNeedsNoNewBlock)
+{
+    CSVRowPointer row = CSVRow::rowWithFields(QStringList{"a", "b"});
+    const qsizetype bytes = row->allocatedBytes();
+    row->appendField();
+    EXPECT_EQ(row->allocatedBytes(), bytes);
+    EXPECT_EQ(fieldsOf(row), QStringList({"a", "b", ""}));
+    row->padToSize(5);
+    EXPECT_EQ(row->size(), 5);
+    row->truncate(2);
+    EXPECT_EQ(fieldsOf(row), QStringList({"a", "b"}));
+    row->appendField(u"c");
+    EXPECT_EQ(fieldsOf(row), QStringList({"a", "b", "c"}));
+}
+
+TEST(CSVRowTest, CopyIsANewObjectWithTheSameFields)
+{
+    const CSVRowPointer row = CSVRow::rowWithFields(QStringList{"a", "b"});
+    const CSVRowPointer copy = row->mutableCopy();
+    EXPECT_NE(copy.data(), row.data());
+    EXPECT_TRUE(copy->hasSameFields(*row));
+    copy->setField(0, u"changed");
+    EXPECT_EQ(row->field(0), "a");
+    EXPECT_FALSE(copy->hasSameFields(*row));
+}
+
+TEST(CSVRowTest, RowKeysReadTheCompactRow)
+{
+    using namespace BRTNSMutableArray_Extension;
+    const CSVRowPointer row = CSVRow::rowWithFields(QStringList{"a", "b c", ""});
+    EXPECT_EQ(valueForKey(*row, QStringLiteral("allValues")), "a b c ");
+    EXPECT_EQ(valueForKey(*row, QStringLiteral("objectAtIndex1")), "b c");
+    EXPECT_EQ(valueForKey(*row, QStringLiteral("objectAtIndex7")), "");
+}
+
+TEST(CSVRowTest, BuilderTellsBlankLinesAndReusesItsBuffers)
+{
+    CSVRowBuilder builder;
+    builder.appendField(u"");
+    EXPECT_TRUE(builder.isBlankLine());
+    builder.appendField(u"");
+    EXPECT_FALSE(builder.isBlankLine()); // two empty fields are a row
+    EXPECT_EQ(builder.makeRow()->size(), 2);
+    builder.clear();
+    builder.appendField(u"x");
+    EXPECT_FALSE(builder.isBlankLine());
+    EXPECT_EQ(builder.makeRow()->fields(), QStringList({"x"}));
+}
+
+TEST(CSVRowTest, ArenaRowsLiveOnAfterTheirBuilderAndEditLikeOthers)
+{
+    CSVRowArray rows;
+    {
+        CSVRowBuilder builder(true);
+        for (int i = 0; i < 30000; ++i) { // spans several chunks
+            builder.clear();
+            builder.appendField(QString::number(i));
+            builder.appendField(QString(i % 50, u'x'));
+            rows.append(builder.makeRow());
+        }
+        // One row too large for a chunk goes to the heap.
+        builder.clear();
+        builder.appendField(QString(100000, u'y'));
+        rows.append(builder.makeRow());
+    }
+    for (int i = 0; i < rows.size(); i += 2)
+        rows[i]->setField(3, u"grown past its block");
+    rows.remove(0, 15000);
+    for (int i = 0; i < rows.size() - 1; ++i) {
+        const int number = 15000 + i;
+        ASSERT_EQ(rows.at(i)->field(0), QString::number(number));
+        ASSERT_EQ(rows.at(i)->field(1), QString(number % 50, u'x'));
+        ASSERT_EQ(rows.at(i)->size(), number % 2 == 0 ? 4 : 2);
+    }
+    EXPECT_EQ(rows.last()->at(0).size(), 100000);
+}

@@ -1,0 +1,88 @@
+// A display for document tests: logs every refresh call as a short text
+// ("rowsRemoved(1-2)") and keeps a row and column selection that follows its
+// rows through inserts and removals, as a Qt item view does. A column move
+// is reported back to the document at once, as the table's header does.
+#pragma once
+
+#include "CSVDocument.h"
+#include "CSVDocumentDisplay.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+class RecordingDocumentDisplay : public CSVDocumentDisplay
+{
+public:
+    explicit RecordingDocumentDisplay(CSVDocument *document = nullptr) : m_document(document)
+    {
+        if (document)
+            document->setDisplay(this);
+    }
+
+    QStringList log;
+    IndexSet rowSelection;
+    IndexSet columnSelection;
+    QString searchString;
+
+    void clearLog() { log.clear(); }
+    // The calls whose text starts with `prefix`.
+    QStringList calls(const QString &prefix) const { return log.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
+
+    void reloadData() override { log << QStringLiteral("reloadData"); }
+    void rowsInserted(const IndexSet &rows) override
+    {
+        log << QStringLiteral("rowsInserted%1").arg(rows.description());
+        for (const IndexRange &range : rows.ranges())
+            rowSelection.shiftIndexesStartingAtIndexBy(range.location, range.length);
+    }
+    void rowsRemoved(const IndexSet &rows) override
+    {
+        log << QStringLiteral("rowsRemoved%1").arg(rows.description());
+        for (auto range = rows.ranges().rbegin(); range != rows.ranges().rend(); ++range) {
+            rowSelection.removeIndexesInRange(*range);
+            rowSelection.shiftIndexesStartingAtIndexBy(range->end(), -range->length);
+        }
+    }
+    void rowsChanged(const IndexSet &rows) override { log << QStringLiteral("rowsChanged%1").arg(rows.description()); }
+
+    void columnsReloaded() override { log << QStringLiteral("columnsReloaded"); }
+    void columnInserted(qint64 column) override { log << QStringLiteral("columnInserted(%1)").arg(column); }
+    void columnRemoved(qint64 column) override { log << QStringLiteral("columnRemoved(%1)").arg(column); }
+    void columnMoved(qint64 from, qint64 to) override
+    {
+        log << QStringLiteral("columnMoved(%1,%2)").arg(from).arg(to);
+        if (m_document)
+            m_document->tableViewColumnDidMove(from, to);
+    }
+    void columnTitleChanged(qint64 column) override { log << QStringLiteral("columnTitleChanged(%1)").arg(column); }
+
+    IndexSet selectedRowIndexes() const override { return rowSelection; }
+    void selectRowIndexes(const IndexSet &rows, bool extend) override
+    {
+        log << QStringLiteral("selectRows%1%2").arg(rows.description(), extend ? QStringLiteral("+") : QString());
+        if (!extend)
+            rowSelection.removeAllIndexes();
+        rowSelection.addIndexes(rows);
+    }
+    void scrollRowToVisible(qint64 row) override { log << QStringLiteral("scrollRow(%1)").arg(row); }
+    IndexSet selectedColumnIndexes() const override { return columnSelection; }
+    void selectColumnIndexes(const IndexSet &columns, bool extend) override
+    {
+        log << QStringLiteral("selectColumns%1%2").arg(columns.description(), extend ? QStringLiteral("+") : QString());
+        if (!extend)
+            columnSelection.removeAllIndexes();
+        columnSelection.addIndexes(columns);
+    }
+    void scrollColumnToVisible(qint64 column) override { log << QStringLiteral("scrollColumn(%1)").arg(column); }
+
+    void rulerNeedsDisplay() override { log << QStringLiteral("ruler"); }
+    void removeAllRulerMarkers() override { log << QStringLiteral("removeMarkers"); }
+    void setMarkedColumn(qint64 column) override { log << QStringLiteral("markColumn(%1)").arg(column); }
+    void updateUI() override { log << QStringLiteral("updateUI"); }
+    QString searchFieldString() const override { return searchString; }
+    void setSearchFieldString(const QString &string) override { searchString = string; }
+    void buildAndSetSearchMenu() override { log << QStringLiteral("searchMenu"); }
+
+private:
+    CSVDocument *m_document;
+};
