@@ -75,7 +75,7 @@ private:
     void resetParseState();
     void readByteOrderMark();
     void readNextChunk();
-    bool readBytes(QByteArray &bytes);
+    qint64 readBytes();
     void extractStringFromBytes(const char *bytes, qsizetype size);
     void failInput(const Error &error);
     void failDecoding();
