@@ -38,6 +38,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <unicode/ubrk.h>
 #include <unicode/ucnv.h>
@@ -390,6 +391,8 @@ void BRTCSVParser::parse()
     }
 
     m_hasStarted = true;
+    // A delegate that throws out of an event must not leave the delimiter locked.
+    const auto unlock = qScopeGuard([this] { m_hasStarted = false; });
     if (m_delegate)
         m_delegate->parserDidStartDocument(this, m_csvFile);
     if (!m_error)
@@ -408,7 +411,6 @@ void BRTCSVParser::parse()
         else
             m_delegate->parserDidEndDocument(this, m_csvFile);
     }
-    m_hasStarted = false;
     m_decoder.reset();
     m_text.clear();
     m_text.squeeze();
