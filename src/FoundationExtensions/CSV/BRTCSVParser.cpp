@@ -888,8 +888,12 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
         trimRange_csv(text, b, e, isWhiteSpace_csv);
     // One string serves field after field while no delegate keeps it; a
     // delegate that keeps it makes the next field take a new one.
-    m_fieldText.resize(e - b);
-    std::copy_n(text + b, e - b, m_fieldText.data());
+    if (m_fieldText.isDetached()) {
+        m_fieldText.resize(e - b);
+        std::copy_n(text + b, e - b, m_fieldText.data());
+    } else {
+        m_fieldText = QString(text + b, e - b);   // resizing a kept string would copy it first
+    }
     if (m_fieldHasQuotePair)
         replaceOccurrencesOfStringWithString_csv(m_fieldText, QStringLiteral("\"\""), QStringLiteral("\""));
     if (!m_fieldSpill.isEmpty())
