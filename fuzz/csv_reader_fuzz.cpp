@@ -62,7 +62,8 @@ public:
             fail("line left open without a cancel", trace());
         if ((last == "D") == parser->error().has_value())
             fail("error state does not match the last event", trace());
-        if (parser->encodingErrorOccured() && last != QStringLiteral("X1:unable to interpret current chunk as a string"))
+        if (parser->encodingErrorOccured() && last != QStringLiteral("X1:unable to interpret current chunk as a string")
+            && !cancelled)
             fail("encoding error without its failure", trace());
     }
 };

@@ -375,7 +375,6 @@ void BRTCSVParser::parse()
     m_fieldBegin = 0;
     m_previousIsLineBreak = false;
     m_inputError.reset();
-    m_inputErrorIsDecoding = false;
     m_inputFinal = !m_stream || m_error.has_value();
     m_endOfStreamReached = m_endOfStreamReached || !m_stream;
     m_byteOrderMarkChecked = false;
@@ -397,12 +396,8 @@ void BRTCSVParser::parse()
         m_delegate->parserDidStartDocument(this, m_csvFile);
     if (!m_error)
         runParseLoop();
-    // A failure of the input counts only when it ends the parse: a delegate
-    // that cancels before reaching the bad bytes never sees them.
-    if (!m_error && m_inputError) {
+    if (!m_error && m_inputError)
         m_error = m_inputError;
-        m_encodingError = m_inputErrorIsDecoding;
-    }
     // Whatever the delegate does inside the last event, the parse is over.
     const std::optional<Error> outcome = m_error;
     if (m_delegate) {
@@ -494,10 +489,13 @@ void BRTCSVParser::failInput(const Error &error)
     m_inputFinal = true;
 }
 
+// The flag is set as soon as bytes fail to decode, even when the delegate
+// cancels before the reading reaches them: a preview that stops early still
+// learns that the encoding does not fit.
 void BRTCSVParser::failDecoding()
 {
     if (!m_inputError)
-        m_inputErrorIsDecoding = true;
+        m_encodingError = true;
     failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
 }
 

@@ -501,3 +501,20 @@ TEST(CSVReaderLargeInput, LongFieldsAndUnclosedQuotes)
         EXPECT_EQ(recorder.lengths, lengths);
     }
 }
+
+TEST(CSVReaderCancel, BadBytesAlreadyMetAreFlaggedEvenAfterACancel)
+{
+    // A preview that stops after its first rows still learns that the
+    // encoding does not fit the bytes read so far.
+    auto parser = CSVTrace::readerOnBytes("a\nb\n\xFF");
+    CSVTrace::Recorder recorder;
+    recorder.onEvent = [](BRTCSVParser *p, const QString &event) {
+        if (event == "E1")
+            p->cancelParsing();
+    };
+    parser->setParserDelegate(&recorder);
+    parser->parse();
+    EXPECT_EQ(recorder.trace(), "S|L1|F:a|E1|X3");
+    EXPECT_TRUE(parser->encodingErrorOccured());
+    EXPECT_EQ(parser->error()->code(), 3);
+}
