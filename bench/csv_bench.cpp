@@ -71,12 +71,14 @@ bool measureWriter(const QString &path, const QString &outputPath)
     writer.setLineEndType(BRTCSVLineEndLF);
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     Error error;
     const bool written = writer.writeRows(delegate.rows, &error);
     output.close();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("writer: %zu rows, %.1f MB, %.2f s, %.0f MB/s%s\n", delegate.rows.size(), output.size() / 1e6,
-                seconds, output.size() / 1e6 / seconds, written ? "" : ", FAILED");
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("writer: %zu rows, %.1f MB, %.2f s (%.2f s CPU), %.0f MB/s%s\n", delegate.rows.size(),
+                output.size() / 1e6, seconds, cpuSeconds, output.size() / 1e6 / seconds, written ? "" : ", FAILED");
     return written;
 }
 
