@@ -12,16 +12,9 @@
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
+#include "../KeyRecorder.h"
+
 namespace {
-
-class KeyRecorder : public QWidget
-{
-public:
-    int keysPassedOn = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent *) override { ++keysPassedOn; }
-};
 
 // A delegate that implements whichever optional methods a test switches on
 // and records what it was asked.

@@ -7,18 +7,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "../KeyRecorder.h"
+
 namespace {
-
-// Counts the key presses that the table passed on to its parent, which is
-// where the table's own handling sends keys it has no use for.
-class KeyRecorder : public QWidget
-{
-public:
-    int keysPassedOn = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent *) override { ++keysPassedOn; }
-};
 
 class DeleteTaker : public BRTTableViewExtensionDelegate
 {
