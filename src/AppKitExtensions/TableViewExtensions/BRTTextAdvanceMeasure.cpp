@@ -27,6 +27,10 @@ bool mayStartLigature(char16_t first, char16_t second)
 
 constexpr float Unmeasured = std::numeric_limits<float>::quiet_NaN();
 
+// Enough for the words of a column's vocabulary; past it words are shaped
+// each time rather than growing the cache without bound.
+constexpr qsizetype MaximumCachedWords = 100000;
+
 } // namespace
 
 BRTTextAdvanceMeasure::BRTTextAdvanceMeasure(const QFont &font)
@@ -41,11 +45,9 @@ bool BRTTextAdvanceMeasure::isSimpleText(QStringView text) const
 {
     if (!m_fontIsPlain)
         return false;
-    char16_t previous = 0;
     for (const QChar c : text) {
-        if (!isSimpleCharacter(c.unicode()) || mayStartLigature(previous, c.unicode()))
+        if (!isSimpleCharacter(c.unicode()))
             return false;
-        previous = c.unicode();
     }
     return true;
 }
@@ -75,6 +77,43 @@ qreal BRTTextAdvanceMeasure::horizontalAdvance(QStringView text)
 {
     if (!isSimpleText(text))
         return m_metrics.horizontalAdvance(text.toString());
+    return summedAdvance(text) + ligatureCorrection(text);
+}
+
+qreal BRTTextAdvanceMeasure::ligatureCorrection(QStringView text)
+{
+    qreal correction = 0.0;
+    qsizetype wordStart = 0;
+    while (wordStart < text.size()) {
+        qsizetype wordEnd = text.indexOf(u' ', wordStart);
+        if (wordEnd < 0)
+            wordEnd = text.size();
+        const QStringView word = text.mid(wordStart, wordEnd - wordStart);
+        for (qsizetype i = 1; i < word.size(); ++i) {
+            if (mayStartLigature(word[i - 1].unicode(), word[i].unicode())) {
+                correction += ligatureCorrectionOfWord(word);
+                break;
+            }
+        }
+        wordStart = wordEnd + 1;
+    }
+    return correction;
+}
+
+qreal BRTTextAdvanceMeasure::ligatureCorrectionOfWord(QStringView word)
+{
+    const QString key = word.toString();
+    const auto cached = m_wordCorrections.constFind(key);
+    if (cached != m_wordCorrections.constEnd())
+        return *cached;
+    const qreal correction = m_metrics.horizontalAdvance(key) - summedAdvance(word);
+    if (m_wordCorrections.size() < MaximumCachedWords)
+        m_wordCorrections.insert(key, correction);
+    return correction;
+}
+
+qreal BRTTextAdvanceMeasure::summedAdvance(QStringView text)
+{
     // Summed in double, as the shaper sums its glyph advances.
     qreal advance = 0.0;
     char16_t previous = 0;

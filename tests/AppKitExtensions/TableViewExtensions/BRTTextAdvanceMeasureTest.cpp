@@ -10,7 +10,7 @@
 TEST(TextAdvanceMeasure, AgreesWithShapingTheWholeText)
 {
     const QStringList texts = {
-        "", " ", "plain words", "AVAVAVA To Wa. Ty, LT", "office affluent fjord flow",
+        "", " ", "plain words", "AVAVAVA To Wa. Ty, LT", "office affluent fjord flow", "offline, fi", "fi fl ff ffi ffl", "Waffle. Tofu", "value 12 of field 3",
         "Ærøskøbing Łódź Ŋ ǅ", "1234567890.25", "trailing  ", "\ttab", "e\u0301 combined",
         "東京 mixed", "emoji \U0001F600", "soft\u00ADhyphen", "right \u05E9\u05DC\u05D5\u05DD",
     };
