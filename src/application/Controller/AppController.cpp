@@ -3,8 +3,11 @@
 #include "ApplicationDefaults.h"
 #include "BRTEncodingManager.h"
 #include "CSVDocument.h"
+#include "CSVDocumentWindow.h"
 #include "CSVRestorableDBManager.h"
+#include "CSVRulesManager.h"
 #include "DocumentController.h"
+#include "DocumentControllerCommands.h"
 #include "StringEncodings.h"
 #include "UserDefaults.h"
 
@@ -26,8 +29,16 @@ void AppController::applicationWillFinishLaunching()
 {
     registerGeneralPreferenceDefaults();
     registerCellColorPreferenceDefaults();
-    if (!m_documentController)
-        m_documentController = new DocumentController(this);
+    CSVRulesManager::initialize();
+    if (m_documentController)
+        return;
+    m_documentController = new DocumentController(this);
+    m_documentController->setWindowMaker([this](CSVDocument *document) -> QWidget * {
+        CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document);
+        installDocumentControllerCommands(*window, *this);
+        window->updateActionStates();
+        return window;
+    });
 }
 
 void AppController::openDocumentsAtLaunch(const QStringList &files)
