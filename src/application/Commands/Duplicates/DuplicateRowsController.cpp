@@ -13,6 +13,7 @@
 #include "StringsTable.h"
 #include "UndoManager.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <memory>
@@ -216,13 +217,16 @@ void DuplicateRowsController::applyShow(const IndexSet &marked, qint64 column)
 
 void DuplicateRowsController::showResultAlert(const QString &titleKey, const QString &informativeText)
 {
-    BRTBeginAlertSheet(localizedString(titleKey), localizedString(QStringLiteral("LSok")), QString(), QString(),
-                       m_window, QString(), 0,
-                       [self = QPointer(this)](QMessageBox *, qint64) {
-        if (self)
-            self->cleanUpDimming();
-    },
-                       informativeText);
+    // A report, not a warning.
+    QMessageBox *alert = SheetPresenter::makeAlert(
+        localizedString(titleKey), informativeText,
+        {{localizedString(QStringLiteral("LSok")), BRTExtensions::AlertFirstButtonReturn}});
+    alert->setIcon(QMessageBox::Information);
+    BRTExtensions::brtBeginSheetModalForWindowSuppressAlertIdentifierReturnCodeOnSuppressCompletionHandler(
+        alert, m_window, QString(), 0, [self = QPointer(this)](QMessageBox *, qint64) {
+            if (self)
+                self->cleanUpDimming();
+        });
 }
 
 void DuplicateRowsController::refreshDisplay()

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTableView>
@@ -349,9 +350,13 @@ TEST(DuplicateRowsController, CancelInTheProgressSheetChangesNothing)
     QSemaphore release;
     progress->operationQueue()->addOperationWithBlock([&release](const Operation &) { release.acquire(); });
     ASSERT_TRUE(waitFor([&] { return progress->window()->isVisible(); }));
+    const auto descriptor = progress->currentProgressDescriptor();
+    ASSERT_TRUE(waitFor([&] { return descriptor->currentValue() > 1; })) << "the worker reports";
     spinEvents(2 * BRTProgressWindowController::RefreshIntervalMilliseconds);
     EXPECT_EQ(progress->window()->windowTitle(), localizedString(QStringLiteral("LSUDRemoveDuplicateRows")));
     EXPECT_TRUE(progress->window()->cancelButton()->isVisible());
+    QProgressBar *bar = progress->window()->progressIndicator();
+    EXPECT_GT(bar->value(), bar->minimum()) << "the bar follows the worker's progress";
     TestSupport::saveSheetScreenshot(progress->window(), QStringLiteral("duplicates-progress-sheet.png"));
 
     progress->window()->cancelButton()->click();
