@@ -3,7 +3,8 @@
 // in the user's locale, ignoring case; rows that tie there but differ as
 // exact text are ordered by their exact fields, so that each group of equal
 // rows stands together; equal rows keep their storage order.
-// A function over the rows it is given; main thread (it uses a collator).
+// A function over the rows it is given; safe on any thread (each call has
+// its own collator), so it runs on the scan's worker.
 #pragma once
 
 #include "CSVRow.h"

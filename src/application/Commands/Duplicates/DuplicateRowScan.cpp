@@ -46,15 +46,16 @@ size_t DuplicateRowScan::hashOfRow(const CSVRow &row, size_t seed) const
     return hash;
 }
 
-std::optional<IndexSet> DuplicateRowScan::markedRowIndexes(const CSVRowArray &rows, const ProgressHandler &progress,
-                                                           const CancelTest &isCancelled) const
+std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRowArray &rows,
+                                                                    const ProgressHandler &progress,
+                                                                    const CancelTest &isCancelled) const
 {
     const qint64 count = rows.size();
     // At most half full, so probe runs stay short.
     const size_t capacity = std::bit_ceil(size_t(count) * 2 + 2);
     const size_t mask = capacity - 1;
     std::vector<Slot> table(capacity);
-    std::vector<bool> marked(size_t(count), false);
+    std::vector<qint64> firstEqual(static_cast<size_t>(count));
     // The process's random seed keeps a file made to collide from turning
     // the scan quadratic.
     const size_t seed = QHashSeed::globalSeed();
@@ -76,18 +77,33 @@ std::optional<IndexSet> DuplicateRowScan::markedRowIndexes(const CSVRowArray &ro
             position = (position + 1) & mask;
         }
         Slot &slot = table[position];
-        if (slot.firstRow < 0) {
+        if (slot.firstRow < 0)
             slot = {hash, i};
-            continue;
-        }
-        marked[size_t(i)] = true;
-        if (m_mode == Mode::Show)
-            marked[size_t(slot.firstRow)] = true;
+        firstEqual[size_t(i)] = slot.firstRow;
     }
     if (isCancelled && isCancelled())
         return std::nullopt;
     if (progress)
         progress(count);
+    return firstEqual;
+}
+
+std::optional<IndexSet> DuplicateRowScan::markedRowIndexes(const CSVRowArray &rows, const ProgressHandler &progress,
+                                                           const CancelTest &isCancelled) const
+{
+    const std::optional<std::vector<qint64>> firstEqual = firstEqualRows(rows, progress, isCancelled);
+    if (!firstEqual)
+        return std::nullopt;
+    const qint64 count = rows.size();
+    std::vector<bool> marked(size_t(count), false);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 first = (*firstEqual)[size_t(i)];
+        if (first == i)
+            continue;
+        marked[size_t(i)] = true;
+        if (m_mode == Mode::Show)
+            marked[size_t(first)] = true;
+    }
 
     IndexSet indexes;
     for (qint64 i = 0; i < count; ++i) {

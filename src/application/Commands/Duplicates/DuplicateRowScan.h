@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class DuplicateRowScan
 {
@@ -42,6 +43,11 @@ public:
     // The storage indexes of the marked rows, or nothing when cancelled.
     std::optional<IndexSet> markedRowIndexes(const CSVRowArray &rows, const ProgressHandler &progress = {},
                                              const CancelTest &isCancelled = {}) const;
+    // For each row, the index of the first row equal to it (its own index
+    // when no row above is equal), or nothing when cancelled. The mode plays
+    // no part.
+    std::optional<std::vector<qint64>> firstEqualRows(const CSVRowArray &rows, const ProgressHandler &progress = {},
+                                                      const CancelTest &isCancelled = {}) const;
 
     // Whether the two rows count as equal under this scan's column choice.
     bool rowsAreEqual(const CSVRow &a, const CSVRow &b) const;

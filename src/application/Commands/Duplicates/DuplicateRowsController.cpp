@@ -18,7 +18,13 @@
 
 #include <memory>
 
-using Mode = DuplicateRowScan::Mode;
+// What the worker hands to the completion: the marked storage indexes (none
+// when cancelled) and, when showing, the marked rows in their shown order.
+struct DuplicateRowsController::ScanResult
+{
+    std::optional<IndexSet> marked;
+    CSVRowArray sortedDuplicates;
+};
 
 DuplicateRowsController::DuplicateRowsController(CSVDocument *document, QWidget *window, BRTContainerBox *bar,
                                                  QObject *parent)
@@ -146,23 +152,31 @@ void DuplicateRowsController::startScan(Mode mode, qint64 column)
 
     // Shared by the worker, which fills it, and the completion, which runs
     // after the worker has returned.
-    auto marked = std::make_shared<std::optional<IndexSet>>();
-    const DuplicateRowScan scan(mode, column);
+    auto result = std::make_shared<ScanResult>();
     m_progressWindowController->operationQueue()->addOperationWithBlock(
-        [scan, rows, marked, descriptor](const Operation &operation) {
-            *marked = scan.markedRowIndexes(
+        [mode, column, rows, result, descriptor](const Operation &operation) {
+            const auto isCancelled = [&operation] { return operation.isCancelled(); };
+            result->marked = DuplicateRowScan(mode, column).markedRowIndexes(
                 rows, [&descriptor](qint64 processed) { descriptor->setCurrentValue(double(processed)); },
-                [&operation] { return operation.isCancelled(); });
+                isCancelled);
+            // Sorting a large result takes a while: here, not on the main thread.
+            if (mode == Mode::Show && result->marked && !isCancelled()) {
+                CSVRowArray duplicates;
+                duplicates.reserve(result->marked->count());
+                for (qint64 index : *result->marked)
+                    duplicates.append(rows.at(index));
+                result->sortedDuplicates = DuplicateRowOrder::sortedRows(duplicates, column);
+            }
         });
     m_progressWindowController->beginProgressSheetForWindowCompletionHandler(
-        m_window, [this, scan, rows, marked](bool cancelled) { completeScan(scan, rows, *marked, cancelled); });
+        m_window, [this, mode, rows, result](bool cancelled) { completeScan(mode, rows, *result, cancelled); });
 }
 
 // ---------------------------------------------------------------------------
 // Results
 
-void DuplicateRowsController::completeScan(const DuplicateRowScan &scan, const CSVRowArray &scannedRows,
-                                           const std::optional<IndexSet> &marked, bool cancelled)
+void DuplicateRowsController::completeScan(Mode mode, const CSVRowArray &scannedRows, const ScanResult &result,
+                                           bool cancelled)
 {
     releaseProgressWindowController();
     m_busy = false;
@@ -171,15 +185,15 @@ void DuplicateRowsController::completeScan(const DuplicateRowScan &scan, const C
     const bool rowsChanged = m_document && m_document->rowArrays() != scannedRows;
     if (rowsChanged)
         qWarning("DuplicateRowsController: the rows changed during the scan; its result is dropped");
-    if (!m_document || cancelled || !marked || rowsChanged) {
+    if (!m_document || cancelled || !result.marked || rowsChanged) {
         cleanUpDimming();
         emit scanDidFinish();
         return;
     }
-    if (scan.mode() == Mode::Remove)
-        applyRemoval(*marked);
+    if (mode == Mode::Remove)
+        applyRemoval(*result.marked);
     else
-        applyShow(*marked, scan.column());
+        applyShow(result.sortedDuplicates);
     emit scanDidFinish();
 }
 
@@ -196,17 +210,13 @@ void DuplicateRowsController::applyRemoval(const IndexSet &marked)
                     localizedString(QStringLiteral("LSARemoveDuplicateRows")).arg(quint64(marked.count())));
 }
 
-void DuplicateRowsController::applyShow(const IndexSet &marked, qint64 column)
+void DuplicateRowsController::applyShow(const CSVRowArray &sortedDuplicates)
 {
-    if (marked.isEmpty()) {
+    if (sortedDuplicates.isEmpty()) {
         showResultAlert(QStringLiteral("LSAShowDuplicateRowsTitle"),
                         localizedString(QStringLiteral("LSARemoveDuplicateRowsNotFound")));
     } else {
-        CSVRowArray rows;
-        rows.reserve(marked.count());
-        for (qint64 index : marked)
-            rows.append(m_document->rowArrays().at(index));
-        m_document->setFilteredRowArrays(DuplicateRowOrder::sortedRows(rows, column));
+        m_document->setFilteredRowArrays(sortedDuplicates);
         switchToDisplayMode(CSVDisplayModeDuplicateRows);
         // A remembered find hit indexes the rows that were shown.
         m_document->resetFindResults();

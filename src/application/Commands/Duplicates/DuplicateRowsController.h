@@ -26,6 +26,8 @@ class DuplicateRowsController : public QObject
     Q_OBJECT
 
 public:
+    using Mode = DuplicateRowScan::Mode;
+
     // `window` carries the sheets; `bar` (may be null) is the box shown above
     // the table in the duplicate rows view: it gets its button here.
     DuplicateRowsController(CSVDocument *document, QWidget *window, BRTContainerBox *bar, QObject *parent = nullptr);
@@ -46,7 +48,7 @@ public:
     // What OK in an option sheet starts 0.2 s later: the scan of `column`
     // (DuplicateRowScan::AllColumns or a storage index) under the progress
     // sheet, whose Cancel drops the result.
-    void startScan(DuplicateRowScan::Mode mode, qint64 column);
+    void startScan(Mode mode, qint64 column);
     // Sets the document's display mode and shows the bar in mode 3 only.
     void switchToDisplayMode(qint64 mode);
 
@@ -70,11 +72,11 @@ signals:
     void scanDidFinish();
 
 private:
-    void openOptionSheet(DuplicateRowScan::Mode mode);
-    void completeScan(const DuplicateRowScan &scan, const CSVRowArray &scannedRows,
-                      const std::optional<IndexSet> &marked, bool cancelled);
+    void openOptionSheet(Mode mode);
+    struct ScanResult;
+    void completeScan(Mode mode, const CSVRowArray &scannedRows, const ScanResult &result, bool cancelled);
     void applyRemoval(const IndexSet &marked);
-    void applyShow(const IndexSet &marked, qint64 column);
+    void applyShow(const CSVRowArray &sortedDuplicates);
     void showResultAlert(const QString &titleKey, const QString &informativeText);
     void refreshDisplay();
     void releaseProgressWindowController();

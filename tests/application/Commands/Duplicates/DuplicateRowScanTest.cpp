@@ -1,7 +1,9 @@
 #include "Duplicates/DuplicateRowScan.h"
 #include "Duplicates/DuplicateRowOrder.h"
 
+#include <QCollator>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -196,5 +198,44 @@ TEST(DuplicateRowOrder, KeepsEachGroupOfEqualRowsTogether)
         for (const CSVRowPointer &row : sorted)
             order.append(int(rows.indexOf(row)));
         EXPECT_EQ(order, c.expected);
+    }
+}
+
+TEST(DuplicateRowOrder, EqualsARowByRowSortOnRandomTables)
+{
+    // The reference sorts row by row: case-insensitive text, then the exact
+    // fields, then storage order.
+    QCollator collator(QLocale(QLocale::English));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QStringList values = {"", "a", "A", "b", "a b", "B c"};
+    QRandomGenerator random(1214);
+    for (int round = 0; round < 200; ++round) {
+        QList<QStringList> fields;
+        const int rowCount = random.bounded(0, 12);
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row;
+            const int length = random.bounded(0, 3);
+            for (int f = 0; f < length; ++f)
+                row.append(values.at(random.bounded(values.size())));
+            fields.append(row);
+        }
+        const CSVRowArray rows = table(fields);
+        for (qint64 column : {All, qint64(1)}) {
+            const auto text = [column](const CSVRowPointer &row) {
+                return column == All ? row->fields().join(' ') : row->field(column);
+            };
+            const auto exact = [column](const CSVRowPointer &row) {
+                return column == All ? row->fields() : (column < row->size() ? QStringList{row->field(column)}
+                                                                             : QStringList{"", "missing"});
+            };
+            CSVRowArray expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const CSVRowPointer &a, const CSVRowPointer &b) {
+                if (const int result = collator.compare(text(a), text(b)))
+                    return result < 0;
+                return exact(a) < exact(b);
+            });
+            SCOPED_TRACE(testing::Message() << "round " << round << " column " << column);
+            ASSERT_EQ(DuplicateRowOrder::sortedRows(rows, column), expected);
+        }
     }
 }
