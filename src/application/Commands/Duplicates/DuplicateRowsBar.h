@@ -1,6 +1,6 @@
-// The bar above the table in the duplicate rows view: a yellow gradient box
-// with a line of explanation and the button that leads back to all rows.
-// Free functions over a BRTContainerBox that the document window owns.
+// The button of the bar above the table in the duplicate rows view, which
+// leads back to all rows. A free function over the BRTContainerBox that the
+// document window owns and colours.
 #pragma once
 
 class BRTContainerBox;
@@ -11,12 +11,8 @@ namespace DuplicateRowsBar {
 // The object name of the bar's button.
 inline constexpr char EndButtonName[] = "endShowDuplicateRowsButton";
 
-// The box's look: a gradient from yellow to light yellow, no left, right or
-// top line (the bottom line is left as it is).
-void setUpColours(BRTContainerBox *bar);
-
-// The bar's button; made, with the explanation beside it, when the box has
-// no contents yet.
+// The bar's button, made on first use at the end of the box's row (a box
+// without contents gets a row with the explanation first).
 QPushButton *endButton(BRTContainerBox *bar);
 
 } // namespace DuplicateRowsBar

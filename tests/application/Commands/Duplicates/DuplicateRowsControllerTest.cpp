@@ -110,7 +110,6 @@ struct Window
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         bar = new BRTContainerBox;
-        DuplicateRowsBar::setUpColours(bar);
         bar->hide();
         table = new QTableView;
         model = std::make_unique<ShownRowsModel>(document.get());
@@ -311,7 +310,6 @@ TEST(DuplicateRowsController, ShowListsEachGroupTogetherUnderTheBarUntilLeft)
     EXPECT_EQ(window.bar->width(), window.table->width());
     EXPECT_EQ(window.table->geometry().bottom(), tableFrame.bottom()) << "the table keeps its bottom edge";
     EXPECT_EQ(window.table->height(), tableFrame.height() - window.bar->height());
-    TestSupport::saveScreenshot(window.widget.grab(), QStringLiteral("duplicates-view.png"));
 
     window.display->clearLog();
     DuplicateRowsBar::endButton(window.bar)->click();
