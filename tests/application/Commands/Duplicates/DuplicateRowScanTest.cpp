@@ -65,6 +65,21 @@ QList<qint64> referenceMarked(Mode mode, qint64 column, const CSVRowArray &rows)
     return indexes(set);
 }
 
+// Up to `maxRows` rows of up to `maxFields` fields drawn from `values`.
+CSVRowArray randomTable(QRandomGenerator &random, const QStringList &values, int maxRows, int maxFields)
+{
+    QList<QStringList> fields;
+    const int rowCount = random.bounded(0, maxRows + 1);
+    for (int r = 0; r < rowCount; ++r) {
+        QStringList row;
+        const int length = random.bounded(0, maxFields + 1);
+        for (int f = 0; f < length; ++f)
+            row.append(values.at(random.bounded(values.size())));
+        fields.append(row);
+    }
+    return table(fields);
+}
+
 } // namespace
 
 TEST(DuplicateRowScan, MarksTheRowsOfTheEdgeCases)
@@ -106,16 +121,7 @@ TEST(DuplicateRowScan, AgreesWithThePairwiseScanOnRandomTables)
     const QStringList values = {"", "a", "A", "b", "a b", "é"};
     QRandomGenerator random(20261214);
     for (int round = 0; round < 400; ++round) {
-        QList<QStringList> fields;
-        const int rowCount = random.bounded(0, 14);
-        for (int r = 0; r < rowCount; ++r) {
-            QStringList row;
-            const int length = random.bounded(0, 4);
-            for (int f = 0; f < length; ++f)
-                row.append(values.at(random.bounded(values.size())));
-            fields.append(row);
-        }
-        const CSVRowArray rows = table(fields);
+        const CSVRowArray rows = randomTable(random, values, 13, 3);
         for (Mode mode : {Mode::Remove, Mode::Show}) {
             for (qint64 column : {All, qint64(0), qint64(1), qint64(2), qint64(5)}) {
                 SCOPED_TRACE(testing::Message() << "round " << round << " column " << column << " mode "
@@ -210,16 +216,7 @@ TEST(DuplicateRowOrder, EqualsARowByRowSortOnRandomTables)
     const QStringList values = {"", "a", "A", "b", "a b", "B c"};
     QRandomGenerator random(1214);
     for (int round = 0; round < 200; ++round) {
-        QList<QStringList> fields;
-        const int rowCount = random.bounded(0, 12);
-        for (int r = 0; r < rowCount; ++r) {
-            QStringList row;
-            const int length = random.bounded(0, 3);
-            for (int f = 0; f < length; ++f)
-                row.append(values.at(random.bounded(values.size())));
-            fields.append(row);
-        }
-        const CSVRowArray rows = table(fields);
+        const CSVRowArray rows = randomTable(random, values, 11, 2);
         for (qint64 column : {All, qint64(1)}) {
             const auto text = [column](const CSVRowPointer &row) {
                 return column == All ? row->fields().join(' ') : row->field(column);

@@ -7,6 +7,7 @@
 #include "BRTSheetPresentation.h"
 #include "Duplicates/DuplicateRowsBar.h"
 #include "Duplicates/DuplicateRowsOptionSheet.h"
+#include "DuplicateRowsTestSupport.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
@@ -32,18 +33,7 @@ namespace {
 
 using Mode = DuplicateRowScan::Mode;
 
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using DuplicateRowsTestSupport::waitFor;
 
 void spinEvents(int milliseconds)
 {

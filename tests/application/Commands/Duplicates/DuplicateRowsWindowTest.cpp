@@ -9,6 +9,7 @@
 #include "Duplicates/DuplicateRowsBar.h"
 #include "Duplicates/DuplicateRowsController.h"
 #include "Duplicates/DuplicateRowsOptionSheet.h"
+#include "DuplicateRowsTestSupport.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
 
@@ -24,18 +25,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using DuplicateRowsTestSupport::waitFor;
 
 struct Fixture
 {
