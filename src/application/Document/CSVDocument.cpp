@@ -146,6 +146,7 @@ void CSVDocument::setIsEditable(bool editable)
 {
     m_isEditable = editable;
     setReadOnly(!isEditable());
+    updateEditedState();
     if (m_display)
         m_display->updateUI();
 }
@@ -155,6 +156,7 @@ void CSVDocument::setReadIsIncomplete(bool incomplete)
     m_readIsIncomplete = incomplete;
     // Never written over the file it could not read completely.
     setReadOnly(!isEditable());
+    updateEditedState();
 }
 
 void CSVDocument::windowDidLoad()
