@@ -126,6 +126,11 @@ void Document::updateChangeCount(ChangeType change)
 
 bool Document::isDocumentEdited() const
 {
+    return hasUnsavedChanges();
+}
+
+bool Document::hasUnsavedChanges() const
+{
     return m_changeCount != 0 || m_savedStateUnreachable;
 }
 
@@ -309,7 +314,7 @@ void Document::revertDocumentToSaved()
 
 void Document::canCloseDocument(std::function<void(bool shouldClose)> completion)
 {
-    if (!isDocumentEdited()) {
+    if (!hasUnsavedChanges()) {
         completion(true);
         return;
     }

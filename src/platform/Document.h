@@ -57,6 +57,9 @@ public:
     // the file; Cleared says the document now matches its file.
     void updateChangeCount(ChangeType change);
     virtual bool isDocumentEdited() const;
+    // Changes since the last save, whether or not the document counts them as
+    // edited: closing still asks about them, so no change is lost silently.
+    bool hasUnsavedChanges() const;
     // Brings the edited mark up to date; for subclasses whose
     // isDocumentEdited() also depends on their own state.
     void updateEditedState();

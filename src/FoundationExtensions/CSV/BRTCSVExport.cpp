@@ -268,6 +268,7 @@ Error BRTCSVExport::unencodableError(const QString &character, qint64 rowIndex) 
                             m_encoding);
     if (rowIndex >= 0)
         error.setUserInfoValue(QString::fromLatin1(BRTCSVExportRowIndexKey), rowIndex);
+    error.setUserInfoValue(QString::fromLatin1(BRTCSVExportCharacterKey), character);
     return error;
 }
 

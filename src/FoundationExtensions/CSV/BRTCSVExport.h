@@ -33,6 +33,8 @@ inline constexpr qint64 BRTCSVExportUnencodableRowError = 11;      // a row hold
 inline constexpr qint64 BRTCSVExportWriteError = 12;               // no writable device, or a write failed
 inline constexpr const char *BRTCSVExportRowIndexKey = "BRTCSVExportRowIndex";
 inline constexpr const char *BRTCSVExportEncodingKey = "BRTCSVExportEncoding";
+// With BRTCSVExportUnencodableRowError: the first character the encoding lacks.
+inline constexpr const char *BRTCSVExportCharacterKey = "BRTCSVExportCharacter";
 
 class BRTCSVExport
 {

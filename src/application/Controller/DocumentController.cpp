@@ -366,7 +366,7 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
         return;
     }
     CSVDocument *document = pending.takeFirst();
-    if (document->isDocumentEdited())
+    if (document->hasUnsavedChanges())
         showDocument(document);
     document->canCloseDocument([this, pending, completion](bool shouldClose) {
         if (!shouldClose) {

@@ -154,6 +154,7 @@ void CSVDocument::setIsEditable(bool editable)
 {
     m_isEditable = editable;
     setReadOnly(!isEditable());
+    updateEditedState();
     if (m_display)
         m_display->updateUI();
 }
@@ -163,6 +164,7 @@ void CSVDocument::setReadIsIncomplete(bool incomplete)
     m_readIsIncomplete = incomplete;
     // Never written over the file it could not read completely.
     setReadOnly(!isEditable());
+    updateEditedState();
 }
 
 void CSVDocument::windowDidLoad()

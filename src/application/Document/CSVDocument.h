@@ -24,6 +24,7 @@
 #include "IndexSet.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
@@ -34,6 +35,7 @@
 class CSVDocumentDisplay;
 class QIODevice;
 class QMessageBox;
+class CSVPresetAccessoryView;
 
 enum CSVDisplayMode : qint64 {
     CSVDisplayModeAllRows = 1,
@@ -197,12 +199,37 @@ public:
     // ---- Reading
 
     bool readFromFile(const QString &path, const QString &type, Error *error) override;
-    // Writes the rows with the export preset: the shown columns in visible
-    // order, a line of column titles first when the preset asks for it.
+
+    // ---- Saving and exporting
+
+    // Writes the rows with the export preset (see writeToDeviceWithExportPreset()).
     bool writeToFile(QSaveFile &file, const QString &type, Error *error) override;
-    // The same with any preset (the export command); with the preset's
-    // selected-rows switch and a row selection, only the selected rows.
+    // Writes the document to `path` with `preset`, through a temporary that
+    // replaces the file only when the whole write succeeded. The document's
+    // file, name and edited state stay as they are. A failure names its
+    // cause (for a character the encoding lacks: the row and the encoding).
+    bool writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, Error *error,
+                                               const CSVImportExportPreset &preset);
+    // The write itself: the shown columns in visible order, a line of column
+    // titles first when the preset asks for it, then all rows in storage
+    // order (also while filtered) or, with the preset's selected-rows switch
+    // and at least one selected row, the selected rows in shown order. A
+    // field beyond a short row's end is written empty; the row stays short.
     bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
+
+    // Edited only while editable: a read-only document is never saved or
+    // asked about on closing.
+    bool isDocumentEdited() const override;
+    // Save panels and the close question dim the window while they show.
+    void runModalSavePanelForSaveOperation(SaveOperation operation,
+                                           std::function<void(bool didSave)> completion) override;
+    void canCloseDocument(std::function<void(bool shouldClose)> completion) override;
+    // Adds the save accessory view showing the export preset.
+    bool prepareSavePanel(QFileDialog *savePanel) override;
+    // The accessory of the save panel that is open, or null.
+    CSVPresetAccessoryView *saveAccessorView() const;
+    // Copies the save accessory's controls into the export preset.
+    void saveAccessoryViewChanged();
     // Reads the file again; forgets the undo history and leaves the filtered
     // and duplicate views.
     bool revertToContentsOfFile(const QString &path, const QString &type, Error *error) override;
@@ -313,6 +340,9 @@ private:
     QFont m_tableViewFont;
     CSVTableColumnArray m_tableColumns;
     CSVDocumentDisplay *m_display = nullptr;
+    QPointer<CSVPresetAccessoryView> m_saveAccessorView;
+    // The preset of the write under way when it is not the export preset.
+    const CSVImportExportPreset *m_presetOfWrite = nullptr;
     CSVRowArray m_pendingChangedRows;
     bool m_changedRowsFlushScheduled = false;
 

@@ -6,10 +6,15 @@
 #include "CSVDocument.h"
 
 #include "BRTCSVExport.h"
+#include "CSVDocumentDisplay.h"
+#include "StringEncodings.h"
+#include "StringsTable.h"
 
 #include <QSaveFile>
 
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,19 +103,78 @@ private:
     std::optional<QStringList> m_titles;
 };
 
+// The writer's failure told in the user's terms: the row as the user counts
+// it (`rowNumbers`: the 1-based shown number of each written selected row;
+// empty when all rows were written, in storage order) or the column
+// titles, the character and the encoding. Every message ends by saying that
+// the file on disk was not changed, which the caller guarantees.
+Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &rowNumbers, bool wroteTitles)
+{
+    const auto text = [](const char *key) { return localizedString(QString::fromLatin1(key)); };
+    const QVariantMap info = writerError.userInfo();
+    const StringEncoding encoding = info.value(QString::fromLatin1(BRTCSVExportEncodingKey)).value<StringEncoding>();
+    QString encodingName = StringEncodings::displayName(encoding);
+    if (encodingName.isEmpty())
+        encodingName = QString::number(encoding);
+    QString description;
+    switch (writerError.code()) {
+    case BRTCSVExportUnencodableRowError: {
+        const QString character = info.value(QString::fromLatin1(BRTCSVExportCharacterKey)).toString();
+        qint64 line = info.value(QString::fromLatin1(BRTCSVExportRowIndexKey), -1).toLongLong();
+        if (wroteTitles && line == 0) {
+            description = text("SaveUnencodableTitlesMessage").arg(character, encodingName);
+            break;
+        }
+        line -= wroteTitles ? 1 : 0;
+        const qint64 row = line >= 0 && line < qint64(rowNumbers.size()) ? rowNumbers[size_t(line)] : line + 1;
+        description = text("SaveUnencodableRowMessage").arg(QString::number(row), character, encodingName);
+        break;
+    }
+    case BRTCSVExportUnsupportedEncodingError:
+        description = text("SaveNoConverterMessage").arg(encodingName);
+        break;
+    default:
+        description = text("SaveWriteErrorMessage").arg(writerError.localizedDescription());
+        break;
+    }
+    Error error(writerError.domain(), writerError.code(), description);
+    for (auto entry = info.cbegin(); entry != info.cend(); ++entry)
+        error.setUserInfoValue(entry.key(), entry.value());
+    return error;
+}
+
 } // namespace
 
 bool CSVDocument::writeToFile(QSaveFile &file, const QString &, Error *error)
 {
-    return writeToDeviceWithExportPreset(file, *m_exportPreset, error);
+    return writeToDeviceWithExportPreset(file, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
+}
+
+bool CSVDocument::writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, Error *error,
+                                                        const CSVImportExportPreset &preset)
+{
+    const CSVImportExportPreset *previous = std::exchange(m_presetOfWrite, &preset);
+    const bool written = saveACopy(path, type, error);
+    m_presetOfWrite = previous;
+    return written;
 }
 
 bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error)
 {
+    // The rows, and the number the user knows each one by.
     CSVRowArray selected;
-    if (preset.exportSelectedRowsOnly())
-        selected = selectedRows();
-    const CSVRowArray &rows = selected.isEmpty() ? m_rowArrays : selected;
+    std::vector<qint64> rowNumbers;
+    if (preset.exportSelectedRowsOnly() && m_display) {
+        const CSVRowArray &shown = displayRowArrays();
+        for (qint64 index : m_display->selectedRowIndexes()) {
+            if (index < shown.size()) {
+                selected.append(shown.at(index));
+                rowNumbers.push_back(index + 1);
+            }
+        }
+    }
+    const bool onlySelected = !selected.isEmpty();
+    const CSVRowArray &rows = onlySelected ? selected : m_rowArrays;
 
     std::vector<qint64> columns;
     QStringList titles;
@@ -127,7 +191,11 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
     writer.setSeparatorType(preset.separatorType());
     writer.setLineEndType(preset.lineEndingType());
     writer.setForceQuotes(preset.forceQuotes());
-    const OutputLines lines(rows, std::move(columns),
-                            preset.firstRowIsHeader() ? std::optional<QStringList>(titles) : std::nullopt);
-    return writer.writeRows(lines, error);
+    const bool withTitles = preset.firstRowIsHeader();
+    const OutputLines lines(rows, std::move(columns), withTitles ? std::optional<QStringList>(titles) : std::nullopt);
+    Error writerError;
+    if (writer.writeRows(lines, &writerError))
+        return true;
+    reportError(error, describeWriteFailure(writerError, rowNumbers, withTitles));
+    return false;
 }

@@ -257,7 +257,9 @@ TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFil
     for (const auto &[c, document] : opened) {
         const QByteArray contents = contentsOf(document->filePath());
         EXPECT_EQ(contents != "untouched\n", c->saved) << c->name << ": " << contents.toStdString();
-        EXPECT_EQ(document->isDocumentEdited(), c->edit && !c->saved) << c->name;
+        // A read-only document never counts as edited, but keeps its changes.
+        EXPECT_EQ(document->isDocumentEdited(), c->edit && !c->saved && !c->readOnly) << c->name;
+        EXPECT_EQ(document->hasUnsavedChanges(), c->edit && !c->saved) << c->name;
     }
 }
 

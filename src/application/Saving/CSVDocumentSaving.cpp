@@ -1,0 +1,64 @@
+// The document's side of Save, Save As and closing: the save accessory view
+// that edits the export preset, the dimming of the window while a save
+// panel or the close question shows, and the edited state, which a
+// read-only document never has.
+#include "CSVDocument.h"
+
+#include "CSVPresetAccessoryView.h"
+#include "CSVSavePanel.h"
+
+#include <QFileDialog>
+
+bool CSVDocument::isDocumentEdited() const
+{
+    return isEditable() && Document::isDocumentEdited();
+}
+
+CSVPresetAccessoryView *CSVDocument::saveAccessorView() const
+{
+    return m_saveAccessorView;
+}
+
+bool CSVDocument::prepareSavePanel(QFileDialog *savePanel)
+{
+    CSVSavePanel::configureSavePanel(savePanel);
+    auto *view = new CSVPresetAccessoryView(CSVPresetAccessoryView::Kind::Save);
+    view->showPreset(*m_exportPreset);
+    CSVSavePanel::setAccessoryView(savePanel, view);
+    connect(view, &CSVPresetAccessoryView::changed, this, &CSVDocument::saveAccessoryViewChanged);
+    m_saveAccessorView = view;
+    return true;
+}
+
+void CSVDocument::saveAccessoryViewChanged()
+{
+    if (m_saveAccessorView)
+        m_saveAccessorView->copyToPreset(*m_exportPreset);
+}
+
+void CSVDocument::runModalSavePanelForSaveOperation(SaveOperation operation,
+                                                    std::function<void(bool didSave)> completion)
+{
+    std::function<void()> undim = CSVSavePanel::dimWindowForSheet(windowForSheet());
+    Document::runModalSavePanelForSaveOperation(operation, [undim, completion](bool didSave) {
+        undim();
+        if (completion)
+            completion(didSave);
+    });
+}
+
+void CSVDocument::canCloseDocument(std::function<void(bool shouldClose)> completion)
+{
+    // Nothing to ask: no sheet, so nothing to dim. A read-only document does
+    // not count as edited, but changes made before it became read-only are
+    // still asked about (Save then goes to Save As).
+    if (!hasUnsavedChanges()) {
+        completion(true);
+        return;
+    }
+    std::function<void()> undim = CSVSavePanel::dimWindowForSheet(windowForSheet());
+    Document::canCloseDocument([undim, completion](bool shouldClose) {
+        undim();
+        completion(shouldClose);
+    });
+}

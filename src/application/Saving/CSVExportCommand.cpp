@@ -1,0 +1,123 @@
+#include "CSVExportCommand.h"
+
+#include "BRTPerformBlock.h"
+#include "CSVDocument.h"
+#include "CSVPresetAccessoryView.h"
+#include "CSVSavePanel.h"
+#include "DocumentAlerts.h"
+#include "PresetPopUps.h"
+#include "StringsTable.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExport, "tabwright.export")
+
+constexpr double kWriteDelay = 0.1;
+
+QString text(const char *key)
+{
+    return localizedString(QString::fromLatin1(key));
+}
+
+QString describePreset(const CSVImportExportPreset &preset)
+{
+    return QStringLiteral("<CSVImportExportPreset separatorType=%1 stringEncoding=%2 lineEndingType=%3 "
+                          "firstRowIsHeader=%4 forceQuotes=%5 exportSelectedRowsOnly=%6>")
+        .arg(preset.separatorType())
+        .arg(preset.stringEncoding())
+        .arg(preset.lineEndingType())
+        .arg(int(preset.firstRowIsHeader()))
+        .arg(int(preset.forceQuotes()))
+        .arg(int(preset.exportSelectedRowsOnly()));
+}
+
+// The export-command preset, made on first use from the export preset's
+// five settings with the selected-rows switch off.
+CSVDocument::PresetPointer exportCommandPreset(CSVDocument *document)
+{
+    if (!document->doExportPreset()) {
+        const CSVImportExportPreset &source = *document->exportPreset();
+        auto preset = std::make_shared<CSVImportExportPreset>();
+        preset->setStringEncoding(source.stringEncoding());
+        preset->setSeparatorType(source.separatorType());
+        preset->setLineEndingType(source.lineEndingType());
+        preset->setFirstRowIsHeader(source.firstRowIsHeader());
+        preset->setForceQuotes(source.forceQuotes());
+        document->setDoExportPreset(preset);
+    }
+    return document->doExportPreset();
+}
+
+void writeExport(CSVDocument *document, const QString &path, QWidget *window)
+{
+    const CSVDocument::PresetPointer preset = document->doExportPreset();
+    qCInfo(lcExport).noquote() << QStringLiteral("separatorType: %1").arg(preset->separatorType());
+    Error error;
+    if (!document->writeToURLOfTypeErrorWithExportPreset(path, CSVDocument::DocumentType, &error, *preset))
+        DocumentAlerts::showError(window, text("ExportFailedTitle").arg(document->displayName()), error);
+}
+
+} // namespace
+
+namespace CSVExportCommand {
+
+QFileDialog *exportDocument(CSVDocument *document, QWidget *window)
+{
+    const CSVDocument::PresetPointer preset = exportCommandPreset(document);
+
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    CSVSavePanel::configureSavePanel(panel);
+    panel->setWindowTitle(text("ExportPanelTitle"));
+    panel->setLabelText(QFileDialog::Accept, text("ExportButtonTitle"));
+    const QString ownFile = document->filePath();
+    panel->setDirectory(ownFile.isEmpty() ? QDir::homePath() : QFileInfo(ownFile).absolutePath());
+    panel->selectFile(QFileInfo(document->displayName()).completeBaseName());
+
+    auto *view = new CSVPresetAccessoryView(CSVPresetAccessoryView::Kind::Export);
+    view->showPreset(*preset);
+    view->setSelectedRowsAvailable(document->numberOfSelectedRows() > 0, preset->exportSelectedRowsOnly());
+    CSVSavePanel::setAccessoryView(panel, view);
+    QObject::connect(view, &CSVPresetAccessoryView::changed, document,
+                     [document, view] { exportAccessoryViewChanged(document, view); });
+
+    const std::function<void()> undim = CSVSavePanel::dimWindowForSheet(window);
+    QObject::connect(panel, &QDialog::finished, document,
+                     [document, panel, undim, window = QPointer<QWidget>(window)](int result) {
+                         // A field still being edited commits its value.
+                         if (QWidget *focus = panel->focusWidget())
+                             focus->clearFocus();
+                         const QString path = panel->selectedFiles().value(0);
+                         if (result != QDialog::Accepted || path.isEmpty()) {
+                             undim();
+                             return;
+                         }
+                         BRTNSObject_Extension::performBlockAfterDelay(
+                             document,
+                             [path, undim, window](CSVDocument *target) {
+                                 writeExport(target, path, window);
+                                 undim();
+                             },
+                             kWriteDelay);
+                     });
+    DocumentAlerts::openOverWindow(panel, window);
+    return panel;
+}
+
+void exportAccessoryViewChanged(CSVDocument *document, const CSVPresetAccessoryView *view)
+{
+    CSVImportExportPreset &preset = *exportCommandPreset(document);
+    qCInfo(lcExport).noquote() << QStringLiteral("exportAccessoryViewChanged: %1").arg(describePreset(preset));
+    view->copyToPreset(preset);
+    qCInfo(lcExport).noquote() << QStringLiteral("separatorType: %1").arg(preset.separatorType());
+    qCInfo(lcExport).noquote()
+        << QStringLiteral("exportAccessorSeparatorPopup tag: %1").arg(PresetPopUps::selectedTag(view->separatorPopup()));
+}
+
+} // namespace CSVExportCommand
