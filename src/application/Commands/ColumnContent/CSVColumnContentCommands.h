@@ -1,0 +1,75 @@
+// The commands that change the content or the presentation of columns:
+// convert case, trim or empty fields; fill with a text or a number series;
+// merge columns; edit a title in place; set the alignment; fit the widths;
+// shift or rotate the fields of the selected rows. Content changes are one
+// undoable step each, named with an undo action key; alignment and widths
+// are presentation and not undoable. Fill, convert and merge walk every row
+// of the document, also those the search filter hides.
+// One per document window; a child of that window, it works on a document
+// it does not own, through the document's display. Sheets are kept.
+#pragma once
+
+#include "CSVDocument.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class CSVColumnTitleEditor;
+class CSVFillColumnsSheet;
+class CSVMergeColumnsSheet;
+class QHeaderView;
+
+class CSVColumnContentCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // Sets each given column to the width its widest cell needs (the
+    // table's own measuring).
+    using AdjustWidthFunction = std::function<void(const CSVTableColumnArray &columns)>;
+
+    CSVColumnContentCommands(CSVDocument *document, QWidget *window);
+    ~CSVColumnContentCommands() override;
+
+    // Where the title editor points; see CSVColumnTitleEditor.
+    void setHeaderView(QHeaderView *headerView);
+    void setAdjustWidthFunction(AdjustWidthFunction function) { m_adjustWidth = std::move(function); }
+
+    // Tag 0 upper case, 1 lower case, 2 capitalized, 3 trimmed, 99 emptied.
+    void convertColumnContent(qint64 tag);
+    void fillSelectedColumns();
+    void abortActionFillSelectedColumns(qint64 tag);
+    // The title editor on the last selected column, or on `column`.
+    void editTitleOfSelectedColumn();
+    void showTitleEditWindowForTableColumn(const CSVTableColumnPointer &column);
+    void abortActionForShowTitleEditWindow(qint64 tag);
+    void mergeSelectedColumns();
+    void abortMergeSelectedColumns(qint64 tag);
+    // Tag 0 left, 1 right, 2 centre.
+    void setAlignmentForSelectedColumns(qint64 tag);
+    void adjustWidthForSelectedTableColumns();
+    void adjustWidthForAllTableColumns();
+    // Tag 0 one column left, any other tag right.
+    void shiftContent(qint64 tag);
+    void rotateContent(qint64 tag);
+
+    CSVFillColumnsSheet *fillColumnsWindow();
+    CSVMergeColumnsSheet *mergeWindow();
+    CSVColumnTitleEditor *titleEditor() const { return m_titleEditor; }
+
+private:
+    void nameUndoAction(const QString &key);
+    // Replaces the selected rows by copies whose visible fields went through
+    // `move`, from the last selected row to the first.
+    void moveContent(const std::function<QStringList(const QStringList &)> &move, const QString &undoKey);
+    void fillColumns();
+    void mergeColumns();
+
+    QPointer<CSVDocument> m_document;
+    QPointer<QWidget> m_window;
+    QPointer<CSVFillColumnsSheet> m_fillColumnsWindow;
+    QPointer<CSVMergeColumnsSheet> m_mergeWindow;
+    CSVColumnTitleEditor *m_titleEditor;
+    AdjustWidthFunction m_adjustWidth;
+};
