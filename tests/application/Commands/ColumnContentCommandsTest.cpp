@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -223,7 +224,14 @@ TEST(ColumnContentCommandsTest, MergeJoinsInTheChosenOrderAndRemovesTheOtherSour
     EXPECT_TRUE(sheet->mergeSeparatorTextField()->isEnabled());
     sheet->mergeSeparatorTextField()->setText("-");
     sheet->mergeRemoveSourceColumnsButton()->setChecked(true);
-    TestSupport::saveSheetScreenshot(sheet, "merge-columns-sheet.png");
+    if (!qEnvironmentVariableIsEmpty("TABWRIGHT_SCREENSHOT_DIR")) {
+        // Let the dimming fade in for the picture.
+        QElapsedTimer fading;
+        fading.start();
+        while (fading.elapsed() < 1200)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        TestSupport::saveSheetScreenshot(sheet, "merge-columns-sheet.png");
+    }
     buttonWithTitle(sheet, key("LSMergeButton"))->click();
 
     EXPECT_EQ(f.rows(), "c-d-a,b,c,d|-d2-a2,b2,,d2|--a3") << "every row, the hidden ones too";

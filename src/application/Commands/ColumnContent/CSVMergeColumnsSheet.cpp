@@ -36,7 +36,8 @@ CSVMergeColumnsSheet::CSVMergeColumnsSheet(QWidget *parent)
     m_orderingView->setDropIndicatorShown(true);
     m_orderingView->setDragDropMode(QAbstractItemView::DragDrop);
     m_orderingView->setDefaultDropAction(Qt::CopyAction);
-    m_orderingView->setMinimumHeight(110);
+    m_orderingView->setMinimumHeight(90);
+    m_orderingView->setMaximumHeight(130);
     layout->addWidget(m_orderingView);
 
     auto *box = new QGroupBox(localizedString(QStringLiteral("LSMergeSeparator")), this);
