@@ -302,24 +302,6 @@ TEST(ColumnContentCommandsTest, ShiftAndRotateOnlyMoveTheVisibleFields)
     }
 }
 
-TEST(ColumnContentCommandsTest, AlignmentAndWidthsArePresentationOnly)
-{
-    ContentFixture f(QStringLiteral("a,b,c"));
-    CSVTableColumnArray fitted;
-    f.commands.setAdjustWidthFunction([&](const CSVTableColumnArray &columns) { fitted = columns; });
-    f.selectColumns({0, 2});
-    f.display.clearLog();
-    f.commands.setAlignmentForSelectedColumns(CSVTableColumn::CenterAlignment);
-    EXPECT_EQ(f.document->tableColumns().at(0)->contentAlignment(), CSVTableColumn::CenterAlignment);
-    EXPECT_EQ(f.document->tableColumns().at(1)->contentAlignment(), CSVTableColumn::LeftAlignment);
-    EXPECT_EQ(f.display.calls("reloadData").size(), 1);
-    f.commands.adjustWidthForSelectedTableColumns();
-    EXPECT_EQ(fitted, CSVTableColumnArray({f.document->tableColumns().at(0), f.document->tableColumns().at(2)}));
-    f.commands.adjustWidthForAllTableColumns();
-    EXPECT_EQ(fitted, f.document->tableColumns());
-    EXPECT_FALSE(f.undo()->canUndo());
-}
-
 namespace {
 
 // A table whose header stands where the window's would.
@@ -337,7 +319,7 @@ struct TitleEditorFixture : ContentFixture
         table->setModel(model);
         window.setCentralWidget(table);
         QApplication::processEvents();
-        commands.setHeaderView(table->horizontalHeader());
+        commands.setTableView(table);
     }
     QTableView *table;
 };
@@ -390,4 +372,26 @@ TEST(ColumnContentCommandsTest, TitleEditorCommitsOnReturnAndCancelsOnEscape)
 
     f.undo()->undo();
     EXPECT_EQ(f.titles(), "1,2,3");
+}
+
+TEST(ColumnContentCommandsTest, AlignmentAndWidthsArePresentationOnly)
+{
+    TitleEditorFixture f;
+    f.selectColumns({0, 2});
+    f.display.clearLog();
+    f.commands.setAlignmentForSelectedColumns(CSVTableColumn::CenterAlignment);
+    EXPECT_EQ(f.document->tableColumns().at(0)->contentAlignment(), CSVTableColumn::CenterAlignment);
+    EXPECT_EQ(f.document->tableColumns().at(1)->contentAlignment(), CSVTableColumn::LeftAlignment);
+    EXPECT_EQ(f.display.calls("reloadData").size(), 1);
+
+    for (int column = 0; column < 3; ++column)
+        f.table->setColumnWidth(column, 300);
+    f.commands.adjustWidthForSelectedTableColumns();
+    EXPECT_LT(f.table->columnWidth(0), 300);
+    EXPECT_EQ(f.table->columnWidth(1), 300);
+    EXPECT_EQ(f.document->tableColumns().at(0)->width(), f.table->columnWidth(0));
+    f.commands.adjustWidthForAllTableColumns();
+    EXPECT_LT(f.table->columnWidth(1), 300);
+    EXPECT_EQ(f.document->tableColumns().at(1)->width(), f.table->columnWidth(1));
+    EXPECT_FALSE(f.undo()->canUndo());
 }

@@ -1,6 +1,7 @@
 #include "CSVColumnContentCommands.h"
 
 #include "CSVColumnTitleEditor.h"
+#include "BRTTableViewExtensionCat.h"
 #include "CSVDocumentDisplay.h"
 #include "CSVFieldTransforms.h"
 #include "CSVFillColumnsSheet.h"
@@ -60,9 +61,10 @@ CSVColumnContentCommands::CSVColumnContentCommands(CSVDocument *document, QWidge
 
 CSVColumnContentCommands::~CSVColumnContentCommands() = default;
 
-void CSVColumnContentCommands::setHeaderView(QHeaderView *headerView)
+void CSVColumnContentCommands::setTableView(QTableView *tableView)
 {
-    m_titleEditor->setHeaderView(headerView);
+    m_tableView = tableView;
+    m_titleEditor->setHeaderView(tableView ? tableView->horizontalHeader() : nullptr);
 }
 
 void CSVColumnContentCommands::nameUndoAction(const QString &key)
@@ -272,14 +274,30 @@ void CSVColumnContentCommands::setAlignmentForSelectedColumns(qint64 tag)
 
 void CSVColumnContentCommands::adjustWidthForSelectedTableColumns()
 {
-    if (m_document && m_adjustWidth)
-        m_adjustWidth(m_document->selectedColumns());
+    if (m_document)
+        adjustWidthForTableColumns(m_document->selectedColumns());
 }
 
 void CSVColumnContentCommands::adjustWidthForAllTableColumns()
 {
-    if (m_document && m_adjustWidth)
-        m_adjustWidth(m_document->tableColumns());
+    if (m_document)
+        adjustWidthForTableColumns(m_document->tableColumns());
+}
+
+void CSVColumnContentCommands::adjustWidthForTableColumns(const CSVTableColumnArray &columns)
+{
+    if (!m_tableView)
+        return;
+    QList<int> positions;
+    for (const CSVTableColumnPointer &column : columns) {
+        const qsizetype position = m_document->tableColumns().indexOf(column);
+        if (position >= 0)
+            positions.append(int(position));
+    }
+    BRTTableViewExtensionCat::adjustWidthForTableColumns(*m_tableView, positions);
+    // The column keeps its width for copying and for the saved state.
+    for (int position : std::as_const(positions))
+        m_document->tableColumns().at(position)->setWidth(m_tableView->columnWidth(position));
 }
 
 // ---------------------------------------------------------------------------

@@ -13,28 +13,25 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTableView>
 
 #include <functional>
 
 class CSVColumnTitleEditor;
 class CSVFillColumnsSheet;
 class CSVMergeColumnsSheet;
-class QHeaderView;
 
 class CSVColumnContentCommands : public QObject
 {
     Q_OBJECT
 public:
-    // Sets each given column to the width its widest cell needs (the
-    // table's own measuring).
-    using AdjustWidthFunction = std::function<void(const CSVTableColumnArray &columns)>;
-
     CSVColumnContentCommands(CSVDocument *document, QWidget *window);
     ~CSVColumnContentCommands() override;
 
-    // Where the title editor points; see CSVColumnTitleEditor.
-    void setHeaderView(QHeaderView *headerView);
-    void setAdjustWidthFunction(AdjustWidthFunction function) { m_adjustWidth = std::move(function); }
+    // The table that shows the document, its model's columns in the order of
+    // the document's tableColumns(): its header is where the title editor
+    // points, and its cells are what the widths are fitted to.
+    void setTableView(QTableView *tableView);
 
     // Tag 0 upper case, 1 lower case, 2 capitalized, 3 trimmed, 99 emptied.
     void convertColumnContent(qint64 tag);
@@ -65,11 +62,13 @@ private:
     void moveContent(const std::function<QStringList(const QStringList &)> &move, const QString &undoKey);
     void fillColumns();
     void mergeColumns();
+    // Each column takes the width its widest cell needs, also in the model.
+    void adjustWidthForTableColumns(const CSVTableColumnArray &columns);
 
     QPointer<CSVDocument> m_document;
     QPointer<QWidget> m_window;
     QPointer<CSVFillColumnsSheet> m_fillColumnsWindow;
     QPointer<CSVMergeColumnsSheet> m_mergeWindow;
     CSVColumnTitleEditor *m_titleEditor;
-    AdjustWidthFunction m_adjustWidth;
+    QPointer<QTableView> m_tableView;
 };
