@@ -6,10 +6,14 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 void CommandSheets::beginDimmedSheet(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEnd)
 {
@@ -43,4 +47,32 @@ QButtonGroup *CommandSheets::makeRadioGroup(QWidget *owner, QLayout *layout, con
     }
     group->button(0)->setChecked(true);
     return group;
+}
+
+bool CommandSheets::endSheetIfShown(QDialog *sheet, qint64 tag)
+{
+    if (!sheet->isVisible())
+        return false;
+    SheetPresenter::endSheet(sheet, tag);
+    return true;
+}
+
+QGroupBox *CommandSheets::makeRadioBox(QWidget *owner, const QString &boxKey, const QStringList &titleKeys,
+                                       QButtonGroup **group)
+{
+    auto *box = new QGroupBox(localizedString(boxKey), owner);
+    auto *layout = new QVBoxLayout(box);
+    *group = makeRadioGroup(box, layout, titleKeys);
+    return box;
+}
+
+QSpinBox *CommandSheets::addCountField(QWidget *owner, QBoxLayout *layout, const QString &labelKey, int maximum)
+{
+    auto *form = new QFormLayout;
+    auto *count = new QSpinBox(owner);
+    count->setRange(0, maximum);
+    count->setGroupSeparatorShown(true);
+    form->addRow(localizedString(labelKey), count);
+    layout->addLayout(form);
+    return count;
 }

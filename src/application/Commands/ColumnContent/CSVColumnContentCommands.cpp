@@ -77,23 +77,30 @@ void CSVColumnContentCommands::nameUndoAction(const QString &key)
 
 void CSVColumnContentCommands::convertColumnContent(qint64 tag)
 {
+    rewriteSelectedColumns([tag](const QString &old) { return CSVFieldTransforms::converted(old, tag); }, {},
+                           conversionUndoKey(tag));
+}
+
+void CSVColumnContentCommands::rewriteSelectedColumns(const std::function<QString(const QString &old)> &newField,
+                                                      const std::function<void()> &rowDone, const QString &undoKey)
+{
     if (!m_document)
         return;
     const QList<qint64> columns = storageIndexesOf(m_document->selectedColumns());
-    if (columns.isEmpty())
-        return;
     const CSVRowArray &rows = m_document->rowArrays();
+    if (columns.isEmpty() || rows.isEmpty())
+        return;
     std::vector<CSVFieldEdit> edits;
     edits.reserve(size_t(rows.size()) * size_t(columns.size()));
     // Every field is written back, changed or not: one undo step holds them.
     for (const CSVRowPointer &row : rows) {
         for (qint64 column : columns)
-            edits.push_back({row, column, CSVFieldTransforms::converted(row->field(column), tag)});
+            edits.push_back({row, column, newField(row->field(column))});
+        if (rowDone)
+            rowDone();
     }
-    if (edits.empty())
-        return;
     m_document->setStringValues(edits);
-    nameUndoAction(conversionUndoKey(tag));
+    nameUndoAction(undoKey);
 }
 
 CSVFillColumnsSheet *CSVColumnContentCommands::fillColumnsWindow()
@@ -109,48 +116,31 @@ void CSVColumnContentCommands::fillSelectedColumns()
         return;
     CSVFillColumnsSheet *sheet = fillColumnsWindow();
     sheet->prepare();
-    CommandSheets::beginDimmedSheet(sheet, m_window, [guard = QPointer<CSVColumnContentCommands>(this)](qint64 code) {
-        if (guard)
-            guard->abortActionFillSelectedColumns(code);
-    });
+    CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVColumnContentCommands::abortActionFillSelectedColumns);
 }
 
 void CSVColumnContentCommands::abortActionFillSelectedColumns(qint64 tag)
 {
-    CSVFillColumnsSheet *sheet = fillColumnsWindow();
-    if (sheet->isVisible()) {
-        SheetPresenter::endSheet(sheet, tag);
-        return;
-    }
-    if (tag == kOK && m_document)
+    if (!CommandSheets::endSheetIfShown(fillColumnsWindow(), tag) && tag == kOK && m_document)
         fillColumns();
 }
 
 void CSVColumnContentCommands::fillColumns()
 {
-    const QList<qint64> columns = storageIndexesOf(m_document->selectedColumns());
-    if (columns.isEmpty())
-        return;
     const CSVFillColumnsSheet::Fill fill = fillColumnsWindow()->fill();
     QString value = fill.value;
     qint64 number = fill.number;
-    const CSVRowArray &rows = m_document->rowArrays();
-    std::vector<CSVFieldEdit> edits;
-    edits.reserve(size_t(rows.size()) * size_t(columns.size()));
     // The series counts rows in storage order, the hidden ones included; the
     // first row takes the start text as typed.
-    for (const CSVRowPointer &row : rows) {
-        for (qint64 column : columns)
-            edits.push_back({row, column, CSVFieldTransforms::filledField(row->field(column), value, fill.mode, fill.separator)});
-        if (fill.isSeries && fill.step > 0) {
-            number = saturatedSum(number, fill.step);
-            value = QString::number(number);
-        }
-    }
-    if (edits.empty())
-        return;
-    m_document->setStringValues(edits);
-    nameUndoAction(QStringLiteral("LSUDFillColumn"));
+    rewriteSelectedColumns(
+        [&](const QString &old) { return CSVFieldTransforms::filledField(old, value, fill.mode, fill.separator); },
+        [&] {
+            if (fill.isSeries && fill.step > 0) {
+                number = saturatedSum(number, fill.step);
+                value = QString::number(number);
+            }
+        },
+        QStringLiteral("LSUDFillColumn"));
 }
 
 // ---------------------------------------------------------------------------
@@ -189,20 +179,13 @@ void CSVColumnContentCommands::mergeSelectedColumns()
         return;
     CSVMergeColumnsSheet *sheet = mergeWindow();
     sheet->prepare(m_document->selectedColumns());
-    CommandSheets::beginDimmedSheet(sheet, m_window, [guard = QPointer<CSVColumnContentCommands>(this)](qint64 code) {
-        if (guard)
-            guard->abortMergeSelectedColumns(code);
-    });
+    CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVColumnContentCommands::abortMergeSelectedColumns);
 }
 
 void CSVColumnContentCommands::abortMergeSelectedColumns(qint64 tag)
 {
     CSVMergeColumnsSheet *sheet = mergeWindow();
-    if (sheet->isVisible()) {
-        SheetPresenter::endSheet(sheet, tag);
-        return;
-    }
-    if (!m_document)
+    if (CommandSheets::endSheetIfShown(sheet, tag) || !m_document)
         return;
     // Whatever the button, the merged rows are all shown afterwards.
     m_document->resetSearchField();

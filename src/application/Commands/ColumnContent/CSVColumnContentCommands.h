@@ -57,6 +57,11 @@ public:
 
 private:
     void nameUndoAction(const QString &key);
+    // Writes every field of the selected columns in every row with what
+    // `newField` answers for it, as one undo step named `undoKey`; `rowDone`
+    // (may be empty) runs after each row.
+    void rewriteSelectedColumns(const std::function<QString(const QString &old)> &newField,
+                                const std::function<void()> &rowDone, const QString &undoKey);
     // Replaces the selected rows by copies whose visible fields went through
     // `move`, from the last selected row to the first.
     void moveContent(const std::function<QStringList(const QStringList &)> &move, const QString &undoKey);

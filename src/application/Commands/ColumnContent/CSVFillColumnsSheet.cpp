@@ -20,10 +20,7 @@ const QStringList kModeKeys{QStringLiteral("LSFillReplace"), QStringLiteral("LSF
 
 QGroupBox *modeBox(QWidget *tab, QButtonGroup **group)
 {
-    auto *box = new QGroupBox(localizedString(QStringLiteral("LSFillMode")), tab);
-    auto *layout = new QVBoxLayout(box);
-    *group = CommandSheets::makeRadioGroup(box, layout, kModeKeys);
-    return box;
+    return CommandSheets::makeRadioBox(tab, QStringLiteral("LSFillMode"), kModeKeys, group);
 }
 
 } // namespace

@@ -40,13 +40,12 @@ CSVMergeColumnsSheet::CSVMergeColumnsSheet(QWidget *parent)
     m_orderingView->setMaximumHeight(130);
     layout->addWidget(m_orderingView);
 
-    auto *box = new QGroupBox(localizedString(QStringLiteral("LSMergeSeparator")), this);
-    auto *boxLayout = new QVBoxLayout(box);
-    m_separator = CommandSheets::makeRadioGroup(box, boxLayout,
-                                                {QStringLiteral("LSMergeNoSeparator"), QStringLiteral("LSMergeSpace"),
-                                                 QStringLiteral("LSMergeCustomSeparator")});
+    QGroupBox *box = CommandSheets::makeRadioBox(this, QStringLiteral("LSMergeSeparator"),
+                                                 {QStringLiteral("LSMergeNoSeparator"), QStringLiteral("LSMergeSpace"),
+                                                  QStringLiteral("LSMergeCustomSeparator")},
+                                                 &m_separator);
     m_separatorText = new QLineEdit(box);
-    boxLayout->addWidget(m_separatorText);
+    box->layout()->addWidget(m_separatorText);
     layout->addWidget(box);
     connect(m_separator, &QButtonGroup::idToggled, this, [this] { mergeSeparatorTypeDidChanged(); });
 

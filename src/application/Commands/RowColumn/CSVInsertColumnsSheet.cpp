@@ -16,22 +16,16 @@ CSVInsertColumnsSheet::CSVInsertColumnsSheet(QWidget *parent)
 {
     setWindowTitle(localizedString(QStringLiteral("LSInsertColumnsSheetTitle")));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_count = new QSpinBox(this);
-    m_count->setRange(0, MaximumCount);
-    form->addRow(localizedString(QStringLiteral("LSInsertColumnsCount")), m_count);
-    layout->addLayout(form);
-
-    auto *box = new QGroupBox(localizedString(QStringLiteral("LSInsertPosition")), this);
-    auto *boxLayout = new QVBoxLayout(box);
-    m_position = CommandSheets::makeRadioGroup(box, boxLayout,
-                                               {QStringLiteral("LSInsertColumnsFirst"), QStringLiteral("LSInsertColumnsLast"),
-                                                QStringLiteral("LSInsertColumnsBefore"), QStringLiteral("LSInsertColumnsAfter")});
+    m_count = CommandSheets::addCountField(this, layout, QStringLiteral("LSInsertColumnsCount"), MaximumCount);
+    QGroupBox *box = CommandSheets::makeRadioBox(this, QStringLiteral("LSInsertPosition"),
+                                                 {QStringLiteral("LSInsertColumnsFirst"), QStringLiteral("LSInsertColumnsLast"),
+                                                  QStringLiteral("LSInsertColumnsBefore"), QStringLiteral("LSInsertColumnsAfter")},
+                                                 &m_position);
     auto *reference = new QFormLayout;
     m_columns = new QComboBox(box);
     m_columns->setMinimumContentsLength(16);
     reference->addRow(localizedString(QStringLiteral("LSInsertColumnsReference")), m_columns);
-    boxLayout->addLayout(reference);
+    static_cast<QVBoxLayout *>(box->layout())->addLayout(reference);
     layout->addWidget(box);
     layout->addWidget(CommandSheets::makeEndingButtons(this, QStringLiteral("LSInsertButton")));
 }

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -16,19 +15,11 @@ CSVInsertRowsSheet::CSVInsertRowsSheet(QWidget *parent)
 {
     setWindowTitle(localizedString(QStringLiteral("LSInsertRowsSheetTitle")));
     auto *layout = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_count = new QSpinBox(this);
-    m_count->setRange(0, MaximumCount);
-    m_count->setGroupSeparatorShown(true);
-    form->addRow(localizedString(QStringLiteral("LSInsertRowsCount")), m_count);
-    layout->addLayout(form);
-
-    auto *box = new QGroupBox(localizedString(QStringLiteral("LSInsertPosition")), this);
-    auto *boxLayout = new QVBoxLayout(box);
-    m_position = CommandSheets::makeRadioGroup(box, boxLayout,
-                                               {QStringLiteral("LSInsertRowsAtTop"), QStringLiteral("LSInsertRowsAtEnd"),
-                                                QStringLiteral("LSInsertRowsBeforeSelected")});
-    layout->addWidget(box);
+    m_count = CommandSheets::addCountField(this, layout, QStringLiteral("LSInsertRowsCount"), MaximumCount);
+    layout->addWidget(CommandSheets::makeRadioBox(this, QStringLiteral("LSInsertPosition"),
+                                                  {QStringLiteral("LSInsertRowsAtTop"), QStringLiteral("LSInsertRowsAtEnd"),
+                                                   QStringLiteral("LSInsertRowsBeforeSelected")},
+                                                  &m_position));
     layout->addWidget(CommandSheets::makeEndingButtons(this, QStringLiteral("LSInsertButton")));
 }
 

@@ -25,33 +25,35 @@ namespace {
 constexpr qint64 kRemoveCode = 0;
 constexpr qint64 kOK = 1;
 
-struct RemoveConfirmation
+} // namespace
+
+struct CSVRowColumnCommands::Removal
 {
-    QString identifier;
+    bool rows;
+    QString identifier; // of the confirmation, and the switch a tick sets
     QString messageKey;
     QString informativeKey;
+    QString undoKey;
 };
 
-RemoveConfirmation rowConfirmation(qint64 tag)
-{
-    const bool inverse = tag == CSVRowColumnCommands::RemoveNotSelected;
-    return {TBWDefaultRowDeleteAlertSuppress,
-            inverse ? QStringLiteral("LSARemoveDeselectedRowsEntryTitle") : QStringLiteral("LSARemoveRowsEntryTitle"),
-            inverse ? QStringLiteral("LSARemoveDeselectedRowsEntry") : QStringLiteral("LSARemoveRowsEntry")};
-}
+namespace {
 
-RemoveConfirmation columnConfirmation(qint64 tag)
+using Removal = CSVRowColumnCommands::Removal;
+
+// The keys are "LSARemove[Deselected]{Rows,Columns}Entry[Title]".
+Removal removalOf(bool rows, qint64 tag)
 {
-    const bool inverse = tag == CSVRowColumnCommands::RemoveNotSelected;
-    return {TBWDefaultColumnDeleteAlertSuppress,
-            inverse ? QStringLiteral("LSARemoveDeselectedColumnsEntryTitle") : QStringLiteral("LSARemoveColumnsEntryTitle"),
-            inverse ? QStringLiteral("LSARemoveDeselectedColumnsEntry") : QStringLiteral("LSARemoveColumnsEntry")};
+    const QString what = rows ? QStringLiteral("Rows") : QStringLiteral("Columns");
+    const QString kind = tag == CSVRowColumnCommands::RemoveNotSelected ? QStringLiteral("Deselected") + what : what;
+    return {rows, rows ? TBWDefaultRowDeleteAlertSuppress : TBWDefaultColumnDeleteAlertSuppress,
+            QStringLiteral("LSARemove%1EntryTitle").arg(kind), QStringLiteral("LSARemove%1Entry").arg(kind),
+            rows ? QStringLiteral("LSUDRemoveRow") : QStringLiteral("LSUDRemoveColumn")};
 }
 
 // Begins the confirmation on `window`, dimming it when the confirmation is
 // going to show; `confirmed` gets the simplified code and the state of the
 // suppression check box.
-void confirmRemoval(QWidget *window, const RemoveConfirmation &confirmation,
+void confirmRemoval(QWidget *window, const Removal &confirmation,
                     std::function<void(qint64 code, bool suppressionTicked)> confirmed)
 {
     if (BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(*UserDefaults::standardUserDefaults(),
@@ -127,77 +129,71 @@ void CSVRowColumnCommands::insertNewColumns(qint64 count, qint64 position)
 
 void CSVRowColumnCommands::removeSelectedRows(qint64 tag)
 {
-    CSVDocumentDisplay *shown = display();
-    if (!shown)
-        return;
-    IndexSet indexes = shown->selectedRowIndexes();
-    if (tag == RemoveNotSelected)
-        indexes = BRTNSIndexSet_Extension::invertedIndexSetForRange(indexes, {0, m_document->displayRowArrays().size()});
-    if (indexes.isEmpty())
-        return;
-    confirmRemoval(m_window, rowConfirmation(tag),
-                   [guard = QPointer<CSVRowColumnCommands>(this), indexes](qint64 code, bool suppressionTicked) {
-                       if (guard)
-                           guard->removeRowsAfterConfirmation(indexes, code, suppressionTicked);
-                   });
-}
-
-void CSVRowColumnCommands::removeRowsAfterConfirmation(const IndexSet &displayIndexes, qint64 code,
-                                                       bool suppressionTicked)
-{
-    BRTSheetPresentation::sharedSheetPresentation()->cleanUpSheetPresentationForWindow(m_window);
-    if (!m_document)
-        return;
-    m_document->resetFindResults();
-    if (code == kRemoveCode) {
-        const CSVRowArray &shown = m_document->displayRowArrays();
-        IndexSet indexes = displayIndexes;
-        indexes.removeIndexesInRange({shown.size(), NotFound - shown.size()});
-        // Removed from the last to the first, as one undo step.
-        m_document->removeCSVRows(BRTNSArray_Extension::reversedArray(BRTNSArray_Extension::arrayFromIndexes(shown, indexes)));
-        nameUndoAction(QStringLiteral("LSUDRemoveRow"));
-        if (suppressionTicked)
-            UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultRowDeleteAlertSuppress);
-    }
-    if (CSVDocumentDisplay *shown = display())
-        shown->updateUI();
+    removeSelected(removalOf(true, tag), tag);
 }
 
 void CSVRowColumnCommands::removeSelectedColumns(qint64 tag)
 {
+    removeSelected(removalOf(false, tag), tag);
+}
+
+void CSVRowColumnCommands::removeSelected(const Removal &removal, qint64 tag)
+{
     CSVDocumentDisplay *shown = display();
     if (!shown)
         return;
-    IndexSet indexes = shown->selectedColumnIndexes();
-    if (tag == RemoveNotSelected)
-        indexes = BRTNSIndexSet_Extension::invertedIndexSetForRange(indexes, {0, m_document->tableColumns().size()});
+    IndexSet indexes = removal.rows ? shown->selectedRowIndexes() : shown->selectedColumnIndexes();
+    if (tag == RemoveNotSelected) {
+        const qint64 count = removal.rows ? m_document->displayRowArrays().size() : m_document->tableColumns().size();
+        indexes = BRTNSIndexSet_Extension::invertedIndexSetForRange(indexes, {0, count});
+    }
     if (indexes.isEmpty())
         return;
-    confirmRemoval(m_window, columnConfirmation(tag),
-                   [guard = QPointer<CSVRowColumnCommands>(this), indexes](qint64 code, bool suppressionTicked) {
+    confirmRemoval(m_window, removal,
+                   [guard = QPointer<CSVRowColumnCommands>(this), removal, indexes](qint64 code, bool suppressionTicked) {
                        if (guard)
-                           guard->removeColumnsAfterConfirmation(indexes, code, suppressionTicked);
+                           guard->removeAfterConfirmation(removal, indexes, code, suppressionTicked);
                    });
 }
 
-void CSVRowColumnCommands::removeColumnsAfterConfirmation(const IndexSet &columnIndexes, qint64 code,
-                                                          bool suppressionTicked)
+void CSVRowColumnCommands::removeAfterConfirmation(const Removal &removal, const IndexSet &indexes, qint64 code,
+                                                   bool suppressionTicked)
 {
     BRTSheetPresentation::sharedSheetPresentation()->cleanUpSheetPresentationForWindow(m_window);
     if (!m_document)
         return;
+    // A find hit may stand in a row about to go; columns only hide fields.
+    if (removal.rows)
+        m_document->resetFindResults();
     if (code == kRemoveCode) {
-        const CSVTableColumnArray columns = m_document->tableColumns();
-        for (qint64 index = columnIndexes.lastIndex(); index != NotFound; index = columnIndexes.indexLessThanIndex(index)) {
-            if (index < columns.size())
-                m_document->removeTableColumn(columns.at(index));
-        }
-        nameUndoAction(QStringLiteral("LSUDRemoveColumn"));
+        if (removal.rows)
+            removeDisplayedRows(indexes);
+        else
+            removeTableColumns(indexes);
+        nameUndoAction(removal.undoKey);
         if (suppressionTicked)
-            UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultColumnDeleteAlertSuppress);
+            UserDefaults::standardUserDefaults()->setBoolForKey(true, removal.identifier);
     }
     if (CSVDocumentDisplay *shown = display())
         shown->updateUI();
+}
+
+void CSVRowColumnCommands::removeDisplayedRows(const IndexSet &displayIndexes)
+{
+    const CSVRowArray &shown = m_document->displayRowArrays();
+    IndexSet indexes = displayIndexes;
+    indexes.removeIndexesInRange({shown.size(), NotFound - shown.size()});
+    // From the last to the first, as one undo step.
+    m_document->removeCSVRows(BRTNSArray_Extension::reversedArray(BRTNSArray_Extension::arrayFromIndexes(shown, indexes)));
+}
+
+void CSVRowColumnCommands::removeTableColumns(const IndexSet &positions)
+{
+    const CSVTableColumnArray columns = m_document->tableColumns();
+    for (qint64 index = positions.lastIndex(); index != NotFound; index = positions.indexLessThanIndex(index)) {
+        if (index < columns.size())
+            m_document->removeTableColumn(columns.at(index));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -238,21 +234,13 @@ void CSVRowColumnCommands::insertRows()
     }
     CSVInsertRowsSheet *sheet = insertRowsWindow();
     sheet->prepare(m_idxOfFirstSelectedRow != NotFound);
-    CommandSheets::beginDimmedSheet(sheet, m_window, [guard = QPointer<CSVRowColumnCommands>(this)](qint64 code) {
-        if (guard)
-            guard->abortActionForInsertRows(code);
-    });
+    CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVRowColumnCommands::abortActionForInsertRows);
 }
 
 void CSVRowColumnCommands::abortActionForInsertRows(qint64 tag)
 {
     CSVInsertRowsSheet *sheet = insertRowsWindow();
-    if (sheet->isVisible()) {
-        // Ending the sheet comes back here once it is gone.
-        SheetPresenter::endSheet(sheet, tag);
-        return;
-    }
-    if (tag != kOK || !m_document)
+    if (CommandSheets::endSheetIfShown(sheet, tag) || tag != kOK || !m_document)
         return;
     const qint64 rowCount = m_document->rowArrays().size();
     qint64 position = 0;
@@ -289,20 +277,13 @@ void CSVRowColumnCommands::insertColumns()
     }
     CSVInsertColumnsSheet *sheet = insertColumnsWindow();
     sheet->prepare(editable);
-    CommandSheets::beginDimmedSheet(sheet, m_window, [guard = QPointer<CSVRowColumnCommands>(this)](qint64 code) {
-        if (guard)
-            guard->abortActionForInsertColumns(code);
-    });
+    CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVRowColumnCommands::abortActionForInsertColumns);
 }
 
 void CSVRowColumnCommands::abortActionForInsertColumns(qint64 tag)
 {
     CSVInsertColumnsSheet *sheet = insertColumnsWindow();
-    if (sheet->isVisible()) {
-        SheetPresenter::endSheet(sheet, tag);
-        return;
-    }
-    if (tag != kOK || !m_document)
+    if (CommandSheets::endSheetIfShown(sheet, tag) || tag != kOK || !m_document)
         return;
     m_document->resetFindResults();
     const qint64 columnCount = m_document->tableColumns().size();

@@ -22,6 +22,8 @@ public:
     // Tags of the remove commands.
     static constexpr qint64 RemoveSelected = 0;
     static constexpr qint64 RemoveNotSelected = 1;
+    // What tells the two remove commands apart.
+    struct Removal;
 
     CSVRowColumnCommands(CSVDocument *document, QWidget *window);
     ~CSVRowColumnCommands() override;
@@ -50,8 +52,11 @@ public:
 private:
     CSVDocumentDisplay *display() const;
     void nameUndoAction(const QString &key);
-    void removeRowsAfterConfirmation(const IndexSet &displayIndexes, qint64 code, bool suppressionTicked);
-    void removeColumnsAfterConfirmation(const IndexSet &columnIndexes, qint64 code, bool suppressionTicked);
+    void removeSelected(const Removal &removal, qint64 tag);
+    void removeAfterConfirmation(const Removal &removal, const IndexSet &indexes, qint64 code,
+                                 bool suppressionTicked);
+    void removeDisplayedRows(const IndexSet &displayIndexes);
+    void removeTableColumns(const IndexSet &positions);
     // Appends `count` new storage columns and shows them from visible
     // position `position` on, in creation order.
     void insertNewColumns(qint64 count, qint64 position);
