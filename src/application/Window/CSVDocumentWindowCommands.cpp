@@ -1,0 +1,10 @@
+#include "CSVDocumentWindowCommands.h"
+
+#include "CSVDocumentWindow.h"
+
+// Each feature adds one line here: installXxxCommands(window), declared in
+// its own header.
+void installDocumentCommands(CSVDocumentWindow &window)
+{
+    (void)window;
+}
