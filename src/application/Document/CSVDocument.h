@@ -24,8 +24,6 @@
 #include "IndexSet.h"
 
 #include <QFont>
-#include <QPointer>
-#include <QWidget>
 #include <QVariantMap>
 
 #include <functional>
@@ -336,16 +334,9 @@ private:
 
     // ---- Row, column and column content commands (kept together) ----
 public:
-    // The open in-place column title editor, null when none. While it is
-    // set, every document command is disabled and the column menu stays shut.
-    QWidget *attachedWindow() const { return m_attachedWindow; }
-    void setAttachedWindow(QWidget *window) { m_attachedWindow = window; }
     // Makes `count` new storage columns: every row first gets its missing
     // fields up to numberOfColumns(), then `count` empty ones, in one pass
     // and without undo; numberOfColumns() is left for the caller to raise.
     void appendEmptyFieldsToEveryRow(qint64 count);
-
-private:
-    QPointer<QWidget> m_attachedWindow;
     // ---- end of row, column and column content commands ----
 };

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -329,12 +330,14 @@ struct TitleEditorFixture : ContentFixture
 TEST(ColumnContentCommandsTest, TitleEditorCommitsOnReturnAndCancelsOnEscape)
 {
     TitleEditorFixture f;
+    CSVColumnTitleEditor *editor = f.commands.titleEditor();
+    QPointer<QWidget> attached;
+    editor->setAttachedWindowHandler([&](QWidget *window) { attached = window; });
     f.selectColumns({0, 1});
     f.commands.editTitleOfSelectedColumn();
-    CSVColumnTitleEditor *editor = f.commands.titleEditor();
     ASSERT_TRUE(editor->isOpen());
     CalloutWindow *callout = editor->attachedWindow();
-    EXPECT_EQ(f.document->attachedWindow(), callout);
+    EXPECT_EQ(attached, callout);
     EXPECT_EQ(callout->parentWidget(), &f.window);
     EXPECT_EQ(editor->editedTableColumn(), f.document->tableColumns().at(1)) << "the last selected column";
     EXPECT_EQ(editor->editHeaderTitleField()->text(), "2");
@@ -359,7 +362,7 @@ TEST(ColumnContentCommandsTest, TitleEditorCommitsOnReturnAndCancelsOnEscape)
     }
     TestSupport::pressKey(editor->editHeaderTitleField(), Qt::Key_Return);
     EXPECT_FALSE(editor->isOpen());
-    EXPECT_EQ(f.document->attachedWindow(), nullptr);
+    EXPECT_EQ(attached, nullptr);
     EXPECT_EQ(f.titles(), "1,City,3");
     EXPECT_EQ(f.lastActionName(), key("LSUDEditColumnTitle"));
 

@@ -28,8 +28,6 @@ CSVColumnTitleEditor::CSVColumnTitleEditor(CSVDocument *document, QWidget *windo
 
 CSVColumnTitleEditor::~CSVColumnTitleEditor()
 {
-    if (m_document && m_document->attachedWindow() == m_attachedWindow)
-        m_document->setAttachedWindow(nullptr);
     delete m_attachedWindow;
 }
 
@@ -75,7 +73,7 @@ std::pair<QPoint, int> CSVColumnTitleEditor::anchorForColumn(const CSVTableColum
 
 void CSVColumnTitleEditor::showTitleEditWindowForTableColumn(const CSVTableColumnPointer &column)
 {
-    if (!m_document || !m_window || !column || m_attachedWindow || m_document->attachedWindow())
+    if (!m_document || !m_window || !column || m_attachedWindow)
         return;
     m_editedTableColumn = column;
     const auto [point, distance] = anchorForColumn(column);
@@ -83,7 +81,8 @@ void CSVColumnTitleEditor::showTitleEditWindowForTableColumn(const CSVTableColum
     m_attachedWindow = new CalloutWindow(makeEditorView(), m_window->window());
     connect(m_attachedWindow, &CalloutWindow::escapePressed, this, [this] { abortActionForShowTitleEditWindow(0); });
     m_field->setText(column->title());
-    m_document->setAttachedWindow(m_attachedWindow);
+    if (m_attachedWindowHandler)
+        m_attachedWindowHandler(m_attachedWindow);
     m_attachedWindow->pointAt(point, distance);
     m_field->selectAll();
     m_field->setFocus();
@@ -100,12 +99,11 @@ void CSVColumnTitleEditor::abortActionForShowTitleEditWindow(qint64 tag)
     callout->hide();
     m_attachedWindow = nullptr;
     m_field = nullptr;
-    if (m_document) {
-        m_document->setAttachedWindow(nullptr);
-        if (tag == kOK) {
-            m_document->tableColumnSetTitle(column, title);
-            m_document->undoManager()->setActionName(localizedString(QStringLiteral("LSUDEditColumnTitle")));
-        }
+    if (m_attachedWindowHandler)
+        m_attachedWindowHandler(nullptr);
+    if (m_document && tag == kOK) {
+        m_document->tableColumnSetTitle(column, title);
+        m_document->undoManager()->setActionName(localizedString(QStringLiteral("LSUDEditColumnTitle")));
     }
     // Closed from one of its own buttons or keys: it goes once they are done.
     callout->deleteLater();

@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QLineEdit;
 
 class CSVColumnTitleEditor : public QObject
@@ -27,6 +29,11 @@ public:
     // The table's header, whose section the callout points at; may be null
     // (then it points at the window's top-left corner).
     void setHeaderView(QHeaderView *headerView) { m_headerView = headerView; }
+    // Told the callout when the editor opens and null when it closes.
+    void setAttachedWindowHandler(std::function<void(QWidget *attachedWindow)> handler)
+    {
+        m_attachedWindowHandler = std::move(handler);
+    }
 
     // Opens the editor on `column` unless one is open already.
     void showTitleEditWindowForTableColumn(const CSVTableColumnPointer &column);
@@ -50,4 +57,5 @@ private:
     QPointer<CalloutWindow> m_attachedWindow;
     QLineEdit *m_field = nullptr; // lives in the callout
     CSVTableColumnPointer m_editedTableColumn;
+    std::function<void(QWidget *)> m_attachedWindowHandler;
 };
