@@ -559,6 +559,5 @@ void CSVDocument::fixRows()
 
 void CSVDocument::appendEmptyFieldToEveryRow()
 {
-    for (const CSVRowPointer &row : std::as_const(m_rowArrays))
-        row->appendField();
+    appendEmptyFieldsToEveryRow(1);
 }

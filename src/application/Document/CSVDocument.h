@@ -361,4 +361,12 @@ private:
     bool m_findReplaceSelectedRowsOnly = false;
     qint64 m_findReplaceRow = NotFound;
     QString m_findReplaceColumnFoundIdentifier;
+
+    // ---- Row, column and column content commands (kept together) ----
+public:
+    // Makes `count` new storage columns: every row first gets its missing
+    // fields up to numberOfColumns(), then `count` empty ones, in one pass
+    // and without undo; numberOfColumns() is left for the caller to raise.
+    void appendEmptyFieldsToEveryRow(qint64 count);
+    // ---- end of row, column and column content commands ----
 };

@@ -96,6 +96,9 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
 
 CSVDocumentWindow::~CSVDocumentWindow()
 {
+    // Closing the window moves the focus, which must not reach the menu
+    // items being torn down.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (m_document && m_document->display() == this)
         m_document->setDisplay(nullptr);
 }

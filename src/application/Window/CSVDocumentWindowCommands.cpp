@@ -3,6 +3,8 @@
 #include "CSVDocumentWindow.h"
 #include "Duplicates/DuplicateRowsCommands.h"
 #include "CSVSavingCommands.h"
+#include "ColumnContent/ColumnContentCommandsInstaller.h"
+#include "RowColumn/RowColumnCommandsInstaller.h"
 
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.
@@ -10,4 +12,6 @@ void installDocumentCommands(CSVDocumentWindow &window)
 {
     installDuplicateRowsCommands(window);
     installSavingCommands(window);
+    installRowColumnCommands(window);
+    installColumnContentCommands(window);
 }

@@ -1,0 +1,78 @@
+#include "CommandSheets.h"
+
+#include "BRTSheetPresentation.h"
+#include "StringsTable.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+void CommandSheets::beginDimmedSheet(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEnd)
+{
+    BRTSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(window);
+    SheetPresenter::beginSheet(sheet, window, [window = QPointer<QWidget>(window), didEnd = std::move(didEnd)](qint64 code) {
+        if (window)
+            BRTSheetPresentation::sharedSheetPresentation()->cleanUpSheetPresentationForWindow(window);
+        if (didEnd)
+            didEnd(code);
+    });
+}
+
+QDialogButtonBox *CommandSheets::makeEndingButtons(QDialog *sheet, const QString &okKey)
+{
+    auto *box = new QDialogButtonBox(sheet);
+    SheetPresenter::addEndingButton(sheet, box, localizedString(QStringLiteral("LSSheetCancel")), 0,
+                                    QDialogButtonBox::RejectRole);
+    QPushButton *ok = SheetPresenter::addEndingButton(sheet, box, localizedString(okKey), 1);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    return box;
+}
+
+QButtonGroup *CommandSheets::makeRadioGroup(QWidget *owner, QLayout *layout, const QStringList &titleKeys)
+{
+    auto *group = new QButtonGroup(owner);
+    for (qsizetype tag = 0; tag < titleKeys.size(); ++tag) {
+        auto *button = new QRadioButton(localizedString(titleKeys.at(tag)), owner);
+        group->addButton(button, int(tag));
+        layout->addWidget(button);
+    }
+    group->button(0)->setChecked(true);
+    return group;
+}
+
+bool CommandSheets::endSheetIfShown(QDialog *sheet, qint64 tag)
+{
+    if (!sheet->isVisible())
+        return false;
+    SheetPresenter::endSheet(sheet, tag);
+    return true;
+}
+
+QGroupBox *CommandSheets::makeRadioBox(QWidget *owner, const QString &boxKey, const QStringList &titleKeys,
+                                       QButtonGroup **group)
+{
+    auto *box = new QGroupBox(localizedString(boxKey), owner);
+    auto *layout = new QVBoxLayout(box);
+    *group = makeRadioGroup(box, layout, titleKeys);
+    return box;
+}
+
+QSpinBox *CommandSheets::addCountField(QWidget *owner, QBoxLayout *layout, const QString &labelKey, int maximum)
+{
+    auto *form = new QFormLayout;
+    auto *count = new QSpinBox(owner);
+    count->setRange(0, maximum);
+    count->setGroupSeparatorShown(true);
+    form->addRow(localizedString(labelKey), count);
+    layout->addLayout(form);
+    return count;
+}

@@ -1,0 +1,42 @@
+// The insert-columns sheet: how many empty columns, and where: first (tag 0),
+// last (1), before (2) or after (3) the column chosen in the pop-up, which
+// lists the table's editable columns in visible order. Kept by its command
+// object between uses, so the position chosen last stays chosen.
+#pragma once
+
+#include "CSVTableColumn.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QComboBox;
+class QSpinBox;
+
+class CSVInsertColumnsSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Position : qint64 { First = 0, Last = 1, BeforeColumn = 2, AfterColumn = 3 };
+    static constexpr int MaximumCount = 1000;
+
+    explicit CSVInsertColumnsSheet(QWidget *parent = nullptr);
+
+    // Count back to 1; the pop-up lists `columns` (the editable ones),
+    // titled by their header titles and tagged 0, 1, ...
+    void prepare(const CSVTableColumnArray &columns);
+
+    qint64 count() const;
+    qint64 positionTag() const;
+    // The column chosen in the pop-up, null when it lists none.
+    CSVTableColumnPointer referenceColumn() const;
+
+    QSpinBox *numberOfColumnsToInsert() const { return m_count; }
+    QButtonGroup *insertAtColumnsMatrix() const { return m_position; }
+    QComboBox *insertAtColumnsPopup() const { return m_columns; }
+
+private:
+    QSpinBox *m_count;
+    QButtonGroup *m_position;
+    QComboBox *m_columns;
+    CSVTableColumnArray m_listedColumns;
+};

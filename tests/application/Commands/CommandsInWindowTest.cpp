@@ -1,0 +1,100 @@
+#include "CSVDocumentWindow.h"
+
+#include "ApplicationDefaults.h"
+#include "BRTAppKitSuppressAlertsAndWarnings.h"
+#include "CSVRulesManager.h"
+#include "CSVTableModel.h"
+#include "CSVTableView.h"
+#include "CalloutWindow.h"
+#include "StringsTable.h"
+#include "Tag.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WindowFixture
+{
+    WindowFixture()
+    {
+        CSVRulesManager::initialize();
+        registerCellColorPreferenceDefaults();
+        CSVRowArray rows;
+        for (const QStringList &fields : {QStringList{"Ada", "London", "1815"}, QStringList{"Grace", "Arlington", "1906"}})
+            rows.append(CSVRow::rowWithFields(fields));
+        document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
+        window = CSVDocumentWindow::makeWindowForDocument(document.get());
+        window->resize(720, 420);
+        window->show();
+        QApplication::processEvents();
+    }
+    // "name:tag" of every command item of a menu.
+    QStringList commands(const QString &menu) const
+    {
+        QStringList items;
+        for (QAction *action : window->documentMenu(menu)->actions())
+            if (!action->objectName().isEmpty())
+                items.append(QStringLiteral("%1:%2").arg(action->objectName()).arg(Tag::tag(action)));
+        return items;
+    }
+
+    std::unique_ptr<CSVDocument> document;
+    CSVDocumentWindow *window = nullptr;
+};
+
+} // namespace
+
+TEST(CommandsInWindowTest, MenusCarryEveryCommandWithItsTag)
+{
+    WindowFixture f;
+    const QStringList rows = f.commands("Rows");
+    for (const char *item : {"addNewRow:0", "insertRows:0", "removeSelectedRows:0", "removeSelectedRows:1",
+                             "selectedRowIsHeader:0", "shiftContent:0", "shiftContent:1", "rotateContent:0",
+                             "rotateContent:1"})
+        EXPECT_TRUE(rows.contains(QString::fromLatin1(item))) << item;
+    const QStringList columns = f.commands("Columns");
+    for (const char *item : {"addNewColumn:0", "insertColumns:0", "removeSelectedColumns:0", "removeSelectedColumns:1",
+                             "editTitleOfSelectedColumn:0", "mergeSelectedColumns:0", "fillSelectedColumns:0",
+                             "convertColumnContent:0", "convertColumnContent:1", "convertColumnContent:2",
+                             "convertColumnContent:3", "convertColumnContent:99", "setAlignmentForSelectedColumns:0",
+                             "setAlignmentForSelectedColumns:1", "setAlignmentForSelectedColumns:2",
+                             "adjustWidthForSelectedTableColumns:0", "adjustWidthForAllTableColumns:0"})
+        EXPECT_TRUE(columns.contains(QString::fromLatin1(item))) << item;
+    EXPECT_TRUE(f.commands("Edit").contains("invertSelection:0"));
+    EXPECT_TRUE(f.commands("Edit").contains("deselectAll:0"));
+}
+
+TEST(CommandsInWindowTest, ToolbarActionsAndTheTitleEditorRunInTheWindow)
+{
+    WindowFixture f;
+    f.window->performAction(QStringLiteral("addNewRow"));
+    f.window->performAction(QStringLiteral("addNewColumn"));
+    EXPECT_EQ(f.document->rowArrays().size(), 3);
+    EXPECT_EQ(f.document->tableColumns().size(), 4);
+
+    f.window->selectColumnIndexes(IndexSet(1), false);
+    f.window->performAction(QStringLiteral("editTitleOfSelectedColumn"));
+    auto *callout = qobject_cast<CalloutWindow *>(f.window->attachedWindow());
+    ASSERT_TRUE(callout);
+    EXPECT_FALSE(f.window->validateAction(QStringLiteral("addNewRow"), 0)) << "every command waits for the editor";
+    callout->findChild<QLineEdit *>()->setText("City");
+    QPixmap picture = f.window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(callout->geometry().topLeft() - f.window->geometry().topLeft(), callout->grab());
+    painter.end();
+    TestSupport::saveScreenshot(picture, "column-title-editor-in-window.png");
+    TestSupport::pressKey(callout->findChild<QLineEdit *>(), Qt::Key_Return);
+    EXPECT_EQ(f.window->attachedWindow(), nullptr);
+    EXPECT_EQ(f.document->tableColumns().at(1)->title(), "City");
+    EXPECT_EQ(f.window->tableModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "City");
+    EXPECT_TRUE(f.window->validateAction(QStringLiteral("addNewRow"), 0));
+}

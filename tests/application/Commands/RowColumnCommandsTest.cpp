@@ -1,0 +1,374 @@
+#include "CommandTestSupport.h"
+
+#include "ApplicationDefaults.h"
+#include "BRTAppKitSuppressAlertsAndWarnings.h"
+#include "BRTSheetPresentation.h"
+#include "RowColumn/CSVInsertColumnsSheet.h"
+#include "RowColumn/CSVInsertRowsSheet.h"
+#include "RowColumn/CSVRowColumnCommands.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+UserDefaults &defaults()
+{
+    return *UserDefaults::standardUserDefaults();
+}
+
+class RowColumnCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BRTAppKitSuppressAlertsAndWarnings::resetAlertsAndWarnings(defaults());
+        defaults().removeObjectForKey(TBWDefaultRowDeleteAlertSuppress);
+        defaults().removeObjectForKey(TBWDefaultColumnDeleteAlertSuppress);
+    }
+    void TearDown() override { SetUp(); }
+
+    static void silence(const QString &identifier)
+    {
+        BRTAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(defaults(), false, identifier);
+    }
+};
+
+const QString kTenRows = QStringLiteral("r0,a|r1,b|r2,c|r3,d|r4,e|r5,f|r6,g|r7,h|r8,i|r9,j");
+
+} // namespace
+
+TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAndAppendsAnEmptyRowUndoably)
+{
+    CommandFixture f(QStringLiteral("a,b,c|d,e,f"));
+    f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(1)});
+    f.document->setDisplayMode(CSVDisplayModeFilteredRows);
+    f.display.searchString = QStringLiteral("e");
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+
+    commands.addNewRow();
+    EXPECT_EQ(f.display.searchString, QString());
+    EXPECT_FALSE(f.document->filteredRowArrays().has_value());
+    EXPECT_EQ(f.rows(), "a,b,c|d,e,f|,,");
+    EXPECT_EQ(f.lastActionName(), key("LSUDAddRow"));
+    EXPECT_TRUE(f.display.rowSelection.containsIndex(2));
+
+    f.undo()->undo();
+    EXPECT_EQ(f.rows(), "a,b,c|d,e,f");
+    f.undo()->redo();
+    EXPECT_EQ(f.rows(), "a,b,c|d,e,f|,,");
+}
+
+TEST_F(RowColumnCommandsTest, AddColumnTakesTheNextStorageIndexAndUndoKeepsTheFields)
+{
+    // Three storage columns, the middle one removed; the second row is short.
+    CommandFixture f(QStringLiteral("a,b,c|d"));
+    f.document->removeTableColumn(f.document->tableColumns().at(1));
+    f.endStep();
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+
+    commands.addNewColumn();
+    EXPECT_EQ(f.titles(), "1,3,4");
+    EXPECT_EQ(f.identifiers(), "0,2,3");
+    EXPECT_EQ(f.document->numberOfColumns(), 4);
+    // The short row was padded first: its new field is at storage index 3.
+    EXPECT_EQ(f.rows(), "a,b,c,|d,,,");
+    EXPECT_EQ(f.lastActionName(), key("LSUDAddColumn"));
+    const CSVTableColumnPointer added = f.document->tableColumns().last();
+    EXPECT_EQ(added->width(), 200);
+    EXPECT_EQ(added->contentAlignment(), CSVTableColumn::LeftAlignment);
+
+    f.undo()->undo();
+    EXPECT_EQ(f.identifiers(), "0,2");
+    EXPECT_EQ(f.rows(), "a,b,c,|d,,,") << "undo takes the column off the table only";
+    EXPECT_EQ(f.document->numberOfColumns(), 4);
+    f.undo()->redo();
+    EXPECT_EQ(f.document->tableColumns().last(), added);
+}
+
+TEST_F(RowColumnCommandsTest, RemoveRowsAsksThenRemovesInOneUndoStep)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 tag;
+        bool silenced;
+        const char *pressed; // key of the button pressed, or null when no alert shows
+        bool tick;
+        QString after;
+    };
+    const QString removed25 = QStringLiteral("r0,a|r1,b|r3,d|r4,e|r6,g|r7,h|r8,i|r9,j");
+    const Case cases[] = {
+        {"silenced removes at once", 0, true, nullptr, false, removed25},
+        {"yes removes", 0, false, "LSyes", false, removed25},
+        {"no keeps the rows", 0, false, "LSno", false, kTenRows},
+        {"yes with the box ticked silences", 0, false, "LSyes", true, removed25},
+        {"tag 1 removes the others", 1, true, nullptr, false, QStringLiteral("r2,c|r5,f")},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        if (c.silenced)
+            silence(TBWDefaultRowDeleteAlertSuppress);
+        CommandFixture f(kTenRows);
+        CSVRowColumnCommands commands(f.document.get(), &f.window);
+        f.selectRows({2, 5});
+        commands.removeSelectedRows(c.tag);
+        if (c.pressed) {
+            QMessageBox *alert = f.shownAlert();
+            ASSERT_TRUE(alert) << c.name;
+            EXPECT_EQ(alert->text(), key(c.tag ? "LSARemoveDeselectedRowsEntryTitle" : "LSARemoveRowsEntryTitle"));
+            EXPECT_EQ(alert->informativeText(), key("LSARemoveRowsEntry"));
+            EXPECT_EQ(alert->defaultButton()->text(), key("LSno"));
+            EXPECT_TRUE(BRTSheetPresentation::sharedSheetPresentation()->presentationViewForWindow(&f.window))
+                << "the window is dimmed under the confirmation";
+            if (c.tick) {
+                alert->checkBox()->setChecked(true);
+                TestSupport::saveSheetScreenshot(alert, "remove-rows-confirmation.png");
+            }
+            buttonWithTitle(alert, key(c.pressed))->click();
+        }
+        EXPECT_EQ(f.rows(), c.after) << c.name;
+        if (c.tick) {
+            EXPECT_FALSE(BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(),
+                                                                                          TBWDefaultRowDeleteAlertSuppress));
+            EXPECT_TRUE(defaults().boolForKey(TBWDefaultRowDeleteAlertSuppress));
+        }
+        if (c.after == kTenRows)
+            continue;
+        EXPECT_EQ(f.lastActionName(), key("LSUDRemoveRow")) << c.name;
+        f.undo()->undo();
+        EXPECT_EQ(f.rows(), kTenRows) << c.name << ": one undo brings every row back at its place";
+        EXPECT_FALSE(f.undo()->canUndo());
+    }
+}
+
+TEST_F(RowColumnCommandsTest, RemoveNothingWhenTheSetIsEmpty)
+{
+    CommandFixture f(QStringLiteral("a|b|c"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    f.selectRows({0, 1, 2});
+    commands.removeSelectedRows(CSVRowColumnCommands::RemoveNotSelected);
+    f.selectColumns({0});
+    commands.removeSelectedColumns(CSVRowColumnCommands::RemoveNotSelected);
+    EXPECT_FALSE(f.shownAlert());
+    EXPECT_EQ(f.rows(), "a|b|c");
+    EXPECT_EQ(f.titles(), "1");
+    EXPECT_FALSE(f.undo()->canUndo());
+}
+
+TEST_F(RowColumnCommandsTest, RemoveColumnsHidesThemFromTheHighestPositionDown)
+{
+    struct Case
+    {
+        qint64 tag;
+        QString identifiers;
+    };
+    for (const Case &c : {Case{0, "0,2"}, Case{1, "1,3"}}) {
+        silence(TBWDefaultColumnDeleteAlertSuppress);
+        CommandFixture f(QStringLiteral("a,b,c,d"));
+        CSVRowColumnCommands commands(f.document.get(), &f.window);
+        f.selectColumns({1, 3});
+        f.display.clearLog();
+        commands.removeSelectedColumns(c.tag);
+        EXPECT_EQ(f.identifiers(), c.identifiers);
+        EXPECT_EQ(f.rows(), "a,b,c,d") << "the fields stay";
+        EXPECT_EQ(f.display.calls("columnRemoved").first(), c.tag ? "columnRemoved(2)" : "columnRemoved(3)");
+        EXPECT_EQ(f.lastActionName(), key("LSUDRemoveColumn"));
+        f.undo()->undo();
+        EXPECT_EQ(f.identifiers(), "0,1,2,3");
+    }
+}
+
+TEST_F(RowColumnCommandsTest, RemoveColumnsConfirmationKeysAndNo)
+{
+    CommandFixture f(QStringLiteral("a,b,c"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    f.selectColumns({1});
+    commands.removeSelectedColumns(CSVRowColumnCommands::RemoveNotSelected);
+    QMessageBox *alert = f.shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), key("LSARemoveDeselectedColumnsEntryTitle"));
+    EXPECT_EQ(alert->informativeText(), key("LSARemoveDeselectedColumnsEntry"));
+    alert->checkBox()->setChecked(true);
+    buttonWithTitle(alert, key("LSno"))->click();
+    EXPECT_EQ(f.titles(), "1,2,3");
+    // The tick silences the confirmation; only a removal sets the switch.
+    EXPECT_FALSE(BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(),
+                                                                                  TBWDefaultColumnDeleteAlertSuppress));
+    EXPECT_FALSE(defaults().boolForKey(TBWDefaultColumnDeleteAlertSuppress));
+}
+
+TEST_F(RowColumnCommandsTest, InsertRowsSheetPositions)
+{
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<qint64> selected;
+        qint64 position;
+        int count;
+        QString after;
+    };
+    const Case cases[] = {
+        {"before the first selected row", {2, 3}, CSVInsertRowsSheet::BeforeSelectedRow, 3, "r0|r1||||r2|r3"},
+        {"at the top", {}, CSVInsertRowsSheet::AtTop, 1, "|r0|r1|r2|r3"},
+        {"at the end", {1}, CSVInsertRowsSheet::AtEnd, 2, "r0|r1|r2|r3||"},
+        {"zero inserts nothing", {1}, CSVInsertRowsSheet::AtEnd, 0, "r0|r1|r2|r3"},
+    };
+    for (const Case &c : cases) {
+        CommandFixture f(QStringLiteral("r0,|r1,|r2,|r3,"));
+        CSVRowColumnCommands commands(f.document.get(), &f.window);
+        f.display.rowSelection = IndexSet();
+        for (qint64 row : c.selected)
+            f.display.rowSelection.addIndex(row);
+        commands.insertRows();
+        CSVInsertRowsSheet *sheet = commands.insertRowsWindow();
+        ASSERT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->numberOfRowsToInsert()->value(), 1);
+        EXPECT_EQ(sheet->insertAtMatrix()->button(CSVInsertRowsSheet::BeforeSelectedRow)->isEnabled(),
+                  c.selected.size() > 0);
+        sheet->insertAtMatrix()->button(int(c.position))->setChecked(true);
+        sheet->numberOfRowsToInsert()->setValue(c.count);
+        if (c.position == CSVInsertRowsSheet::BeforeSelectedRow)
+            TestSupport::saveSheetScreenshot(sheet, "insert-rows-sheet.png");
+        buttonWithTitle(sheet, key("LSInsertButton"))->click();
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(f.rows().replace(",", ""), c.after) << c.name;
+        if (c.count == 0)
+            continue;
+        EXPECT_EQ(f.lastActionName(), key("LSUDInsertRows")) << c.name;
+        f.undo()->undo();
+        EXPECT_EQ(f.rows().replace(",", ""), "r0|r1|r2|r3") << c.name;
+    }
+}
+
+TEST_F(RowColumnCommandsTest, InsertRowsBeforeTheSelectedRowOfAFilteredView)
+{
+    CommandFixture f(kTenRows);
+    const CSVRowArray all = f.document->rowArrays();
+    f.document->setFilteredRowArrays(CSVRowArray{all.at(3), all.at(7), all.at(9)});
+    f.document->setDisplayMode(CSVDisplayModeFilteredRows);
+    f.display.searchString = QStringLiteral("x");
+    f.selectRows({1}); // r7 in the filtered view
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+
+    commands.insertRows();
+    EXPECT_FALSE(f.document->filteredRowArrays().has_value()) << "the filter is cleared as the sheet opens";
+    EXPECT_EQ(commands.idxOfFirstSelectedRow(), 7);
+    commands.insertRowsWindow()->insertAtMatrix()->button(CSVInsertRowsSheet::BeforeSelectedRow)->setChecked(true);
+    commands.abortActionForInsertRows(1);
+    EXPECT_FALSE(commands.insertRowsWindow()->isVisible());
+    EXPECT_EQ(f.document->rowArrays().at(7)->fields(), QStringList({"", ""}));
+    EXPECT_EQ(f.document->rowArrays().at(8), all.at(7));
+}
+
+TEST_F(RowColumnCommandsTest, InsertRowsWithoutSelectionFallsBackToTheTopAndCancelDoesNothing)
+{
+    CommandFixture f(QStringLiteral("a|b"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    CSVInsertRowsSheet *sheet = commands.insertRowsWindow();
+    sheet->insertAtMatrix()->button(CSVInsertRowsSheet::BeforeSelectedRow)->setChecked(true);
+    commands.insertRows();
+    EXPECT_EQ(sheet->positionTag(), CSVInsertRowsSheet::AtTop);
+    EXPECT_EQ(endingButtonTags(sheet), (QMap<QString, qint64>{{key("LSSheetCancel"), 0}, {key("LSInsertButton"), 1}}));
+    buttonWithTitle(sheet, key("LSSheetCancel"))->click();
+    EXPECT_EQ(f.rows(), "a|b");
+    EXPECT_FALSE(f.undo()->canUndo());
+}
+
+TEST_F(RowColumnCommandsTest, InsertColumnsSheetPositions)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 position;
+        int reference; // pop-up item
+        int count;
+        QString titles;
+    };
+    // Visible columns 1, 3, 2 after a move; new columns are numbered from 4.
+    const Case cases[] = {
+        {"after the chosen column", CSVInsertColumnsSheet::AfterColumn, 1, 2, "1,3,4,5,2"},
+        {"before the chosen column", CSVInsertColumnsSheet::BeforeColumn, 1, 1, "1,4,3,2"},
+        {"first", CSVInsertColumnsSheet::First, 2, 2, "4,5,1,3,2"},
+        {"last", CSVInsertColumnsSheet::Last, 0, 1, "1,3,2,4"},
+        {"after the last column", CSVInsertColumnsSheet::AfterColumn, 2, 1, "1,3,2,4"},
+    };
+    for (const Case &c : cases) {
+        CommandFixture f(QStringLiteral("a,b,c|d"));
+        f.document->moveTableColumnFromIndexToIndex(2, 1);
+        f.endStep();
+        CSVRowColumnCommands commands(f.document.get(), &f.window);
+        commands.insertColumns();
+        CSVInsertColumnsSheet *sheet = commands.insertColumnsWindow();
+        ASSERT_EQ(sheet->insertAtColumnsPopup()->count(), 3);
+        EXPECT_EQ(sheet->insertAtColumnsPopup()->itemText(1), "3");
+        EXPECT_EQ(sheet->insertAtColumnsPopup()->itemData(2).toLongLong(), 2);
+        sheet->insertAtColumnsMatrix()->button(int(c.position))->setChecked(true);
+        sheet->insertAtColumnsPopup()->setCurrentIndex(c.reference);
+        sheet->numberOfColumnsToInsert()->setValue(c.count);
+        if (c.count == 2 && c.position == CSVInsertColumnsSheet::AfterColumn)
+            TestSupport::saveSheetScreenshot(sheet, "insert-columns-sheet.png");
+        buttonWithTitle(sheet, key("LSInsertButton"))->click();
+        EXPECT_EQ(f.titles(), c.titles) << c.name;
+        EXPECT_EQ(f.rows(), c.count == 2 ? "a,b,c,,|d,,,," : "a,b,c,|d,,,") << c.name;
+        EXPECT_EQ(f.lastActionName(), key("LSUDAddColumn")) << c.name;
+        f.undo()->undo();
+        EXPECT_EQ(f.titles(), "1,3,2") << c.name;
+    }
+}
+
+TEST_F(RowColumnCommandsTest, InsertColumnsKeepsTheLastPosition)
+{
+    CommandFixture f(QStringLiteral("a,b"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    commands.insertColumns();
+    CSVInsertColumnsSheet *sheet = commands.insertColumnsWindow();
+    sheet->insertAtColumnsMatrix()->button(CSVInsertColumnsSheet::BeforeColumn)->setChecked(true);
+    sheet->numberOfColumnsToInsert()->setValue(5);
+    commands.abortActionForInsertColumns(0);
+    commands.insertColumns();
+    EXPECT_EQ(sheet->positionTag(), CSVInsertColumnsSheet::BeforeColumn);
+    EXPECT_EQ(sheet->count(), 1);
+    commands.abortActionForInsertColumns(0);
+    EXPECT_EQ(f.titles(), "1,2");
+}
+
+TEST_F(RowColumnCommandsTest, SelectedRowBecomesTheTitlesInOneUndoStep)
+{
+    // The selected row is short: the columns beyond its end get empty titles.
+    CommandFixture f(QStringLiteral("a,b,c|name,city|x,y,z"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    const CSVRowPointer header = f.document->rowArrays().at(1);
+    f.selectRows({1});
+    commands.selectedRowIsHeader();
+    EXPECT_EQ(f.titles(), "name,city,");
+    EXPECT_EQ(f.rows(), "a,b,c|x,y,z");
+    EXPECT_EQ(f.lastActionName(), key("LSUDSelectedRowIsHeader"));
+    f.undo()->undo();
+    EXPECT_EQ(f.titles(), "1,2,3");
+    EXPECT_EQ(f.document->rowArrays().at(1), header);
+    EXPECT_FALSE(f.undo()->canUndo());
+}
+
+TEST_F(RowColumnCommandsTest, InvertAndDeselect)
+{
+    CommandFixture f(QStringLiteral("a|b|c|d|e"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    f.selectRows({1, 2, 4});
+    f.selectColumns({0});
+    commands.invertSelection();
+    IndexSet expected(0);
+    expected.addIndex(3);
+    EXPECT_EQ(f.display.rowSelection, expected);
+    EXPECT_EQ(f.display.columnSelection.count(), 1) << "columns stay selected";
+    commands.deselectAll();
+    EXPECT_TRUE(f.display.rowSelection.isEmpty());
+    EXPECT_TRUE(f.display.columnSelection.isEmpty());
+}
