@@ -8,8 +8,8 @@
 #include "BenchSupport.h"
 #include "CSVDocument.h"
 #include "CSVDocumentDisplay.h"
-#include "CSVDocumentPasteboard.h"
-#include "CSVPasteboardFormat.h"
+#include "Pasteboard/CSVDocumentPasteboard.h"
+#include "Pasteboard/CSVPasteboardFormat.h"
 #include "StringEncodings.h"
 #include "UndoManager.h"
 

@@ -1,9 +1,10 @@
-#include "CSVColumnContextMenu.h"
+#include "ColumnMenu/CSVColumnContextMenu.h"
 
 #include "StringsTable.h"
 #include "Tag.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSet>
 #include <QTimer>
@@ -76,7 +77,8 @@ TEST(ColumnContextMenuTest, ItemsFollowTheLayout)
     RecordingTarget target;
     CSVColumnContextMenu menu(target);
     menu.rebuildForColumn(2);
-    EXPECT_EQ(layout(menu.menu()), QStringList({
+    const std::unique_ptr<QMenu> shown = menu.columnContextMenu().menu();
+    EXPECT_EQ(layout(shown.get()), QStringList({
                                        "LSCTMRemove|removeColumnFromCTM|0",
                                        "-",
                                        "LSCTMEditTitle|editColumnTitleFromCTM|0",
@@ -99,7 +101,7 @@ TEST(ColumnContextMenuTest, ItemsFollowTheLayout)
                                        "LSCTMAdjustColumn|adjustWidthForSelectedTableColumns|100",
                                    }));
     // The remove item carries the column's visible position.
-    EXPECT_EQ(itemWithTitleKey(menu.menu(), "LSCTMRemove")->data().toULongLong(), 2u);
+    EXPECT_EQ(itemWithTitleKey(shown.get(), "LSCTMRemove")->data().toULongLong(), 2u);
     // Building selects the clicked column alone.
     EXPECT_EQ(target.log, QStringList({"select(2)"}));
 }
@@ -110,12 +112,13 @@ TEST(ColumnContextMenuTest, ItemsAreEnabledByTheWindowsValidation)
     target.disabled = {"removeColumnFromCTM", "convertColumnContentCTM"};
     CSVColumnContextMenu menu(target);
     menu.rebuildForColumn(0);
-    EXPECT_FALSE(itemWithTitleKey(menu.menu(), "LSCTMRemove")->isEnabled());
-    EXPECT_FALSE(itemWithTitleKey(menu.menu(), "LSCTMEmpty")->isEnabled());
-    EXPECT_FALSE(itemWithTitleKey(menu.menu(), "LSCTMConvertTrimSpaces")->isEnabled());
-    EXPECT_TRUE(itemWithTitleKey(menu.menu(), "LSCTMEditTitle")->isEnabled());
-    EXPECT_TRUE(itemWithTitleKey(menu.menu(), "LSCTMRight")->isEnabled());
-    EXPECT_TRUE(itemWithTitleKey(menu.menu(), "LSCTMAdjustColumn")->isEnabled());
+    const std::unique_ptr<QMenu> shown = menu.columnContextMenu().menu();
+    EXPECT_FALSE(itemWithTitleKey(shown.get(), "LSCTMRemove")->isEnabled());
+    EXPECT_FALSE(itemWithTitleKey(shown.get(), "LSCTMEmpty")->isEnabled());
+    EXPECT_FALSE(itemWithTitleKey(shown.get(), "LSCTMConvertTrimSpaces")->isEnabled());
+    EXPECT_TRUE(itemWithTitleKey(shown.get(), "LSCTMEditTitle")->isEnabled());
+    EXPECT_TRUE(itemWithTitleKey(shown.get(), "LSCTMRight")->isEnabled());
+    EXPECT_TRUE(itemWithTitleKey(shown.get(), "LSCTMAdjustColumn")->isEnabled());
 }
 
 TEST(ColumnContextMenuTest, ItemsRunTheWindowsCommands)
@@ -140,7 +143,7 @@ TEST(ColumnContextMenuTest, ItemsRunTheWindowsCommands)
         CSVColumnContextMenu menu(target);
         menu.rebuildForColumn(3);
         target.log.clear();
-        itemWithTitleKey(menu.menu(), c.key)->trigger();
+        itemWithTitleKey(menu.columnContextMenu().menu().get(), c.key)->trigger();
         EXPECT_EQ(target.log, c.log);
     }
 }
@@ -160,8 +163,10 @@ TEST(ColumnContextMenuTest, PopsUpAtTheClickUnlessTheTitleEditorIsOpen)
     target.titleEditorOpen = false;
     QPoint shownAt;
     QTimer::singleShot(0, [&] {
-        shownAt = menu.menu()->geometry().topLeft();
-        menu.menu()->close();
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            shownAt = popup->geometry().topLeft();
+            popup->close();
+        }
     });
     menu.showContextMenuForTableHeaderView(&window, 1, QPointF(50, 10));
     EXPECT_EQ(target.log, QStringList({"select(1)"}));

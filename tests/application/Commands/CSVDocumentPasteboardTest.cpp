@@ -1,8 +1,8 @@
-#include "CSVDocumentPasteboard.h"
+#include "Pasteboard/CSVDocumentPasteboard.h"
 
 #include "../Document/RecordingDocumentDisplay.h"
 #include "CSVDocument.h"
-#include "CSVPasteboardFormat.h"
+#include "Pasteboard/CSVPasteboardFormat.h"
 #include "KeyedArchive.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
@@ -113,7 +113,7 @@ const Rows kSource = {{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}
 
 TEST(DocumentPasteboardTest, CopiedRowsFollowTheVisibleColumnOrder)
 {
-    Fixture source({{"a1", "b1", "c1"}, {"a2", "b2"}, {"a3", "b3", "c3"}});
+    Fixture source(Rows{{"a1", "b1", "c1"}, {"a2", "b2"}, {"a3", "b3", "c3"}});
     source.document->moveTableColumnFromIndexToIndex(2, 0); // shown: c a b
     source.selectRows({0, 1});
     Pasteboard::writeSelectedRowsToPasteboard(*source.document);
@@ -122,11 +122,10 @@ TEST(DocumentPasteboardTest, CopiedRowsFollowTheVisibleColumnOrder)
     EXPECT_EQ(clipboard()->text(), "c1\ta1\tb1\n\ta2\tb2\n");
     const auto archived = KeyedArchive::unarchivedRootObject(clipboard()->mimeData()->data(TabwrightRowsPBoardType));
     ASSERT_TRUE(archived);
-    EXPECT_EQ(archived->value("rows").toArray().toVariantList(),
-              QVariantList({QStringList{"c1", "a1", "b1"}, QStringList{"", "a2", "b2"}}));
+    EXPECT_EQ(archived->value("rows").toArray(), (QCborArray{QCborArray{"c1", "a1", "b1"}, QCborArray{"", "a2", "b2"}}));
 
     // Pasted into a table shown in another order, field q lands in visible column q.
-    Fixture target({{"x", "y", "z"}});
+    Fixture target(Rows{{"x", "y", "z"}});
     target.document->moveTableColumnFromIndexToIndex(0, 2); // shown: y z x
     ASSERT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
     EXPECT_EQ(target.shownRows(), Rows({{"y", "z", "x"}, {"c1", "a1", "b1"}, {"", "a2", "b2"}}));
@@ -157,7 +156,7 @@ TEST(DocumentPasteboardTest, CopiedColumnsCarryAllRowsAndTheirLook)
 
 TEST(DocumentPasteboardTest, RowsGoToOtherProgramsAsTabSeparatedText)
 {
-    Fixture source({{"Müller", "3,5"}, {"", "x"}});
+    Fixture source(Rows{{"Müller", "3,5"}, {"", "x"}});
     source.selectRows({0, 1});
     Pasteboard::copy(*source.document);
     EXPECT_EQ(clipboard()->mimeData()->data(TabularTextType), "Müller\t3,5\n\tx\n");
@@ -173,7 +172,7 @@ TEST(DocumentPasteboardTest, RowsRoundTripBetweenDocuments)
     source.selectRows({0, 2});
     Pasteboard::copy(*source.document);
 
-    Fixture target({{"t", "u", "v"}});
+    Fixture target(Rows{{"t", "u", "v"}});
     ASSERT_TRUE(Pasteboard::validatePaste(*target.document));
     Pasteboard::paste(*target.document);
     target.endStep();
@@ -222,7 +221,7 @@ TEST(DocumentPasteboardTest, TextFromOtherProgramsFitsTheColumns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture target({{"h1", "h2"}});
+        Fixture target(Rows{{"h1", "h2"}});
         setClipboard(textData(c.text));
         EXPECT_TRUE(Pasteboard::isRowsDataOnPasteboardAvailable());
         ASSERT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
@@ -232,7 +231,7 @@ TEST(DocumentPasteboardTest, TextFromOtherProgramsFitsTheColumns)
 
 TEST(DocumentPasteboardTest, TabularTextIsPreferredOverPlainText)
 {
-    Fixture target({{"h"}});
+    Fixture target(Rows{{"h"}});
     auto *data = new QMimeData;
     data->setText("plain");
     data->setData(TabularTextType, "tabular");
@@ -295,7 +294,7 @@ TEST(DocumentPasteboardTest, HostileArchivesAreIgnoredOrLeftForTheText)
     }
     // A broken rows archive counts as absent: the text beside it is pasted.
     for (const QByteArray &bytes : {hugeCount, truncated}) {
-        Fixture target({{"h"}});
+        Fixture target(Rows{{"h"}});
         auto *data = new QMimeData;
         data->setData(TabwrightRowsPBoardType, bytes);
         setClipboard(data);
@@ -350,13 +349,13 @@ TEST(DocumentPasteboardTest, ReadOnlyDocumentsAreNotPastedInto)
 
 TEST(DocumentPasteboardTest, ColumnsPasteAfterTheLastColumnWithTheirLook)
 {
-    Fixture source({{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}, {"a4", "b4", "c4"}});
+    Fixture source(Rows{{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}, {"a4", "b4", "c4"}});
     source.document->tableColumns().at(2)->setWidth(64.5);
     source.document->tableColumns().at(2)->setContentAlignment(CSVTableColumn::RightAlignment);
     source.selectColumns({0, 2});
     Pasteboard::copy(*source.document);
 
-    Fixture target({{"x", "y"}, {"z", "w"}});
+    Fixture target(Rows{{"x", "y"}, {"z", "w"}});
     const CSVRowArray before = target.document->rowArrays();
     ASSERT_TRUE(Pasteboard::validatePaste(*target.document));
     Pasteboard::paste(*target.document);
@@ -385,7 +384,7 @@ TEST(DocumentPasteboardTest, ColumnsPastedOverASelectedColumnTakeItsPlace)
     source.selectColumns({1});
     Pasteboard::copy(*source.document);
 
-    Fixture target({{"x", "y", "z"}, {"u", "v", "w"}, {"p", "q", "r"}, {"s", "t", "o"}});
+    Fixture target(Rows{{"x", "y", "z"}, {"u", "v", "w"}, {"p", "q", "r"}, {"s", "t", "o"}});
     target.selectColumns({1});
     Pasteboard::paste(*target.document);
     target.endStep();

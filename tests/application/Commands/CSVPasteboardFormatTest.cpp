@@ -1,4 +1,4 @@
-#include "CSVPasteboardFormat.h"
+#include "Pasteboard/CSVPasteboardFormat.h"
 
 #include "KeyedArchive.h"
 
@@ -243,7 +243,7 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
         {u"\t", {{"", ""}}},
         {u"a\t\tb\n", {{"a", "", "b"}}},
         {u"1\u000b2\u000c3\r4\u00855\u20286\u20297", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}}},
-        {u"keeps \u0001 and \u0008", {{u"keeps \u0001 and \u0008"}}},
+        {u"keeps \u0001 and \u0008", {{QString::fromUtf16(u"keeps \u0001 and \u0008")}}},
         {u"last line without break\tx", {{"last line without break", "x"}}},
     };
     for (const auto &c : cases) {

@@ -24,77 +24,79 @@ constexpr qint64 kAdjustSelectedColumns = 100;
 
 CSVColumnContextMenu::CSVColumnContextMenu(CSVColumnMenuTarget &target)
     : m_target(target)
-    , m_menu(std::make_unique<QMenu>())
 {
 }
 
-CSVColumnContextMenu::~CSVColumnContextMenu() = default;
+CSVColumnContextMenu::~CSVColumnContextMenu()
+{
+    // The menu lets go of the submenus' items before they go.
+    m_columnContextMenu.removeAllItems();
+}
 
-QAction *CSVColumnContextMenu::addItem(QMenu *menu, const char *titleKey, const char *actionName, qint64 tag,
+QAction *CSVColumnContextMenu::addItem(QMenu *submenu, const char *titleKey, const char *actionName, qint64 tag,
                                        const char *command, bool selectsColumn)
 {
-    QAction *item = menu->addAction(localizedString(QLatin1String(titleKey)));
+    auto *item = new QAction(localizedString(QLatin1String(titleKey)), submenu);
     Tag::setTag(item, tag);
     item->setProperty(ActionNameProperty, QString::fromLatin1(actionName));
-    // The commands act on the selected columns; the items that the column
-    // itself is handed to make sure it is the selected one.
+    // Decided as the menu opens, with the clicked column selected alone.
+    item->setEnabled(m_target.validateAction(QString::fromLatin1(actionName), tag));
+    // The commands act on the selected columns; the items that are about
+    // the column itself make sure it is the selected one.
     const qint64 column = m_column;
     QObject::connect(item, &QAction::triggered, item, [this, column, tag, command, selectsColumn] {
         if (selectsColumn)
             m_target.selectColumnAlone(column);
         m_target.performAction(QString::fromLatin1(command), tag);
     });
+    if (submenu)
+        submenu->addAction(item);
+    else
+        m_columnContextMenu.addMenuItem(item);
     return item;
+}
+
+QMenu *CSVColumnContextMenu::addSubmenu(const char *titleKey)
+{
+    m_submenus.push_back(std::make_unique<QMenu>(localizedString(QLatin1String(titleKey))));
+    QMenu *submenu = m_submenus.back().get();
+    m_columnContextMenu.addMenuItem(submenu->menuAction());
+    return submenu;
 }
 
 void CSVColumnContextMenu::rebuildForColumn(qint64 visibleIndex)
 {
     m_column = visibleIndex;
     m_target.selectColumnAlone(visibleIndex);
-    // A fresh menu each time: no item outlives the click it was made for.
-    m_menu = std::make_unique<QMenu>();
-    QMenu *menu = m_menu.get();
+    // Built afresh each time: no item outlives the click it was made for.
+    m_columnContextMenu.removeAllItems();
+    m_submenus.clear();
 
-    addItem(menu, "LSCTMRemove", "removeColumnFromCTM", 0, "removeSelectedColumns", true)
+    addItem(nullptr, "LSCTMRemove", "removeColumnFromCTM", 0, "removeSelectedColumns", true)
         ->setData(QVariant::fromValue(quint64(visibleIndex)));
-    menu->addSeparator();
-    addItem(menu, "LSCTMEditTitle", "editColumnTitleFromCTM", 0, "editTitleOfSelectedColumn", true);
+    m_columnContextMenu.addSeparatorItem();
+    addItem(nullptr, "LSCTMEditTitle", "editColumnTitleFromCTM", 0, "editTitleOfSelectedColumn", true);
 
-    QMenu *alignment = menu->addMenu(localizedString(QStringLiteral("LSCTMAlignment")));
+    QMenu *alignment = addSubmenu("LSCTMAlignment");
     addItem(alignment, "LSCTMLeft", "setAlignmentForSelectedColumns", kLeft, "setAlignmentForSelectedColumns", false);
     addItem(alignment, "LSCTMCenter", "setAlignmentForSelectedColumns", kCentre, "setAlignmentForSelectedColumns", false);
     addItem(alignment, "LSCTMRight", "setAlignmentForSelectedColumns", kRight, "setAlignmentForSelectedColumns", false);
-    menu->addSeparator();
+    m_columnContextMenu.addSeparatorItem();
 
-    QMenu *convert = menu->addMenu(localizedString(QStringLiteral("LSCTMConvertTo")));
+    QMenu *convert = addSubmenu("LSCTMConvertTo");
     addItem(convert, "LSCTMConvertUppercase", "convertColumnContentCTM", kUppercase, "convertColumnContent", false);
     addItem(convert, "LSCTMConvertLowercase", "convertColumnContentCTM", kLowercase, "convertColumnContent", false);
     convert->addSeparator();
     addItem(convert, "LSCTMConvertCapitalize", "convertColumnContentCTM", kCapitalize, "convertColumnContent", false);
     convert->addSeparator();
     addItem(convert, "LSCTMConvertTrimSpaces", "convertColumnContentCTM", kTrimSpaces, "convertColumnContent", false);
-    menu->addSeparator();
+    m_columnContextMenu.addSeparatorItem();
 
-    addItem(menu, "LSCTMFill", "fillSelectedColumns", 0, "fillSelectedColumns", false);
-    addItem(menu, "LSCTMEmpty", "convertColumnContentCTM", kEmpty, "convertColumnContent", false);
-    menu->addSeparator();
-    addItem(menu, "LSCTMAdjustColumn", "adjustWidthForSelectedTableColumns", kAdjustSelectedColumns,
+    addItem(nullptr, "LSCTMFill", "fillSelectedColumns", 0, "fillSelectedColumns", false);
+    addItem(nullptr, "LSCTMEmpty", "convertColumnContentCTM", kEmpty, "convertColumnContent", false);
+    m_columnContextMenu.addSeparatorItem();
+    addItem(nullptr, "LSCTMAdjustColumn", "adjustWidthForSelectedTableColumns", kAdjustSelectedColumns,
             "adjustWidthForSelectedTableColumns", false);
-
-    validateItems(menu);
-}
-
-void CSVColumnContextMenu::validateItems(QMenu *menu)
-{
-    for (QAction *item : menu->actions()) {
-        if (QMenu *submenu = item->menu()) {
-            validateItems(submenu);
-            continue;
-        }
-        const QString actionName = item->property(ActionNameProperty).toString();
-        if (!actionName.isEmpty())
-            item->setEnabled(m_target.validateAction(actionName, Tag::tag(item)));
-    }
 }
 
 void CSVColumnContextMenu::showContextMenuForTableHeaderView(QWidget *headerView, qint64 visibleIndex,
@@ -103,5 +105,5 @@ void CSVColumnContextMenu::showContextMenuForTableHeaderView(QWidget *headerView
     if (m_target.isTitleEditorOpen() || !headerView)
         return;
     rebuildForColumn(visibleIndex);
-    m_menu->exec(headerView->window()->mapToGlobal(windowPosition.toPoint()));
+    m_columnContextMenu.showContextMenuForViewAtWindowPosition(headerView, windowPosition);
 }

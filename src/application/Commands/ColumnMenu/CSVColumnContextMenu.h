@@ -7,10 +7,13 @@
 // header handling; holds no column between clicks.
 #pragma once
 
+#include "BRTActionContextMenu.h"
+
 #include <QPointF>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -52,14 +55,17 @@ public:
     // without showing it.
     void rebuildForColumn(qint64 visibleIndex);
     // The menu as last built.
-    QMenu *menu() const { return m_menu.get(); }
+    const BRTActionContextMenu &columnContextMenu() const { return m_columnContextMenu; }
 
 private:
-    QAction *addItem(QMenu *menu, const char *titleKey, const char *actionName, qint64 tag, const char *command,
+    // An item of the menu (`submenu` null) or of a submenu.
+    QAction *addItem(QMenu *submenu, const char *titleKey, const char *actionName, qint64 tag, const char *command,
                      bool selectsColumn);
-    void validateItems(QMenu *menu);
+    QMenu *addSubmenu(const char *titleKey);
 
     CSVColumnMenuTarget &m_target;
-    std::unique_ptr<QMenu> m_menu;
+    BRTActionContextMenu m_columnContextMenu;
+    // The submenus of the current menu; its items only point at them.
+    std::vector<std::unique_ptr<QMenu>> m_submenus;
     qint64 m_column = -1;
 };

@@ -193,7 +193,7 @@ public:
         else if (m_reader.isFloat16())
             value = m_reader.toFloat16();
         else if (m_reader.isInteger())
-            value = double(m_reader.toInteger().operator qint64());
+            value = double(m_reader.toInteger());
         else
             return fail();
         return (m_reader.next() || fail()) && ok();
@@ -219,7 +219,7 @@ private:
         return (m_reader.enterContainer() || fail()) && ok();
     }
 
-    QCborStreamReader m_reader;
+    mutable QCborStreamReader m_reader; // lastError() is not const
     qint64 m_size;
     bool m_ok = true;
 };
