@@ -21,15 +21,28 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// Processor time of the process: on a busy machine wall time says little.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double g_cpuStart = 0;
 
 void report(const char *stage, QElapsedTimer &timer)
 {
     const auto [peak, current] = BenchSupport::residentMemoryMB();
-    std::printf("%-40s %6.3f s   peak RSS %7.1f MB (now %7.1f MB)\n", stage, timer.nsecsElapsed() / 1e9, peak,
-                current);
+    const double cpu = cpuSeconds();
+    std::printf("%-40s %6.3f s (cpu %6.3f s)   peak RSS %7.1f MB (now %7.1f MB)\n", stage, timer.nsecsElapsed() / 1e9,
+                cpu - g_cpuStart, peak, current);
     timer.restart();
+    g_cpuStart = cpuSeconds();
 }
 
 // A window stand-in that only keeps a selection.
@@ -110,6 +123,7 @@ int main(int argc, char **argv)
     SelectionDisplay targetDisplay;
     target->setDisplay(&targetDisplay);
     timer.restart();
+    g_cpuStart = cpuSeconds();
     CSVDocumentPasteboard::paste(*target);
     report("paste all rows into another document", timer);
     std::printf("   target rows: %lld\n", (long long)target->rowArrays().size());
@@ -140,6 +154,7 @@ int main(int argc, char **argv)
     text->setData(CSVPasteboardFormat::StringType, QGuiApplication::clipboard()->mimeData()->data(CSVPasteboardFormat::StringType));
     QGuiApplication::clipboard()->setMimeData(text);
     timer.restart();
+    g_cpuStart = cpuSeconds();
     CSVDocumentPasteboard::paste(*target);
     report("paste all rows from plain text", timer);
 

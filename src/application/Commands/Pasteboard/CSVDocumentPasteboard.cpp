@@ -42,6 +42,25 @@ QStringView fieldView(const CSVRow &row, qint64 index)
     return index < row.size() ? row.at(index) : QStringView();
 }
 
+// Writes the fields of `rows` at the storage indexes, in that order.
+std::unique_ptr<QMimeData> writeRows(CSVPasteboardWriter &writer, const CSVRowArray &rows, const QList<qint64> &storage)
+{
+    // Measuring first lets the buffers be made once at their full size.
+    qsizetype textLength = 0;
+    for (const CSVRowPointer &row : rows) {
+        for (qint64 index : storage)
+            textLength += CSVPasteboardWriter::textLengthOfField(fieldView(*row, index));
+    }
+    writer.reserve(textLength, rows.size() * storage.size(), rows.size());
+    std::vector<QStringView> fields(storage.size());
+    for (const CSVRowPointer &row : rows) {
+        for (qsizetype q = 0; q < storage.size(); ++q)
+            fields[q] = fieldView(*row, storage.at(q));
+        writer.appendRow(fields);
+    }
+    return writer.takeMimeData();
+}
+
 void putOnClipboard(std::unique_ptr<QMimeData> data)
 {
     QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
@@ -218,15 +237,8 @@ bool isColumnsDataOnPasteboardAvailable()
 
 std::unique_ptr<QMimeData> mimeDataForSelectedRows(CSVDocument &self)
 {
-    const QList<qint64> storage = shownStorageIndexes(self);
     CSVPasteboardWriter writer;
-    std::vector<QStringView> fields(storage.size());
-    for (const CSVRowPointer &row : self.selectedRows()) {
-        for (qsizetype q = 0; q < storage.size(); ++q)
-            fields[q] = fieldView(*row, storage.at(q));
-        writer.appendRow(fields);
-    }
-    return writer.takeMimeData();
+    return writeRows(writer, self.selectedRows(), shownStorageIndexes(self));
 }
 
 std::unique_ptr<QMimeData> mimeDataForSelectedColumns(CSVDocument &self)
@@ -241,13 +253,7 @@ std::unique_ptr<QMimeData> mimeDataForSelectedColumns(CSVDocument &self)
         descriptions.append(CSVColumnDescription::ofColumn(*column));
     }
     CSVPasteboardWriter writer(descriptions);
-    std::vector<QStringView> fields(storage.size());
-    for (const CSVRowPointer &row : self.rowArrays()) {
-        for (qsizetype q = 0; q < storage.size(); ++q)
-            fields[q] = fieldView(*row, storage.at(q));
-        writer.appendRow(fields);
-    }
-    return writer.takeMimeData();
+    return writeRows(writer, self.rowArrays(), storage);
 }
 
 void writeSelectedRowsToPasteboard(CSVDocument &self)

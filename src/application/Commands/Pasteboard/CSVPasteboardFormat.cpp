@@ -4,11 +4,13 @@
 #include "ProgrammerError.h"
 
 #include <QCborStreamReader>
+#include <QtEndian>
 #include <QMimeData>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace CSVPasteboardFormat;
@@ -42,54 +44,150 @@ QVariantMap CSVColumnDescription::variantMap() const
 // ---------------------------------------------------------------------------
 // Writer
 
+namespace {
+
+// CBOR item heads (RFC 8949): the major type and its argument, shortest form.
+enum CborMajorType : quint8 { CborUnsigned = 0, CborText = 3, CborArray = 4, CborMap = 5 };
+constexpr char kCborIndefiniteArray = char(0x9f);
+constexpr char kCborBreak = char(0xff);
+constexpr char kCborDouble = char(0xfb);
+
+// The largest head: one byte and a 64-bit argument.
+constexpr qsizetype kLargestCborHead = 9;
+
+char *writeCborHead(char *out, CborMajorType major, quint64 value)
+{
+    const quint8 type = quint8(major << 5);
+    if (value < 24) {
+        *out++ = char(type | value);
+        return out;
+    }
+    const int argumentBytes = value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffffu ? 4 : 8;
+    *out++ = char(type | (argumentBytes == 1 ? 24 : argumentBytes == 2 ? 25 : argumentBytes == 4 ? 26 : 27));
+    for (int shift = 8 * (argumentBytes - 1); shift >= 0; shift -= 8)
+        *out++ = char(value >> shift);
+    return out;
+}
+
+// UTF-8 length of valid UTF-16 (a broken surrogate comes out longer; the
+// buffers then grow as they go).
+qsizetype utf8Length(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    qsizetype length = text.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] >= 0x80)
+            length += units[i] >= 0x800 && !QChar::isSurrogate(units[i]) ? 2 : 1;
+    }
+    return length;
+}
+
+} // namespace
+
+// A byte buffer filled from the front: grows geometrically and only when
+// full, so the many small appends of a copy cost no reallocation each.
+// Memory reserved but never written is never touched (nor paid for).
+class CSVPasteboardWriter::ByteBuffer
+{
+public:
+    char *room(qsizetype bytes)
+    {
+        if (m_used + bytes > m_bytes.size())
+            m_bytes.resize(std::max(m_used + bytes, 2 * m_bytes.size() + 4096));
+        return m_bytes.data() + m_used;
+    }
+    void commit(const char *end) { m_used = end - m_bytes.constData(); }
+    void reserve(qsizetype bytes)
+    {
+        if (bytes > m_bytes.size())
+            m_bytes.resize(bytes);
+    }
+    void appendByte(char byte)
+    {
+        char *out = room(1);
+        *out = byte;
+        commit(out + 1);
+    }
+    void appendCborHead(CborMajorType major, quint64 value) { commit(writeCborHead(room(kLargestCborHead), major, value)); }
+    void appendCborText(const char *utf8, qsizetype length)
+    {
+        char *out = writeCborHead(room(kLargestCborHead + length), CborText, quint64(length));
+        std::memcpy(out, utf8, size_t(length));
+        commit(out + length);
+    }
+    void appendCborText(QLatin1StringView text) { appendCborText(text.data(), text.size()); }
+    void appendCborDouble(double value)
+    {
+        char *out = room(9);
+        *out = kCborDouble;
+        qToBigEndian(value, out + 1);
+        commit(out + 9);
+    }
+    const char *data() const { return m_bytes.constData(); }
+    qsizetype size() const { return m_used; }
+    // Sets the size to what was written; the spare capacity stays unused.
+    QByteArray bytes()
+    {
+        m_bytes.resize(m_used);
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes; // size(): the room made so far
+    qsizetype m_used = 0;
+};
+
 CSVPasteboardWriter::CSVPasteboardWriter()
-    : m_writer(std::make_unique<QCborStreamWriter>(&m_archive))
+    : m_archive(std::make_unique<ByteBuffer>())
+    , m_text(std::make_unique<ByteBuffer>())
     , m_type(TabwrightRowsPBoardType)
 {
-    m_writer->startMap(1);
-    m_writer->append(RowsKey);
-    m_writer->startArray();
+    m_archive->appendCborHead(CborMap, 1);
+    m_archive->appendCborText(RowsKey);
+    m_archive->appendByte(kCborIndefiniteArray);
 }
 
 CSVPasteboardWriter::CSVPasteboardWriter(const QList<CSVColumnDescription> &columns)
-    : m_writer(std::make_unique<QCborStreamWriter>(&m_archive))
+    : m_archive(std::make_unique<ByteBuffer>())
+    , m_text(std::make_unique<ByteBuffer>())
     , m_type(TabwrightColumnsPBoardType)
     , m_columnCount(columns.size())
 {
-    m_writer->startMap(2);
-    m_writer->append(ColumnsKey);
-    m_writer->startArray(quint64(columns.size()));
+    m_archive->appendCborHead(CborMap, 2);
+    m_archive->appendCborText(ColumnsKey);
+    m_archive->appendCborHead(CborArray, quint64(columns.size()));
     for (const CSVColumnDescription &column : columns) {
-        m_writer->startMap(3);
-        m_writer->append(NameKey);
-        m_writer->append(column.name);
-        m_writer->append(WidthKey);
-        m_writer->append(column.width);
-        m_writer->append(ContentAlignmentKey);
-        m_writer->append(quint64(std::max<qint64>(column.contentAlignment, 0)));
-        m_writer->endMap();
+        m_archive->appendCborHead(CborMap, 3);
+        m_archive->appendCborText(NameKey);
+        const QByteArray name = column.name.toUtf8();
+        m_archive->appendCborText(name.constData(), name.size());
+        m_archive->appendCborText(WidthKey);
+        m_archive->appendCborDouble(column.width);
+        m_archive->appendCborText(ContentAlignmentKey);
+        m_archive->appendCborHead(CborUnsigned, quint64(std::max<qint64>(column.contentAlignment, 0)));
     }
-    m_writer->endArray();
-    m_writer->append(RowsKey);
-    m_writer->startArray();
+    m_archive->appendCborText(RowsKey);
+    m_archive->appendByte(kCborIndefiniteArray);
 }
 
 CSVPasteboardWriter::~CSVPasteboardWriter() = default;
 
-void CSVPasteboardWriter::appendUtf8(QStringView field)
+qsizetype CSVPasteboardWriter::textLengthOfField(QStringView field)
 {
-    // Encoded straight into the text; the archive then takes the same bytes,
-    // so each field is converted once.
-    const qsizetype start = m_text.size();
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    m_text.resize(start + encoder.requiredSpace(field.size()));
-    char *end = encoder.appendToBuffer(m_text.data() + start, field);
-    m_text.resize(end - m_text.constData());
+    return utf8Length(field);
+}
+
+void CSVPasteboardWriter::reserve(qsizetype textLength, qsizetype fieldCount, qsizetype rowCount)
+{
+    // Separators: one byte per field. Archive heads: one or two bytes per
+    // field of ordinary length; what does not fit makes the buffer grow.
+    m_text->reserve(m_text->size() + textLength + fieldCount + 1);
+    m_archive->reserve(m_archive->size() + textLength + 2 * fieldCount + kLargestCborHead * rowCount + 1);
 }
 
 void CSVPasteboardWriter::appendRow(std::span<const QStringView> fields)
 {
-    if (!m_writer)
+    if (m_finished)
         ProgrammerError::raise(InternalInconsistencyException,
                                QStringLiteral("-[CSVPasteboardWriter appendRow:]: the data was already taken"));
     if (m_columnCount >= 0 && qsizetype(fields.size()) != m_columnCount)
@@ -97,31 +195,43 @@ void CSVPasteboardWriter::appendRow(std::span<const QStringView> fields)
                                QStringLiteral("-[CSVPasteboardWriter appendRow:]: %1 fields for %2 columns")
                                    .arg(fields.size())
                                    .arg(m_columnCount));
-    m_writer->startArray(quint64(fields.size()));
+    m_archive->appendCborHead(CborArray, quint64(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            m_text.append('\t');
-        const qsizetype start = m_text.size();
-        appendUtf8(fields[i]);
-        m_writer->appendTextString(m_text.constData() + start, m_text.size() - start);
+        const QStringView field = fields[i];
+        // Encoded once, straight into the text; the archive copies the bytes.
+        char *start = m_text->room(m_encoder.requiredSpace(field.size()) + 1);
+        char *end = m_encoder.appendToBuffer(start, field);
+        *end = i + 1 < fields.size() ? '\t' : '\n';
+        m_text->commit(end + 1);
+        m_archive->appendCborText(start, end - start);
     }
-    m_writer->endArray();
-    m_text.append('\n');
+    if (fields.empty())
+        m_text->appendByte('\n');
 }
 
 std::unique_ptr<QMimeData> CSVPasteboardWriter::takeMimeData()
 {
-    if (m_writer) {
-        m_writer->endArray();
-        m_writer->endMap();
-        m_writer.reset();
+    if (!m_finished) {
+        m_archive->appendByte(kCborBreak);
+        m_finished = true;
     }
     auto data = std::make_unique<QMimeData>();
-    data->setData(m_type, m_archive);
+    data->setData(m_type, m_archive->bytes());
     // Both text types share one buffer.
-    data->setData(TabularTextType, m_text);
-    data->setData(StringType, m_text);
+    const QByteArray text = m_text->bytes();
+    data->setData(TabularTextType, text);
+    data->setData(StringType, text);
     return data;
+}
+
+QByteArray CSVPasteboardWriter::archive() const
+{
+    return QByteArray(m_archive->data(), m_archive->size());
+}
+
+QByteArray CSVPasteboardWriter::text() const
+{
+    return QByteArray(m_text->data(), m_text->size());
 }
 
 // ---------------------------------------------------------------------------

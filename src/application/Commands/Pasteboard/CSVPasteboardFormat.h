@@ -8,8 +8,8 @@
 // command that copies or pastes.
 //
 // The archives are keyed archives: one CBOR map (as KeyedArchive writes and
-// reads them), written and read as a stream so that a million rows never
-// exist as a tree of CBOR values.
+// reads them), written straight as bytes and read as a stream, so that a
+// million rows never exist as a tree of CBOR values.
 //   rows:    { "rows": [[field, ...], ...] }
 //   columns: { "columns": [{"name": text, "width": float,
 //                           "contentAlignment": 0 left | 1 right | 2 centre}, ...],
@@ -21,9 +21,9 @@
 #include "CSVRow.h"
 
 #include <QByteArray>
-#include <QCborStreamWriter>
 #include <QList>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 #include <QVariantMap>
 
@@ -76,24 +76,32 @@ public:
     CSVPasteboardWriter &operator=(const CSVPasteboardWriter &) = delete;
     ~CSVPasteboardWriter();
 
+    // Optional: room for rows whose fields add up to `textLength` (the sum
+    // of textLengthOfField()), so that a large copy is written without
+    // moving its bytes as they grow.
+    static qsizetype textLengthOfField(QStringView field);
+    void reserve(qsizetype textLength, qsizetype fieldCount, qsizetype rowCount);
+
     // Rows in order. A copy of columns takes exactly one field per column.
     void appendRow(std::span<const QStringView> fields);
 
     // Ends the archive and answers the clipboard data: the archive under its
     // type, the text under both text types (one shared buffer).
     std::unique_ptr<QMimeData> takeMimeData();
-    // The parts, for tests and measurements; valid after takeMimeData().
-    const QByteArray &archive() const { return m_archive; }
-    const QByteArray &text() const { return m_text; }
+    // Copies of the parts so far, for tests.
+    QByteArray archive() const;
+    QByteArray text() const;
 
 private:
-    void appendUtf8(QStringView field);
+    class ByteBuffer;
 
-    QByteArray m_archive;
-    QByteArray m_text;
-    std::unique_ptr<QCborStreamWriter> m_writer;
+    std::unique_ptr<ByteBuffer> m_archive;
+    std::unique_ptr<ByteBuffer> m_text;
+    // Stateless: a broken surrogate pair stays within its own field.
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QString m_type;
     qsizetype m_columnCount = -1; // -1: a copy of rows, any length
+    bool m_finished = false;
 };
 
 namespace CSVPasteboardReader {
