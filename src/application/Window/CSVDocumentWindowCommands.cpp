@@ -5,6 +5,7 @@
 #include "CSVSavingCommands.h"
 #include "ColumnContent/ColumnContentCommandsInstaller.h"
 #include "RowColumn/RowColumnCommandsInstaller.h"
+#include "Pasteboard/CSVPasteboardCommands.h"
 
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.
@@ -14,4 +15,5 @@ void installDocumentCommands(CSVDocumentWindow &window)
     installSavingCommands(window);
     installRowColumnCommands(window);
     installColumnContentCommands(window);
+    installPasteboardCommands(window);
 }

@@ -1,0 +1,451 @@
+#include "CSVDocumentPasteboard.h"
+
+#include "CSVDocument.h"
+#include "CSVPasteboardFormat.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+using namespace CSVPasteboardFormat;
+
+namespace {
+
+const QString TableColumnsDescriptionKey = QStringLiteral("tableColumnsDescription");
+
+void nameUndoAction(CSVDocument &document, const char *key)
+{
+    document.undoManager()->setActionName(localizedString(QLatin1String(key)));
+}
+
+// The storage index of every table column that shows a field, in visible
+// order: position q of a copied row belongs to the q-th of them.
+QList<qint64> shownStorageIndexes(const CSVDocument &document)
+{
+    QList<qint64> indexes;
+    for (const CSVTableColumnPointer &column : document.tableColumns()) {
+        const qint64 index = column->storageIndex();
+        if (index != NotFound)
+            indexes.append(index);
+    }
+    return indexes;
+}
+
+QStringView fieldView(const CSVRow &row, qint64 index)
+{
+    return index < row.size() ? row.at(index) : QStringView();
+}
+
+// Writes the fields of `rows` at the storage indexes, in that order.
+std::unique_ptr<QMimeData> writeRows(CSVPasteboardWriter &writer, const CSVRowArray &rows, const QList<qint64> &storage)
+{
+    // Measuring first lets the buffers be made once at their full size.
+    qsizetype textLength = 0;
+    for (const CSVRowPointer &row : rows) {
+        for (qint64 index : storage)
+            textLength += CSVPasteboardWriter::textLengthOfField(fieldView(*row, index));
+    }
+    writer.reserve(textLength, rows.size() * storage.size(), rows.size());
+    std::vector<QStringView> fields(storage.size());
+    for (const CSVRowPointer &row : rows) {
+        for (qsizetype q = 0; q < storage.size(); ++q)
+            fields[q] = fieldView(*row, storage.at(q));
+        writer.appendRow(fields);
+    }
+    return writer.takeMimeData();
+}
+
+void putOnClipboard(std::unique_ptr<QMimeData> data)
+{
+    QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
+}
+
+// Makes rows of the source rows' fields, and stops once the rows made would
+// hold more than MaximumPastedFieldCount fields (`width` is the number of
+// fields per row, or 0 for rows as long as their source).
+class BoundedRowFactory
+{
+public:
+    using Layout = std::function<void(CSVRowBuilder &, std::span<const QStringView>)>;
+
+    BoundedRowFactory(qint64 width, Layout layout) : m_width(width), m_layout(std::move(layout)) {}
+    ~BoundedRowFactory() { m_builder.releaseArena(); }
+
+    CSVPasteboardReader::RowFactory factory()
+    {
+        m_fieldCount = 0;
+        return [this](std::span<const QStringView> fields) -> CSVRowPointer {
+            m_fieldCount += std::max<qint64>(m_width ? m_width : qint64(fields.size()), 1);
+            if (m_fieldCount > MaximumPastedFieldCount)
+                return {};
+            m_builder.clear();
+            m_layout(m_builder, fields);
+            return m_builder.makeRow();
+        };
+    }
+
+private:
+    qint64 m_width;
+    Layout m_layout;
+    CSVRowBuilder m_builder{true};
+    qint64 m_fieldCount = 0;
+};
+
+// The rows of the rows archive, else of the text. An archive that fails its
+// checks counts as absent.
+std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows)
+{
+    if (data.hasFormat(TabwrightRowsPBoardType)) {
+        if (auto archived = CSVPasteboardReader::rowsFromRowsArchive(data.data(TabwrightRowsPBoardType), rows.factory()))
+            return archived;
+    }
+    const QString text = CSVPasteboardReader::textOfMimeData(data);
+    if (text.isNull())
+        return std::nullopt;
+    return CSVPasteboardReader::rowsFromText(text, rows.factory());
+}
+
+std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMimeData &data)
+{
+    if (!data.hasFormat(TabwrightColumnsPBoardType))
+        return std::nullopt;
+    return CSVPasteboardReader::columnsFromColumnsArchive(data.data(TabwrightColumnsPBoardType));
+}
+
+// The storage index of the row of `rows` that stands first in the table.
+qint64 lowestStorageIndex(const CSVRowArray &table, const CSVRowArray &rows)
+{
+    QSet<const CSVRow *> wanted;
+    wanted.reserve(rows.size());
+    for (const CSVRowPointer &row : rows)
+        wanted.insert(row.data());
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (wanted.contains(table.at(i).data()))
+            return i;
+    }
+    return NotFound;
+}
+
+// `row` with the fields of `pasted` at base, base + 1, ... (padded first).
+CSVRowPointer rowWithFieldsAt(CSVRowBuilder &builder, const CSVRow &row, qint64 base, const CSVRow &pasted)
+{
+    const qsizetype count = std::max<qsizetype>(row.size(), base + pasted.size());
+    builder.clear();
+    for (qsizetype field = 0; field < count; ++field) {
+        if (field >= base && field < base + pasted.size())
+            builder.appendField(pasted.at(field - base));
+        else
+            builder.appendField(fieldView(row, field));
+    }
+    return builder.makeRow();
+}
+
+// What a new document takes from the clipboard.
+struct DocumentContents
+{
+    CSVRowArray rows;
+    QVariantList columnDescriptions;
+};
+
+DocumentContents documentContentsOfMimeData(const QMimeData *data)
+{
+    DocumentContents contents;
+    if (!data)
+        return contents;
+    if (auto archive = columnsOfMimeData(*data)) {
+        contents.rows = std::move(archive->rows);
+        for (const CSVColumnDescription &column : std::as_const(archive->columns))
+            contents.columnDescriptions.append(column.variantMap());
+        return contents;
+    }
+    BoundedRowFactory factory(0, [](CSVRowBuilder &builder, std::span<const QStringView> fields) {
+        for (QStringView field : fields)
+            builder.appendField(field);
+    });
+    std::optional<CSVRowArray> rows = rowsOfMimeData(*data, factory);
+    if (!rows)
+        return contents;
+    // Rows of unequal length are padded to the longest: refuse text whose
+    // padding alone would be too much to hold.
+    qint64 longest = 0;
+    for (const CSVRowPointer &row : std::as_const(*rows))
+        longest = std::max<qint64>(longest, row->size());
+    if (longest * rows->size() <= MaximumPastedFieldCount)
+        contents.rows = std::move(*rows);
+    return contents;
+}
+
+void applyDocumentContents(CSVDocument &self, DocumentContents contents)
+{
+    qsizetype shortest = contents.rows.isEmpty() ? 0 : contents.rows.first()->size();
+    qsizetype longest = shortest;
+    for (const CSVRowPointer &row : std::as_const(contents.rows)) {
+        shortest = std::min(shortest, row->size());
+        longest = std::max(longest, row->size());
+    }
+    self.setRowArrays(contents.rows);
+    self.setNumberOfColumns(longest);
+    if (contents.columnDescriptions.isEmpty())
+        self.attributes().remove(TableColumnsDescriptionKey);
+    else
+        self.attributes().insert(TableColumnsDescriptionKey, contents.columnDescriptions);
+    if (contents.rows.isEmpty() || shortest != longest)
+        self.fixRows();
+    self.buildTableViewColumns();
+    self.updateChangeCount(Document::ChangeType::Done);
+}
+
+} // namespace
+
+namespace CSVDocumentPasteboard {
+
+const QMimeData *generalPasteboardData()
+{
+    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+}
+
+bool isRowsDataOnPasteboardAvailable(const QMimeData *data)
+{
+    if (!data || data->hasFormat(TabwrightColumnsPBoardType))
+        return false;
+    return data->hasFormat(TabwrightRowsPBoardType) || data->hasFormat(TabularTextType) || data->hasText();
+}
+
+bool isRowsDataOnPasteboardAvailable()
+{
+    return isRowsDataOnPasteboardAvailable(generalPasteboardData());
+}
+
+bool isColumnsDataOnPasteboardAvailable(const QMimeData *data)
+{
+    return data && data->hasFormat(TabwrightColumnsPBoardType);
+}
+
+bool isColumnsDataOnPasteboardAvailable()
+{
+    return isColumnsDataOnPasteboardAvailable(generalPasteboardData());
+}
+
+// ---------------------------------------------------------------------------
+// Copy
+
+std::unique_ptr<QMimeData> mimeDataForSelectedRows(CSVDocument &self)
+{
+    CSVPasteboardWriter writer;
+    return writeRows(writer, self.selectedRows(), shownStorageIndexes(self));
+}
+
+std::unique_ptr<QMimeData> mimeDataForSelectedColumns(CSVDocument &self)
+{
+    QList<qint64> storage;
+    QList<CSVColumnDescription> descriptions;
+    for (const CSVTableColumnPointer &column : self.selectedColumns()) {
+        const qint64 index = column->storageIndex();
+        if (index == NotFound)
+            continue;
+        storage.append(index);
+        descriptions.append(CSVColumnDescription::ofColumn(*column));
+    }
+    CSVPasteboardWriter writer(descriptions);
+    return writeRows(writer, self.rowArrays(), storage);
+}
+
+void writeSelectedRowsToPasteboard(CSVDocument &self)
+{
+    putOnClipboard(mimeDataForSelectedRows(self));
+}
+
+void writeSelectedColumnsToPasteboard(CSVDocument &self)
+{
+    putOnClipboard(mimeDataForSelectedColumns(self));
+}
+
+// ---------------------------------------------------------------------------
+// Paste
+
+bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data)
+{
+    if (!self.isEditable())
+        return false;
+    // Where each storage index takes its field from: the position of the
+    // visible column that shows it.
+    const qint64 width = self.numberOfColumns();
+    std::vector<qsizetype> sourceOfField(std::max<qint64>(width, 0), -1);
+    const QList<qint64> storage = shownStorageIndexes(self);
+    for (qsizetype q = 0; q < storage.size(); ++q) {
+        if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
+            sourceOfField[storage.at(q)] = q;
+    }
+    BoundedRowFactory factory(width, [&sourceOfField](CSVRowBuilder &builder, std::span<const QStringView> fields) {
+        for (qsizetype source : sourceOfField)
+            builder.appendField(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
+    });
+    const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory);
+    if (!rows || rows->isEmpty())
+        return false;
+
+    const CSVRowArray selected = self.selectedRows();
+    qint64 position = selected.isEmpty() ? NotFound : lowestStorageIndex(self.rowArrays(), selected);
+    if (position == NotFound)
+        position = self.rowArrays().size();
+    // The rows below `position` are the only ones to go, so it stays put.
+    self.removeCSVRows(selected);
+    self.insertCSVRowsAtIndex(*rows, position);
+    nameUndoAction(self, "LSUDPasteRows");
+    return true;
+}
+
+bool insertRowsFromPasteboard(CSVDocument &self)
+{
+    const QMimeData *data = generalPasteboardData();
+    return data && insertRowsFromMimeData(self, *data);
+}
+
+bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
+{
+    if (!self.isEditable())
+        return false;
+    const std::optional<CSVPasteboardReader::ColumnsArchive> archive = columnsOfMimeData(data);
+    if (!archive)
+        return false;
+    const qsizetype count = archive->columns.size();
+    const qsizetype existingRows = self.rowArrays().size();
+    if (qint64(count) * std::max(existingRows, archive->rows.size()) > MaximumPastedFieldCount)
+        return false;
+
+    const CSVTableColumnArray selected = self.selectedColumns();
+    const qint64 position = selected.isEmpty() ? self.tableColumns().size() : self.tableColumns().indexOf(selected.first());
+    for (auto column = selected.crbegin(); column != selected.crend(); ++column)
+        self.removeTableColumn(*column);
+
+    // The new storage indexes get their empty fields in every row, without
+    // undo, as when a column is added.
+    const qint64 base = self.numberOfColumns();
+    for (const CSVRowPointer &row : self.rowArrays())
+        row->padToSize(row->size() + count);
+    for (qsizetype j = 0; j < count; ++j) {
+        const CSVColumnDescription &description = archive->columns.at(j);
+        self.insertTableColumnAtIndex(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
+                                          description.name, QString::number(self.numberOfColumns()),
+                                          description.width, description.contentAlignment),
+                                      position + j);
+        self.setNumberOfColumns(self.numberOfColumns() + 1);
+    }
+
+    // The pasted fields fill the rows from the top in storage order: the
+    // rows there are replaced by copies holding them (one undo record),
+    // and rows the document lacks are appended with them.
+    CSVRowBuilder builder(true);
+    const qsizetype replaced = std::min(existingRows, archive->rows.size());
+    const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
+    CSVRowArray newRows;
+    newRows.reserve(replaced);
+    for (qsizetype i = 0; i < replaced; ++i)
+        newRows.append(rowWithFieldsAt(builder, *oldRows.at(i), base, *archive->rows.at(i)));
+    CSVRowArray appended;
+    const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(0);
+    for (qsizetype i = replaced; i < archive->rows.size(); ++i)
+        appended.append(rowWithFieldsAt(builder, *emptyRow, base, *archive->rows.at(i)));
+    builder.releaseArena();
+    if (!appended.isEmpty())
+        self.insertCSVRowsAtIndex(appended, self.rowArrays().size());
+    if (!newRows.isEmpty())
+        self.replaceCSVRowsWithCSVRows(oldRows, newRows);
+    nameUndoAction(self, "LSUDPasteColumns");
+    return true;
+}
+
+bool insertColumnsFromPasteboard(CSVDocument &self)
+{
+    const QMimeData *data = generalPasteboardData();
+    return data && insertColumnsFromMimeData(self, *data);
+}
+
+bool isInsertRowsFromPasteboardPossible(const CSVDocument &)
+{
+    return isRowsDataOnPasteboardAvailable();
+}
+
+bool isInsertColumnsFromPasteboardPossible(const CSVDocument &)
+{
+    return isColumnsDataOnPasteboardAvailable();
+}
+
+// ---------------------------------------------------------------------------
+// New document
+
+void setRowsFromMimeData(CSVDocument &self, const QMimeData *data)
+{
+    applyDocumentContents(self, documentContentsOfMimeData(data));
+}
+
+void setRowsFromGeneralPasteboard(CSVDocument &self)
+{
+    setRowsFromMimeData(self, generalPasteboardData());
+}
+
+std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard()
+{
+    DocumentContents contents = documentContentsOfMimeData(generalPasteboardData());
+    std::unique_ptr<CSVDocument> document =
+        CSVDocument::initWithRowsWithPresetError(contents.rows, CSVImportExportPreset(), nullptr);
+    if (document)
+        applyDocumentContents(*document, std::move(contents));
+    return document;
+}
+
+// ---------------------------------------------------------------------------
+// Edit commands
+
+bool validateCopyOrCut(const CSVDocument &self)
+{
+    return self.isEditable() && (self.numberOfSelectedRows() > 0 || self.numberOfSelectedColumns() > 0);
+}
+
+bool validatePaste(const CSVDocument &self)
+{
+    return self.isEditable() && (isInsertRowsFromPasteboardPossible(self) || isInsertColumnsFromPasteboardPossible(self));
+}
+
+void copy(CSVDocument &self)
+{
+    if (self.numberOfSelectedRows() > 0)
+        writeSelectedRowsToPasteboard(self);
+    else if (self.numberOfSelectedColumns() > 0)
+        writeSelectedColumnsToPasteboard(self);
+}
+
+void cut(CSVDocument &self)
+{
+    if (!self.isEditable())
+        return;
+    copy(self);
+    const CSVRowArray rows = self.selectedRows();
+    if (!rows.isEmpty()) {
+        self.removeCSVRows(rows);
+        nameUndoAction(self, "LSUDCutRows");
+        return;
+    }
+    const CSVTableColumnArray columns = self.selectedColumns();
+    if (columns.isEmpty() || !isInsertColumnsFromPasteboardPossible(self))
+        return;
+    for (auto column = columns.crbegin(); column != columns.crend(); ++column)
+        self.removeTableColumn(*column);
+    nameUndoAction(self, "LSUDCutColumns");
+}
+
+void paste(CSVDocument &self)
+{
+    if (isInsertRowsFromPasteboardPossible(self))
+        insertRowsFromPasteboard(self);
+    else if (isInsertColumnsFromPasteboardPossible(self))
+        insertColumnsFromPasteboard(self);
+}
+
+} // namespace CSVDocumentPasteboard

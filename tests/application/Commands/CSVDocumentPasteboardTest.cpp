@@ -1,0 +1,477 @@
+#include "Pasteboard/CSVDocumentPasteboard.h"
+
+#include "../Document/RecordingDocumentDisplay.h"
+#include "CSVDocument.h"
+#include "Pasteboard/CSVPasteboardFormat.h"
+#include "KeyedArchive.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+using namespace CSVPasteboardFormat;
+namespace Pasteboard = CSVDocumentPasteboard;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// A document of the given rows (columns titled "1", "2", ...) with a
+// display that keeps a selection.
+struct Fixture
+{
+    explicit Fixture(const Rows &rows)
+    {
+        CSVRowArray made;
+        for (const QStringList &fields : rows)
+            made.append(CSVRow::rowWithFields(fields));
+        document = CSVDocument::initWithRowsWithPresetError(made, CSVImportExportPreset(), nullptr);
+        display = std::make_unique<RecordingDocumentDisplay>(document.get());
+    }
+    ~Fixture() { document->setDisplay(nullptr); }
+
+    Rows rows() const
+    {
+        Rows fields;
+        for (const CSVRowPointer &row : document->rowArrays())
+            fields.append(row->fields());
+        return fields;
+    }
+    // The shown fields of every row, in visible column order.
+    Rows shownRows() const
+    {
+        Rows fields;
+        for (const CSVRowPointer &row : document->rowArrays()) {
+            QStringList shown;
+            for (const CSVTableColumnPointer &column : document->tableColumns())
+                shown.append(row->field(column->storageIndex()));
+            fields.append(shown);
+        }
+        return fields;
+    }
+    QStringList titles() const
+    {
+        QStringList titles;
+        for (const CSVTableColumnPointer &column : document->tableColumns())
+            titles.append(column->title());
+        return titles;
+    }
+    void selectRows(std::initializer_list<qint64> rows)
+    {
+        display->rowSelection = IndexSet();
+        for (qint64 row : rows)
+            display->rowSelection.addIndex(row);
+    }
+    void selectColumns(std::initializer_list<qint64> columns)
+    {
+        display->columnSelection = IndexSet();
+        for (qint64 column : columns)
+            display->columnSelection.addIndex(column);
+    }
+    UndoManager &undo() { return *document->undoManager(); }
+    // Ends the current undo step, as the end of an event would.
+    void endStep() { undo().closeEventGroup(); }
+
+    std::unique_ptr<CSVDocument> document;
+    std::unique_ptr<RecordingDocumentDisplay> display;
+};
+
+QClipboard *clipboard()
+{
+    return QGuiApplication::clipboard();
+}
+
+void setClipboard(QMimeData *data)
+{
+    clipboard()->setMimeData(data);
+}
+
+QMimeData *textData(const QString &text)
+{
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
+QString undoName(const char *key)
+{
+    return localizedString(QLatin1String(key));
+}
+
+const Rows kSource = {{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Copy
+
+TEST(DocumentPasteboardTest, CopiedRowsFollowTheVisibleColumnOrder)
+{
+    Fixture source(Rows{{"a1", "b1", "c1"}, {"a2", "b2"}, {"a3", "b3", "c3"}});
+    source.document->moveTableColumnFromIndexToIndex(2, 0); // shown: c a b
+    source.selectRows({0, 1});
+    Pasteboard::writeSelectedRowsToPasteboard(*source.document);
+
+    // The short row reads empty beyond its end; the last line ends with LF.
+    EXPECT_EQ(clipboard()->text(), "c1\ta1\tb1\n\ta2\tb2\n");
+    const auto archived = KeyedArchive::unarchivedRootObject(clipboard()->mimeData()->data(TabwrightRowsPBoardType));
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->value("rows").toArray(), (QCborArray{QCborArray{"c1", "a1", "b1"}, QCborArray{"", "a2", "b2"}}));
+
+    // Pasted into a table shown in another order, field q lands in visible column q.
+    Fixture target(Rows{{"x", "y", "z"}});
+    target.document->moveTableColumnFromIndexToIndex(0, 2); // shown: y z x
+    ASSERT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
+    EXPECT_EQ(target.shownRows(), Rows({{"y", "z", "x"}, {"c1", "a1", "b1"}, {"", "a2", "b2"}}));
+    EXPECT_EQ(target.rows().at(1), QStringList({"b1", "c1", "a1"}));
+}
+
+TEST(DocumentPasteboardTest, CopiedColumnsCarryAllRowsAndTheirLook)
+{
+    Fixture source(kSource);
+    source.document->tableColumns().at(2)->setWidth(75);
+    source.document->tableColumns().at(2)->setContentAlignment(CSVTableColumn::CenterAlignment);
+    source.document->tableColumnSetTitle(source.document->tableColumns().at(0), "First");
+    // A filter hides rows; column copies take every row anyway.
+    source.document->setFilteredRowArrays(CSVRowArray{source.document->rowArrays().at(1)});
+    source.selectColumns({2, 0});
+    Pasteboard::writeSelectedColumnsToPasteboard(*source.document);
+
+    EXPECT_EQ(clipboard()->text(), "a1\tc1\na2\tc2\na3\tc3\n");
+    EXPECT_TRUE(Pasteboard::isColumnsDataOnPasteboardAvailable());
+    // Text is there too, but rows are not offered over column data.
+    EXPECT_FALSE(Pasteboard::isRowsDataOnPasteboardAvailable());
+    const auto archive =
+        CSVPasteboardReader::columnsFromColumnsArchive(clipboard()->mimeData()->data(TabwrightColumnsPBoardType));
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->columns,
+              QList<CSVColumnDescription>({{"First", 200, 0}, {"3", 75, CSVTableColumn::CenterAlignment}}));
+}
+
+TEST(DocumentPasteboardTest, RowsGoToOtherProgramsAsTabSeparatedText)
+{
+    Fixture source(Rows{{"Müller", "3,5"}, {"", "x"}});
+    source.selectRows({0, 1});
+    Pasteboard::copy(*source.document);
+    EXPECT_EQ(clipboard()->mimeData()->data(TabularTextType), "Müller\t3,5\n\tx\n");
+    EXPECT_EQ(clipboard()->text(), "Müller\t3,5\n\tx\n");
+}
+
+// ---------------------------------------------------------------------------
+// Paste rows
+
+TEST(DocumentPasteboardTest, RowsRoundTripBetweenDocuments)
+{
+    Fixture source(kSource);
+    source.selectRows({0, 2});
+    Pasteboard::copy(*source.document);
+
+    Fixture target(Rows{{"t", "u", "v"}});
+    ASSERT_TRUE(Pasteboard::validatePaste(*target.document));
+    Pasteboard::paste(*target.document);
+    target.endStep();
+    EXPECT_EQ(target.rows(), Rows({{"t", "u", "v"}, {"a1", "b1", "c1"}, {"a3", "b3", "c3"}}));
+    EXPECT_EQ(target.undo().undoActionName(), undoName("LSUDPasteRows"));
+    // Pasted rows are new rows, not the source's.
+    EXPECT_NE(target.document->rowArrays().at(1), source.document->rowArrays().at(0));
+
+    target.undo().undo();
+    EXPECT_EQ(target.rows(), Rows({{"t", "u", "v"}}));
+    target.undo().redo();
+    EXPECT_EQ(target.rows().size(), 3);
+}
+
+TEST(DocumentPasteboardTest, PasteOntoSelectedRowsReplacesThemInOneStep)
+{
+    Rows rows;
+    for (int i = 0; i < 8; ++i)
+        rows.append({QStringLiteral("r%1").arg(i)});
+    Fixture target(rows);
+    const CSVRowArray before = target.document->rowArrays();
+    setClipboard(textData("p\nq\n"));
+    target.selectRows({3, 4, 5});
+    ASSERT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
+    target.endStep();
+    EXPECT_EQ(target.rows(), Rows({{"r0"}, {"r1"}, {"r2"}, {"p"}, {"q"}, {"r6"}, {"r7"}}));
+
+    target.undo().undo();
+    EXPECT_EQ(target.document->rowArrays(), before); // the very rows, in order
+    EXPECT_FALSE(target.undo().canUndo());
+}
+
+TEST(DocumentPasteboardTest, TextFromOtherProgramsFitsTheColumns)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        Rows added;
+    } cases[] = {
+        {"extra fields dropped", "a\tb\tc", {{"a", "b"}}},
+        {"missing fields empty", "only\n", {{"only", ""}}},
+        {"CR LF lines, no empty rows", "x\r\ny\r\n", {{"x", ""}, {"y", ""}}},
+        {"Unicode line breaks", QString::fromUtf16(u"1\u20282\u00853"), {{"1", ""}, {"2", ""}, {"3", ""}}},
+        {"a line of one TAB", "\t", {{"", ""}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture target(Rows{{"h1", "h2"}});
+        setClipboard(textData(c.text));
+        EXPECT_TRUE(Pasteboard::isRowsDataOnPasteboardAvailable());
+        ASSERT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
+        EXPECT_EQ(target.rows().mid(1), c.added);
+    }
+}
+
+TEST(DocumentPasteboardTest, TabularTextIsPreferredOverPlainText)
+{
+    Fixture target(Rows{{"h"}});
+    auto *data = new QMimeData;
+    data->setText("plain");
+    data->setData(TabularTextType, "tabular");
+    setClipboard(data);
+    Pasteboard::paste(*target.document);
+    EXPECT_EQ(target.rows(), Rows({{"h"}, {"tabular"}}));
+}
+
+TEST(DocumentPasteboardTest, APasteWithoutRowsChangesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QMimeData *()> data;
+    } cases[] = {
+        {"only line breaks", [] { return textData("\n\r\n\u2029"); }},
+        {"empty text", [] { return textData(""); }},
+        {"no usable type", [] {
+             auto *data = new QMimeData;
+             data->setData("image/png", "x");
+             return data;
+         }},
+        {"an empty rows archive", [] {
+             auto *data = new QMimeData;
+             data->setData(TabwrightRowsPBoardType, KeyedArchive::archivedDataWithRootObject({{"rows", QCborArray()}}));
+             return data;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture target(kSource);
+        target.selectRows({1});
+        setClipboard(c.data());
+        EXPECT_FALSE(Pasteboard::insertRowsFromPasteboard(*target.document));
+        EXPECT_EQ(target.rows(), kSource);
+        EXPECT_FALSE(target.undo().canUndo());
+        EXPECT_EQ(target.display->rowSelection, IndexSet(1));
+    }
+}
+
+TEST(DocumentPasteboardTest, HostileArchivesAreIgnoredOrLeftForTheText)
+{
+    const QByteArray wrongRowLength = KeyedArchive::archivedDataWithRootObject(
+        {{"columns", QCborArray{QCborMap{{"name", "A"}, {"width", 10}, {"contentAlignment", 0}}}},
+         {"rows", QCborArray{QCborArray{"a", "b"}, QCborArray{"c", "d"}}}});
+    const QByteArray hugeCount = QByteArray::fromHex("a164726f77739bffffffffffffffff");
+    const QByteArray truncated = QByteArray::fromHex("a164726f7773818263");
+
+    // Column data that fails its checks is ignored whole.
+    for (const QByteArray &bytes : {wrongRowLength, hugeCount, truncated}) {
+        Fixture target(kSource);
+        auto *data = new QMimeData;
+        data->setData(TabwrightColumnsPBoardType, bytes);
+        setClipboard(data);
+        EXPECT_FALSE(Pasteboard::insertColumnsFromPasteboard(*target.document));
+        Pasteboard::paste(*target.document);
+        EXPECT_EQ(target.rows(), kSource);
+        EXPECT_EQ(target.document->tableColumns().size(), 3);
+        EXPECT_FALSE(target.undo().canUndo());
+    }
+    // A broken rows archive counts as absent: the text beside it is pasted.
+    for (const QByteArray &bytes : {hugeCount, truncated}) {
+        Fixture target(Rows{{"h"}});
+        auto *data = new QMimeData;
+        data->setData(TabwrightRowsPBoardType, bytes);
+        setClipboard(data);
+        EXPECT_FALSE(Pasteboard::insertRowsFromPasteboard(*target.document));
+        data = new QMimeData;
+        data->setData(TabwrightRowsPBoardType, bytes);
+        data->setText("from text");
+        setClipboard(data);
+        EXPECT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
+        EXPECT_EQ(target.rows(), Rows({{"h"}, {"from text"}}));
+    }
+}
+
+TEST(DocumentPasteboardTest, PastesThatWouldMakeTooManyFieldsAreRefused)
+{
+    // Two bytes per line of one TAB, a whole row of fields each.
+    Fixture wide({QStringList(1024, "f")});
+    const qint64 lines = MaximumPastedFieldCount / 1024 + 1;
+    setClipboard(textData(QString("\t\n").repeated(lines)));
+    EXPECT_FALSE(Pasteboard::insertRowsFromPasteboard(*wide.document));
+    EXPECT_EQ(wide.rows().size(), 1);
+
+    // Many column descriptions, whose empty fields would go into every row.
+    QCborArray columns;
+    for (qsizetype i = 0; i < MaximumColumnCount; ++i)
+        columns.append(QCborMap{{"name", "A"}, {"width", 10}, {"contentAlignment", 0}});
+    auto *data = new QMimeData;
+    data->setData(TabwrightColumnsPBoardType,
+                  KeyedArchive::archivedDataWithRootObject({{"columns", columns}, {"rows", QCborArray()}}));
+    setClipboard(data);
+    Fixture tall(Rows(MaximumPastedFieldCount / MaximumColumnCount + 1, {"r"}));
+    EXPECT_FALSE(Pasteboard::insertColumnsFromPasteboard(*tall.document));
+    EXPECT_EQ(tall.document->tableColumns().size(), 1);
+    EXPECT_EQ(tall.document->rowArrays().first()->size(), 1);
+}
+
+TEST(DocumentPasteboardTest, ReadOnlyDocumentsAreNotPastedInto)
+{
+    Fixture target(kSource);
+    target.document->setIsEditable(false);
+    setClipboard(textData("x\ty\n"));
+    EXPECT_FALSE(Pasteboard::validatePaste(*target.document));
+    EXPECT_FALSE(Pasteboard::insertRowsFromPasteboard(*target.document));
+    target.selectRows({0});
+    EXPECT_FALSE(Pasteboard::validateCopyOrCut(*target.document));
+    Pasteboard::cut(*target.document);
+    EXPECT_EQ(target.rows(), kSource);
+}
+
+// ---------------------------------------------------------------------------
+// Paste columns
+
+TEST(DocumentPasteboardTest, ColumnsPasteAfterTheLastColumnWithTheirLook)
+{
+    Fixture source(Rows{{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}, {"a4", "b4", "c4"}});
+    source.document->tableColumns().at(2)->setWidth(64.5);
+    source.document->tableColumns().at(2)->setContentAlignment(CSVTableColumn::RightAlignment);
+    source.selectColumns({0, 2});
+    Pasteboard::copy(*source.document);
+
+    Fixture target(Rows{{"x", "y"}, {"z", "w"}});
+    const CSVRowArray before = target.document->rowArrays();
+    ASSERT_TRUE(Pasteboard::validatePaste(*target.document));
+    Pasteboard::paste(*target.document);
+    target.endStep();
+    EXPECT_EQ(target.titles(), QStringList({"1", "2", "1", "3"}));
+    EXPECT_EQ(target.document->tableColumns().at(3)->identifier(), "3");
+    EXPECT_EQ(target.document->tableColumns().at(3)->width(), 64.5);
+    EXPECT_EQ(target.document->tableColumns().at(3)->contentAlignment(), CSVTableColumn::RightAlignment);
+    EXPECT_EQ(target.document->numberOfColumns(), 4);
+    // The shorter document gained rows.
+    EXPECT_EQ(target.rows(), Rows({{"x", "y", "a1", "c1"}, {"z", "w", "a2", "c2"}, {"", "", "a3", "c3"}, {"", "", "a4", "c4"}}));
+    EXPECT_EQ(target.undo().undoActionName(), undoName("LSUDPasteColumns"));
+
+    target.undo().undo();
+    EXPECT_EQ(target.titles(), QStringList({"1", "2"}));
+    EXPECT_EQ(target.document->rowArrays(), before);
+    EXPECT_EQ(target.shownRows(), Rows({{"x", "y"}, {"z", "w"}}));
+    EXPECT_FALSE(target.undo().canUndo());
+    target.undo().redo();
+    EXPECT_EQ(target.shownRows(), Rows({{"x", "y", "a1", "c1"}, {"z", "w", "a2", "c2"}, {"", "", "a3", "c3"}, {"", "", "a4", "c4"}}));
+}
+
+TEST(DocumentPasteboardTest, ColumnsPastedOverASelectedColumnTakeItsPlace)
+{
+    Fixture source(kSource);
+    source.selectColumns({1});
+    Pasteboard::copy(*source.document);
+
+    Fixture target(Rows{{"x", "y", "z"}, {"u", "v", "w"}, {"p", "q", "r"}, {"s", "t", "o"}});
+    target.selectColumns({1});
+    Pasteboard::paste(*target.document);
+    target.endStep();
+    EXPECT_EQ(target.titles(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(target.shownRows(), Rows({{"x", "b1", "z"}, {"u", "b2", "w"}, {"p", "b3", "r"}, {"s", "", "o"}}));
+    target.undo().undo();
+    EXPECT_EQ(target.shownRows(), Rows({{"x", "y", "z"}, {"u", "v", "w"}, {"p", "q", "r"}, {"s", "t", "o"}}));
+}
+
+// ---------------------------------------------------------------------------
+// Cut
+
+TEST(DocumentPasteboardTest, CutRowsCopiesThenRemovesThem)
+{
+    Fixture source(kSource);
+    source.selectRows({0, 2});
+    ASSERT_TRUE(Pasteboard::validateCopyOrCut(*source.document));
+    Pasteboard::cut(*source.document);
+    source.endStep();
+    EXPECT_EQ(source.rows(), Rows({{"a2", "b2", "c2"}}));
+    EXPECT_EQ(source.undo().undoActionName(), undoName("LSUDCutRows"));
+    EXPECT_EQ(clipboard()->text(), "a1\tb1\tc1\na3\tb3\tc3\n");
+    source.undo().undo();
+    EXPECT_EQ(source.rows(), kSource);
+}
+
+TEST(DocumentPasteboardTest, CutColumnsCopiesThenRemovesThem)
+{
+    Fixture source(kSource);
+    source.selectColumns({0, 1});
+    Pasteboard::cut(*source.document);
+    source.endStep();
+    EXPECT_EQ(source.titles(), QStringList({"3"}));
+    EXPECT_EQ(source.undo().undoActionName(), undoName("LSUDCutColumns"));
+    EXPECT_TRUE(Pasteboard::isColumnsDataOnPasteboardAvailable());
+    source.undo().undo();
+    EXPECT_EQ(source.titles(), QStringList({"1", "2", "3"}));
+}
+
+// ---------------------------------------------------------------------------
+// New document
+
+TEST(DocumentPasteboardTest, NewDocumentFromUnequalTextLinesIsPaddedAndChanged)
+{
+    setClipboard(textData("a\tb\tc\nd\n\ne\tf\n"));
+    std::unique_ptr<CSVDocument> document = Pasteboard::initWithDataFromGeneralPasteboard();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->numberOfColumns(), 3);
+    Rows rows;
+    for (const CSVRowPointer &row : document->rowArrays())
+        rows.append(row->fields());
+    EXPECT_EQ(rows, Rows({{"a", "b", "c"}, {"d", "", ""}, {"e", "f", ""}}));
+    EXPECT_EQ(document->tableColumns().size(), 3);
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST(DocumentPasteboardTest, NewDocumentFromColumnsTakesTheirLook)
+{
+    Fixture source(kSource);
+    source.document->tableColumns().at(1)->setWidth(33);
+    source.document->tableColumns().at(1)->setContentAlignment(CSVTableColumn::CenterAlignment);
+    source.selectColumns({1, 2});
+    Pasteboard::copy(*source.document);
+
+    std::unique_ptr<CSVDocument> document = Pasteboard::initWithDataFromGeneralPasteboard();
+    ASSERT_EQ(document->tableColumns().size(), 2);
+    EXPECT_EQ(document->tableColumns().at(0)->title(), "2");
+    EXPECT_EQ(document->tableColumns().at(0)->width(), 33);
+    EXPECT_EQ(document->tableColumns().at(0)->contentAlignment(), CSVTableColumn::CenterAlignment);
+    EXPECT_EQ(document->rowArrays().size(), 3);
+    EXPECT_EQ(document->rowArrays().at(2)->fields(), QStringList({"b3", "c3"}));
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST(DocumentPasteboardTest, NewDocumentFromRowsOrNothing)
+{
+    Fixture source(kSource);
+    source.selectRows({1});
+    Pasteboard::copy(*source.document);
+    std::unique_ptr<CSVDocument> fromRows = Pasteboard::initWithDataFromGeneralPasteboard();
+    ASSERT_EQ(fromRows->rowArrays().size(), 1);
+    EXPECT_EQ(fromRows->rowArrays().at(0)->fields(), kSource.at(1));
+
+    clipboard()->clear();
+    std::unique_ptr<CSVDocument> empty = Pasteboard::initWithDataFromGeneralPasteboard();
+    EXPECT_TRUE(empty->rowArrays().isEmpty());
+    EXPECT_EQ(empty->numberOfColumns(), 0);
+    EXPECT_TRUE(empty->tableColumns().isEmpty());
+    EXPECT_TRUE(empty->isDocumentEdited());
+}

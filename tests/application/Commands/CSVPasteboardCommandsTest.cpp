@@ -1,0 +1,81 @@
+#include "CSVDocument.h"
+#include "CSVDocumentWindow.h"
+#include "CSVTableColumnHeaderView.h"
+#include "CSVTableView.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CSVDocument> documentOf(const QList<QStringList> &rows)
+{
+    CSVRowArray made;
+    for (const QStringList &fields : rows)
+        made.append(CSVRow::rowWithFields(fields));
+    return CSVDocument::initWithRowsWithPresetError(made, CSVImportExportPreset(), nullptr);
+}
+
+} // namespace
+
+TEST(PasteboardCommandsTest, EditCommandsOfTheWindowUseTheClipboard)
+{
+    auto source = documentOf({{"a", "b"}, {"c", "d"}});
+    CSVDocumentWindow *sourceWindow = CSVDocumentWindow::makeWindowForDocument(source.get());
+    sourceWindow->tableView()->selectRowIndexes(IndexSet(1), false);
+    sourceWindow->tableView()->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "c\td\n");
+
+    auto target = documentOf({{"x", "y"}});
+    CSVDocumentWindow *targetWindow = CSVDocumentWindow::makeWindowForDocument(target.get());
+    QGuiApplication::clipboard()->setText("p\tq\n");
+    EXPECT_TRUE(targetWindow->validateAction("paste", 0));
+    targetWindow->tableView()->paste();
+    ASSERT_EQ(target->rowArrays().size(), 2);
+    EXPECT_EQ(target->rowArrays().at(1)->fields(), QStringList({"p", "q"}));
+    source->close();
+    target->close();
+}
+
+TEST(PasteboardCommandsTest, HeaderArrowOpensTheColumnMenuOverTheWindow)
+{
+    auto document = documentOf({{"name", "city", "zip"}, {"Anna", "Graz", "8010"}});
+    CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document.get());
+    window->show();
+    window->tableView()->selectColumnIndexes(IndexSet(IndexRange{0, 2}), false);
+    CSVTableColumnHeaderView *header = window->headerView();
+    const int section = header->logicalIndex(2);
+    const QPoint arrow(header->sectionViewportPosition(section) + header->sectionSize(section) - 6,
+                       header->height() / 2);
+
+    QStringList items;
+    IndexSet selectedWhileOpen;
+    QTimer::singleShot(0, [&] {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        selectedWhileOpen = window->tableView()->selectedColumnIndexes();
+        for (QAction *action : qobject_cast<QMenu *>(popup)->actions())
+            items << (action->isSeparator() ? "-" : action->text() + (action->isEnabled() ? "" : " (off)"));
+        QPixmap picture = window->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(window->mapFromGlobal(popup->geometry().topLeft()), popup->grab());
+        painter.end();
+        TestSupport::saveScreenshot(picture, "column_header_menu.png");
+        popup->close();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(arrow), QPointF(header->viewport()->mapToGlobal(arrow)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    // Columns 1 and 2 were selected; the menu opened with only column 3.
+    EXPECT_EQ(selectedWhileOpen, IndexSet(2));
+    EXPECT_EQ(items.size(), 11);
+    document->close();
+}
