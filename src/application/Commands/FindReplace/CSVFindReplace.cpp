@@ -74,10 +74,11 @@ void CSVFindReplace::rememberHit(qint64 row, const QString &columnIdentifier)
 
 bool CSVFindReplace::stopOnFailure()
 {
-    FindPattern &current = pattern();
-    if (current.failure() == FindPattern::Failure::None || current.failure() == FindPattern::Failure::InvalidPattern)
+    // Called per cell: looks at the pattern in use without rebuilding it.
+    if (!m_pattern || m_pattern->failure() == FindPattern::Failure::None
+        || m_pattern->failure() == FindPattern::Failure::InvalidPattern)
         return false;
-    const QString message = current.failureMessage();
+    const QString message = m_pattern->failureMessage();
     m_pattern.reset(); // the next operation starts without the failure
     m_document->forgetFindHit();
     m_presenter->reportFindProblem(message);

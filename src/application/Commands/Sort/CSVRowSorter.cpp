@@ -35,6 +35,8 @@ std::unique_ptr<icu::Collator> makeCollator(const QLocale &locale, Order order)
     return collator;
 }
 
+constexpr int32_t kKeyRoom = 1024;
+
 // All sort keys back to back; key i is keys[offsets[i] .. offsets[i + 1]).
 struct SortKeys
 {
@@ -63,8 +65,11 @@ SortKeys sortKeys(const CSVRowArray &rows, qint64 storageIndex, const icu::Colla
     for (const CSVRowPointer &row : rows) {
         const QStringView field = fieldForKey(*row, key);
         const size_t start = result.offsets.back();
+        // A bounded room per key: ICU may touch all the capacity it is given.
+        int32_t room = kKeyRoom;
         for (;;) {
-            const int32_t room = int32_t(std::min<size_t>(result.keys.size() - start, INT32_MAX));
+            if (result.keys.size() < start + size_t(room))
+                result.keys.resize(std::max(result.keys.size() * 2, start + size_t(room)));
             const int32_t needed = collator.getSortKey(reinterpret_cast<const UChar *>(field.utf16()),
                                                        int32_t(field.size()), result.keys.data() + start, room);
             if (needed <= room) {
@@ -73,7 +78,7 @@ SortKeys sortKeys(const CSVRowArray &rows, qint64 storageIndex, const icu::Colla
                 result.offsets.push_back(start + size_t(std::max(needed - 1, 0)));
                 break;
             }
-            result.keys.resize(std::max(result.keys.size() * 2, start + size_t(needed)));
+            room = needed;
         }
     }
     return result;
