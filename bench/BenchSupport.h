@@ -1,5 +1,6 @@
 // Shared by the benchmarks: the generated test file (rows x 10 fields, about
-// 92 bytes per row of UTF-8 with quoted fields, line breaks inside quotes and
+// 114 bytes per row of UTF-8, mostly plain ASCII as exports have it, with
+// quoted fields holding the delimiter, line breaks and doubled quotes, and
 // non-ASCII text) and the process's resident memory.
 #pragma once
 
@@ -30,15 +31,40 @@ inline std::pair<double, double> residentMemoryMB()
     return {peak, current};
 }
 
+// Field texts with their weights: mostly plain ASCII as exports have it,
+// with quoted fields holding the delimiter, line breaks and doubled quotes,
+// and non-ASCII names.
+struct SampleField
+{
+    const char *text;
+    int weight;
+};
+inline const SampleField kFields[] = {
+    {"4711", 8}, {"1234.56", 8}, {"2026-12-14", 8}, {"Anna", 6}, {"Smith", 6},
+    {"anna.smith@example.com", 6}, {"AB-12345-X", 6}, {"true", 4}, {"Customer since 2019", 5},
+    {"Main Street 12", 5}, {"", 3}, {"Delivered to the back door as requested", 4},
+    {"\"Smith, John\"", 6}, {"\"12,5\"", 4}, {"\"line one\nline two\"", 3}, {"\"say \"\"hi\"\"\"", 2},
+    {"Müller", 3}, {"São Paulo", 3}, {"Zürich", 2}, {"東京都", 2}, {"Ελλάδα", 1}, {"naïve café", 2},
+};
+
+inline const char *pickField(unsigned random)
+{
+    int total = 0;
+    for (const SampleField &field : kFields)
+        total += field.weight;
+    int pick = int(random % unsigned(total));
+    for (const SampleField &field : kFields) {
+        if (pick < field.weight)
+            return field.text;
+        pick -= field.weight;
+    }
+    return "";
+}
+
 // Writes the file in batches, so generating it costs little memory; answers
 // its size, or -1 when it cannot be written.
 inline qint64 generateFile(const QString &path, int rows)
 {
-    static const char *const fields[] = {
-        "12345", "Anna", "\"Smith, John\"", "2026-12-14", "Müller", "\"line one\nline two\"",
-        "São Paulo", "3.14159", "東京都", "\"say \"\"hi\"\"\"", "naïve café", "ok", "\"\"",
-        "zürich", "42", "\"a,b,c\"", "Ελλάδα", "true", "x",
-    };
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
@@ -49,9 +75,10 @@ inline qint64 generateFile(const QString &path, int rows)
             seed = seed * 1103515245u + 12345u;
             if (column)
                 batch += ',';
-            batch += fields[(seed >> 16) % std::size(fields)];
             if (column == 0)
                 batch += QByteArray::number(row);
+            else
+                batch += pickField(seed >> 16);
         }
         batch += '\n';
         if (batch.size() > (1 << 20)) {

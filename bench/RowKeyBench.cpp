@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < rowCount; ++i) {
         QStringList row;
         for (int f = 0; f < 10; ++f)
-            row.append(QStringLiteral("field %1-%2").arg(i * 7919 % rowCount).arg(f));
+            row.append(QStringLiteral("field %1-%2").arg(qint64(i) * 7919 % rowCount).arg(f));
         rows.push_back(std::move(row));
     }
 

@@ -4,6 +4,8 @@
 //   ./build/bench/csv_bench [rows [file]]
 // With a file path the file is generated only when it does not exist yet.
 // Prints MB/s and the process's peak resident memory after each stage.
+#include "BenchSupport.h"
+#include "BRTCSVExport.h"
 #include "BRTCSVParser.h"
 #include "StringEncodings.h"
 
@@ -14,84 +16,9 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <string>
+#include <vector>
 
 namespace {
-
-// Peak and current resident memory in MB, from /proc.
-std::pair<double, double> residentMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    double peak = 0;
-    double current = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            peak = std::stod(line.substr(6)) / 1024.0;
-        else if (line.rfind("VmRSS:", 0) == 0)
-            current = std::stod(line.substr(6)) / 1024.0;
-    }
-    return {peak, current};
-}
-
-// Field texts with their weights: mostly plain ASCII as exports have it,
-// with quoted fields holding the delimiter, line breaks and doubled quotes,
-// and non-ASCII names.
-struct SampleField
-{
-    const char *text;
-    int weight;
-};
-const SampleField kFields[] = {
-    {"4711", 8}, {"1234.56", 8}, {"2026-12-14", 8}, {"Anna", 6}, {"Smith", 6},
-    {"anna.smith@example.com", 6}, {"AB-12345-X", 6}, {"true", 4}, {"Customer since 2019", 5},
-    {"Main Street 12", 5}, {"", 3}, {"Delivered to the back door as requested", 4},
-    {"\"Smith, John\"", 6}, {"\"12,5\"", 4}, {"\"line one\nline two\"", 3}, {"\"say \"\"hi\"\"\"", 2},
-    {"Müller", 3}, {"São Paulo", 3}, {"Zürich", 2}, {"東京都", 2}, {"Ελλάδα", 1}, {"naïve café", 2},
-};
-
-const char *pickField(unsigned random)
-{
-    int total = 0;
-    for (const SampleField &field : kFields)
-        total += field.weight;
-    int pick = int(random % unsigned(total));
-    for (const SampleField &field : kFields) {
-        if (pick < field.weight)
-            return field.text;
-        pick -= field.weight;
-    }
-    return "";
-}
-
-// Writes the file in batches, so generating it costs little memory.
-qint64 generateFile(const QString &path, int rows)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return -1;
-    QByteArray batch;
-    unsigned seed = 12345;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < 10; ++column) {
-            seed = seed * 1103515245u + 12345u;
-            if (column)
-                batch += ',';
-            if (column == 0)
-                batch += QByteArray::number(row);
-            else
-                batch += pickField(seed >> 16);
-        }
-        batch += '\n';
-        if (batch.size() > (1 << 20)) {
-            file.write(batch);
-            batch.clear();
-        }
-    }
-    file.write(batch);
-    return file.size();
-}
 
 class CountingDelegate : public BRTCSVParserDelegate
 {
@@ -113,6 +40,48 @@ public:
     void parserDidFailWithError(BRTCSVParser *, const Error &) override { failed = true; }
 };
 
+// Keeps every row, to hand them to the writer.
+class CollectingDelegate : public BRTCSVParserDelegate
+{
+public:
+    std::vector<QStringList> rows;
+
+    void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
+    void parserDidStartLine(BRTCSVParser *, quint64) override { rows.emplace_back(); }
+    void parserDidReadField(BRTCSVParser *, const QString &field) override { rows.back().append(field); }
+    void parserDidEndLine(BRTCSVParser *, quint64) override {}
+    void parserDidEndDocument(BRTCSVParser *, const QString &) override {}
+    void parserDidFailWithError(BRTCSVParser *, const Error &) override {}
+};
+
+bool measureWriter(const QString &path, const QString &outputPath)
+{
+    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+    if (!parser)
+        return false;
+    CollectingDelegate delegate;
+    parser->setParserDelegate(&delegate);
+    parser->parse();
+
+    QFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    BRTCSVExport writer(&output);
+    writer.setEncoding(StringEncodings::UTF8);
+    writer.setLineEndType(BRTCSVLineEndLF);
+    QElapsedTimer timer;
+    timer.start();
+    const std::clock_t cpuStart = std::clock();
+    Error error;
+    const bool written = writer.writeRows(delegate.rows, &error);
+    output.close();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("writer: %zu rows, %.1f MB, %.2f s (%.2f s CPU), %.0f MB/s%s\n", delegate.rows.size(),
+                output.size() / 1e6, seconds, cpuSeconds, output.size() / 1e6 / seconds, written ? "" : ", FAILED");
+    return written;
+}
+
 bool measureReader(const QString &path, qint64 bytes)
 {
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
@@ -126,7 +95,7 @@ bool measureReader(const QString &path, qint64 bytes)
     parser->parse();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const auto [peak, current] = residentMemoryMB();
+    const auto [peak, current] = BenchSupport::residentMemoryMB();
     std::printf("reader: %llu lines, %llu fields, %.2f s (%.2f s CPU), %.0f MB/s, peak RSS %.1f MB (now %.1f MB)%s\n",
                 (unsigned long long)delegate.lines, (unsigned long long)delegate.fields, seconds, cpuSeconds,
                 bytes / 1e6 / seconds, peak, current, delegate.failed ? ", FAILED" : "");
@@ -141,19 +110,17 @@ int main(int argc, char **argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir folder;
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath("bench.csv");
-    const qint64 bytes = QFile::exists(path) ? QFile(path).size() : generateFile(path, rows);
+    const qint64 bytes = QFile::exists(path) ? QFile(path).size() : BenchSupport::generateFile(path, rows);
     if (bytes < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }
-    const auto [peak, current] = residentMemoryMB();
+    const auto [peak, current] = BenchSupport::residentMemoryMB();
     std::printf("file: %d rows, %.1f MB; peak RSS before reading %.1f MB\n", rows, bytes / 1e6, peak);
     Q_UNUSED(current);
 
     if (!measureReader(path, bytes))
         return 1;
 
-    // Writer measurement: write the same rows back through the CSV writer
-    // here, once it exists, and print its MB/s the same way.
-    return 0;
+    return measureWriter(path, folder.filePath("written.csv")) ? 0 : 1;
 }

@@ -8,8 +8,6 @@
 #include "CSVTrace.h"
 #include "StringEncodings.h"
 
-#include <QBuffer>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +62,8 @@ public:
             fail("line left open without a cancel", trace());
         if ((last == "D") == parser->error().has_value())
             fail("error state does not match the last event", trace());
-        if (parser->encodingErrorOccured() && last != QStringLiteral("X1:unable to interpret current chunk as a string"))
+        if (parser->encodingErrorOccured() && last != QStringLiteral("X1:unable to interpret current chunk as a string")
+            && !cancelled)
             fail("encoding error without its failure", trace());
     }
 };
@@ -95,9 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int cancelAt = (more >> 4) >= 12 ? (more >> 4) - 10 : -1;   // a quarter of the runs cancel
     const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
 
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(input);
-    auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), options.encoding, nullptr);
+    auto parser = CSVTrace::readerOnBytes(input, options.encoding);
     if (!parser)
         fail("no reader on a memory buffer", {});
     parser->setDelimiter(options.delimiter);
@@ -105,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parser->setChunkSize(options.chunkSize);
     CheckingRecorder recorder;
     int seen = 0;
-    recorder.onEvent = [&](BRTCSVParser *p, const QString &) {
-        if (seen++ == cancelAt) {
+    recorder.onEvent = [&](BRTCSVParser *p, const QString &event) {
+        // Cancelling inside the last event has nothing left to stop.
+        if (seen++ == cancelAt && event != "D" && !event.startsWith(u'X')) {
             p->cancelParsing();
             recorder.cancelled = true;
         }

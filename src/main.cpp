@@ -1,5 +1,7 @@
+#include "AppController.h"
+#include "DocumentController.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -7,9 +9,15 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName("Tabwright");
     QApplication::setApplicationName("Tabwright");
 
-    QMainWindow window;
-    window.setWindowTitle("Tabwright");
-    window.resize(900, 600);
-    window.show();
+    AppController controller;
+    controller.applicationWillFinishLaunching();
+    QStringList files = QApplication::arguments();
+    files.removeFirst();
+    controller.openDocumentsAtLaunch(files);
+    controller.applicationDidFinishLaunching();
+    // Nothing opened (every assistant cancelled, no untitled document
+    // wanted): without a window there is nothing left to quit from.
+    if (controller.documentController()->documents().isEmpty())
+        return 0;
     return app.exec();
 }

@@ -5,6 +5,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
+
 void TextEncoder::ConverterCloser::operator()(UConverter *converter) const
 {
     ucnv_close(converter);
@@ -34,7 +36,8 @@ bool TextEncoder::encode(QStringView text, QByteArray &out, bool flush)
 {
     if (!m_converter)
         return false;
-    const UChar *source = reinterpret_cast<const UChar *>(text.utf16());
+    const UChar *const sourceStart = reinterpret_cast<const UChar *>(text.utf16());
+    const UChar *source = sourceStart;
     const UChar *sourceEnd = source + text.size();
     qsizetype used = out.size();
     qsizetype room = text.size() * m_maxBytesPerUnit + 16;
@@ -59,6 +62,8 @@ bool TextEncoder::encode(QStringView text, QByteArray &out, bool flush)
         m_failedCharacter = U_SUCCESS(invalidStatus)
                                 ? QString(reinterpret_cast<const QChar *>(invalid), length)
                                 : QString();
+        // The converter stops just past the character it could not take.
+        m_failedPosition = std::max<qsizetype>(0, (source - sourceStart) - m_failedCharacter.size());
         ucnv_resetFromUnicode(m_converter.get());
         return false;
     }

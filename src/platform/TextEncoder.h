@@ -36,6 +36,8 @@ public:
 
     // The character that stopped the last failed encode(), as text.
     QString failedCharacter() const { return m_failedCharacter; }
+    // Where that character starts in the text given to the failed encode().
+    qsizetype failedPosition() const { return m_failedPosition; }
 
     // Forgets any stream state, so the next encode() starts a new stream.
     void reset();
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<UConverter, ConverterCloser> m_converter;
     int m_maxBytesPerUnit = 4;
     QString m_failedCharacter;
+    qsizetype m_failedPosition = -1;
 };

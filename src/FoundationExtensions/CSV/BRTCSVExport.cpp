@@ -3,12 +3,14 @@
 #include "StringEncodings.h"
 #include "TextEncoder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
-// Encoded lines gather here before one write to the device, so an
-// unbuffered device does not see one system call per line.
+// Lines gather before one conversion, and encoded bytes before one write to
+// the device: neither the converter nor the device is called per line.
+constexpr qsizetype kEncodeThreshold = 32 * 1024;
 constexpr qsizetype kFlushThreshold = 64 * 1024;
 
 // ASCII characters that force quoting: the three separators whatever the
@@ -134,7 +136,10 @@ bool BRTCSVExport::beginRows(Error *error)
     // Every call is a new file: a fresh stream, so a byte-order mark leads it.
     m_encoder.reset();
     m_output.resize(0);
+    m_lines.resize(0);
+    m_lineEnds.clear();
     m_rowIndex = 0;
+    m_firstPendingRow = 0;
     if (!openStream(error))
         return false;
     m_inWriteRows = true;
@@ -161,6 +166,10 @@ bool BRTCSVExport::openStream(Error *error)
 
 bool BRTCSVExport::finishRows(Error *error)
 {
+    if (!encodePendingLines(error)) {
+        abortRows();
+        return false;
+    }
     // Ends the stream; every line ends in a line break, so a stateful
     // encoding has already returned to its initial state and this adds no
     // bytes in practice.
@@ -178,38 +187,57 @@ void BRTCSVExport::abortRows()
 {
     m_encoder.reset();
     m_output.resize(0);
+    m_lines.resize(0);
+    m_lineEnds.clear();
     m_inWriteRows = false;
 }
 
 void BRTCSVExport::startLine()
 {
-    m_line.resize(0);
+    if (m_lineEnds.empty())
+        m_firstPendingRow = m_rowIndex;
+    m_lineStart = m_lines.size();
     m_fieldCount = 0;
 }
 
 void BRTCSVExport::appendField(QStringView text)
 {
     if (m_fieldCount > 0)
-        m_line += m_delimiterString;
-    appendEscaped(m_line, text, m_fieldCount == 0);
+        m_lines += m_delimiterString;
+    appendEscaped(m_lines, text, m_fieldCount == 0);
     ++m_fieldCount;
 }
 
 bool BRTCSVExport::endLine(Error *error)
 {
-    const qint64 rowIndex = m_rowIndex++;
-    m_line += m_lineEndString;
-    if (!openStream(error))
-        return false;
-    const qsizetype lineStart = m_output.size();
-    if (!m_encoder->encode(m_line, m_output)) {
-        m_output.resize(lineStart);
-        reportError(error, unencodableError(m_encoder->failedCharacter(), rowIndex));
-        return false;
+    ++m_rowIndex;
+    m_lines += m_lineEndString;
+    m_lineEnds.push_back(m_lines.size());
+    if (!m_inWriteRows || m_lines.size() >= kEncodeThreshold) {
+        if (!encodePendingLines(error))
+            return false;
     }
     if (!m_inWriteRows || m_output.size() >= kFlushThreshold)
         return flushOutput(error);
     return true;
+}
+
+bool BRTCSVExport::encodePendingLines(Error *error)
+{
+    if (m_lineEnds.empty())
+        return true;
+    if (!openStream(error))
+        return false;
+    const bool encoded = m_encoder->encode(m_lines, m_output);
+    if (!encoded) {
+        // Name the row whose line holds the character the encoding lacks.
+        const auto failedLine = std::upper_bound(m_lineEnds.begin(), m_lineEnds.end(), m_encoder->failedPosition());
+        const qint64 rowIndex = m_firstPendingRow + (failedLine - m_lineEnds.begin());
+        reportError(error, unencodableError(m_encoder->failedCharacter(), rowIndex));
+    }
+    m_lines.resize(0);
+    m_lineEnds.clear();
+    return encoded;
 }
 
 bool BRTCSVExport::flushOutput(Error *error)

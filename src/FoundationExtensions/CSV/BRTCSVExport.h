@@ -19,6 +19,7 @@
 #include <memory>
 #include <ranges>
 #include <type_traits>
+#include <vector>
 
 class TextEncoder;
 
@@ -103,6 +104,7 @@ private:
     void startLine();
     void appendField(QStringView text);
     bool endLine(Error *error);
+    bool encodePendingLines(Error *error);
     bool flushOutput(Error *error);
     void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
     // rowIndex < 0: the text of encodeString(), not a row.
@@ -121,8 +123,11 @@ private:
     bool m_inWriteRows = false;
     qint64 m_rowIndex = 0;
     qsizetype m_fieldCount = 0;
-    QString m_line;      // reused for every line
-    QByteArray m_output; // encoded bytes not yet handed to the device
+    QString m_lines;                     // lines not yet encoded, reused
+    std::vector<qsizetype> m_lineEnds;   // where each of those lines ends in m_lines
+    qint64 m_firstPendingRow = 0;        // row index of the first of them
+    qsizetype m_lineStart = 0;           // where the line being built starts
+    QByteArray m_output;                 // encoded bytes not yet handed to the device
 };
 
 template <typename Rows>

@@ -9,12 +9,14 @@
 // The machine walks characters (grapheme clusters, so CR LF and a base letter
 // with its marks are one character) through states LineNotBegun,
 // BetweenFields, InField, Comment and Cancelled. processNextCharacter() is the
-// literal rule for one character. Two shortcuts skip characters whose rule is
-// known to be "nothing, keep it" (consumeFieldRun) or "nothing, drop it"
-// (skipCommentText); they only ever stop on a character boundary and never
-// send events, so the events are those of the literal walk. The tests hold a
-// character-by-character reference reader and compare the two on random text:
-// keep that test passing whenever either shortcut changes.
+// literal rule for one character. Shortcuts take the commonest cases without
+// the general classification: runs of characters whose rule is "nothing, keep
+// it" (consumeFieldRun) or "nothing, drop it" (skipCommentText), a field that
+// begins with a plain character (beginPlainField) and a delimiter or LF/CR
+// that ends one (finishFieldAtPlainBreak). They only ever stop on a character
+// boundary and send exactly the events the literal rule would. The tests hold
+// a character-by-character reference reader and compare the two on random
+// text: keep that test passing whenever a shortcut changes.
 //
 // Why the shortcuts stop where they do: a character of grapheme class Other
 // (or a control other than CR) joins nothing that follows it except a mark,
@@ -36,6 +38,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <unicode/ubrk.h>
 #include <unicode/ucnv.h>
@@ -68,6 +71,7 @@ constexpr quint8 kStopsOutsideQuotes = 1;  // the machine reacts to it in an unq
 constexpr quint8 kStopsInsideQuotes = 2;   // ... inside a quoted stretch
 constexpr quint8 kWholeUnit = 4;           // one unit that joins nothing after it but a mark
 constexpr quint8 kMayJoinPrevious = 8;     // a mark, or a surrogate whose code point might be one
+constexpr quint8 kLineBreak = 16;          // in the line-break set
 
 // First index at or after `from` that is not printable ASCII (U+0020 to
 // U+007E) other than the quote, the backslash and `delimiter`; eight units
@@ -309,10 +313,8 @@ void BRTCSVParser::setEncoding(StringEncoding encoding)
 void BRTCSVParser::rebuildUnitClasses()
 {
     m_unitClasses = graphemeUnitClasses();
-    for (char16_t unit = 0x0A; unit <= 0x0D; ++unit)
-        m_unitClasses[unit] |= kStopsOutsideQuotes;
-    for (char16_t unit : {u'\u0085', u'\u2028', u'\u2029'})
-        m_unitClasses[unit] |= kStopsOutsideQuotes;
+    for (char16_t unit : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
+        m_unitClasses[unit] |= kStopsOutsideQuotes | kLineBreak;
     m_unitClasses[u'"'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     // CR may pair with the LF after it, so no run ever holds one.
@@ -373,7 +375,6 @@ void BRTCSVParser::parse()
     m_fieldBegin = 0;
     m_previousIsLineBreak = false;
     m_inputError.reset();
-    m_inputErrorIsDecoding = false;
     m_inputFinal = !m_stream || m_error.has_value();
     m_endOfStreamReached = m_endOfStreamReached || !m_stream;
     m_byteOrderMarkChecked = false;
@@ -389,16 +390,14 @@ void BRTCSVParser::parse()
     }
 
     m_hasStarted = true;
+    // A delegate that throws out of an event must not leave the delimiter locked.
+    const auto unlock = qScopeGuard([this] { m_hasStarted = false; });
     if (m_delegate)
         m_delegate->parserDidStartDocument(this, m_csvFile);
     if (!m_error)
         runParseLoop();
-    // A failure of the input counts only when it ends the parse: a delegate
-    // that cancels before reaching the bad bytes never sees them.
-    if (!m_error && m_inputError) {
+    if (!m_error && m_inputError)
         m_error = m_inputError;
-        m_encodingError = m_inputErrorIsDecoding;
-    }
     // Whatever the delegate does inside the last event, the parse is over.
     const std::optional<Error> outcome = m_error;
     if (m_delegate) {
@@ -407,7 +406,6 @@ void BRTCSVParser::parse()
         else
             m_delegate->parserDidEndDocument(this, m_csvFile);
     }
-    m_hasStarted = false;
     m_decoder.reset();
     m_text.clear();
     m_text.squeeze();
@@ -423,10 +421,10 @@ void BRTCSVParser::readByteOrderMark()
     // A mark can be four bytes long: read until four are in hand, so that a
     // small chunk size cannot hide it.
     while (m_sniffedBytes.size() < 4 && !m_endOfStreamReached && !m_inputFinal) {
-        QByteArray bytes;
-        if (!readBytes(bytes))
+        const qint64 count = readBytes();
+        if (count < 0)
             break;
-        m_sniffedBytes += bytes;
+        m_sniffedBytes.append(m_readBuffer.constData(), count);
     }
     const auto starts = [this](std::initializer_list<quint8> mark) {
         if (m_sniffedBytes.size() < qsizetype(mark.size()))
@@ -451,9 +449,9 @@ void BRTCSVParser::readByteOrderMark()
     m_sniffedBytes.remove(0, markLength);
 }
 
-// One read of up to chunkSize bytes. False when nothing more will come; a
-// failure is kept in m_inputError.
-bool BRTCSVParser::readBytes(QByteArray &bytes)
+// One read of up to chunkSize bytes into m_readBuffer: the number of bytes,
+// or -1 after a failure, which is kept in m_inputError.
+qint64 BRTCSVParser::readBytes()
 {
     const qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
     if (m_readBuffer.size() < wanted)
@@ -468,21 +466,20 @@ bool BRTCSVParser::readBytes(QByteArray &bytes)
         const QString reason = QString::fromLocal8Bit(exception.what());
         failInput(Error(kErrorDomain, kCodeInput, reason,
                         std::make_shared<Error>(QStringLiteral("std::exception"), 0, reason)));
-        return false;
+        return -1;
     }
     if (count < 0) {
         std::shared_ptr<Error> cause;
         if (!m_stream->errorString().isEmpty())
             cause = std::make_shared<Error>(QStringLiteral("QIODevice"), 0, m_stream->errorString());
         failInput(Error(kErrorDomain, kCodeInput, kReadFailed, cause));
-        return false;
+        return -1;
     }
-    bytes = QByteArray(m_readBuffer.constData(), count);
     // A device that gives nothing without being at its end would otherwise
     // be asked forever.
     if (m_stream->atEnd() || count == 0)
         m_endOfStreamReached = true;
-    return true;
+    return count;
 }
 
 void BRTCSVParser::failInput(const Error &error)
@@ -492,10 +489,13 @@ void BRTCSVParser::failInput(const Error &error)
     m_inputFinal = true;
 }
 
+// The flag is set as soon as bytes fail to decode, even when the delegate
+// cancels before the reading reaches them: a preview that stops early still
+// learns that the encoding does not fit.
 void BRTCSVParser::failDecoding()
 {
     if (!m_inputError)
-        m_inputErrorIsDecoding = true;
+        m_encodingError = true;
     failInput(Error(kErrorDomain, kCodeInput, kDecodeFailed));
 }
 
@@ -504,9 +504,9 @@ void BRTCSVParser::readNextChunk()
     if (m_inputFinal)
         return;
     compactText();
-    QByteArray bytes;
-    if (readBytes(bytes))
-        extractStringFromBytes(bytes.constData(), bytes.size());
+    const qint64 count = readBytes();
+    if (count >= 0)
+        extractStringFromBytes(m_readBuffer.constData(), count);
     if (m_endOfStreamReached && !m_inputFinal) {
         const qsizetype pieceStart = m_text.size();
         if (m_decoder->finish(m_text) != StreamingTextDecoder::Status::Decoded)
@@ -720,7 +720,7 @@ Q_ALWAYS_INLINE bool BRTCSVParser::consumeFieldRun()
         --j;
     if (j <= m_pos)
         return false;
-    m_previousIsLineBreak = isLineBreak_csv(text[j - 1].unicode());
+    m_previousIsLineBreak = m_unitClasses[text[j - 1].unicode()] & kLineBreak;
     m_pos = j;
     return true;
 }
@@ -732,7 +732,7 @@ Q_ALWAYS_INLINE bool BRTCSVParser::skipCommentText()
     const QChar *text = m_text.constData();
     const qsizetype size = m_text.size();
     qsizetype j = m_pos;
-    while (j < size && !isLineBreak_csv(text[j].unicode()))
+    while (j < size && !(m_unitClasses[text[j].unicode()] & kLineBreak))
         ++j;
     if (j == m_pos)
         return false;
@@ -872,7 +872,7 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     }
     qsizetype b = 0;
     qsizetype e = length;
-    trimRange_csv(text, b, e, isLineBreak_csv);
+    trimRange_csv(text, b, e, [this](char16_t unit) { return bool(m_unitClasses[unit] & kLineBreak); });
     if (e > b && text[b] == u'"' && text[e - 1] == u'"') {
         // A lone quote (an opened, empty quoted stretch) is the empty field.
         if (e - b == 1) {
@@ -886,8 +886,12 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
         trimRange_csv(text, b, e, isWhiteSpace_csv);
     // One string serves field after field while no delegate keeps it; a
     // delegate that keeps it makes the next field take a new one.
-    m_fieldText.resize(e - b);
-    std::copy_n(text + b, e - b, m_fieldText.data());
+    if (m_fieldText.isDetached()) {
+        m_fieldText.resize(e - b);
+        std::copy_n(text + b, e - b, m_fieldText.data());
+    } else {
+        m_fieldText = QString(text + b, e - b);   // resizing a kept string would copy it first
+    }
     if (m_fieldHasQuotePair)
         replaceOccurrencesOfStringWithString_csv(m_fieldText, QStringLiteral("\"\""), QStringLiteral("\""));
     if (!m_fieldSpill.isEmpty())

@@ -63,6 +63,8 @@ public:
     // Why the last parse stopped early; empty after a complete parse.
     const std::optional<Error> &error() const { return m_error; }
     QString csvFile() const { return m_csvFile; }
+    // Bytes of the last parse failed to decode: the parse ended with that
+    // failure, or the delegate cancelled after the reader had met them.
     bool encodingErrorOccured() const { return m_encodingError; }
     BRTCSVLineEndType detectedLineEnd() const { return m_detectedLineEnd; }
 
@@ -75,7 +77,7 @@ private:
     void resetParseState();
     void readByteOrderMark();
     void readNextChunk();
-    bool readBytes(QByteArray &bytes);
+    qint64 readBytes();
     void extractStringFromBytes(const char *bytes, qsizetype size);
     void failInput(const Error &error);
     void failDecoding();
@@ -126,7 +128,6 @@ private:
     bool m_endOfStreamReached = false;
     bool m_inputFinal = false;            // no more text will come
     std::optional<Error> m_inputError;    // read or decoding failure, reported after the text before it
-    bool m_inputErrorIsDecoding = false;
     bool m_byteOrderMarkChecked = false;
     UBreakIterator *m_breaker = nullptr;
     bool m_breakerStale = true;

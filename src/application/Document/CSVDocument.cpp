@@ -95,6 +95,14 @@ CSVDocument::CSVDocument(QObject *parent)
 CSVDocument::~CSVDocument()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
+    // Windows show this document's rows until they go: they must go while
+    // the rows still exist, not later in the base class.
+    m_display = nullptr;
+    const QList<QWidget *> shown = windows();
+    for (QWidget *window : shown) {
+        removeWindow(window);
+        delete window;
+    }
 }
 
 void CSVDocument::initializeColumns()

@@ -143,6 +143,8 @@ TEST(CSVReaderTrace, ByteOrderMarks)
     const QString ab = "S|L1|F:a|F:b|E1|D";
     const Case cases[] = {
         {"UTF-8 mark dropped", "\xEF\xBB\xBF" "a,b", StringEncodings::UTF8, ab},
+        {"only the first UTF-8 mark is dropped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", StringEncodings::UTF8,
+         QString::fromUtf8("S|L1|F:\uFEFFa|E1|D")},
         {"UTF-16 FF FE", "\xFF\xFE" + utf16le, StringEncodings::UTF16, ab},
         {"UTF-16 FE FF", "\xFE\xFF" + utf16be, StringEncodings::UTF16, ab},
         {"UTF-16 without a mark is big-endian", utf16be, StringEncodings::UTF16, ab},
@@ -224,9 +226,7 @@ TEST(CSVReaderFailure, InvalidBytesAfterManyValidOnesReportEveryLineFirst)
     }
     bytes += "tail,\xFF" "after\nmore\n";
     for (quint64 chunkSize : {7ull, 16384ull}) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(bytes);
-        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        auto parser = CSVTrace::readerOnBytes(bytes);
         CSVTrace::Recorder recorder;
         parser->setParserDelegate(&recorder);
         parser->setChunkSize(chunkSize);
@@ -247,9 +247,7 @@ TEST(CSVReaderFailure, IncompleteLastCharacterIsAnError)
     for (quint64 chunkSize : {1ull, 2ull, 16384ull}) {
         Options options;
         options.chunkSize = chunkSize;
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData("a,b\xC3");
-        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        auto parser = CSVTrace::readerOnBytes("a,b\xC3");
         CSVTrace::Recorder recorder;
         parser->setParserDelegate(&recorder);
         parser->setChunkSize(chunkSize);
@@ -445,9 +443,7 @@ TEST(CSVReaderLineEnd, FirstLineBreakOfTheInputDecides)
         {"abc", 16384, NotFound},
     };
     for (const Case &c : cases) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(c.input);
-        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        auto parser = CSVTrace::readerOnBytes(c.input);
         parser->setChunkSize(c.chunkSize);
         parser->parse();
         EXPECT_EQ(parser->detectedLineEnd(), c.expected) << c.input;
@@ -497,13 +493,28 @@ TEST(CSVReaderLargeInput, LongFieldsAndUnclosedQuotes)
         {"a,\"" + field, {1, field.size() + 1}},   // unclosed: the quote stays
     };
     for (const auto &[input, lengths] : cases) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(input);
-        auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), StringEncodings::UTF8, nullptr);
+        auto parser = CSVTrace::readerOnBytes(input);
         LengthRecorder recorder;
         parser->setParserDelegate(&recorder);
         parser->parse();
         EXPECT_EQ(recorder.last, "D");
         EXPECT_EQ(recorder.lengths, lengths);
     }
+}
+
+TEST(CSVReaderCancel, BadBytesAlreadyMetAreFlaggedEvenAfterACancel)
+{
+    // A preview that stops after its first rows still learns that the
+    // encoding does not fit the bytes read so far.
+    auto parser = CSVTrace::readerOnBytes("a\nb\n\xFF");
+    CSVTrace::Recorder recorder;
+    recorder.onEvent = [](BRTCSVParser *p, const QString &event) {
+        if (event == "E1")
+            p->cancelParsing();
+    };
+    parser->setParserDelegate(&recorder);
+    parser->parse();
+    EXPECT_EQ(recorder.trace(), "S|L1|F:a|E1|X3");
+    EXPECT_TRUE(parser->encodingErrorOccured());
+    EXPECT_EQ(parser->error()->code(), 3);
 }

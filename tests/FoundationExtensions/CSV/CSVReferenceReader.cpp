@@ -35,7 +35,8 @@ Decoded decodeAll(const QByteArray &bytes, StringEncoding encoding)
     ucnv_toUnicode(converter, &target, out.data() + out.size(), &source, source + bytes.size(), nullptr,
                    true, &status);
     result.failed = U_FAILURE(status);
-    result.text = QString::fromUtf16(reinterpret_cast<const char16_t *>(out.data()), target - out.data());
+    // Not fromUtf16(): that one drops a leading byte-order mark.
+    result.text = QString(reinterpret_cast<const QChar *>(out.data()), target - out.data());
     ucnv_close(converter);
     return result;
 }
@@ -92,11 +93,8 @@ public:
             } else if (c == m_delimiter) {
                 beginField();
                 finishField();
-                if (character.size() > 1) {
-                    beginField();
-                    m_field += character.mid(1);
+                if (beginFieldWithJoinedMarks(character))
                     return;
-                }
             } else if (c == u'\\') {
                 beginField();
                 m_balancedEscapes = false;
@@ -120,11 +118,8 @@ public:
                     m_balancedEscapes = true;
                 } else if (m_balancedQuotes) {
                     finishField();
-                    if (character.size() > 1) {
-                        beginField();
-                        m_field += character.mid(1);
+                    if (beginFieldWithJoinedMarks(character))
                         return;
-                    }
                 }
             } else if (c == u'\\') {
                 m_balancedEscapes = !m_balancedEscapes;
@@ -157,6 +152,17 @@ public:
     }
 
 private:
+    // Marks that the segmentation joined to a delimiter which ended a field
+    // begin the next field.
+    bool beginFieldWithJoinedMarks(const QString &delimiterCharacter)
+    {
+        if (delimiterCharacter.size() == 1)
+            return false;
+        beginField();
+        m_field += delimiterCharacter.mid(1);
+        return true;
+    }
+
     void beginLine()
     {
         ++m_line;

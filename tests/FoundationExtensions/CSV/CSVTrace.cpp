@@ -61,11 +61,16 @@ void Recorder::parserDidFailWithError(BRTCSVParser *parser, const Error &error)
     record(parser, event);
 }
 
-QString parseBytes(const QByteArray &bytes, const Options &options)
+std::unique_ptr<BRTCSVParser> readerOnBytes(const QByteArray &bytes, StringEncoding encoding)
 {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
-    auto parser = BRTCSVParser::initWithStreamEncodingError(std::move(buffer), options.encoding, nullptr);
+    return BRTCSVParser::initWithStreamEncodingError(std::move(buffer), encoding, nullptr);
+}
+
+QString parseBytes(const QByteArray &bytes, const Options &options)
+{
+    auto parser = readerOnBytes(bytes, options.encoding);
     if (!parser)
         return QStringLiteral("no reader");
     Recorder recorder;

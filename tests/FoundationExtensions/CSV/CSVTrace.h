@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace CSVTrace {
 
@@ -44,6 +45,9 @@ struct Options
     quint64 chunkSize = 16384;
     StringEncoding encoding = 4;
 };
+
+// A reader on `bytes` held in memory.
+std::unique_ptr<BRTCSVParser> readerOnBytes(const QByteArray &bytes, StringEncoding encoding = 4);
 
 // Parses `bytes` from a memory device and answers the trace.
 QString parseBytes(const QByteArray &bytes, const Options &options = {});

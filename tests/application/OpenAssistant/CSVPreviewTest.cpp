@@ -140,12 +140,14 @@ TEST(CSVPreviewReader, UndecodableBytesRaiseTheWarning)
     EXPECT_EQ(asLatin1.rows.at(1), (QStringList{QStringLiteral("Grüße"), QStringLiteral("Köln")}));
 }
 
-TEST(CSVPreviewReader, UndecodableBytesAfterThePreviewedRowsRaiseNoWarning)
+// Bad bytes that the reader has already decoded ahead of the previewed rows
+// still warn: the user learns that the encoding does not fit before opening.
+TEST(CSVPreviewReader, UndecodableBytesJustAfterThePreviewedRowsStillWarn)
 {
     const QString path = TestSupport::writeScratchFile("late-error.csv", numberedLines(60) + "\xFF\xFE\xFD\n");
     const CSVPreview preview = previewOf(path);
     EXPECT_EQ(preview.rows.size(), 51);
-    EXPECT_FALSE(preview.encodingErrorOccured);
+    EXPECT_TRUE(preview.encodingErrorOccured);
 }
 
 TEST(CSVPreviewSource, CutsTheHeadAfterTheLastWholeCharacter)

@@ -1,0 +1,21 @@
+#include "BRTTableViewExtension.h"
+
+#include "BRTDeleteKey.h"
+
+#include <QKeyEvent>
+
+BRTTableViewExtension::BRTTableViewExtension(QWidget *parent)
+    : QTableView(parent)
+{
+}
+
+void BRTTableViewExtension::keyPressEvent(QKeyEvent *event)
+{
+    if (BRTDeleteKey::isDeleteKey(*event) && m_delegate
+        && m_delegate->respondsToTableViewDidReceiveDeleteEvent()) {
+        m_delegate->tableViewDidReceiveDeleteEvent(this, event);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,0 +1,32 @@
+// Controls one view that it makes the first time the view is asked for:
+// viewWillLoad(), then the making (createView(); an empty widget unless a
+// subclass builds its own, say from a .ui file), then viewDidLoad(). The
+// hooks do nothing here and are for subclasses. The view is owned until it
+// is given a parent; states: not loaded, loaded.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class BRTViewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BRTViewController(QObject *parent = nullptr);
+    ~BRTViewController() override;
+
+    QWidget *view();
+    bool isViewLoaded() const { return !m_view.isNull(); }
+
+    virtual void loadView();
+    virtual void viewWillLoad() {}
+    virtual void viewDidLoad() {}
+
+protected:
+    virtual QWidget *createView();
+
+private:
+    QPointer<QWidget> m_view;
+};

@@ -1,0 +1,95 @@
+#include "DuplicateRowOrder.h"
+
+#include "BRTRowKey.h"
+#include "DuplicateRowScan.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using BRTNSMutableArray_Extension::RowKey;
+
+// Code-unit order of the compared content; a missing field sorts after
+// every present one, a shorter row before a longer one it begins.
+int compareExactly(const CSVRow &a, const CSVRow &b, qint64 column)
+{
+    if (column != DuplicateRowScan::AllColumns) {
+        const bool aHasField = column < a.size();
+        const bool bHasField = column < b.size();
+        if (aHasField != bHasField)
+            return aHasField ? -1 : 1;
+        return aHasField ? a.at(column).compare(b.at(column)) : 0;
+    }
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (const int result = a.at(i).compare(b.at(i)))
+            return result;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+CSVRowArray DuplicateRowOrder::sortedRows(const CSVRowArray &rows, qint64 column)
+{
+    // Equal rows share every sort key, so the groups are sorted, each by its
+    // first row, and then laid out one after the other in storage order.
+    const std::vector<qint64> firstEqual =
+        *DuplicateRowScan(DuplicateRowScan::Mode::Show, column).firstEqualRows(rows);
+    const qsizetype count = rows.size();
+    std::vector<qsizetype> groupOfRow(static_cast<size_t>(count));
+    std::vector<qsizetype> groupFirstRow;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype first = firstEqual[size_t(i)];
+        if (first == i) {
+            groupOfRow[size_t(i)] = qsizetype(groupFirstRow.size());
+            groupFirstRow.push_back(i);
+        } else {
+            groupOfRow[size_t(i)] = groupOfRow[size_t(first)];
+        }
+    }
+
+    // The C locale collates by code point, case included: take the
+    // language-neutral order there instead.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const RowKey key = column == DuplicateRowScan::AllColumns ? RowKey::parse(u"allValues") : RowKey::fieldAt(column);
+    // One collation key per group: the sort then compares bytes only.
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(groupFirstRow.size());
+    for (qsizetype first : groupFirstRow)
+        sortKeys.push_back(collator.sortKey(BRTNSMutableArray_Extension::valueForKey(*rows.at(first), key)));
+
+    std::vector<qsizetype> groupOrder(groupFirstRow.size());
+    std::iota(groupOrder.begin(), groupOrder.end(), qsizetype(0));
+    // Different groups never compare exactly equal, so the order is total.
+    std::sort(groupOrder.begin(), groupOrder.end(), [&](qsizetype a, qsizetype b) {
+        if (const int result = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]))
+            return result < 0;
+        return compareExactly(*rows.at(groupFirstRow[size_t(a)]), *rows.at(groupFirstRow[size_t(b)]), column) < 0;
+    });
+
+    // Where each group's rows start in the result (a counting sort, which
+    // keeps the storage order within a group).
+    std::vector<qsizetype> rank(groupOrder.size());
+    for (size_t position = 0; position < groupOrder.size(); ++position)
+        rank[size_t(groupOrder[position])] = qsizetype(position);
+    std::vector<qsizetype> start(groupOrder.size() + 1, 0);
+    for (qsizetype i = 0; i < count; ++i)
+        ++start[size_t(rank[size_t(groupOfRow[size_t(i)])]) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+
+    CSVRowArray sorted(count);
+    for (qsizetype i = 0; i < count; ++i)
+        sorted[start[size_t(rank[size_t(groupOfRow[size_t(i)])])]++] = rows.at(i);
+    return sorted;
+}

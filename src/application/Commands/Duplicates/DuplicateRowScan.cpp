@@ -1,0 +1,119 @@
+#include "DuplicateRowScan.h"
+
+#include <QHashFunctions>
+
+#include <bit>
+#include <vector>
+
+namespace {
+
+// Stands for a field past a short row's end in the hash.
+constexpr size_t MissingFieldHash = 0x6d697373696e67ULL;
+
+size_t combine(size_t seed, size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// One slot of the open-addressing table: the first row of a group of equal
+// rows and its hash (compared before the rows themselves).
+struct Slot
+{
+    size_t hash = 0;
+    qint64 firstRow = -1; // -1: empty
+};
+
+} // namespace
+
+bool DuplicateRowScan::rowsAreEqual(const CSVRow &a, const CSVRow &b) const
+{
+    if (m_column == AllColumns)
+        return a.hasSameFields(b);
+    const bool aHasField = m_column < a.size();
+    const bool bHasField = m_column < b.size();
+    if (aHasField != bHasField)
+        return false;
+    return !aHasField || a.at(m_column) == b.at(m_column);
+}
+
+size_t DuplicateRowScan::hashOfRow(const CSVRow &row, size_t seed) const
+{
+    if (m_column != AllColumns)
+        return m_column < row.size() ? qHash(row.at(m_column), seed) : combine(seed, MissingFieldHash);
+    size_t hash = combine(seed, size_t(row.size()));
+    for (qsizetype i = 0; i < row.size(); ++i)
+        hash = combine(hash, qHash(row.at(i), seed));
+    return hash;
+}
+
+std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRowArray &rows,
+                                                                    const ProgressHandler &progress,
+                                                                    const CancelTest &isCancelled) const
+{
+    const qint64 count = rows.size();
+    // At most half full, so probe runs stay short.
+    const size_t capacity = std::bit_ceil(size_t(count) * 2 + 2);
+    const size_t mask = capacity - 1;
+    std::vector<Slot> table(capacity);
+    std::vector<qint64> firstEqual(static_cast<size_t>(count));
+    // The process's random seed keeps a file made to collide from turning
+    // the scan quadratic.
+    const size_t seed = QHashSeed::globalSeed();
+
+    for (qint64 i = 0; i < count; ++i) {
+        if (i % ReportInterval == 0 && i > 0) {
+            if (isCancelled && isCancelled())
+                return std::nullopt;
+            if (progress)
+                progress(i);
+        }
+        const CSVRow &row = *rows.at(i);
+        const size_t hash = hashOfRow(row, seed);
+        size_t position = hash & mask;
+        while (table[position].firstRow >= 0) {
+            const Slot &slot = table[position];
+            if (slot.hash == hash && rowsAreEqual(*rows.at(slot.firstRow), row))
+                break;
+            position = (position + 1) & mask;
+        }
+        Slot &slot = table[position];
+        if (slot.firstRow < 0)
+            slot = {hash, i};
+        firstEqual[size_t(i)] = slot.firstRow;
+    }
+    if (isCancelled && isCancelled())
+        return std::nullopt;
+    if (progress)
+        progress(count);
+    return firstEqual;
+}
+
+std::optional<IndexSet> DuplicateRowScan::markedRowIndexes(const CSVRowArray &rows, const ProgressHandler &progress,
+                                                           const CancelTest &isCancelled) const
+{
+    const std::optional<std::vector<qint64>> firstEqual = firstEqualRows(rows, progress, isCancelled);
+    if (!firstEqual)
+        return std::nullopt;
+    const qint64 count = rows.size();
+    std::vector<bool> marked(size_t(count), false);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 first = (*firstEqual)[size_t(i)];
+        if (first == i)
+            continue;
+        marked[size_t(i)] = true;
+        if (m_mode == Mode::Show)
+            marked[size_t(first)] = true;
+    }
+
+    IndexSet indexes;
+    for (qint64 i = 0; i < count; ++i) {
+        if (!marked[size_t(i)])
+            continue;
+        qint64 end = i + 1;
+        while (end < count && marked[size_t(end)])
+            ++end;
+        indexes.addIndexesInRange({i, end - i});
+        i = end;
+    }
+    return indexes;
+}

@@ -1,0 +1,35 @@
+#include "DuplicateRowsCommands.h"
+
+#include "CSVDocumentWindow.h"
+#include "DuplicateRowsController.h"
+#include "StringsTable.h"
+
+#include <QAction>
+
+void installDuplicateRowsCommands(CSVDocumentWindow &window)
+{
+    auto *controller = new DuplicateRowsController(window.document(), &window, window.duplicateRowsBar(), &window);
+    const struct
+    {
+        QString actionName;
+        QString titleKey;
+        void (DuplicateRowsController::*command)();
+    } commands[] = {
+        {QStringLiteral("removeDuplicateRows"), QStringLiteral("LSMenuRemoveDuplicateRows"),
+         &DuplicateRowsController::removeDuplicateRows},
+        {QStringLiteral("showDuplicateRows"), QStringLiteral("LSMenuShowDuplicateRows"),
+         &DuplicateRowsController::showDuplicateRows},
+    };
+    for (const auto &command : commands) {
+        QAction *action = window.addCommand(QStringLiteral("Rows"), command.actionName,
+                                            localizedString(command.titleKey),
+                                            [controller, run = command.command](qint64) { (controller->*run)(); });
+        if (action)
+            action->setObjectName(command.actionName);
+    }
+}
+
+DuplicateRowsController *duplicateRowsController(const CSVDocumentWindow &window)
+{
+    return window.findChild<DuplicateRowsController *>(QString(), Qt::FindDirectChildrenOnly);
+}

@@ -1,0 +1,102 @@
+#include "AppController.h"
+
+#include "ApplicationDefaults.h"
+#include "BRTEncodingManager.h"
+#include "CSVDocument.h"
+#include "CSVDocumentWindow.h"
+#include "CSVRestorableDBManager.h"
+#include "CSVRulesManager.h"
+#include "DocumentController.h"
+#include "DocumentControllerCommands.h"
+#include "StringEncodings.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+
+AppController::AppController(QObject *parent) : QObject(parent)
+{
+    registerApplicationDefaults();
+    CSVRestorableDBManager::sharedRestorableDBManager();
+    // Files without a recorded preset are read in the encoding guessed here.
+    CSVDocument::setEncodingForFileFunction(&BRTEncodingManager::encodingForFile);
+}
+
+AppController::~AppController() = default;
+
+void AppController::applicationWillFinishLaunching()
+{
+    registerGeneralPreferenceDefaults();
+    registerCellColorPreferenceDefaults();
+    CSVRulesManager::initialize();
+    if (m_documentController)
+        return;
+    m_documentController = new DocumentController(this);
+    m_documentController->setWindowMaker([this](CSVDocument *document) -> QWidget * {
+        CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document);
+        installDocumentControllerCommands(*window, *this);
+        window->updateActionStates();
+        return window;
+    });
+}
+
+void AppController::openDocumentsAtLaunch(const QStringList &files)
+{
+    qsizetype opened = m_documentController->restoreDocumentsOfLastSession();
+    for (const QString &file : files) {
+        if (m_documentController->openDocumentWithContentsOfURL(file))
+            ++opened;
+    }
+    if (opened == 0 && m_documentController->documents().isEmpty() && applicationShouldOpenUntitledFile())
+        m_documentController->newDocument();
+}
+
+void AppController::applicationDidFinishLaunching() {}
+
+bool AppController::applicationShouldOpenUntitledFile() const
+{
+    return UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenEmptyDocumentKey);
+}
+
+void AppController::buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *document)
+{
+    const QPointer<CSVDocument> target(document);
+    // The list is already in BRTEncodingCompare order, Unicode forms first,
+    // and holds only encodings with a converter and a name.
+    for (const StringEncoding encoding : BRTEncodingManager::allAvailableStringEncodings()) {
+        QAction *item = menu->addAction(StringEncodings::displayName(encoding));
+        item->setData(QVariant::fromValue<quint64>(encoding));
+        connect(item, &QAction::triggered, this, [this, encoding, target, document] {
+            if (!document || target)
+                reopenWithEncoding(encoding, target);
+        });
+    }
+}
+
+void AppController::reopenWithEncoding(StringEncoding encoding, CSVDocument *document)
+{
+    if (!document && m_documentController)
+        document = m_documentController->currentDocument();
+    if (validateReopenWithEncoding(document))
+        document->reopenWithEncoding(encoding);
+}
+
+bool AppController::validateReopenWithEncoding(CSVDocument *document) const
+{
+    if (!document && m_documentController)
+        document = m_documentController->currentDocument();
+    return document && !document->isClosed() && !document->filePath().isEmpty();
+}
+
+void AppController::terminate()
+{
+    if (!m_documentController) {
+        QApplication::quit();
+        return;
+    }
+    m_documentController->reviewUnsavedDocumentsThenClose([](bool closedAll) {
+        if (closedAll)
+            QApplication::quit();
+    });
+}

@@ -1,0 +1,55 @@
+// The application's controller: registers the defaults and opens the
+// per-file preset store when it is made, sets up the document controller
+// while launching, opens the documents at start (those of the last run, the
+// files named on the command line, else an untitled one when the user wants
+// it), offers the reopen-with-encoding menu and quits after asking about
+// unsaved changes. One per process, made by main(); owns the document
+// controller.
+#pragma once
+
+#include "Foundation.h"
+
+#include <QObject>
+#include <QStringList>
+
+class CSVDocument;
+class DocumentController;
+class QMenu;
+
+class AppController : public QObject
+{
+    Q_OBJECT
+public:
+    // Registers the reading and find defaults and opens the per-file store.
+    explicit AppController(QObject *parent = nullptr);
+    ~AppController() override;
+
+    // Registers the preference panes' defaults and makes the document
+    // controller.
+    void applicationWillFinishLaunching();
+    // Opens the documents of the last run, then `files` (each through the open
+    // assistant); with none of either, an untitled document when
+    // applicationShouldOpenUntitledFile().
+    void openDocumentsAtLaunch(const QStringList &files);
+    void applicationDidFinishLaunching();
+
+    bool applicationShouldOpenUntitledFile() const;
+
+    DocumentController *documentController() const { return m_documentController; }
+
+    // Fills `menu` with one item per available encoding (Unicode forms
+    // first), titled with its name and tagged (QAction::data) with it; a
+    // triggered item sends its encoding to reopenWithEncoding().
+    void buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *document = nullptr);
+    // Reads the document (the current one when null) again with `encoding`.
+    void reopenWithEncoding(StringEncoding encoding, CSVDocument *document = nullptr);
+    // Reopening needs a document with a file.
+    bool validateReopenWithEncoding(CSVDocument *document = nullptr) const;
+
+    // File > Quit: asks about unsaved changes, records the open documents
+    // for the next start and quits; a Cancel keeps everything open.
+    void terminate();
+
+private:
+    DocumentController *m_documentController = nullptr;
+};

@@ -1,0 +1,424 @@
+#include "DocumentController.h"
+
+#include "ApplicationDefaults.h"
+#include "DocumentAlerts.h"
+#include "DocumentRestorableState.h"
+#include "NotificationCenter.h"
+#include "OpenAssistant.h"
+#include "RecentDocuments.h"
+#include "RestorableSession.h"
+#include "StringsTable.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+DocumentController *sharedController = nullptr;
+
+// Window state is written this long after its last change, so that a run of
+// selection changes costs one write.
+constexpr int RestorableStateDelayMs = 500;
+
+QString absolutePath(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool showsSheet(const CSVDocument *document)
+{
+    for (QWidget *window : document->windows()) {
+        const QList<QDialog *> dialogs = window->findChildren<QDialog *>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(dialogs.begin(), dialogs.end(), [](const QDialog *dialog) { return dialog->isVisible(); }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DocumentController::DocumentController(QObject *parent) : QObject(parent)
+{
+    if (!sharedController)
+        sharedController = this;
+    m_restorableStateTimer = new QTimer(this);
+    m_restorableStateTimer->setSingleShot(true);
+    m_restorableStateTimer->setInterval(RestorableStateDelayMs);
+    connect(m_restorableStateTimer, &QTimer::timeout, this, &DocumentController::saveRestorableState);
+
+    NotificationCenter::defaultCenter()->addObserver(this, CSVDocument::PrefsChangedNotification, nullptr,
+                                                     [this](const Notification &) { handlePrefsChange(); });
+    handlePrefsChange();
+}
+
+DocumentController::~DocumentController()
+{
+    // Documents that go with the controller are not closed by the user: the
+    // recorded session stays as it is.
+    m_terminating = true;
+    NotificationCenter::defaultCenter()->removeObserver(this);
+    for (const auto &document : m_documents)
+        disconnect(document.get(), nullptr, this, nullptr);
+    m_documents.clear();
+    if (sharedController == this)
+        sharedController = nullptr;
+}
+
+DocumentController *DocumentController::sharedDocumentController()
+{
+    return sharedController;
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+QList<CSVDocument *> DocumentController::documents() const
+{
+    QList<CSVDocument *> open;
+    for (const auto &document : m_documents) {
+        if (!document->isClosed())
+            open.append(document.get());
+    }
+    return open;
+}
+
+CSVDocument *DocumentController::addDocument(std::unique_ptr<CSVDocument> document)
+{
+    CSVDocument *added = document.get();
+    m_documents.push_back(std::move(document));
+    connect(added, &Document::closed, this, [this, added] { documentClosed(added); });
+    connect(added, &Document::displayNameChanged, this, &DocumentController::invalidateRestorableState);
+    connect(added, &Document::documentEditedChanged, this, &DocumentController::invalidateRestorableState);
+    invalidateRestorableState();
+    return added;
+}
+
+CSVDocument *DocumentController::currentDocument() const
+{
+    if (CSVDocument *document = documentForWindow(QApplication::activeWindow()))
+        return document;
+    if (m_lastMainDocument && !m_lastMainDocument->isClosed())
+        return m_lastMainDocument;
+    return nullptr;
+}
+
+CSVDocument *DocumentController::documentForPath(const QString &path) const
+{
+    const QString wanted = absolutePath(path);
+    for (CSVDocument *document : documents()) {
+        if (!document->filePath().isEmpty() && absolutePath(document->filePath()) == wanted)
+            return document;
+    }
+    return nullptr;
+}
+
+CSVDocument *DocumentController::documentForWindow(const QWidget *window) const
+{
+    if (!window)
+        return nullptr;
+    const QWidget *topLevel = window->window();
+    for (CSVDocument *document : documents()) {
+        if (document->windows().contains(const_cast<QWidget *>(topLevel)))
+            return document;
+    }
+    return nullptr;
+}
+
+void DocumentController::showDocument(CSVDocument *document)
+{
+    if (!document)
+        return;
+    if (document->windows().isEmpty() && m_windowMaker) {
+        if (QWidget *window = m_windowMaker(document)) {
+            document->addWindow(window);
+            window->installEventFilter(this);
+        }
+    }
+    for (QWidget *window : document->windows()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    m_lastMainDocument = document;
+}
+
+bool DocumentController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        if (CSVDocument *document = documentForWindow(qobject_cast<QWidget *>(watched)))
+            m_lastMainDocument = document;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DocumentController::documentClosed(CSVDocument *document)
+{
+    if (!m_terminating) {
+        if (documents().isEmpty()) {
+            // The last window closing ends the application: keep it for the
+            // next start as a quit would.
+            writeSession({document});
+        } else {
+            invalidateRestorableState();
+        }
+    }
+    const auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                                    [document](const auto &each) { return each.get() == document; });
+    if (found == m_documents.end())
+        return;
+    // Deleted later: the document is still inside its own closed() signal.
+    found->release();
+    m_documents.erase(found);
+    disconnect(document, nullptr, this, nullptr);
+    document->deleteLater();
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+std::unique_ptr<CSVDocument> DocumentController::makeDocumentWithContentsOfURLOfTypeError(const QString &path,
+                                                                                          const QString &type,
+                                                                                          Error *error)
+{
+    const std::optional<CSVImportExportPreset> preset = OpenAssistant::runOpenAssistant(path, currentWindow(), error);
+    if (!preset)
+        return nullptr;
+    return CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, type, *preset, error);
+}
+
+CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &path)
+{
+    const QString filePath = absolutePath(path);
+    if (CSVDocument *open = documentForPath(filePath)) {
+        showDocument(open);
+        return open;
+    }
+    const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(filePath).fileName());
+    if (!QFileInfo(filePath).isFile()) {
+        presentError(title,
+                     Error(Document::ErrorDomain, Document::FileReadError,
+                           localizedString(QStringLiteral("LSAOpenFileNotFound")).arg(filePath)),
+                     currentWindow());
+        return nullptr;
+    }
+    Error error;
+    std::unique_ptr<CSVDocument> document =
+        makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
+    if (!document) {
+        presentError(title, error, currentWindow());
+        return nullptr;
+    }
+    RecentDocuments::noteNewRecentDocumentPath(filePath);
+    CSVDocument *added = addDocument(std::move(document));
+    showDocument(added);
+    return added;
+}
+
+void DocumentController::openDocument()
+{
+    for (const QString &path : runOpenPanel(QStringLiteral("LSOpenPanelTitle")))
+        openDocumentWithContentsOfURL(path);
+}
+
+CSVDocument *DocumentController::newDocument()
+{
+    CSVDocument *document = addDocument(std::make_unique<CSVDocument>());
+    showDocument(document);
+    return document;
+}
+
+void DocumentController::insertDocument(CSVDocument *document)
+{
+    if (!validateAction(QStringLiteral("insertDocument"), document))
+        return;
+    const QStringList paths = runOpenPanel(QStringLiteral("LSImportPanelTitle"));
+    if (paths.isEmpty())
+        return;
+    const QString path = paths.last();
+    const QPointer<CSVDocument> target(document);
+    const std::optional<CSVImportExportPreset> preset =
+        OpenAssistant::runImportAssistant(path, document->windowForSheet());
+    if (preset && target && !target->isClosed())
+        target->insertRowsFromURLWithPreset(path, *preset);
+}
+
+CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
+{
+    if (!validateAction(QStringLiteral("newDocumentFromSelection"), document))
+        return nullptr;
+    CSVRowArray copies;
+    for (const CSVRowPointer &row : document->selectedRows())
+        copies.append(row->mutableCopy());
+    Error error;
+    std::unique_ptr<CSVDocument> made =
+        CSVDocument::initWithRowsWithPresetError(copies, *document->importPreset(), &error);
+    if (!made) {
+        presentError(localizedString(QStringLiteral("LSANewFromSelectionFailedTitle")), error,
+                     document->windowForSheet());
+        return nullptr;
+    }
+    CSVDocument *added = addDocument(std::move(made));
+    showDocument(added);
+    return added;
+}
+
+bool DocumentController::validateAction(const QString &actionName, CSVDocument *document) const
+{
+    if (actionName == QLatin1String("newDocumentFromSelection"))
+        return document && !document->isClosed() && document->numberOfSelectedRows() > 0;
+    if (actionName == QLatin1String("insertDocument"))
+        return document && !document->isClosed() && document->isEditable();
+    return true;
+}
+
+void DocumentController::presentError(const QString &title, const Error &error, QWidget *window)
+{
+    if (OpenAssistant::isCancelledError(error))
+        return;
+    DocumentAlerts::showError(window, title, error);
+}
+
+QStringList DocumentController::runOpenPanel(const QString &titleKey)
+{
+    const QString title = localizedString(titleKey);
+    if (m_openPanel)
+        return m_openPanel(currentWindow(), title);
+    QString folder;
+    if (CSVDocument *document = currentDocument(); document && !document->filePath().isEmpty())
+        folder = QFileInfo(document->filePath()).absolutePath();
+    else if (const QStringList recent = RecentDocuments::recentDocumentPaths(); !recent.isEmpty())
+        folder = QFileInfo(recent.first()).absolutePath();
+    return QFileDialog::getOpenFileNames(currentWindow(), title, folder,
+                                         localizedString(QStringLiteral("LSOpenPanelFilter")));
+}
+
+QWidget *DocumentController::currentWindow() const
+{
+    CSVDocument *document = currentDocument();
+    return document ? document->windowForSheet() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Autosave
+
+void DocumentController::handlePrefsChange()
+{
+    const qint64 minutes = UserDefaults::standardUserDefaults()->integerForKey(TBWDefaultAutoSaveTimeKey);
+    const float seconds = float(minutes) * 60.0f;
+    delete m_autosaveTimer;
+    m_autosaveTimer = nullptr;
+    if (!(seconds > 0))
+        return;
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(int(std::min<double>(double(seconds) * 1000.0, INT_MAX)));
+    connect(m_autosaveTimer, &QTimer::timeout, this, &DocumentController::autosaveDoTimer);
+    m_autosaveTimer->start();
+}
+
+bool DocumentController::shouldAutosave(CSVDocument *document) const
+{
+    return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
+           && document->isEditable() && !document->isReadOnly() && !showsSheet(document);
+}
+
+void DocumentController::autosaveDoTimer()
+{
+    for (CSVDocument *document : documents()) {
+        if (shouldAutosave(document))
+            document->saveDocument();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Quitting and restoring
+
+void DocumentController::reviewUnsavedDocumentsThenClose(std::function<void(bool closedAll)> completion)
+{
+    QList<QPointer<CSVDocument>> pending;
+    for (CSVDocument *document : documents())
+        pending.append(document);
+    reviewNext(std::move(pending), std::move(completion));
+}
+
+void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::function<void(bool)> completion)
+{
+    while (!pending.isEmpty() && (!pending.first() || pending.first()->isClosed()))
+        pending.removeFirst();
+    if (pending.isEmpty()) {
+        // Recorded after the questions: a Save may have named an untitled one.
+        saveRestorableState();
+        m_terminating = true;
+        for (CSVDocument *document : documents())
+            document->close();
+        m_terminating = false;
+        if (completion)
+            completion(true);
+        return;
+    }
+    CSVDocument *document = pending.takeFirst();
+    if (document->isDocumentEdited())
+        showDocument(document);
+    document->canCloseDocument([this, pending, completion](bool shouldClose) {
+        if (!shouldClose) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        reviewNext(pending, completion);
+    });
+}
+
+void DocumentController::saveRestorableState()
+{
+    writeSession(documents());
+}
+
+void DocumentController::writeSession(const QList<CSVDocument *> &documents)
+{
+    m_restorableStateTimer->stop();
+    QList<RestorableSession::Entry> entries;
+    for (CSVDocument *document : documents) {
+        if (document->filePath().isEmpty())
+            continue;
+        QCborMap state;
+        DocumentRestorableState::encodeRestorableStateWithCoder(*document, state);
+        entries.append({absolutePath(document->filePath()), state});
+    }
+    RestorableSession().save(entries);
+}
+
+void DocumentController::invalidateRestorableState()
+{
+    if (!m_terminating)
+        m_restorableStateTimer->start();
+}
+
+qsizetype DocumentController::restoreDocumentsOfLastSession()
+{
+    qsizetype restored = 0;
+    for (const RestorableSession::Entry &entry : RestorableSession().load()) {
+        if (!QFileInfo(entry.path).isFile() || documentForPath(entry.path))
+            continue;
+        auto document = std::make_unique<CSVDocument>();
+        Error error;
+        if (!document->openFile(entry.path, CSVDocument::DocumentType, &error)) {
+            qWarning().noquote() << "Could not restore" << entry.path << "-" << error.localizedDescription();
+            continue;
+        }
+        CSVDocument *added = addDocument(std::move(document));
+        showDocument(added);
+        DocumentRestorableState::restoreStateWithCoder(*added, entry.state);
+        ++restored;
+    }
+    return restored;
+}

@@ -1,0 +1,130 @@
+// The application's document controller: keeps the open documents, opens
+// files through the open assistant, makes new documents (untitled, from the
+// selected rows of another), runs the import assistant, saves edited
+// documents on the autosave timer, asks about unsaved changes before the
+// application quits, and saves and restores the documents of the last run
+// without the assistant. States: running, or terminating (closing every
+// document for a quit). Owned by the AppController; owns its documents.
+#pragma once
+
+#include "CSVDocument.h"
+#include "Error.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWidget;
+
+class DocumentController : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes (and hands to the document) the window that shows a document;
+    // answers it unshown, or null when documents get no window (tests).
+    using WindowMaker = std::function<QWidget *(CSVDocument *document)>;
+    // The open panel: the files the user chose, none when cancelled.
+    using OpenPanel = std::function<QStringList(QWidget *parent, const QString &title)>;
+
+    // Observes "PrefsChanged" and arms the autosave timer. The first
+    // controller made becomes the shared one.
+    explicit DocumentController(QObject *parent = nullptr);
+    ~DocumentController() override;
+    static DocumentController *sharedDocumentController();
+
+    void setWindowMaker(WindowMaker maker) { m_windowMaker = std::move(maker); }
+    void setOpenPanel(OpenPanel panel) { m_openPanel = std::move(panel); }
+
+    // ---- Documents
+
+    QList<CSVDocument *> documents() const;
+    // Takes the document over; it leaves the list (and is deleted) once closed.
+    CSVDocument *addDocument(std::unique_ptr<CSVDocument> document);
+    // The document of the active window, else of the document window that
+    // was active last; null without documents.
+    CSVDocument *currentDocument() const;
+    CSVDocument *documentForPath(const QString &path) const;
+    CSVDocument *documentForWindow(const QWidget *window) const;
+    // Makes the document's window (once) and shows it in front.
+    void showDocument(CSVDocument *document);
+
+    // ---- Opening
+
+    // The open assistant on the file, then a document read with the preset
+    // the user confirmed; null and OpenAssistant::cancelledError() when the
+    // user cancelled, null and the read's error when the file cannot be read.
+    std::unique_ptr<CSVDocument> makeDocumentWithContentsOfURLOfTypeError(const QString &path, const QString &type,
+                                                                          Error *error);
+    // Opens a file as the user asked for it (Open…, Open Recent, the command
+    // line): an open document of that file is brought to the front, any
+    // other goes through the assistant. Failures are shown, a cancel is not.
+    CSVDocument *openDocumentWithContentsOfURL(const QString &path);
+    // File > Open…: the open panel, then each chosen file.
+    void openDocument();
+    // File > New: an untitled document, shown.
+    CSVDocument *newDocument();
+    // File > Import…: the import assistant on a chosen file, whose rows are
+    // then appended to `document`.
+    void insertDocument(CSVDocument *document);
+    // A new document of copies of the selected rows of `document`, read
+    // with its import preset.
+    CSVDocument *newDocumentFromSelection(CSVDocument *document);
+    // Whether "newDocumentFromSelection" and "insertDocument" are enabled for
+    // `document`; true for every other action.
+    bool validateAction(const QString &actionName, CSVDocument *document) const;
+
+    // Shows a failure over `window`; a cancelled assistant shows nothing.
+    void presentError(const QString &title, const Error &error, QWidget *window);
+
+    // ---- Autosave
+
+    // Re-arms the autosave timer from TBWDefaultAutoSaveTimeKey (minutes,
+    // 0 or less: off).
+    void handlePrefsChange();
+    // The running autosave timer, or null while autosaving is off.
+    const QTimer *autosaveTimer() const { return m_autosaveTimer; }
+    // Saves every document that has a file, unsaved changes and may be
+    // written over that file, and shows no sheet at the moment. Read-only
+    // and untitled documents are never saved behind the user's back.
+    void autosaveDoTimer();
+
+    // ---- Quitting and restoring
+
+    // Asks each edited document Save / Don't Save / Cancel in turn; when none
+    // was cancelled, records the open documents for the next start and
+    // closes every document. `completion` learns whether all were closed.
+    void reviewUnsavedDocumentsThenClose(std::function<void(bool closedAll)> completion);
+    // Writes the open documents with a file, with their window state, for
+    // the next start (also done shortly after any change of that state).
+    void saveRestorableState();
+    // Tells the controller that a document's window state changed.
+    void invalidateRestorableState();
+    // Opens again, without the assistant, the documents of the last run whose
+    // files still exist, with their presets and selections; answers how many.
+    qsizetype restoreDocumentsOfLastSession();
+
+private:
+    void documentClosed(CSVDocument *document);
+    void writeSession(const QList<CSVDocument *> &documents);
+    bool shouldAutosave(CSVDocument *document) const;
+    QStringList runOpenPanel(const QString &titleKey);
+    QWidget *currentWindow() const;
+    void reviewNext(QList<QPointer<CSVDocument>> pending, std::function<void(bool)> completion);
+
+    std::vector<std::unique_ptr<CSVDocument>> m_documents;
+    QPointer<CSVDocument> m_lastMainDocument;
+    WindowMaker m_windowMaker;
+    OpenPanel m_openPanel;
+    QTimer *m_autosaveTimer = nullptr;
+    QTimer *m_restorableStateTimer = nullptr;
+    bool m_terminating = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,109 @@
+#include "DocumentControllerCommands.h"
+
+#include "AppController.h"
+#include "CSVDocumentWindow.h"
+#include "CSVTableView.h"
+#include "DocumentController.h"
+#include "RecentDocuments.h"
+#include "StringsTable.h"
+
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+const QString FileMenu = QStringLiteral("File");
+
+QString text(const char *key)
+{
+    return localizedString(QString::fromLatin1(key));
+}
+
+// Lists the recent files each time the menu opens; choosing one opens it as
+// File > Open would.
+void fillRecentMenu(QMenu *menu, DocumentController *controller)
+{
+    menu->clear();
+    const QStringList paths = RecentDocuments::recentDocumentPaths();
+    for (const QString &path : paths) {
+        QAction *item = menu->addAction(QFileInfo(path).fileName());
+        item->setToolTip(path);
+        QObject::connect(item, &QAction::triggered, controller,
+                         [controller, path] { controller->openDocumentWithContentsOfURL(path); });
+    }
+    if (!paths.isEmpty())
+        menu->addSeparator();
+    QAction *clear = menu->addAction(text("LSMenuClearRecent"));
+    clear->setEnabled(!paths.isEmpty());
+    QObject::connect(clear, &QAction::triggered, menu, [] { RecentDocuments::clearRecentDocuments(); });
+}
+
+} // namespace
+
+void installDocumentControllerCommands(CSVDocumentWindow &window, AppController &app)
+{
+    DocumentController *controller = app.documentController();
+    QMenu *file = window.documentMenu(FileMenu);
+    if (!controller || !file)
+        return;
+    const QPointer<CSVDocument> document(window.document());
+    QAction *windowItems = file->actions().value(0);
+    // addCommand() appends; the controller's opening items go first.
+    const auto moveBeforeWindowItems = [file, windowItems](QAction *item) {
+        if (!item || !windowItems)
+            return;
+        file->removeAction(item);
+        file->insertAction(windowItems, item);
+    };
+
+    moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("newDocument"), text("LSMenuNew"),
+                                            [controller](qint64) { controller->newDocument(); }, 0,
+                                            QKeySequence::New));
+    moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("openDocument"), text("LSMenuOpen"),
+                                            [controller](qint64) { controller->openDocument(); }, 0,
+                                            QKeySequence::Open));
+    auto *recent = new QMenu(text("LSMenuOpenRecent"), file);
+    recent->setObjectName(QStringLiteral("OpenRecentMenu"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, controller] { fillRecentMenu(recent, controller); });
+    fillRecentMenu(recent, controller);
+    file->insertMenu(windowItems, recent);
+    moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("insertDocument"), text("LSMenuImport"),
+                                            [controller, document](qint64) { controller->insertDocument(document); }));
+    moveBeforeWindowItems(window.addCommand(
+        FileMenu, QStringLiteral("newDocumentFromSelection"), text("LSMenuNewFromSelection"),
+        [controller, document](qint64) { controller->newDocumentFromSelection(document); }));
+    if (windowItems)
+        file->insertSeparator(windowItems);
+    for (const char *action : {"insertDocument", "newDocumentFromSelection"}) {
+        const QString name = QString::fromLatin1(action);
+        window.setActionValidator(name, [controller, document, name](qint64) {
+            return controller->validateAction(name, document);
+        });
+    }
+
+    // Reopen with Encoding: some hundred items, built when first shown.
+    file->addSeparator();
+    auto *encodings = new QMenu(text("LSMenuReopenWithEncoding"), file);
+    encodings->setObjectName(QStringLiteral("ReopenWithEncodingMenu"));
+    QObject::connect(encodings, &QMenu::aboutToShow, encodings, [encodings, &app, document] {
+        if (encodings->isEmpty() && document)
+            app.buildReopenWithEncodingMenu(encodings, document);
+    });
+    file->addMenu(encodings);
+    const auto updateReopen = [encodings, &app, document] {
+        encodings->menuAction()->setEnabled(document && app.validateReopenWithEncoding(document));
+    };
+    QObject::connect(file, &QMenu::aboutToShow, encodings, updateReopen);
+    updateReopen();
+
+    file->addSeparator();
+    window.addCommand(FileMenu, QStringLiteral("terminate"), text("LSMenuQuit"), [&app](qint64) { app.terminate(); },
+                      0, QKeySequence::Quit);
+
+    if (QItemSelectionModel *selection = window.tableView()->selectionModel()) {
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, controller,
+                         &DocumentController::invalidateRestorableState);
+    }
+}

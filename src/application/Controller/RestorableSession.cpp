@@ -1,0 +1,70 @@
+#include "RestorableSession.h"
+
+#include "CSVRestorableDBManager.h"
+#include "KeyedArchive.h"
+
+#include <QCborArray>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString DocumentsKey = QStringLiteral("Documents");
+const QString PathKey = QStringLiteral("path");
+const QString StateKey = QStringLiteral("state");
+
+} // namespace
+
+RestorableSession::RestorableSession()
+    : RestorableSession(QDir(CSVRestorableDBManager::restorableFolderPath()).filePath(QStringLiteral("WindowState.cbor")))
+{
+}
+
+RestorableSession::RestorableSession(QString filePath) : m_filePath(std::move(filePath)) {}
+
+QList<RestorableSession::Entry> RestorableSession::load() const
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Could not read the window state" << m_filePath << "-" << file.errorString();
+        return {};
+    }
+    Error error;
+    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(file.readAll(), &error);
+    if (!root) {
+        qWarning().noquote() << "The window state" << m_filePath << "is not an archive; ignored";
+        return {};
+    }
+    QList<Entry> entries;
+    for (const QCborValue &value : root->value(DocumentsKey).toArray()) {
+        const QCborMap document = value.toMap();
+        const QString path = document.value(PathKey).toString();
+        if (path.isEmpty() || !document.value(StateKey).isMap())
+            continue;
+        entries.append({path, document.value(StateKey).toMap()});
+    }
+    return entries;
+}
+
+bool RestorableSession::save(const QList<Entry> &entries) const
+{
+    QCborArray documents;
+    for (const Entry &entry : entries)
+        documents.append(QCborMap{{PathKey, entry.path}, {StateKey, entry.state}});
+    QCborMap root;
+    root.insert(DocumentsKey, documents);
+
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(KeyedArchive::archivedDataWithRootObject(root)) < 0
+        || !file.commit()) {
+        qWarning().noquote() << "Could not write the window state" << m_filePath << "-" << file.errorString();
+        return false;
+    }
+    return true;
+}

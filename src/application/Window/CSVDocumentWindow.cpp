@@ -1,0 +1,730 @@
+#include "CSVDocumentWindow.h"
+
+#include "ApplicationDefaults.h"
+#include "BRTContainerBox.h"
+#include "BRTLineNumberRulerWithMarker.h"
+#include "CSVDocument.h"
+#include "CSVDocumentWindowCommands.h"
+#include "CSVMainToolbar.h"
+#include "CSVStatusLine.h"
+#include "CSVTableModel.h"
+#include "CSVTableView.h"
+#include "MoveObjectsAtIndexes.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+#include "UndoMenuItems.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+const char *const MenuKeys[] = {"File", "Edit", "Rows", "Columns", "Find", "View", "Window", "Help"};
+
+QString menuTitle(const QString &key)
+{
+    return localizedString(QStringLiteral("LSMenu") + key);
+}
+
+QIcon toolbarIcon(const QString &name, QStyle::StandardPixmap fallback)
+{
+    QIcon icon(QStringLiteral(":/images/%1.png").arg(name));
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        icon = QApplication::style()->standardIcon(fallback);
+    return icon;
+}
+
+} // namespace
+
+CSVDocumentWindow *CSVDocumentWindow::makeWindowForDocument(CSVDocument *document)
+{
+    auto *window = new CSVDocumentWindow(document);
+    document->addWindow(window);
+    installDocumentCommands(*window);
+    window->updateActionStates();
+    return window;
+}
+
+CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(document)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(960, 640);
+    document->setDisplay(this);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildDuplicateRowsBar(central);
+    layout->addWidget(m_duplicateRowsBar);
+    buildTable();
+    auto *tableRow = new QHBoxLayout;
+    tableRow->setContentsMargins(0, 0, 0, 0);
+    tableRow->setSpacing(0);
+    tableRow->addWidget(m_ruler);
+    tableRow->addWidget(m_tableView, 1);
+    layout->addLayout(tableRow, 1);
+    setCentralWidget(central);
+
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setContentsMargins(6, 0, 6, 0);
+    statusBar()->addWidget(m_statusLabel, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    buildToolbar();
+    buildMenus();
+
+    setTableViewFont(defaultTableFont());
+    document->buildTableViewColumns();
+    columnsReloaded();
+    updateUI();
+
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateActionStates(); });
+}
+
+CSVDocumentWindow::~CSVDocumentWindow()
+{
+    if (m_document && m_document->display() == this)
+        m_document->setDisplay(nullptr);
+}
+
+CSVDocument *CSVDocumentWindow::document() const
+{
+    return m_document;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void CSVDocumentWindow::buildTable()
+{
+    m_tableView = new CSVTableView(this);
+    m_tableView->setDocumentWindow(this);
+    m_headerView = new CSVTableColumnHeaderView(m_tableView);
+    m_headerView->setDelegate(this);
+    m_tableView->setHorizontalHeader(m_headerView);
+    m_model = new CSVTableModel(m_document, this);
+    m_tableView->setModel(m_model);
+
+    m_ruler = new BRTLineNumberRulerWithMarker(m_tableView, this);
+    m_ruler->setBackgroundColor(palette().color(QPalette::Inactive, QPalette::Window).darker(105));
+    m_ruler->setEditable(false);
+    // A plain header, only for the look of the ruler's corner.
+    m_ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
+
+    connect(m_headerView, &QHeaderView::sectionPressed, this, [this] { updateActionStates(); });
+    connect(m_headerView, &QHeaderView::sectionMoved, this, &CSVDocumentWindow::userMovedSection);
+    connect(m_headerView, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
+        if (m_applyingColumnWidths)
+            return;
+        if (const CSVTableColumnPointer column = m_model->tableColumn(logicalIndex))
+            column->setWidth(newSize);
+    });
+    connect(m_headerView, &QHeaderView::sectionDoubleClicked, this, [this](int logicalIndex) {
+        const CSVTableColumnPointer column = m_model->tableColumn(logicalIndex);
+        if (column && m_titleEditHandler)
+            m_titleEditHandler(column);
+    });
+    connect(m_tableView, &CSVTableView::selectionDidChange, this, [this] { updateUI(); });
+    connect(UserDefaults::standardUserDefaults(), &UserDefaults::defaultsChanged, this, [this](const QString &key) {
+        if (key == TBWDefaultDrawCellBackgroundColorKey)
+            reloadData();
+    });
+}
+
+void CSVDocumentWindow::buildDuplicateRowsBar(QWidget *parent)
+{
+    m_duplicateRowsBar = new BRTContainerBox(parent);
+    m_duplicateRowsBar->setBackgroundColor(QColor::fromRgbF(1, 1, 0, 1));
+    m_duplicateRowsBar->setSecondBackgroundColor(QColor::fromRgbF(1, 1, 128.0 / 255.0, 1));
+    m_duplicateRowsBar->setBorderColor(QColor(150, 150, 90));
+    m_duplicateRowsBar->setHasGradient(true);
+    m_duplicateRowsBar->setHasLeftLine(false);
+    m_duplicateRowsBar->setHasRightLine(false);
+    m_duplicateRowsBar->setHasTopLine(false);
+    m_duplicateRowsBar->setHasBottomLine(true);
+    auto *layout = new QHBoxLayout(m_duplicateRowsBar);
+    layout->setContentsMargins(10, 4, 10, 4);
+    auto *label = new QLabel(localizedString(QStringLiteral("LSDuplicateRowsBarText")), m_duplicateRowsBar);
+    label->setObjectName(QStringLiteral("DuplicateRowsBarLabel"));
+    QPalette labelPalette = label->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(labelPalette);
+    layout->addWidget(label, 1);
+    m_duplicateRowsBar->setMinimumHeight(30);
+    m_duplicateRowsBar->hide();
+}
+
+void CSVDocumentWindow::buildToolbar()
+{
+    m_toolbar = new CSVMainToolbar(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    struct Item
+    {
+        const char *identifier;
+        const char *labelKey;
+        const char *image;
+        QStyle::StandardPixmap fallback;
+        const char *action;
+        const char *toolTipKey;
+    };
+    const Item items[] = {
+        {"AddRow", "LSAddRow", "rowAdd", QStyle::SP_FileDialogNewFolder, "addNewRow", "LSAddRowToolTip"},
+        {"AddColumn", "LSAddColumn", "columnAdd", QStyle::SP_FileDialogDetailedView, "addNewColumn",
+         "LSAddColumnToolTip"},
+        {"RemoveRow", "LSRemoveRow", "rowRemove", QStyle::SP_TrashIcon, "removeSelectedRows", "LSRemoveRowToolTip"},
+        {"RemoveColumn", "LSRemoveColumn", "columnRemove", QStyle::SP_DialogDiscardButton, "removeSelectedColumns",
+         "LSRemoveColumnToolTip"},
+    };
+    for (const Item &item : items) {
+        auto *action = new QAction(toolbarIcon(QString::fromLatin1(item.image), item.fallback),
+                                   localizedString(QString::fromLatin1(item.labelKey)), m_toolbar);
+        action->setToolTip(localizedString(QString::fromLatin1(item.toolTipKey)));
+        const QString actionName = QString::fromLatin1(item.action);
+        connect(action, &QAction::triggered, this, [this, actionName] { performAction(actionName); });
+        m_toolbar->addItem(QString::fromLatin1(item.identifier), action);
+    }
+
+    auto *fonts = new QAction(toolbarIcon(QStringLiteral("fonts"), QStyle::SP_FileDialogInfoView),
+                              localizedString(QStringLiteral("LSShowFonts")), m_toolbar);
+    fonts->setToolTip(localizedString(QStringLiteral("LSShowFontsToolTip")));
+    connect(fonts, &QAction::triggered, this, [this] {
+        auto *dialog = new QFontDialog(tableViewFont(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QFontDialog::currentFontChanged, this, &CSVDocumentWindow::setTableViewFont);
+        dialog->show();
+    });
+    m_toolbar->addItem(CSVMainToolbar::ShowFontsItem, fonts);
+
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("SearchFilterField"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setPlaceholderText(localizedString(QStringLiteral("LSSearchFilter")));
+    m_searchField->setToolTip(localizedString(QStringLiteral("LSSearchFilterToolTip")));
+    m_searchField->setMinimumWidth(180);
+    m_searchField->setMaximumWidth(260);
+    auto *search = new QWidgetAction(m_toolbar);
+    search->setDefaultWidget(m_searchField);
+    search->setText(localizedString(QStringLiteral("LSSearchFilter")));
+    search->setIconText(localizedString(QStringLiteral("LSSearchFilter")));
+    m_toolbar->addItem(QStringLiteral("SearchFilter"), search);
+
+    m_toolbar->restoreItemIdentifiers();
+}
+
+void CSVDocumentWindow::buildMenus()
+{
+    for (const char *key : MenuKeys) {
+        const QString name = QString::fromLatin1(key);
+        QMenu *menu = menuBar()->addMenu(menuTitle(name));
+        menu->setObjectName(name + QStringLiteral("Menu"));
+        connect(menu, &QMenu::aboutToShow, this, &CSVDocumentWindow::updateActionStates);
+        m_menus.insert(name, menu);
+        menu->menuAction()->setVisible(false);
+    }
+
+    addCommand(QStringLiteral("File"), QStringLiteral("saveDocument"), localizedString(QStringLiteral("LSMenuSave")),
+               [this](qint64) { m_document->saveDocument(); }, 0, QKeySequence::Save);
+    addCommand(QStringLiteral("File"), QStringLiteral("saveDocumentAs"),
+               localizedString(QStringLiteral("LSMenuSaveAs")), [this](qint64) { m_document->saveDocumentAs(); }, 0,
+               QKeySequence::SaveAs);
+    addCommand(QStringLiteral("File"), QStringLiteral("revertDocumentToSaved"),
+               localizedString(QStringLiteral("LSMenuRevert")), [this](qint64) { m_document->revertDocumentToSaved(); });
+    m_menus.value(QStringLiteral("File"))->addSeparator();
+    addCommand(QStringLiteral("File"), QStringLiteral("performClose"), localizedString(QStringLiteral("LSMenuClose")),
+               [this](qint64) { m_document->performClose(); }, 0, QKeySequence::Close);
+
+    buildEditMenu(m_menus.value(QStringLiteral("Edit")));
+
+    addCommand(QStringLiteral("Window"), QStringLiteral("performMiniaturize"),
+               localizedString(QStringLiteral("LSMenuMinimize")), [this](qint64) { showMinimized(); }, 0,
+               QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
+void CSVDocumentWindow::buildEditMenu(QMenu *menu)
+{
+    menu->menuAction()->setVisible(true);
+    QAction *undo = menu->addAction(localizedString(QStringLiteral("LSMenuUndo")));
+    QAction *redo = menu->addAction(localizedString(QStringLiteral("LSMenuRedo")));
+    m_undoMenuItems = new UndoMenuItems(undo, redo, this);
+    m_undoMenuItems->setUndoManager(m_document->undoManager());
+    menu->addSeparator();
+
+    struct Item
+    {
+        const char *actionName;
+        const char *titleKey;
+        QKeySequence::StandardKey key;
+    };
+    const Item items[] = {{"cut", "LSMenuCut", QKeySequence::Cut},
+                          {"copy", "LSMenuCopy", QKeySequence::Copy},
+                          {"paste", "LSMenuPaste", QKeySequence::Paste}};
+    for (const Item &item : items) {
+        const QString actionName = QString::fromLatin1(item.actionName);
+        QAction *action = menu->addAction(localizedString(QString::fromLatin1(item.titleKey)));
+        action->setShortcut(item.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, actionName] {
+            if (actionName == QLatin1String("cut"))
+                m_tableView->cut();
+            else if (actionName == QLatin1String("copy"))
+                m_tableView->copy();
+            else
+                m_tableView->paste();
+        });
+        m_commands.append({action, actionName, 0});
+    }
+    QAction *selectAll = menu->addAction(localizedString(QStringLiteral("LSMenuSelectAll")));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this, [this] { m_tableView->selectAll(); });
+    m_commands.append({selectAll, QStringLiteral("selectAll"), 0});
+    menu->addSeparator();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+QMenu *CSVDocumentWindow::documentMenu(const QString &key) const
+{
+    return m_menus.value(key);
+}
+
+QAction *CSVDocumentWindow::addCommand(const QString &menuKey, const QString &actionName, const QString &title,
+                                       Handler handler, qint64 tag, const QKeySequence &shortcut)
+{
+    QMenu *menu = m_menus.value(menuKey);
+    if (!menu)
+        return nullptr;
+    m_handlers[actionName].insert(tag, std::move(handler));
+    QAction *action = menu->addAction(title);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, actionName, tag] {
+        if (isActionEnabled(actionName, tag))
+            performAction(actionName, tag);
+    });
+    menu->menuAction()->setVisible(true);
+    m_commands.append({action, actionName, tag});
+    action->setEnabled(isActionEnabled(actionName, tag));
+    return action;
+}
+
+void CSVDocumentWindow::setActionHandler(const QString &actionName, Handler handler)
+{
+    m_handlers[actionName].insert(0, std::move(handler));
+    updateActionStates();
+}
+
+bool CSVDocumentWindow::hasHandlerForAction(const QString &actionName) const
+{
+    return !m_handlers.value(actionName).isEmpty();
+}
+
+void CSVDocumentWindow::setActionValidator(const QString &actionName, Validator validator)
+{
+    m_validators.insert(actionName, std::move(validator));
+    updateActionStates();
+}
+
+void CSVDocumentWindow::performAction(const QString &actionName, qint64 tag)
+{
+    const auto handlers = m_handlers.constFind(actionName);
+    if (handlers == m_handlers.cend() || handlers->isEmpty())
+        return;
+    const auto exact = handlers->constFind(tag);
+    const Handler handler = exact != handlers->cend() ? *exact : handlers->cbegin().value();
+    if (handler)
+        handler(tag);
+    updateActionStates();
+}
+
+CSVValidationState CSVDocumentWindow::validationState() const
+{
+    CSVValidationState state;
+    state.selectedRows = m_tableView->selectedRowIndexes().count();
+    state.selectedColumns = m_tableView->selectedColumnIndexes().count();
+    state.titleEditorOpen = !m_attachedWindow.isNull();
+    state.tableHasFocus = m_tableView->hasFocus();
+    if (m_document) {
+        state.numberOfRows = m_document->rowArrays().size();
+        state.tableColumns = m_document->tableColumns().size();
+        state.editable = m_document->isEditable();
+        state.duplicateMode = m_document->displayMode() == CSVDisplayModeDuplicateRows;
+        state.findHit = m_document->findReplaceRow() != NotFound;
+    }
+    return state;
+}
+
+bool CSVDocumentWindow::validateAction(const QString &actionName, qint64 tag) const
+{
+    const CSVValidationState state = validationState();
+    // The table's own pasteboard commands: nothing in a read-only document.
+    if (actionName == QLatin1String("copy") || actionName == QLatin1String("cut"))
+        return !state.titleEditorOpen && state.editable && (state.selectedRows > 0 || state.selectedColumns > 0);
+    if (actionName == QLatin1String("paste"))
+        return !state.titleEditorOpen && state.editable;
+    return validateDocumentAction(state, actionName, tag);
+}
+
+bool CSVDocumentWindow::validateToolbarItem(const QString &identifier) const
+{
+    return ::validateToolbarItem(validationState(), identifier);
+}
+
+bool CSVDocumentWindow::isActionEnabled(const QString &actionName, qint64 tag) const
+{
+    if (!m_document)
+        return false;
+    if (actionName == QLatin1String("selectAll"))
+        return m_attachedWindow.isNull();
+    if (!hasHandlerForAction(actionName) || !validateAction(actionName, tag))
+        return false;
+    const auto validator = m_validators.constFind(actionName);
+    return validator == m_validators.cend() || (*validator)(tag);
+}
+
+void CSVDocumentWindow::updateActionStates()
+{
+    for (const Command &command : std::as_const(m_commands)) {
+        if (command.action)
+            command.action->setEnabled(isActionEnabled(command.actionName, command.tag));
+    }
+    static const QHash<QString, QString> toolbarActions = {{QStringLiteral("AddRow"), QStringLiteral("addNewRow")},
+                                                           {QStringLiteral("AddColumn"), QStringLiteral("addNewColumn")},
+                                                           {QStringLiteral("RemoveRow"), QStringLiteral("removeSelectedRows")},
+                                                           {QStringLiteral("RemoveColumn"),
+                                                            QStringLiteral("removeSelectedColumns")}};
+    for (auto it = toolbarActions.cbegin(); it != toolbarActions.cend(); ++it) {
+        if (QAction *item = m_toolbar->item(it.key()))
+            item->setEnabled(hasHandlerForAction(it.value()) && validateToolbarItem(it.key()));
+    }
+    if (QAction *fonts = m_toolbar->item(CSVMainToolbar::ShowFontsItem))
+        fonts->setEnabled(validateToolbarItem(CSVMainToolbar::ShowFontsItem));
+    if (m_document) {
+        // The search field is the item's view: enabled as the item, and off
+        // in the duplicate rows view.
+        const bool searchable = validateToolbarItem(QStringLiteral("SearchFilter"))
+                                && m_document->displayMode() != CSVDisplayModeDuplicateRows;
+        m_searchField->setEnabled(searchable);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+void CSVDocumentWindow::setAttachedWindow(QWidget *window)
+{
+    m_attachedWindow = window;
+    updateActionStates();
+}
+
+void CSVDocumentWindow::setShowTitleEditWindowHandler(std::function<void(const CSVTableColumnPointer &)> handler)
+{
+    m_titleEditHandler = std::move(handler);
+}
+
+void CSVDocumentWindow::setHeaderContextMenuHandler(
+    std::function<void(const CSVTableColumnPointer &, qint64, const QPoint &)> handler)
+{
+    m_headerMenuHandler = std::move(handler);
+}
+
+void CSVDocumentWindow::setSearchMenuBuilder(std::function<void()> builder)
+{
+    m_searchMenuBuilder = std::move(builder);
+}
+
+void CSVDocumentWindow::showContextMenuForTableHeaderView(CSVTableColumnHeaderView *, const CSVTableColumnPointer &column,
+                                                          qint64 visibleIndex, QMouseEvent *event)
+{
+    if (m_headerMenuHandler)
+        m_headerMenuHandler(column, visibleIndex, event->globalPosition().toPoint());
+}
+
+// ---------------------------------------------------------------------------
+// Font
+
+QFont CSVDocumentWindow::defaultTableFont()
+{
+    const UserDefaults *defaults = UserDefaults::standardUserDefaults();
+    const QString family = defaults->stringForKey(TBWDefaultFontNameKey);
+    const double size = defaults->doubleForKey(TBWDefaultFontSizeAsFloatKey);
+    if (!family.isEmpty() && size > 0 && QFontDatabase::families().contains(family)) {
+        QFont font(family);
+        font.setPointSizeF(size);
+        return font;
+    }
+    return QApplication::font();
+}
+
+QFont CSVDocumentWindow::tableViewFont() const
+{
+    return m_document ? m_document->tableViewFont() : m_tableView->font();
+}
+
+void CSVDocumentWindow::setTableViewFont(const QFont &font)
+{
+    if (m_document)
+        m_document->setTableViewFont(font);
+    m_tableView->setFont(font);
+    const int height = QFontMetrics(font).height();
+    if (height > 0)
+        m_tableView->verticalHeader()->setDefaultSectionSize(height + 4);
+    reloadData();
+    rulerNeedsDisplay();
+}
+
+// ---------------------------------------------------------------------------
+// Columns
+
+void CSVDocumentWindow::applyColumnWidths()
+{
+    m_applyingColumnWidths = true;
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (const CSVTableColumnPointer column = m_model->tableColumn(i))
+            m_headerView->resizeSection(i, int(std::max(column->width(), column->minWidth())));
+    }
+    m_applyingColumnWidths = false;
+}
+
+void CSVDocumentWindow::userMovedSection(int, int oldVisualIndex, int newVisualIndex)
+{
+    // Model columns are the visible order: the header's own move is taken
+    // back and the document's column list moved instead, so that no field
+    // ever moves and undo sees one step.
+    {
+        const QSignalBlocker blocker(m_headerView);
+        m_headerView->moveSection(newVisualIndex, oldVisualIndex);
+    }
+    if (!m_document || !m_document->isEditable() || oldVisualIndex == newVisualIndex)
+        return;
+    m_document->tableViewColumnDidMove(oldVisualIndex, newVisualIndex);
+    m_model->columnMoved(oldVisualIndex, newVisualIndex);
+    applyColumnWidths();
+    buildAndSetSearchMenu();
+    updateUI();
+}
+
+// ---------------------------------------------------------------------------
+// Dragging rows
+
+bool CSVDocumentWindow::beginRowDrag(const IndexSet &rows)
+{
+    m_indexesOfMovedRows.reset();
+    if (!m_document || rows.isEmpty() || !m_document->isEditable() || m_document->filteredRowArrays().has_value()
+        || m_document->rowArrays().size() < 2)
+        return false;
+    m_indexesOfMovedRows = rows;
+    return true;
+}
+
+void CSVDocumentWindow::endRowDrag()
+{
+    m_indexesOfMovedRows.reset();
+}
+
+bool CSVDocumentWindow::validateRowDrop(qint64 row) const
+{
+    return m_indexesOfMovedRows && row >= 0 && !m_indexesOfMovedRows->containsIndex(row) && m_document
+           && m_document->isEditable() && !m_document->filteredRowArrays().has_value()
+           && row <= m_document->rowArrays().size() && m_indexesOfMovedRows->lastIndex() < m_document->rowArrays().size();
+}
+
+bool CSVDocumentWindow::acceptRowDrop(qint64 row)
+{
+    if (!validateRowDrop(row))
+        return false;
+    const IndexSet moved = *m_indexesOfMovedRows;
+    CSVRowArray rows;
+    rows.reserve(moved.count());
+    const CSVRowArray &all = m_document->rowArrays();
+    for (qint64 index : moved)
+        rows.append(all.at(index));
+    m_document->removeCSVRowsAtIndexes(moved);
+    const qint64 target = dropIndexAfterRemovingIndexes(moved, row);
+    m_document->insertCSVRowsAtIndexes(rows, IndexSet(IndexRange{target, qint64(rows.size())}));
+    m_document->undoManager()->setActionName(localizedString(QStringLiteral("LSUDRowsMoved")));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// CSVDocumentDisplay
+
+void CSVDocumentWindow::reloadData()
+{
+    m_model->reloadSettings();
+    m_model->reloadRows();
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::rowsInserted(const IndexSet &rows)
+{
+    m_model->insertRows(rows);
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::rowsRemoved(const IndexSet &rows)
+{
+    m_model->removeRows(rows);
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::rowsChanged(const IndexSet &rows)
+{
+    m_model->rowsChanged(rows);
+}
+
+void CSVDocumentWindow::columnsReloaded()
+{
+    m_model->reloadColumns();
+    applyColumnWidths();
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::columnInserted(qint64 column)
+{
+    m_model->columnInserted(int(column));
+    applyColumnWidths();
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::columnRemoved(qint64 column)
+{
+    m_model->columnRemoved(int(column));
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::columnMoved(qint64 from, qint64 to)
+{
+    m_model->columnMoved(int(from), int(to));
+    applyColumnWidths();
+    if (m_document)
+        m_document->tableViewColumnDidMove(from, to);
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::columnTitleChanged(qint64 column)
+{
+    m_model->columnTitleChanged(int(column));
+}
+
+IndexSet CSVDocumentWindow::selectedRowIndexes() const
+{
+    return m_tableView->selectedRowIndexes();
+}
+
+void CSVDocumentWindow::selectRowIndexes(const IndexSet &rows, bool byExtendingSelection)
+{
+    m_tableView->selectRowIndexes(rows, byExtendingSelection);
+}
+
+void CSVDocumentWindow::scrollRowToVisible(qint64 row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = std::max(0, m_tableView->columnAt(0));
+    if (m_model->columnCount() > 0)
+        m_tableView->scrollTo(m_model->index(int(row), column));
+}
+
+IndexSet CSVDocumentWindow::selectedColumnIndexes() const
+{
+    return m_tableView->selectedColumnIndexes();
+}
+
+void CSVDocumentWindow::selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection)
+{
+    m_tableView->selectColumnIndexes(columns, byExtendingSelection);
+}
+
+void CSVDocumentWindow::scrollColumnToVisible(qint64 column)
+{
+    if (column < 0 || column >= m_model->columnCount() || m_model->rowCount() == 0)
+        return;
+    const int row = std::max(0, m_tableView->rowAt(0));
+    m_tableView->scrollTo(m_model->index(row, int(column)));
+}
+
+void CSVDocumentWindow::rulerNeedsDisplay()
+{
+    m_ruler->invalidateLineCount();
+    m_ruler->update();
+}
+
+void CSVDocumentWindow::removeAllRulerMarkers()
+{
+    m_ruler->removeAllMarker();
+    m_ruler->update();
+}
+
+void CSVDocumentWindow::setMarkedColumn(qint64 column)
+{
+    m_headerView->setIndexOfColumnToMark(column);
+}
+
+void CSVDocumentWindow::updateUI()
+{
+    if (m_document) {
+        const qint64 shown = m_document->displayRowArrays().size();
+        const qint64 total = m_document->rowArrays().size();
+        m_statusLabel->setText(statusLineText(m_tableView->selectedRowIndexes().count(), shown, total));
+        m_duplicateRowsBar->setVisible(m_document->displayMode() == CSVDisplayModeDuplicateRows);
+        m_headerView->setSectionsMovable(m_document->isEditable());
+    }
+    updateActionStates();
+}
+
+QString CSVDocumentWindow::searchFieldString() const
+{
+    return m_searchField->text();
+}
+
+void CSVDocumentWindow::setSearchFieldString(const QString &string)
+{
+    m_searchField->setText(string);
+}
+
+void CSVDocumentWindow::buildAndSetSearchMenu()
+{
+    if (m_searchMenuBuilder)
+        m_searchMenuBuilder();
+}
+
+void CSVDocumentWindow::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, &CSVDocumentWindow::flushRefresh);
+}
+
+void CSVDocumentWindow::flushRefresh()
+{
+    m_refreshScheduled = false;
+    rulerNeedsDisplay();
+    updateUI();
+}
+
+void CSVDocumentWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_didShow)
+        return;
+    m_didShow = true;
+    raise();
+    activateWindow();
+    if (m_document)
+        m_document->windowDidLoad();
+}

@@ -1,0 +1,70 @@
+// The table of a document window: a QTableView over a CSVTableModel whose
+// clicks select whole rows (a click on the column header selects columns),
+// with copy, cut and paste handed to the window's commands and rows that
+// can be dragged within the same table. Row or column selection is one or
+// the other, as the last click decided. Owned by its document window.
+#pragma once
+
+#include "IndexSet.h"
+
+#include <QTableView>
+
+#include <functional>
+
+class CSVDocumentWindow;
+
+class CSVTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    static inline const QString RowsDragType = QStringLiteral("application/x-tabwright-DRAGGING_TYPE_ROWS");
+
+    explicit CSVTableView(QWidget *parent = nullptr);
+
+    void setDocumentWindow(CSVDocumentWindow *window) { m_window = window; }
+
+    // The selection as the document sees it: whole rows, or whole columns
+    // (visible positions). Kept up to date on every selection change.
+    const IndexSet &selectedRowIndexes() const { return m_selectedRows; }
+    const IndexSet &selectedColumnIndexes() const { return m_selectedColumns; }
+    bool selectsColumns() const { return m_selectsColumns; }
+    void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection);
+    void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection);
+    void deselectAll();
+    // The next selection change comes from the column header.
+    void beginColumnSelection() { m_selectsColumns = true; }
+
+    // The pasteboard commands, run through the window by name.
+    void copy();
+    void cut();
+    void paste();
+
+    // The gap a drop at `position` (viewport coordinates) falls into:
+    // 0 ... rowCount.
+    int dropRowAtPosition(const QPoint &position) const;
+
+    void selectAll() override;
+
+signals:
+    void selectionDidChange();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void updateSelectionCache();
+    bool acceptsDrag(const QDropEvent *event) const;
+
+    CSVDocumentWindow *m_window = nullptr;
+    IndexSet m_selectedRows;
+    IndexSet m_selectedColumns;
+    bool m_selectsColumns = false;
+};

@@ -1,0 +1,131 @@
+#include "Duplicates/DuplicateRowsCommands.h"
+
+#include "ApplicationDefaults.h"
+#include "BRTContainerBox.h"
+#include "CSVDocumentWindow.h"
+#include "CSVRulesManager.h"
+#include "CSVTableModel.h"
+#include "CSVTableView.h"
+#include "Duplicates/DuplicateRowsBar.h"
+#include "Duplicates/DuplicateRowsController.h"
+#include "Duplicates/DuplicateRowsOptionSheet.h"
+#include "DuplicateRowsTestSupport.h"
+#include "StringsTable.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DuplicateRowsTestSupport::waitFor;
+
+struct Fixture
+{
+    std::unique_ptr<CSVDocument> document;
+    CSVDocumentWindow *window = nullptr;
+    DuplicateRowsController *controller = nullptr;
+    int finishedScans = 0;
+
+    explicit Fixture(const QList<QStringList> &fields)
+    {
+        CSVRulesManager::initialize();
+        registerCellColorPreferenceDefaults();
+        CSVRowArray rows;
+        for (const QStringList &row : fields)
+            rows.append(CSVRow::rowWithFields(row));
+        document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
+        window = CSVDocumentWindow::makeWindowForDocument(document.get());
+        window->resize(720, 420);
+        window->show();
+        controller = duplicateRowsController(*window);
+        QObject::connect(controller, &DuplicateRowsController::scanDidFinish, [this] { ++finishedScans; });
+        QCoreApplication::processEvents();
+    }
+    ~Fixture()
+    {
+        for (QMessageBox *alert : window->findChildren<QMessageBox *>())
+            alert->close();
+    }
+    QAction *action(const char *name) const
+    {
+        return window->documentMenu(QStringLiteral("Rows"))->findChild<QAction *>(QLatin1String(name));
+    }
+    // Picks OK in the command's option sheet and waits for the result.
+    void runThroughSheet(const char *actionName, DuplicateRowsOptionSheet *sheet)
+    {
+        const int before = finishedScans;
+        window->updateActionStates();
+        ASSERT_TRUE(action(actionName)->isEnabled());
+        action(actionName)->trigger();
+        ASSERT_TRUE(sheet->isVisible());
+        sheet->okButton()->click();
+        ASSERT_TRUE(waitFor([&] { return finishedScans > before; }));
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST(DuplicateRowsWindow, RowsMenuCommandsFollowTheDisplayMode)
+{
+    Fixture f({{"A", "1"}, {"B", "1"}, {"A", "1"}, {"A", "1"}});
+    ASSERT_NE(f.controller, nullptr);
+    ASSERT_NE(f.action("removeDuplicateRows"), nullptr);
+    ASSERT_NE(f.action("showDuplicateRows"), nullptr);
+    EXPECT_EQ(f.action("removeDuplicateRows")->text(), localizedString(QStringLiteral("LSMenuRemoveDuplicateRows")));
+    BRTContainerBox *bar = f.window->duplicateRowsBar();
+    EXPECT_FALSE(bar->isVisible());
+    const QRect tableFrame = f.window->tableView()->geometry();
+
+    f.runThroughSheet("showDuplicateRows", f.controller->showDuplicateRowsWindow());
+    EXPECT_EQ(f.document->displayMode(), CSVDisplayModeDuplicateRows);
+    EXPECT_EQ(f.window->tableModel()->rowCount(), 3);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(f.window->tableView()->geometry().bottom(), tableFrame.bottom());
+    EXPECT_EQ(f.window->tableView()->height(), tableFrame.height() - bar->height());
+    f.window->updateActionStates();
+    EXPECT_FALSE(f.action("removeDuplicateRows")->isEnabled()) << "disabled in the duplicate rows view";
+    EXPECT_TRUE(f.action("showDuplicateRows")->isEnabled());
+    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("duplicates-window-view.png"));
+
+    DuplicateRowsBar::endButton(bar)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.document->displayMode(), CSVDisplayModeAllRows);
+    EXPECT_EQ(f.window->tableModel()->rowCount(), 4);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(f.window->tableView()->geometry(), tableFrame);
+    f.window->updateActionStates();
+    EXPECT_TRUE(f.action("removeDuplicateRows")->isEnabled());
+
+    // A re-read leaves the view through the document: the bar goes too.
+    f.runThroughSheet("showDuplicateRows", f.controller->showDuplicateRowsWindow());
+    ASSERT_TRUE(bar->isVisible());
+    f.document->showAllRows();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(DuplicateRowsWindow, RemoveThroughTheMenuShowsTheResultOverTheWindow)
+{
+    Fixture f({{"A", "1"}, {"B", "1"}, {"A", "1"}, {"A", "1"}});
+    f.action("removeDuplicateRows")->trigger();
+    DuplicateRowsOptionSheet *sheet = f.controller->duplicateRowsWindow();
+    ASSERT_TRUE(sheet->isVisible());
+    TestSupport::saveSheetScreenshot(sheet, QStringLiteral("duplicates-window-remove-sheet.png"));
+    sheet->okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return f.finishedScans == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.window->tableModel()->rowCount(), 2);
+    QMessageBox *alert = nullptr;
+    for (QMessageBox *candidate : f.window->findChildren<QMessageBox *>())
+        alert = candidate->isVisible() ? candidate : alert;
+    ASSERT_NE(alert, nullptr);
+    TestSupport::saveSheetScreenshot(alert, QStringLiteral("duplicates-window-alert.png"));
+}

@@ -1,0 +1,443 @@
+#include "ControllerTestSupport.h"
+
+#include "AppController.h"
+#include "ApplicationDefaults.h"
+#include "DocumentController.h"
+#include "DocumentRestorableState.h"
+#include "NotificationCenter.h"
+#include "RecentDocuments.h"
+#include "TestSupport.h"
+#include "UndoManager.h"
+
+#include "BRTEncodingManager.h"
+#include "BRTEncodingPopUpButton.h"
+
+#include <QCborArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace ControllerTestSupport;
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList fieldsOf(const CSVDocument &document, qsizetype row)
+{
+    return document.rowArrays().at(row)->fields();
+}
+
+// Closes every alert left open and answers how many there were.
+int dismissAlerts()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+            box->done(0);
+            ++count;
+        }
+    }
+    QApplication::processEvents();
+    return count;
+}
+
+class DocumentControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetApplicationState();
+        startApplication();
+    }
+    void TearDown() override
+    {
+        dismissAlerts();
+        app.reset();
+        QApplication::processEvents();
+    }
+
+    // A new start of the application (the previous one goes first).
+    void startApplication()
+    {
+        app.reset();
+        app = std::make_unique<AppController>();
+        app->applicationWillFinishLaunching();
+        controller()->setWindowMaker(&makeFakeWindow);
+    }
+    DocumentController *controller() const { return app->documentController(); }
+
+    // Opens `path` through the assistant, choosing `separator` and pressing OK.
+    CSVDocument *openWithSeparator(const QString &path, BRTCSVSeparatorType separator)
+    {
+        answerAssistantWhenShown([separator](OpenAssistantWindow *window) { chooseSeparator(window, separator); });
+        return controller()->openDocumentWithContentsOfURL(path);
+    }
+
+    std::unique_ptr<AppController> app;
+};
+
+// ---------------------------------------------------------------------------
+// Opening
+
+TEST_F(DocumentControllerTest, OpeningGoesThroughTheAssistantAndTakesItsChoices)
+{
+    const QString path = TestSupport::writeScratchFile("open.csv", "a;b\nc;d\n");
+    CSVDocument *document = openWithSeparator(path, BRTCSVSeparatorComma);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(fieldsOf(*document, 0), QStringList{"a;b"}) << "read with the separator chosen, not the one detected";
+    EXPECT_EQ(document->filePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(controller()->currentDocument(), document);
+    EXPECT_EQ(RecentDocuments::recentDocumentPaths().value(0), QFileInfo(path).absoluteFilePath());
+
+    // The same file again: the open document comes to the front, no assistant.
+    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), document);
+    EXPECT_EQ(controller()->documents().size(), 1);
+}
+
+TEST_F(DocumentControllerTest, CancellingTheAssistantOpensNothingAndSaysNothing)
+{
+    const QString path = TestSupport::writeScratchFile("cancel.csv", "a,b\n");
+    answerAssistantWhenShown({}, false);
+    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
+    EXPECT_TRUE(controller()->documents().isEmpty());
+    EXPECT_EQ(dismissAlerts(), 0);
+}
+
+TEST_F(DocumentControllerTest, AMissingFileIsReportedWithoutTheAssistant)
+{
+    const QString path = TestSupport::scratchDirectory() + "/no such file.csv";
+    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
+    EXPECT_TRUE(controller()->documents().isEmpty());
+    EXPECT_EQ(dismissAlerts(), 1);
+}
+
+TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
+{
+    const QString first = TestSupport::writeScratchFile("panel1.csv", "1,2\n");
+    const QString second = TestSupport::writeScratchFile("panel2.csv", "3,4\n5,6\n");
+    QStringList chosen{first, second};
+    controller()->setOpenPanel([&chosen](QWidget *, const QString &) { return chosen; });
+
+    answerAssistantWhenShown({});
+    QTimer::singleShot(50, [] { answerAssistantWhenShown({}); });
+    controller()->openDocument();
+    ASSERT_EQ(controller()->documents().size(), 2);
+
+    // Import appends the rows of the last chosen file to the given document.
+    CSVDocument *target = controller()->documents().first();
+    answerAssistantWhenShown({});
+    controller()->insertDocument(target);
+    ASSERT_EQ(target->rowArrays().size(), 3);
+    EXPECT_EQ(fieldsOf(*target, 2), (QStringList{"5", "6"}));
+    target->undoManager()->undo();
+    EXPECT_EQ(target->rowArrays().size(), 1) << "the import is one undoable step";
+
+    // Cancelling the import assistant changes nothing; a cancelled panel asks nothing.
+    answerAssistantWhenShown({}, false);
+    controller()->insertDocument(target);
+    EXPECT_EQ(target->rowArrays().size(), 1);
+    chosen.clear();
+    controller()->insertDocument(target);
+    EXPECT_EQ(target->rowArrays().size(), 1);
+}
+
+TEST_F(DocumentControllerTest, NewDocumentFromSelectionCopiesTheSelectedRows)
+{
+    const QString path = TestSupport::writeScratchFile("selection.csv", "a;1\nb;2\nc;3\n");
+    CSVDocument *source = openWithSeparator(path, BRTCSVSeparatorSemicolon);
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(controller()->validateAction("newDocumentFromSelection", source)) << "nothing selected";
+
+    fakeWindowOf(source)->rowSelection = IndexSet({1, 2});
+    ASSERT_TRUE(controller()->validateAction("newDocumentFromSelection", source));
+    CSVDocument *made = controller()->newDocumentFromSelection(source);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->rowArrays().size(), 2);
+    EXPECT_EQ(fieldsOf(*made, 0), (QStringList{"b", "2"}));
+    EXPECT_NE(made->rowArrays().at(0).data(), source->rowArrays().at(1).data()) << "new row objects";
+    EXPECT_TRUE(made->filePath().isEmpty());
+    EXPECT_EQ(made->importPreset()->separatorType(), BRTCSVSeparatorSemicolon);
+
+    made->setStringValueToRowArrayWithColumn("changed", made->rowArrays().at(0), 0);
+    EXPECT_EQ(fieldsOf(*source, 1).value(0), "b") << "editing the copy leaves the source alone";
+}
+
+TEST_F(DocumentControllerTest, MenuValidationFollowsTheDocument)
+{
+    CSVDocument *document = controller()->newDocument();
+    struct Case
+    {
+        const char *action;
+        CSVDocument *document;
+        bool editable;
+        bool enabled;
+    } cases[] = {
+        {"insertDocument", document, true, true},
+        {"insertDocument", document, false, false},
+        {"insertDocument", nullptr, true, false},
+        {"newDocumentFromSelection", nullptr, true, false},
+        {"someOtherAction", nullptr, true, true},
+    };
+    for (const Case &c : cases) {
+        document->setIsEditable(c.editable);
+        EXPECT_EQ(controller()->validateAction(c.action, c.document), c.enabled) << c.action;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Autosave
+
+TEST_F(DocumentControllerTest, TheAutosaveIntervalFollowsThePreferences)
+{
+    const struct
+    {
+        qint64 minutes;
+        int intervalMs; // 0: no timer
+    } cases[] = {{5, 300000}, {1, 60000}, {0, 0}, {-3, 0}};
+    for (const auto &c : cases) {
+        UserDefaults::standardUserDefaults()->setIntegerForKey(c.minutes, TBWDefaultAutoSaveTimeKey);
+        NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::PrefsChangedNotification);
+        const QTimer *timer = controller()->autosaveTimer();
+        if (c.intervalMs == 0) {
+            EXPECT_EQ(timer, nullptr) << c.minutes;
+        } else {
+            ASSERT_NE(timer, nullptr) << c.minutes;
+            EXPECT_TRUE(timer->isActive());
+            EXPECT_FALSE(timer->isSingleShot());
+            EXPECT_EQ(timer->interval(), c.intervalMs);
+        }
+    }
+}
+
+TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFile)
+{
+    struct Case
+    {
+        const char *name;
+        bool edit;
+        bool readOnly;
+        bool saved;
+    } cases[] = {
+        {"edited.csv", true, false, true},
+        {"unchanged.csv", false, false, false},
+        {"readonly.csv", true, true, false},
+    };
+    std::vector<std::pair<const Case *, CSVDocument *>> opened;
+    for (const Case &c : cases) {
+        const QString path = TestSupport::writeScratchFile(c.name, "x,y\n");
+        CSVDocument *document = openWithSeparator(path, BRTCSVSeparatorComma);
+        ASSERT_NE(document, nullptr);
+        if (c.edit)
+            document->setStringValueToRowArrayWithColumn("edited", document->rowArrays().at(0), 0);
+        QApplication::processEvents(); // ends the undo group: the document is edited
+        if (c.readOnly)
+            document->setIsEditable(false);
+        // Marks the file so that any write over it shows.
+        TestSupport::writeScratchFile(c.name, "untouched\n");
+        opened.emplace_back(&c, document);
+    }
+    CSVDocument *untitled = controller()->newDocument();
+    untitled->setStringValueToRowArrayWithColumn("edited", untitled->rowArrays().at(0), 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(untitled->isDocumentEdited());
+
+    controller()->autosaveDoTimer();
+
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no save panel for the untitled document";
+    EXPECT_TRUE(untitled->isDocumentEdited());
+    for (const auto &[c, document] : opened) {
+        const QByteArray contents = contentsOf(document->filePath());
+        EXPECT_EQ(contents != "untouched\n", c->saved) << c->name << ": " << contents.toStdString();
+        EXPECT_EQ(document->isDocumentEdited(), c->edit && !c->saved) << c->name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start, quit and restore
+
+TEST_F(DocumentControllerTest, AnUntitledDocumentOpensAtStartOnlyWhenWantedAndNothingElseOpened)
+{
+    app->openDocumentsAtLaunch({});
+    ASSERT_EQ(controller()->documents().size(), 1) << "TBWDefaultOpenEmptyDocumentKey is on by default";
+    EXPECT_TRUE(controller()->documents().first()->filePath().isEmpty());
+
+    resetApplicationState();
+    startApplication();
+    UserDefaults::standardUserDefaults()->setBoolForKey(false, TBWDefaultOpenEmptyDocumentKey);
+    app->openDocumentsAtLaunch({});
+    EXPECT_TRUE(controller()->documents().isEmpty());
+
+    startApplication();
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultOpenEmptyDocumentKey);
+    const QString path = TestSupport::writeScratchFile("argument.csv", "1,2\n");
+    answerAssistantWhenShown({});
+    app->openDocumentsAtLaunch({path});
+    ASSERT_EQ(controller()->documents().size(), 1);
+    EXPECT_EQ(controller()->documents().first()->filePath(), QFileInfo(path).absoluteFilePath());
+}
+
+TEST_F(DocumentControllerTest, QuitAsksAboutEditedDocumentsAndACancelKeepsThemOpen)
+{
+    const QString path = TestSupport::writeScratchFile("ask.csv", "1,2\n");
+    CSVDocument *document = openWithSeparator(path, BRTCSVSeparatorComma);
+    ASSERT_NE(document, nullptr);
+    document->setStringValueToRowArrayWithColumn("9", document->rowArrays().at(0), 0);
+    QApplication::processEvents();
+
+    std::optional<bool> closedAll;
+    controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
+    auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr) << "Save / Don't Save / Cancel";
+    question->reject(); // Escape: Cancel
+    QApplication::processEvents();
+    EXPECT_EQ(closedAll, false);
+    EXPECT_EQ(controller()->documents().size(), 1);
+
+    closedAll.reset();
+    controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
+    question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    for (QAbstractButton *button : question->buttons()) {
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click(); // Don't Save
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(closedAll, true);
+    EXPECT_TRUE(controller()->documents().isEmpty());
+    EXPECT_EQ(contentsOf(path), "1,2\n");
+}
+
+TEST_F(DocumentControllerTest, TheDocumentsOfTheLastRunComeBackWithoutTheAssistant)
+{
+    const QString kept = TestSupport::writeScratchFile("kept.csv", "a;1\nb;2\nc;3\n");
+    const QString gone = TestSupport::writeScratchFile("gone.csv", "x;y\n");
+    CSVDocument *first = openWithSeparator(kept, BRTCSVSeparatorSemicolon);
+    ASSERT_NE(openWithSeparator(gone, BRTCSVSeparatorSemicolon), nullptr);
+    ASSERT_NE(first, nullptr);
+    fakeWindowOf(first)->rowSelection = IndexSet({0, 2});
+    std::optional<bool> closedAll;
+    controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
+    ASSERT_EQ(closedAll, true);
+    QFile::remove(gone);
+
+    // The next start: no assistant may come up (nobody would answer it).
+    startApplication();
+    app->openDocumentsAtLaunch({});
+    ASSERT_EQ(controller()->documents().size(), 1) << "the missing file is skipped, no untitled one";
+    CSVDocument *restored = controller()->documents().first();
+    EXPECT_EQ(restored->filePath(), QFileInfo(kept).absoluteFilePath());
+    EXPECT_EQ(fieldsOf(*restored, 1), (QStringList{"b", "2"})) << "read with the stored separator";
+    EXPECT_EQ(restored->importPreset()->separatorType(), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(fakeWindowOf(restored)->rowSelection, IndexSet({0, 2}));
+}
+
+TEST_F(DocumentControllerTest, ClosingTheLastWindowKeepsItsDocumentForTheNextStart)
+{
+    const QString first = TestSupport::writeScratchFile("last1.csv", "1\n");
+    const QString second = TestSupport::writeScratchFile("last2.csv", "2\n");
+    CSVDocument *one = openWithSeparator(first, BRTCSVSeparatorComma);
+    CSVDocument *two = openWithSeparator(second, BRTCSVSeparatorComma);
+    one->close(); // another window is still open: it is gone for good
+    two->close(); // the last one: the application ends with it
+    QApplication::processEvents();
+
+    const QList<RestorableSession::Entry> entries = RestorableSession().load();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().path, QFileInfo(second).absoluteFilePath());
+}
+
+TEST(DocumentRestorableStateTest, TheSelectionIsRestoredOnlyWhenItFitsTheRows)
+{
+    const struct
+    {
+        IndexSet stored;
+        IndexSet expected;
+    } cases[] = {
+        {IndexSet({1, 3}), IndexSet({1, 3})},
+        {IndexSet({1, 4}), IndexSet()}, // 4 == row count
+        {IndexSet(), IndexSet()},
+    };
+    for (const auto &c : cases) {
+        CSVDocument document;
+        document.setRowArrays({CSVRow::rowWithFields({u"a"}), CSVRow::rowWithFields({u"b"}),
+                               CSVRow::rowWithFields({u"c"}), CSVRow::rowWithFields({u"d"})});
+        RecordingDocumentDisplay display(&document);
+        display.rowSelection = c.stored;
+        QCborMap coder;
+        DocumentRestorableState::encodeRestorableStateWithCoder(document, coder);
+        EXPECT_TRUE(coder.contains(QStringLiteral("ImportPreset")));
+        EXPECT_FALSE(coder.contains(QStringLiteral("DOExportPreset"))) << "no export preset yet";
+        display.rowSelection = IndexSet();
+        DocumentRestorableState::restoreStateWithCoder(document, coder);
+        EXPECT_EQ(display.rowSelection, c.expected) << c.stored.description().toStdString();
+    }
+    EXPECT_TRUE(DocumentRestorableState::indexSetFromArchive(QCborArray{QCborArray{-1, 2}}).isEmpty());
+    IndexSet large(IndexRange{0, 1000000});
+    EXPECT_EQ(DocumentRestorableState::archivedIndexSet(large).toArray().size(), 1) << "ranges, not indexes";
+}
+
+TEST(RecentDocumentsTest, NewestFirstEachOnceAtMostTen)
+{
+    UserDefaults::standardUserDefaults()->resetAll();
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << TestSupport::writeScratchFile(QString("recent%1.csv").arg(i), "1\n");
+    for (const QString &path : paths)
+        RecentDocuments::noteNewRecentDocumentPath(path);
+    RecentDocuments::noteNewRecentDocumentPath(paths[5]);
+    const QStringList recent = RecentDocuments::recentDocumentPaths();
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent[0], paths[5]);
+    EXPECT_EQ(recent[1], paths[11]);
+    EXPECT_EQ(recent.count(paths[5]), 1);
+    QFile::remove(paths[11]);
+    EXPECT_FALSE(RecentDocuments::recentDocumentPaths().contains(paths[11])) << "missing files are left out";
+    RecentDocuments::clearRecentDocuments();
+    EXPECT_TRUE(RecentDocuments::recentDocumentPaths().isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Reopen with encoding
+
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWithAFile)
+{
+    QMenu menu;
+    app->buildReopenWithEncodingMenu(&menu);
+    ASSERT_GT(menu.actions().size(), 10);
+    QList<StringEncoding> tags;
+    for (QAction *item : menu.actions())
+        tags << item->data().value<quint64>();
+    EXPECT_EQ(tags.size(), BRTEncodingManager::allAvailableStringEncodings().size());
+    const qsizetype utf8 = tags.indexOf(StringEncodings::UTF8);
+    const qsizetype latin1 = tags.indexOf(StringEncodings::ISOLatin1);
+    ASSERT_GE(utf8, 0);
+    ASSERT_GE(latin1, 0);
+    EXPECT_LT(utf8, latin1) << "Unicode forms come first";
+    EXPECT_LT(tags.indexOf(StringEncodings::UTF16), latin1);
+
+    EXPECT_FALSE(app->validateReopenWithEncoding()) << "no document";
+    controller()->newDocument();
+    EXPECT_FALSE(app->validateReopenWithEncoding()) << "untitled";
+
+    const QString path = TestSupport::writeScratchFile("latin1.csv", "caf\xe9,1\n");
+    answerAssistantWhenShown([](OpenAssistantWindow *window) {
+        const int index = window->encodingPopUp()->findData(QVariant::fromValue<quint64>(StringEncodings::UTF8));
+        window->encodingPopUp()->setCurrentIndex(index);
+    });
+    CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(app->validateReopenWithEncoding());
+    menu.actions().at(latin1)->trigger();
+    EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
+}
+
+} // namespace
