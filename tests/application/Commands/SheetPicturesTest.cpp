@@ -57,3 +57,19 @@ TEST(SheetPicturesTest, RendersTheSheets)
     main.resize(400, 120);
     main.grab().save(QDir(folder).filePath("search-field.png"));
 }
+
+#include "CSVDocumentWindow.h"
+
+TEST(SheetPicturesTest, RendersAFilteredWindow)
+{
+    const QString folder = qEnvironmentVariable("TABWRIGHT_SHEET_PICTURES");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TABWRIGHT_SHEET_PICTURES to a folder";
+    auto document = documentWithFields({{"Müller", "Köln"}, {"Schmidt", "Bonn"}, {"muller", "Ulm"}, {"Meyer", "Köln"}});
+    std::unique_ptr<CSVDocumentWindow> window(CSVDocumentWindow::makeWindowForDocument(document.get()));
+    window->resize(700, 300);
+    window->show();
+    window->searchField()->setText(QStringLiteral("MULLER"));
+    emit window->searchField()->returnPressed();
+    window->grab().save(QDir(folder).filePath("filtered-window.png"));
+}
