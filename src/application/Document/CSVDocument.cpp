@@ -259,8 +259,16 @@ void CSVDocument::resetTableViewMarker()
 void CSVDocument::resetFindResults()
 {
     resetTableViewMarker();
+    forgetFindHit();
+}
+
+void CSVDocument::forgetFindHit()
+{
+    const bool hadHit = hasFindHit();
     m_findReplaceRow = NotFound;
     m_findReplaceColumnFoundIdentifier = QString();
+    if (hadHit)
+        emit findHitChanged();
 }
 
 void CSVDocument::resetSearchField()
@@ -279,6 +287,7 @@ void CSVDocument::showAllRows()
         return;
     m_filteredRowArrays.reset();
     m_displayMode = CSVDisplayModeAllRows;
+    forgetFindHit();
     if (m_display) {
         m_display->reloadData();
         m_display->rulerNeedsDisplay();
@@ -422,6 +431,7 @@ bool CSVDocument::revertToContentsOfFile(const QString &path, const QString &typ
 
 void CSVDocument::finishReread()
 {
+    forgetFindHit();
     if (!m_display)
         return;
     m_display->reloadData();

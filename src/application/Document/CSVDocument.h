@@ -94,7 +94,11 @@ public:
     // The rows shown by the search filter or the duplicate view; none while
     // all rows are shown. Every row of it is also in rowArrays().
     const std::optional<CSVRowArray> &filteredRowArrays() const { return m_filteredRowArrays; }
-    void setFilteredRowArrays(std::optional<CSVRowArray> rows) { m_filteredRowArrays = std::move(rows); }
+    void setFilteredRowArrays(std::optional<CSVRowArray> rows)
+    {
+        m_filteredRowArrays = std::move(rows);
+        forgetFindHit();
+    }
     qint64 displayMode() const { return m_displayMode; }
     void setDisplayMode(qint64 mode) { m_displayMode = mode; }
     // The rows the table shows: the filtered rows, else (display mode back
@@ -149,10 +153,27 @@ public:
     bool findReplaceSelectedRowsOnly() const { return m_findReplaceSelectedRowsOnly; }
     void setFindReplaceSelectedRowsOnly(bool selectedRowsOnly) { m_findReplaceSelectedRowsOnly = selectedRowsOnly; }
     qint64 findReplaceRow() const { return m_findReplaceRow; }
-    void setFindReplaceRow(qint64 row) { m_findReplaceRow = row; }
+    void setFindReplaceRow(qint64 row)
+    {
+        m_findReplaceRow = row;
+        emit findHitChanged();
+    }
     // Null when nothing was found.
     QString findReplaceColumnFoundIdentifier() const { return m_findReplaceColumnFoundIdentifier; }
     void setFindReplaceColumnFoundIdentifier(const QString &identifier) { m_findReplaceColumnFoundIdentifier = identifier; }
+
+    // ---- Find hit lifetime (find and replace)
+    // The remembered hit is a position among the rows shown: whenever they
+    // change (filter, sort, duplicate view, rows inserted, removed or moved,
+    // undo and redo of those) it is forgotten, so that Replace can never
+    // write to a row the user was not shown. Markers and selection stay.
+    void forgetFindHit();
+    bool hasFindHit() const { return m_findReplaceRow != NotFound; }
+signals:
+    // The remembered hit was set or forgotten: menus validate again.
+    void findHitChanged();
+public:
+    // ---- End of find hit lifetime
 
     // ---- Display
 

@@ -166,6 +166,7 @@ IndexSet CSVDocument::removeRowsFromFilteredList(const CSVRowArray &rows)
 
 void CSVDocument::refreshAfterRemovingRows(const IndexSet &displayIndexes, bool clearSelection)
 {
+    forgetFindHit();
     if (!m_display)
         return;
     if (!displayIndexes.isEmpty())
@@ -179,6 +180,7 @@ void CSVDocument::refreshAfterRemovingRows(const IndexSet &displayIndexes, bool 
 void CSVDocument::refreshAfterInsertingRows(const CSVRowArray &rows, const IndexSet &storageIndexes,
                                             qint64 scrollIndex)
 {
+    forgetFindHit();
     if (!m_display)
         return;
     IndexSet shown;
@@ -428,6 +430,7 @@ void CSVDocument::setRowsArrayUndoable(const CSVRowArray &rows)
     // back the very rows in their old order.
     registerUndo([this, previous = m_rowArrays] { setRowsArrayUndoable(previous); });
     m_rowArrays = rows;
+    forgetFindHit();
     if (m_display) {
         m_display->reloadData();
         m_display->updateUI();

@@ -6,6 +6,7 @@
 #include "ColumnContent/ColumnContentCommandsInstaller.h"
 #include "RowColumn/RowColumnCommandsInstaller.h"
 #include "Pasteboard/CSVPasteboardCommands.h"
+#include "FindSortCommands.h"
 
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.
@@ -16,4 +17,5 @@ void installDocumentCommands(CSVDocumentWindow &window)
     installRowColumnCommands(window);
     installColumnContentCommands(window);
     installPasteboardCommands(window);
+    installFindSortCommands(window);
 }

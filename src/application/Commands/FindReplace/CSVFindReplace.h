@@ -1,0 +1,69 @@
+// Find and replace over one document: walks the shown rows' fields in
+// visible column order from the remembered hit, replaces in the hit's field,
+// marks every hit (find all) or replaces every hit in one undo step (replace
+// all). Settings and the remembered hit live in the document's find state;
+// this object adds the hit's row object, so that Replace writes only to the
+// very row that was shown as the hit. A field missing from a short row
+// never matches and is never written. Owned by the window's find command;
+// the document and the presenter must outlive it.
+#pragma once
+
+#include "FindPattern.h"
+
+#include <QObject>
+
+#include "CSVRow.h"
+
+class CSVDocument;
+class FindResultPresenter;
+
+class CSVFindReplace : public QObject
+{
+    Q_OBJECT
+public:
+    // The sheet buttons' tags, which name the operations.
+    enum Mode : qint64 { Cancel = 0, Find = 1, FindAll = 3, Replace = 4, ReplaceAll = 5 };
+
+    CSVFindReplace(CSVDocument *document, FindResultPresenter *presenter, QObject *parent = nullptr);
+
+    // Runs the operation of a sheet button on the document's current find
+    // settings (the sheet has stored them).
+    void performMode(qint64 mode);
+
+    // Moves the remembered hit to the next matching field; with `recursive`
+    // a search that runs off the end starts once more from the top. With
+    // `next` false nothing is searched and the hit is forgotten.
+    bool searchNextRecursive(bool next, bool recursive);
+    // Replaces the matches in the remembered hit's field (one undo step).
+    void doReplace();
+    void presentSingleFindeResult();
+
+    // The menu continuations.
+    void findNextAction();
+    void replaceAction();
+    void replaceAndFindNextAction();
+    // Replacing needs a hit and an editable document.
+    bool canReplace() const;
+
+    // ICU match steps one field may take; for tests.
+    void setRegexTimeLimit(int limit) { m_timeLimit = limit; }
+
+private:
+    // The pattern of the current settings, made again when they change.
+    FindPattern &pattern();
+    void rememberHit(qint64 row, const QString &columnIdentifier);
+    // The remembered hit's row object and storage index, when the hit still
+    // names a shown row and a column of the table.
+    bool hitField(CSVRowPointer &row, qint64 &storageIndex);
+    // Stops an operation whose pattern failed; true when it did.
+    bool stopOnFailure();
+    void findAll();
+    void replaceAll();
+
+    CSVDocument *m_document;
+    FindResultPresenter *m_presenter;
+    std::unique_ptr<FindPattern> m_pattern;
+    QString m_patternKey;
+    CSVRowPointer m_hitRow;
+    int m_timeLimit = FindPattern::kDefaultTimeLimit;
+};

@@ -1,0 +1,43 @@
+#include "RulerFindResultPresenter.h"
+
+#include "BRTLineNumberRulerWithMarker.h"
+#include "SheetPresenter.h"
+#include "StringsTable.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+RulerFindResultPresenter::RulerFindResultPresenter(BRTLineNumberRulerWithMarker *ruler, QWidget *window)
+    : QObject(window), m_ruler(ruler), m_window(window)
+{
+}
+
+void RulerFindResultPresenter::addMarkersWithLineNumbers(const QList<quint64> &lineNumbers)
+{
+    if (!m_ruler || lineNumbers.isEmpty())
+        return;
+    // One update for all of them: find all may mark a million lines.
+    QList<BRTLineNumberRulerMarker> markers = m_ruler->markers();
+    markers.reserve(markers.size() + lineNumbers.size());
+    for (quint64 line : lineNumbers)
+        markers.append(BRTLineNumberRulerMarker(line));
+    m_ruler->setMarkers(markers);
+}
+
+void RulerFindResultPresenter::addSingleMarkerWithLineNumber(quint64 lineNumber)
+{
+    if (m_ruler)
+        m_ruler->addSingleMarkerWithLineNumber(lineNumber);
+}
+
+void RulerFindResultPresenter::beep()
+{
+    QApplication::beep();
+}
+
+void RulerFindResultPresenter::reportFindProblem(const QString &message)
+{
+    QMessageBox *alert = SheetPresenter::makeAlert(localizedString(QStringLiteral("LSFindStoppedTitle")), message,
+                                                   {{localizedString(QStringLiteral("LSok")), 1}}, m_window);
+    SheetPresenter::beginAlertSheet(alert, m_window, {});
+}

@@ -1,0 +1,52 @@
+// The toolbar search filter of one document window. Typing in the search
+// field filters the table (after a short pause, so typing stays smooth; Return
+// applies at once): the document shows only the matching rows (display
+// mode 2) or, with an empty field, all rows again. The field's menu chooses
+// where to look: all columns (item 0, the default) or the checked columns;
+// a new choice takes effect with the next change of the text. Selected rows
+// that stay visible stay selected. Owned by the window (a child QObject);
+// the document must outlive it.
+#pragma once
+
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+
+class CSVDocument;
+class QAction;
+class QMenu;
+class QTimer;
+
+class SearchFilterController : public QObject
+{
+    Q_OBJECT
+public:
+    // How long typing must pause before the filter runs.
+    static constexpr int kTypingPauseMs = 200;
+
+    SearchFilterController(CSVDocument *document, QLineEdit *searchField, QObject *parent = nullptr);
+    ~SearchFilterController() override;
+
+    QLineEdit *csvSearchField() const { return m_searchField; }
+    QMenu *searchMenu() const { return m_searchMenu; }
+
+    // A new menu of the document's editable columns, all-columns checked.
+    void buildAndSetSearchMenu();
+    // Changes the choice; does not filter again.
+    void searchMenuItemSelected(QAction *item);
+    // Applies the field's text now.
+    void searchStringDidChanged();
+
+    // The storage indexes of the checked column items; empty for all columns.
+    QList<qint64> chosenStorageIndexes() const;
+
+private:
+    void applySearchText(const QString &text);
+    void showSearchMenu();
+
+    CSVDocument *m_document;
+    QPointer<QLineEdit> m_searchField;
+    QMenu *m_searchMenu = nullptr;
+    QAction *m_menuButton = nullptr;
+    QTimer *m_typingPause;
+};

@@ -1,0 +1,364 @@
+#include "ApplicationDefaults.h"
+#include "FindReplace/CSVFindReplace.h"
+#include "FindSortTestSupport.h"
+#include "FindReplace/FindPattern.h"
+#include "FindReplace/FindReplaceCommand.h"
+#include "FindReplace/FindReplaceSheet.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+#include "UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Finder
+{
+    std::unique_ptr<CSVDocument> document;
+    RecordingDocumentDisplay display;
+    RecordingFindPresenter presenter;
+    CSVFindReplace finder;
+
+    explicit Finder(const QList<QStringList> &rows)
+        : document(documentWithFields(rows)), display(document.get()), finder(document.get(), &presenter)
+    {
+    }
+
+    void settings(const QString &search, const QString &replace = {}, bool regex = false, bool ignoreCase = false,
+                  const QString &column = {})
+    {
+        if (document->oldFindReplaceString() != search)
+            document->forgetFindHit();
+        document->setOldFindReplaceString(search);
+        document->setFindReplaceString(search);
+        document->setFindReplaceReplaceString(replace);
+        document->setFindReplaceUseRegex(regex);
+        document->setFindReplaceIgnoreCase(ignoreCase);
+        document->setFindReplaceColumnIdentifier(column);
+    }
+
+    // "row,column identifier" of the hit, or "none".
+    QString hit() const
+    {
+        if (!document->hasFindHit())
+            return QStringLiteral("none");
+        return QStringLiteral("%1,%2").arg(document->findReplaceRow()).arg(document->findReplaceColumnFoundIdentifier());
+    }
+
+    QString next()
+    {
+        finder.findNextAction();
+        return hit();
+    }
+
+    void endStep() { document->undoManager()->closeEventGroup(); }
+};
+
+} // namespace
+
+TEST(FindPatternTest, MatchesLiteralTextAndRegularExpressions)
+{
+    struct Case
+    {
+        QString search;
+        bool regex;
+        bool ignoreCase;
+        QString field;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"a", false, false, "xAx", false},
+        {"a", false, true, "xAx", true},
+        {"é", false, true, "É", true},
+        {"e", false, true, "é", false}, // accents count
+        {"", false, false, "abc", false},
+        {"a.c", false, false, "abc", false},
+        {"a.c", true, false, "abc", true},
+        {"a", true, true, "A", true},
+        {"^$", true, false, "", false},
+        {"^b", true, false, "abc", false},
+        {"b", true, false, "abc", true},
+        {"(", true, false, "(", false},
+    };
+    for (const Case &c : cases) {
+        FindPattern pattern(c.search, c.regex, c.ignoreCase);
+        EXPECT_EQ(pattern.matches(c.field), c.matches) << c.search.toStdString() << " in " << c.field.toStdString();
+    }
+}
+
+TEST(FindPatternTest, ReplacesEveryMatchWithTextOrTemplate)
+{
+    struct Case
+    {
+        QString search;
+        bool regex;
+        bool ignoreCase;
+        QString replacement;
+        QString field;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"(b)", true, false, "x$1", "abc", "axbc"},
+        {"a", false, false, "aa", "banana", "baanaanaa"},
+        {"A", false, true, "-", "aAbA", "--b-"},
+        {"(\\w+)@(\\w+)", true, false, "$2 at $1", "me@host", "host at me"},
+        {"o", true, false, "\\$", "foo", "f$$"},
+        {"X", true, true, "y", "xXx", "yyy"},
+    };
+    for (const Case &c : cases) {
+        FindPattern pattern(c.search, c.regex, c.ignoreCase);
+        EXPECT_EQ(pattern.replaced(c.field, c.replacement).value_or("<none>"), c.expected) << c.search.toStdString();
+    }
+    FindPattern badTemplate(QStringLiteral("(b)"), true, false);
+    EXPECT_FALSE(badTemplate.replaced(u"abc", QStringLiteral("$7")).has_value());
+    EXPECT_EQ(badTemplate.failure(), FindPattern::Failure::InvalidTemplate);
+    EXPECT_FALSE(badTemplate.failureMessage().isEmpty());
+}
+
+TEST(FindPatternTest, BadPatternsSayWhyAndRunawayPatternsStop)
+{
+    FindPattern bad(QStringLiteral("(abc"), true, false);
+    EXPECT_FALSE(bad.isValid());
+    EXPECT_TRUE(bad.failureMessage().contains(QStringLiteral("paren"))) << bad.failureMessage().toStdString();
+
+    FindPattern runaway(QStringLiteral("(a+)+$"), true, false, 10);
+    const QString field = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(runaway.matches(field));
+    EXPECT_EQ(runaway.failure(), FindPattern::Failure::TimeLimit);
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST(FindReplaceTest, FindNextWalksCellsInVisibleOrderAndWraps)
+{
+    Finder f({{"a", "xa"}, {"b", "a"}});
+    f.settings(QStringLiteral("a"));
+    EXPECT_EQ(f.next(), "0,0");
+    EXPECT_EQ(f.next(), "0,1");
+    EXPECT_EQ(f.next(), "1,1");
+    EXPECT_EQ(f.next(), "0,0") << "wraps to the top";
+    EXPECT_EQ(f.presenter.markers, QList<quint64>{1});
+    EXPECT_EQ(f.display.rowSelection, IndexSet(0));
+    EXPECT_TRUE(f.display.log.contains("markColumn(0)"));
+
+    f.settings(QStringLiteral("zzz"));
+    EXPECT_EQ(f.next(), "none");
+    EXPECT_EQ(f.presenter.beeps, 1);
+    EXPECT_TRUE(f.display.rowSelection.isEmpty());
+}
+
+TEST(FindReplaceTest, AChosenColumnYieldsOneHitPerRowAndFindsItsFirstRowAfterAWrap)
+{
+    Finder f({{"a", "a"}, {"b", "b"}, {"c", "a a"}});
+    f.settings(QStringLiteral("a"), {}, false, false, QStringLiteral("1"));
+    EXPECT_EQ(f.next(), "0,1");
+    EXPECT_EQ(f.next(), "2,1");
+    EXPECT_EQ(f.next(), "0,1");
+    // Moving the column keeps the search in it.
+    f.document->moveTableColumnFromIndexToIndex(1, 0);
+    EXPECT_EQ(f.next(), "2,1");
+}
+
+TEST(FindReplaceTest, ChangingOnlyTheOptionsContinuesAndANewTextStartsOver)
+{
+    QWidget window;
+    auto document = documentWithFields({{"A"}, {"a"}, {"A"}});
+    RecordingDocumentDisplay display(document.get());
+    RecordingFindPresenter presenter;
+    FindReplaceCommand command(document.get(), &window, &presenter);
+    FindReplaceSheet *sheet = command.searchWindow();
+    const auto press = [&](const QString &text, bool ignoreCase, qint64 tag) {
+        command.showSearchDialog();
+        sheet->findSearchTextField()->setText(text);
+        sheet->findIgnorCaseButton()->setChecked(ignoreCase);
+        sheet->pressButtonWithTag(tag);
+    };
+    press(QStringLiteral("a"), false, CSVFindReplace::Find);
+    EXPECT_EQ(document->findReplaceRow(), 1);
+    press(QStringLiteral("a"), true, CSVFindReplace::Find);
+    EXPECT_EQ(document->findReplaceRow(), 2) << "continues after the hit";
+    press(QStringLiteral("A"), true, CSVFindReplace::Find);
+    EXPECT_EQ(document->findReplaceRow(), 0) << "a new text starts from the top";
+
+    UserDefaults *defaults = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->stringForKey(TBWDefaultSearchStringKey), "A");
+    EXPECT_TRUE(defaults->boolForKey(TBWDefaultIgnorCaseKey));
+    command.showSearchDialog();
+    EXPECT_EQ(sheet->findSearchTextField()->text(), "A");
+    sheet->pressButtonWithTag(CSVFindReplace::Cancel);
+}
+
+TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessage)
+{
+    QWidget window;
+    auto document = documentWithFields({{"a"}});
+    RecordingDocumentDisplay display(document.get());
+    RecordingFindPresenter presenter;
+    FindReplaceCommand command(document.get(), &window, &presenter);
+    FindReplaceSheet *sheet = command.searchWindow();
+    command.showSearchDialog();
+    sheet->findSearchTextField()->setText(QStringLiteral("a("));
+    sheet->findUseRegexButton()->setChecked(true);
+    sheet->pressButtonWithTag(CSVFindReplace::Find);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->messageLabel()->isHidden());
+    EXPECT_TRUE(sheet->messageLabel()->text().contains(QStringLiteral("not valid")));
+    EXPECT_FALSE(document->hasFindHit());
+    sheet->pressButtonWithTag(CSVFindReplace::Cancel);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST(FindReplaceTest, FindAllMarksAndSelectsEachHitRowOnce)
+{
+    Finder f({{"a", "a"}, {"b", "b"}, {"ba", "c"}});
+    f.settings(QStringLiteral("a"));
+    f.finder.performMode(CSVFindReplace::FindAll);
+    EXPECT_EQ(f.presenter.markers, (QList<quint64>{1, 3}));
+    IndexSet expected(0);
+    expected.addIndex(2);
+    EXPECT_EQ(f.display.rowSelection, expected);
+    EXPECT_FALSE(f.document->hasFindHit());
+}
+
+TEST(FindReplaceTest, ReplaceWritesTheHitFieldAsOneNamedUndoStep)
+{
+    Finder f({{"abc", "b"}, {"xbx"}});
+    f.settings(QStringLiteral("(b)"), QStringLiteral("x$1"), true);
+    f.finder.performMode(CSVFindReplace::Replace);
+    EXPECT_EQ(f.hit(), "0,0");
+    f.finder.replaceAndFindNextAction();
+    f.endStep();
+    EXPECT_EQ(f.document->rowArrays().at(0)->field(0), "axbc");
+    EXPECT_EQ(f.document->undoManager()->undoActionName(), localizedString("LSUDDataReplaced"));
+    EXPECT_EQ(f.hit(), "0,1") << "replace and find next moves on";
+    f.document->undoManager()->undo();
+    EXPECT_EQ(f.document->rowArrays().at(0)->field(0), "abc");
+    EXPECT_FALSE(f.document->hasFindHit()) << "undo forgets the hit";
+}
+
+TEST(FindReplaceTest, ReplaceAllVisitsEachHitOnceAndUndoesInOneStep)
+{
+    Finder f({{"a", "ba"}, {"c", "d"}, {"aa"}});
+    f.settings(QStringLiteral("a"), QStringLiteral("aa"));
+    f.finder.performMode(CSVFindReplace::ReplaceAll);
+    f.endStep();
+    EXPECT_EQ(columnText(f.document->rowArrays(), 0), "aa|c|aaaa");
+    EXPECT_EQ(columnText(f.document->rowArrays(), 1), "baa|d|");
+    EXPECT_EQ(f.presenter.markers, (QList<quint64>{1, 3}));
+    EXPECT_EQ(f.document->rowArrays().at(2)->size(), 1) << "a short row is not padded";
+    EXPECT_EQ(f.document->undoManager()->undoActionName(), localizedString("LSUDDataReplaced"));
+    f.document->undoManager()->undo();
+    EXPECT_EQ(columnText(f.document->rowArrays(), 0), "a|c|aa");
+    EXPECT_EQ(columnText(f.document->rowArrays(), 1), "ba|d|");
+    EXPECT_FALSE(f.document->undoManager()->canUndo());
+}
+
+TEST(FindReplaceTest, MissingFieldsOfShortRowsNeverMatch)
+{
+    Finder f({{"x", "y"}, {"x"}});
+    f.settings(QStringLiteral("^$|y"), QStringLiteral("z"), true, false, QStringLiteral("1"));
+    EXPECT_EQ(f.next(), "0,1");
+    EXPECT_EQ(f.next(), "0,1");
+    f.finder.performMode(CSVFindReplace::ReplaceAll);
+    EXPECT_EQ(f.document->rowArrays().at(1)->size(), 1);
+}
+
+TEST(FindReplaceTest, TheHitIsForgottenWhenTheShownRowsChange)
+{
+    using Change = std::function<void(CSVDocument &)>;
+    const std::pair<const char *, Change> changes[] = {
+        {"filter", [](CSVDocument &d) { d.setFilteredRowArrays(CSVRowArray{d.rowArrays().at(0)}); }},
+        {"sort", [](CSVDocument &d) { d.setRowsArrayUndoable(CSVRowArray{d.rowArrays().at(2), d.rowArrays().at(1), d.rowArrays().at(0)}); }},
+        {"remove", [](CSVDocument &d) { d.removeCSVRow(d.rowArrays().at(0)); }},
+        {"insert", [](CSVDocument &d) { d.insertCSVRowAtIndex(CSVRow::rowWithFields({u"n"}), 0); }},
+        {"leave filter", [](CSVDocument &d) { d.showAllRows(); }},
+    };
+    for (const auto &[name, change] : changes) {
+        Finder f({{"a"}, {"b"}, {"a"}});
+        if (QLatin1String(name) == QLatin1String("leave filter")) {
+            f.document->setFilteredRowArrays(f.document->rowArrays());
+            f.document->setDisplayMode(CSVDisplayModeFilteredRows);
+        }
+        f.settings(QStringLiteral("a"), QStringLiteral("Z"));
+        f.finder.performMode(CSVFindReplace::Replace);
+        ASSERT_TRUE(f.document->hasFindHit()) << name;
+        change(*f.document);
+        EXPECT_FALSE(f.document->hasFindHit()) << name;
+        f.finder.replaceAction();
+        for (const CSVRowPointer &row : f.document->rowArrays())
+            EXPECT_NE(row->field(0), "Z") << name;
+    }
+}
+
+TEST(FindReplaceTest, AStaleHitIsNeverWrittenAndReadOnlyDocumentsAreNotChanged)
+{
+    Finder f({{"a"}, {"b"}});
+    f.settings(QStringLiteral("a"), QStringLiteral("Z"));
+    f.finder.performMode(CSVFindReplace::Find);
+    // A row object swapped in at the hit's position (shift or rotate).
+    f.document->replaceCSVRowWithCSVRow(f.document->rowArrays().at(0), CSVRow::rowWithFields({u"a2"}));
+    f.finder.replaceAction();
+    EXPECT_EQ(f.document->rowArrays().at(0)->field(0), "a2");
+
+    Finder r({{"a"}, {"a"}});
+    r.document->setIsEditable(false);
+    r.settings(QStringLiteral("a"), QStringLiteral("Z"));
+    r.finder.performMode(CSVFindReplace::ReplaceAll);
+    r.finder.performMode(CSVFindReplace::Find);
+    EXPECT_TRUE(r.document->hasFindHit()) << "finding still works";
+    EXPECT_FALSE(r.finder.canReplace());
+    r.finder.replaceAndFindNextAction();
+    EXPECT_EQ(columnText(r.document->rowArrays()), "a|a");
+}
+
+TEST(FindReplaceTest, ARunawayExpressionStopsTheOperationAndIsReported)
+{
+    Finder f({{"ok"}, {QString(40, QLatin1Char('a')) + "b"}, {"aaa"}});
+    f.finder.setRegexTimeLimit(10);
+    f.settings(QStringLiteral("(a+)+$"), QStringLiteral("x"), true);
+    f.finder.performMode(CSVFindReplace::ReplaceAll);
+    ASSERT_EQ(f.presenter.problems.size(), 1);
+    EXPECT_EQ(f.presenter.problems.first(), localizedString("LSFindRegexTimeLimit"));
+    EXPECT_EQ(columnText(f.document->rowArrays()), "ok|" + QString(40, QLatin1Char('a')) + "b|aaa") << "nothing written";
+}
+
+TEST(FindReplaceTest, AMillionRowsAreSearchedQuickly)
+{
+    CSVRowArray rows;
+    rows.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        rows.append(CSVRow::rowWithFields(QStringList{QStringLiteral("name %1").arg(i), QStringLiteral("street"),
+                                                      QStringLiteral("%1").arg(i % 977)}));
+    auto document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
+    RecordingDocumentDisplay display(document.get());
+    RecordingFindPresenter presenter;
+    CSVFindReplace finder(document.get(), &presenter);
+    QElapsedTimer timer;
+    for (bool regex : {false, true}) {
+        document->setFindReplaceUseRegex(regex);
+        document->setFindReplaceString(regex ? QStringLiteral("name 99999[0-9]") : QStringLiteral("NAME 999999"));
+        document->setFindReplaceIgnoreCase(true);
+        document->forgetFindHit();
+        timer.start();
+        finder.findNextAction();
+        const qint64 find = timer.restart();
+        document->setFindReplaceReplaceString(QStringLiteral("road"));
+        document->setFindReplaceString(QStringLiteral("street"));
+        finder.performMode(CSVFindReplace::ReplaceAll);
+        const qint64 replaceAll = timer.elapsed();
+        std::printf("1M rows, %s: find %lld ms, replace all 1M fields %lld ms\n", regex ? "regex" : "literal", find,
+                    replaceAll);
+        EXPECT_LT(find, 3000);
+        EXPECT_LT(replaceAll, 15000);
+        document->undoManager()->closeEventGroup();
+        document->undoManager()->undo();
+    }
+}

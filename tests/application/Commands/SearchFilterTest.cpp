@@ -1,0 +1,148 @@
+#include "SearchFilter/CSVSearchFilter.h"
+#include "FindSortTestSupport.h"
+#include "SearchFilter/SearchFilterController.h"
+#include "SearchFilter/SearchFolding.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QAction *> checkedItems(QMenu *menu)
+{
+    QList<QAction *> items;
+    for (QAction *item : menu->actions()) {
+        if (item->isChecked())
+            items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(SearchFilterTest, MatchesIgnoringCaseAndAccentsAsPlainText)
+{
+    struct Case
+    {
+        QStringList fields;
+        QString search;
+        QList<qint64> columns;
+        bool matches;
+    };
+    const Case cases[] = {
+        {{"muller", "x"}, "MÜLLER", {}, true},
+        {{"Müller"}, "mull", {}, true},
+        {{"Strasse"}, "STRAẞE", {}, true},
+        {{"xa", "by"}, "a b", {}, true},      // across the field boundary
+        {{"xa", "by"}, "a b", {0, 1}, false}, // not within single fields
+        {{"say \"hi\\"}, "\"hi\\", {0}, true},
+        {{"a.c"}, ".", {}, true},
+        {{"abc"}, "a.c", {}, false},
+        {{"one", "two"}, "two", {0}, false},
+        {{"one"}, "one", {3}, false}, // a short row's missing field is empty
+    };
+    for (const Case &c : cases) {
+        const CSVRowArray rows{CSVRow::rowWithFields(c.fields)};
+        EXPECT_EQ(CSVSearchFilter::matchingRows(rows, c.search, c.columns).size(), c.matches ? 1 : 0)
+            << c.fields.join(',').toStdString() << " / " << c.search.toStdString();
+    }
+    EXPECT_EQ(SearchFolding::folded(u"ÀÉÎõü Straße"), "aeiou strasse");
+}
+
+TEST(SearchFilterTest, FilteringShowsTheMatchingRowsAndKeepsVisibleSelectedRows)
+{
+    auto document = documentWithFields({{"apple", "red"}, {"pear", "green"}, {"plum", "red"}, {"fig", "purple"}});
+    RecordingDocumentDisplay display(document.get());
+    QLineEdit field;
+    SearchFilterController filter(document.get(), &field);
+    display.rowSelection = IndexSet(IndexRange{1, 2}); // pear, plum
+
+    field.setText(QStringLiteral("red"));
+    filter.searchStringDidChanged();
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeFilteredRows);
+    EXPECT_EQ(columnText(document->displayRowArrays()), "apple|plum");
+    EXPECT_EQ(display.rowSelection, IndexSet(1)) << "plum stays selected, pear drops out";
+    EXPECT_EQ(display.log.last(), "updateUI");
+
+    field.setText(QString());
+    filter.searchStringDidChanged();
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeAllRows);
+    EXPECT_FALSE(document->filteredRowArrays().has_value());
+    EXPECT_EQ(display.rowSelection, IndexSet(2));
+
+    field.setText(QStringLiteral("nothing"));
+    filter.searchStringDidChanged();
+    EXPECT_EQ(document->displayRowArrays().size(), 0);
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeFilteredRows);
+}
+
+TEST(SearchFilterTest, TheMenuChoosesColumnsAndTakesEffectWithTheNextText)
+{
+    auto document = documentWithFields({{"red", "blue"}, {"blue", "red"}});
+    RecordingDocumentDisplay display(document.get());
+    QLineEdit field;
+    SearchFilterController filter(document.get(), &field);
+    QMenu *menu = filter.searchMenu();
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    EXPECT_EQ(checkedItems(menu), QList<QAction *>{menu->actions().first()});
+
+    field.setText(QStringLiteral("red"));
+    filter.searchStringDidChanged();
+    EXPECT_EQ(document->displayRowArrays().size(), 2);
+
+    QAction *second = menu->actions().at(3);
+    filter.searchMenuItemSelected(second);
+    EXPECT_EQ(checkedItems(menu), QList<QAction *>{second});
+    EXPECT_EQ(document->displayRowArrays().size(), 2) << "no new filtering until the text changes";
+    filter.searchStringDidChanged();
+    EXPECT_EQ(columnText(document->displayRowArrays()), "blue");
+
+    filter.searchMenuItemSelected(second); // unchecked again: all columns
+    EXPECT_EQ(checkedItems(menu), QList<QAction *>{menu->actions().first()});
+
+    filter.searchMenuItemSelected(menu->actions().at(2));
+    filter.searchMenuItemSelected(menu->actions().first());
+    EXPECT_EQ(checkedItems(menu), QList<QAction *>{menu->actions().first()});
+
+    filter.searchMenuItemSelected(menu->actions().at(2));
+    filter.buildAndSetSearchMenu(); // a column primitive rebuilds: all columns again
+    EXPECT_EQ(checkedItems(filter.searchMenu()), QList<QAction *>{filter.searchMenu()->actions().first()});
+}
+
+TEST(SearchFilterTest, TheDuplicateViewIsLeftAlone)
+{
+    auto document = documentWithFields({{"a"}, {"b"}});
+    RecordingDocumentDisplay display(document.get());
+    QLineEdit field;
+    SearchFilterController filter(document.get(), &field);
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(1)});
+    document->setDisplayMode(CSVDisplayModeDuplicateRows);
+    field.setText(QStringLiteral("a"));
+    filter.searchStringDidChanged();
+    EXPECT_EQ(columnText(document->displayRowArrays()), "b");
+}
+
+TEST(SearchFilterTest, AMillionRowsFilterQuickly)
+{
+    CSVRowArray rows;
+    rows.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        rows.append(CSVRow::rowWithFields(QStringList{QStringLiteral("Name %1").arg(i), QStringLiteral("Straße"),
+                                                      QStringLiteral("city"), QStringLiteral("%1.50").arg(i % 977),
+                                                      QStringLiteral("Müller und Söhne")}));
+    QElapsedTimer timer;
+    timer.start();
+    const CSVRowArray all = CSVSearchFilter::matchingRows(rows, QStringLiteral("name 12345"), {});
+    const qint64 allColumns = timer.restart();
+    const CSVRowArray one = CSVSearchFilter::matchingRows(rows, QStringLiteral("MULLER"), {4});
+    const qint64 oneColumn = timer.elapsed();
+    std::printf("filter 1M rows x 5 fields: all columns %lld ms, one column %lld ms\n", allColumns, oneColumn);
+    EXPECT_EQ(all.size(), 11);
+    EXPECT_EQ(one.size(), 1000000);
+    EXPECT_LT(allColumns, 3000);
+}

@@ -1,0 +1,147 @@
+#include "Sort/CSVRowSorter.h"
+#include "FindSortTestSupport.h"
+#include "Sort/SortRowsCommand.h"
+#include "Sort/SortRowsSheet.h"
+#include "StringsTable.h"
+#include "UndoManager.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CSVRowArray rowsOf(const QList<QStringList> &rows)
+{
+    CSVRowArray array;
+    for (const QStringList &fields : rows)
+        array.append(CSVRow::rowWithFields(fields));
+    return array;
+}
+
+} // namespace
+
+TEST(SortRowsTest, OrdersByTextOrNaturalOrderInEitherDirection)
+{
+    using Order = CSVRowSorter::Order;
+    struct Case
+    {
+        QStringList fields;
+        bool ascending;
+        Order order;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"item 10", "item 9", "Item 2"}, true, Order::Natural, "Item 2|item 9|item 10"},
+        {{"item 10", "item 9", "Item 2"}, true, Order::Text, "item 10|Item 2|item 9"},
+        {{"b", "A", "c"}, false, Order::Text, "c|b|A"},
+        {{"10", "2", "1"}, true, Order::Natural, "1|2|10"},
+        {{"10", "2", "1"}, true, Order::Text, "1|10|2"},
+        {{"file20b", "file3", "file20a"}, true, Order::Natural, "file3|file20a|file20b"},
+        {{"é", "e", "f"}, true, Order::Text, "e|é|f"},
+        {{"x", "", "a"}, true, Order::Text, "|a|x"},
+    };
+    for (const Case &c : cases) {
+        QList<QStringList> rows;
+        for (const QString &field : c.fields)
+            rows.append({field});
+        const CSVRowArray sorted = CSVRowSorter::sortedRows(rowsOf(rows), 0, c.ascending, c.order, QLocale(QLocale::English));
+        EXPECT_EQ(columnText(sorted), c.expected) << c.fields.join(',').toStdString();
+    }
+}
+
+TEST(SortRowsTest, EqualKeysKeepTheirOrderAndShortRowsSortAsEmpty)
+{
+    const CSVRowArray rows = rowsOf({{"1", "b"}, {"2", "A"}, {"3"}, {"4", "a"}, {"5", "B"}});
+    EXPECT_EQ(columnText(CSVRowSorter::sortedRows(rows, 1, true, CSVRowSorter::Order::Text)), "3|2|4|1|5");
+    // Descending reverses the comparison, not the list: ties stay in order.
+    EXPECT_EQ(columnText(CSVRowSorter::sortedRows(rows, 1, false, CSVRowSorter::Order::Text)), "1|5|2|4|3");
+    // The same row objects, not copies.
+    const CSVRowArray sorted = CSVRowSorter::sortedRows(rows, 1, true, CSVRowSorter::Order::Text);
+    EXPECT_EQ(sorted.at(0).data(), rows.at(2).data());
+}
+
+TEST(SortRowsTest, SortingIsOneUndoStepThatGivesBackTheOldRowObjects)
+{
+    auto document = documentWithFields({{"b", "x"}, {"c", "y"}, {"a", "z"}});
+    RecordingDocumentDisplay display(document.get());
+    display.searchString = QStringLiteral("q");
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(0)});
+    document->setDisplayMode(CSVDisplayModeFilteredRows);
+    const CSVRowArray before = document->rowArrays();
+    document->setFindReplaceColumnFoundIdentifier(QStringLiteral("0"));
+    document->setFindReplaceRow(0);
+
+    QWidget window;
+    SortRowsCommand command(document.get(), &window);
+    command.sortRows();
+    command.sortRowsWindow()->sortByColumnPopupButton()->setCurrentIndex(0);
+    command.abortSortRows(1);
+    document->undoManager()->closeEventGroup();
+
+    EXPECT_EQ(columnText(document->rowArrays()), "a|b|c");
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeAllRows) << "the filter is cleared";
+    EXPECT_TRUE(display.searchString.isEmpty());
+    EXPECT_FALSE(document->hasFindHit());
+    EXPECT_EQ(document->undoManager()->undoActionName(), localizedString("LSUDSortRows"));
+
+    document->undoManager()->undo();
+    ASSERT_EQ(document->rowArrays().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(document->rowArrays().at(i).data(), before.at(i).data());
+}
+
+TEST(SortRowsTest, CancelClearsTheFilterAndReadOnlyDocumentsAreNotSorted)
+{
+    auto document = documentWithFields({{"b"}, {"a"}});
+    RecordingDocumentDisplay display(document.get());
+    display.searchString = QStringLiteral("b");
+    document->setFilteredRowArrays(CSVRowArray{document->rowArrays().at(0)});
+    document->setDisplayMode(CSVDisplayModeFilteredRows);
+    QWidget window;
+    SortRowsCommand command(document.get(), &window);
+    command.sortRows();
+    command.abortSortRows(0);
+    EXPECT_EQ(columnText(document->rowArrays()), "b|a");
+    EXPECT_EQ(document->displayMode(), CSVDisplayModeAllRows);
+
+    document->setIsEditable(false);
+    EXPECT_FALSE(command.canSortRows());
+    command.sortRowsWindow()->fillColumns(document->tableColumns());
+    command.abortSortRows(1);
+    EXPECT_EQ(columnText(document->rowArrays()), "b|a");
+}
+
+TEST(SortRowsTest, TheColumnPopUpListsTheColumnsInVisibleOrder)
+{
+    auto document = documentWithFields({{"a", "b", "c"}});
+    RecordingDocumentDisplay display(document.get());
+    document->moveTableColumnFromIndexToIndex(2, 0);
+    QWidget window;
+    SortRowsCommand command(document.get(), &window);
+    command.sortRows();
+    QComboBox *popUp = command.sortRowsWindow()->sortByColumnPopupButton();
+    ASSERT_EQ(popUp->count(), 3);
+    EXPECT_EQ(popUp->itemData(0).toString(), "2");
+    EXPECT_EQ(popUp->itemText(0), "3");
+    command.abortSortRows(0);
+}
+
+TEST(SortRowsTest, AMillionRowsSortInAboutASecond)
+{
+    CSVRowArray rows;
+    rows.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        rows.append(CSVRow::rowWithFields(
+            QStringList{QStringLiteral("item %1").arg((qint64(i) * 7919) % 1000003), QStringLiteral("x")}));
+    QElapsedTimer timer;
+    timer.start();
+    const CSVRowArray sorted = CSVRowSorter::sortedRows(rows, 0, true, CSVRowSorter::Order::Natural);
+    const qint64 elapsed = timer.elapsed();
+    RecordProperty("naturalSortMillionRowsMs", int(elapsed));
+    std::printf("natural sort of 1M rows: %lld ms\n", elapsed);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_EQ(sorted.first()->field(0), "item 0");
+}
