@@ -5,6 +5,7 @@
 // follow its rows; the widths are fitted in a real document window.
 // Run by hand on a release build:
 //   ./build/bench/csv_commands_bench [rows]
+#include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
 #include "CSVDocumentDisplay.h"
@@ -15,7 +16,6 @@
 #include "ColumnContent/CSVMergeColumnsSheet.h"
 #include "RowColumn/CSVInsertColumnsSheet.h"
 #include "RowColumn/CSVRowColumnCommands.h"
-#include "StringEncodings.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
@@ -158,11 +158,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    CSVImportExportPreset preset;
-    preset.setStringEncoding(StringEncodings::UTF8);
-    preset.setSeparatorType(BRTCSVSeparatorComma);
-    std::unique_ptr<CSVDocument> document =
-        CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
+    std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
     if (!document)
         return 1;
     std::printf("%-40s %9.1f ms   (rows %lld, columns %lld)\n", "open", elapsedMs(timer),
