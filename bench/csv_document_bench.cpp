@@ -5,9 +5,9 @@
 // release build:
 //   ./build/bench/csv_document_bench [rows [file [open]]]   ("open": stop after opening)
 // Prints seconds per stage and the process's peak resident memory.
+#include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
-#include "StringEncodings.h"
 #include "UndoManager.h"
 
 #include <QApplication>
@@ -43,11 +43,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    CSVImportExportPreset preset;
-    preset.setStringEncoding(StringEncodings::UTF8);
-    preset.setSeparatorType(BRTCSVSeparatorComma);
-    std::unique_ptr<CSVDocument> document =
-        CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
+    std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
     if (!document)
         return 1;
     std::printf("rows: %lld, columns: %lld\n", (long long)document->rowArrays().size(),

@@ -4,6 +4,7 @@
 //   ./build/bench/csv_save_bench [rows [file]]
 // Prints seconds and MB/s per write and the resident memory before and
 // after each, which shows that no copy of the table is built.
+#include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
 #include "StringEncodings.h"
@@ -48,11 +49,7 @@ int main(int argc, char **argv)
     if (!QFile::exists(source) && BenchSupport::generateFile(source, rowCount) < 0)
         return 1;
 
-    CSVImportExportPreset preset;
-    preset.setStringEncoding(StringEncodings::UTF8);
-    preset.setSeparatorType(BRTCSVSeparatorComma);
-    std::unique_ptr<CSVDocument> document =
-        CSVDocument::initWithContentsOfURLOfTypeWithPresetError(source, CSVDocument::DocumentType, preset, nullptr);
+    std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(source);
     if (!document)
         return 1;
     std::printf("rows: %lld, columns: %lld\n", (long long)document->rowArrays().size(),
