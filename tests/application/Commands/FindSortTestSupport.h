@@ -1,6 +1,7 @@
 // Documents and a recording find presenter for the sort, filter and find tests.
 #pragma once
 
+#include "../Document/DocumentWithFields.h"
 #include "../Document/RecordingDocumentDisplay.h"
 #include "CSVDocument.h"
 #include "FindReplace/FindResultPresenter.h"
@@ -8,15 +9,6 @@
 #include <QStringList>
 
 #include <memory>
-
-// A document of the given rows (each a list of fields), columns "1".."n".
-inline std::unique_ptr<CSVDocument> documentWithFields(const QList<QStringList> &rows)
-{
-    CSVRowArray rowArray;
-    for (const QStringList &fields : rows)
-        rowArray.append(CSVRow::rowWithFields(fields));
-    return CSVDocument::initWithRowsWithPresetError(rowArray, CSVImportExportPreset(), nullptr);
-}
 
 // Field `column` of every row, joined by '|'.
 inline QString columnText(const CSVRowArray &rows, qint64 column = 0)

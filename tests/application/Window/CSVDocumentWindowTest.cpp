@@ -1,5 +1,6 @@
 #include "CSVDocumentWindow.h"
 
+#include "../Document/DocumentWithFields.h"
 #include "ApplicationDefaults.h"
 #include "BRTContainerBox.h"
 #include "CSVMainToolbar.h"
@@ -35,10 +36,7 @@ struct Fixture
     {
         CSVRulesManager::initialize();
         registerCellColorPreferenceDefaults();
-        CSVRowArray rows;
-        for (const QStringList &row : fields)
-            rows.append(CSVRow::rowWithFields(row));
-        document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
+        document = documentWithFields(fields);
         window = CSVDocumentWindow::makeWindowForDocument(document.get());
     }
     CSVTableModel *model() const { return window->tableModel(); }

@@ -1,4 +1,5 @@
 #include "Duplicates/DuplicateRowsCommands.h"
+#include "../../Document/DocumentWithFields.h"
 
 #include "ApplicationDefaults.h"
 #include "BRTContainerBox.h"
@@ -38,10 +39,7 @@ struct Fixture
     {
         CSVRulesManager::initialize();
         registerCellColorPreferenceDefaults();
-        CSVRowArray rows;
-        for (const QStringList &row : fields)
-            rows.append(CSVRow::rowWithFields(row));
-        document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
+        document = documentWithFields(fields);
         window = CSVDocumentWindow::makeWindowForDocument(document.get());
         window->resize(720, 420);
         window->show();
