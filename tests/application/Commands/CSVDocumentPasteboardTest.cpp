@@ -3,6 +3,7 @@
 #include "../Document/RecordingDocumentDisplay.h"
 #include "CSVDocument.h"
 #include "Pasteboard/CSVPasteboardFormat.h"
+#include "Pasteboard/CSVPasteboardReader.h"
 #include "KeyedArchive.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
@@ -148,9 +149,9 @@ TEST(DocumentPasteboardTest, CopiedColumnsCarryAllRowsAndTheirLook)
     // Text is there too, but rows are not offered over column data.
     EXPECT_FALSE(Pasteboard::isRowsDataOnPasteboardAvailable());
     const auto archive =
-        CSVPasteboardReader::columnsFromColumnsArchive(clipboard()->mimeData()->data(TabwrightColumnsPBoardType));
+        CSVPasteboardReader::ColumnsArchive::fromData(clipboard()->mimeData()->data(TabwrightColumnsPBoardType));
     ASSERT_TRUE(archive);
-    EXPECT_EQ(archive->columns,
+    EXPECT_EQ(archive->columns(),
               QList<CSVColumnDescription>({{"First", 200, 0}, {"3", 75, CSVTableColumn::CenterAlignment}}));
 }
 

@@ -1,4 +1,5 @@
 #include "Pasteboard/CSVPasteboardFormat.h"
+#include "Pasteboard/CSVPasteboardReader.h"
 
 #include "KeyedArchive.h"
 
@@ -112,10 +113,11 @@ TEST(PasteboardFormatTest, ArchivesAreKeyedArchives)
 TEST(PasteboardFormatTest, ColumnsArchiveRoundTrips)
 {
     const Rows rows = {{"a", "1"}, {"b", ""}};
-    const auto decoded = CSVPasteboardReader::columnsFromColumnsArchive(writtenColumns(kTwoColumns, rows));
+    const auto decoded = CSVPasteboardReader::ColumnsArchive::fromData(writtenColumns(kTwoColumns, rows));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->columns, kTwoColumns);
-    EXPECT_EQ(fieldsOf(decoded->rows), rows);
+    EXPECT_EQ(decoded->columns(), kTwoColumns);
+    EXPECT_EQ(decoded->rowCount(), rows.size());
+    EXPECT_EQ(fieldsOf(*decoded->rows(plainRows())), rows);
 }
 
 TEST(PasteboardFormatTest, ReadsWhatOtherCborWritersMayProduce)
@@ -130,10 +132,10 @@ TEST(PasteboardFormatTest, ReadsWhatOtherCborWritersMayProduce)
     const QByteArray reordered = archive(QCborMap{
         {"rows", QCborArray{list({"v"})}},
         {"columns", QCborArray{QCborMap{{"contentAlignment", 2}, {"width", 90}, {"name", "C"}}}}});
-    const auto columns = CSVPasteboardReader::columnsFromColumnsArchive(reordered);
+    const auto columns = CSVPasteboardReader::ColumnsArchive::fromData(reordered);
     ASSERT_TRUE(columns);
-    EXPECT_EQ(columns->columns, QList<CSVColumnDescription>({{"C", 90, 2}}));
-    EXPECT_EQ(fieldsOf(columns->rows), Rows({{"v"}}));
+    EXPECT_EQ(columns->columns(), QList<CSVColumnDescription>({{"C", 90, 2}}));
+    EXPECT_EQ(fieldsOf(*columns->rows(plainRows())), Rows({{"v"}}));
 }
 
 TEST(PasteboardFormatTest, HostileRowsArchivesAreRefused)
@@ -213,7 +215,7 @@ TEST(PasteboardFormatTest, HostileColumnsArchivesAreRefused)
         cases.append({"truncated", valid.left(length)});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(CSVPasteboardReader::columnsFromColumnsArchive(c.data));
+        EXPECT_FALSE(CSVPasteboardReader::ColumnsArchive::fromData(c.data));
     }
 }
 
@@ -223,7 +225,7 @@ TEST(PasteboardFormatTest, ARowFactoryCanStopTheDecoding)
     const CSVPasteboardReader::RowFactory twoAtMost = [&made](std::span<const QStringView>) {
         return ++made > 2 ? CSVRowPointer() : CSVRow::rowWithEmptyFields(1);
     };
-    EXPECT_FALSE(CSVPasteboardReader::rowsFromText(u"a\nb\nc\n", twoAtMost));
+    EXPECT_FALSE(CSVPasteboardReader::rowsFromText("a\nb\nc\n", twoAtMost));
     made = 0;
     EXPECT_FALSE(CSVPasteboardReader::rowsFromRowsArchive(writtenRows({{"a"}, {"b"}, {"c"}})->data(TabwrightRowsPBoardType),
                                                           twoAtMost));
@@ -248,7 +250,7 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const auto rows = CSVPasteboardReader::rowsFromText(c.text, plainRows());
+        const auto rows = CSVPasteboardReader::rowsFromText(QString::fromUtf16(c.text).toUtf8(), plainRows());
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }

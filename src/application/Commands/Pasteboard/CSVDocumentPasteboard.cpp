@@ -1,7 +1,7 @@
 #include "CSVDocumentPasteboard.h"
 
 #include "CSVDocument.h"
-#include "CSVPasteboardFormat.h"
+#include "CSVPasteboardReader.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
@@ -45,19 +45,17 @@ QStringView fieldView(const CSVRow &row, qint64 index)
 // Writes the fields of `rows` at the storage indexes, in that order.
 std::unique_ptr<QMimeData> writeRows(CSVPasteboardWriter &writer, const CSVRowArray &rows, const QList<qint64> &storage)
 {
-    // Measuring first lets the buffers be made once at their full size.
-    qsizetype textLength = 0;
-    for (const CSVRowPointer &row : rows) {
-        for (qint64 index : storage)
-            textLength += CSVPasteboardWriter::textLengthOfField(fieldView(*row, index));
-    }
-    writer.reserve(textLength, rows.size() * storage.size(), rows.size());
     std::vector<QStringView> fields(storage.size());
-    for (const CSVRowPointer &row : rows) {
+    const auto fieldsOf = [&](const CSVRow &row) -> std::span<const QStringView> {
         for (qsizetype q = 0; q < storage.size(); ++q)
-            fields[q] = fieldView(*row, storage.at(q));
-        writer.appendRow(fields);
-    }
+            fields[q] = fieldView(row, storage.at(q));
+        return fields;
+    };
+    // Measuring first lets the buffers be made once at their full size.
+    for (const CSVRowPointer &row : rows)
+        writer.measureRow(fieldsOf(*row));
+    for (const CSVRowPointer &row : rows)
+        writer.appendRow(fieldsOf(*row));
     return writer.takeMimeData();
 }
 
@@ -105,17 +103,28 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
         if (auto archived = CSVPasteboardReader::rowsFromRowsArchive(data.data(TabwrightRowsPBoardType), rows.factory()))
             return archived;
     }
-    const QString text = CSVPasteboardReader::textOfMimeData(data);
+    const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
     if (text.isNull())
         return std::nullopt;
     return CSVPasteboardReader::rowsFromText(text, rows.factory());
 }
 
-std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMimeData &data)
+// The columns archive when it passes its checks and its fields, `rowCount`
+// rows of them (at least its own), stay within MaximumPastedFieldCount.
+std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMimeData &data, qsizetype rowCount = 0)
 {
     if (!data.hasFormat(TabwrightColumnsPBoardType))
         return std::nullopt;
-    return CSVPasteboardReader::columnsFromColumnsArchive(data.data(TabwrightColumnsPBoardType));
+    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType));
+    if (archive && qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount)
+        return std::nullopt;
+    return archive;
+}
+
+void appendAllFields(CSVRowBuilder &builder, std::span<const QStringView> fields)
+{
+    for (QStringView field : fields)
+        builder.appendField(field);
 }
 
 // The storage index of the row of `rows` that stands first in the table.
@@ -132,18 +141,19 @@ qint64 lowestStorageIndex(const CSVRowArray &table, const CSVRowArray &rows)
     return NotFound;
 }
 
-// `row` with the fields of `pasted` at base, base + 1, ... (padded first).
-CSVRowPointer rowWithFieldsAt(CSVRowBuilder &builder, const CSVRow &row, qint64 base, const CSVRow &pasted)
+// The fields of `row`, padded with as many empty fields as `pasted` has
+// and to `base`, with those of `pasted` at base, base + 1, ...
+void appendFieldsWithPastedAt(CSVRowBuilder &builder, const CSVRow &row, qint64 base,
+                              std::span<const QStringView> pasted)
 {
-    const qsizetype count = std::max<qsizetype>(row.size(), base + pasted.size());
-    builder.clear();
+    const qsizetype width = qsizetype(pasted.size());
+    const qsizetype count = std::max<qsizetype>(row.size(), base) + width;
     for (qsizetype field = 0; field < count; ++field) {
-        if (field >= base && field < base + pasted.size())
-            builder.appendField(pasted.at(field - base));
+        if (field >= base && field < base + width)
+            builder.appendField(pasted[field - base]);
         else
             builder.appendField(fieldView(row, field));
     }
-    return builder.makeRow();
 }
 
 // What a new document takes from the clipboard.
@@ -158,16 +168,16 @@ DocumentContents documentContentsOfMimeData(const QMimeData *data)
     DocumentContents contents;
     if (!data)
         return contents;
+    BoundedRowFactory factory(0, appendAllFields);
     if (auto archive = columnsOfMimeData(*data)) {
-        contents.rows = std::move(archive->rows);
-        for (const CSVColumnDescription &column : std::as_const(archive->columns))
+        std::optional<CSVRowArray> rows = archive->rows(factory.factory());
+        if (!rows)
+            return contents;
+        contents.rows = std::move(*rows);
+        for (const CSVColumnDescription &column : archive->columns())
             contents.columnDescriptions.append(column.variantMap());
         return contents;
     }
-    BoundedRowFactory factory(0, [](CSVRowBuilder &builder, std::span<const QStringView> fields) {
-        for (QStringView field : fields)
-            builder.appendField(field);
-    });
     std::optional<CSVRowArray> rows = rowsOfMimeData(*data, factory);
     if (!rows)
         return contents;
@@ -311,12 +321,28 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
 {
     if (!self.isEditable())
         return false;
-    const std::optional<CSVPasteboardReader::ColumnsArchive> archive = columnsOfMimeData(data);
+    const qsizetype existingRows = self.rowArrays().size();
+    const std::optional<CSVPasteboardReader::ColumnsArchive> archive = columnsOfMimeData(data, existingRows);
     if (!archive)
         return false;
-    const qsizetype count = archive->columns.size();
-    const qsizetype existingRows = self.rowArrays().size();
-    if (qint64(count) * std::max(existingRows, archive->rows.size()) > MaximumPastedFieldCount)
+    const qsizetype count = archive->columns().size();
+
+    // The pasted fields fill the rows from the top in storage order: the
+    // rows there get copies holding them, and rows the document lacks are
+    // appended with them. The new storage indexes start after the last one;
+    // removing columns below leaves the storage as it is.
+    const qint64 base = self.numberOfColumns();
+    const qsizetype replaced = std::min(existingRows, archive->rowCount());
+    const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
+    const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(0);
+    qsizetype made = 0;
+    BoundedRowFactory factory(0, [&](CSVRowBuilder &builder, std::span<const QStringView> fields) {
+        const CSVRow &row = made < replaced ? *oldRows.at(made) : *emptyRow;
+        ++made;
+        appendFieldsWithPastedAt(builder, row, base, fields);
+    });
+    std::optional<CSVRowArray> pasted = archive->rows(factory.factory());
+    if (!pasted)
         return false;
 
     const CSVTableColumnArray selected = self.selectedColumns();
@@ -326,11 +352,10 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
 
     // The new storage indexes get their empty fields in every row, without
     // undo, as when a column is added.
-    const qint64 base = self.numberOfColumns();
     for (const CSVRowPointer &row : self.rowArrays())
         row->padToSize(row->size() + count);
     for (qsizetype j = 0; j < count; ++j) {
-        const CSVColumnDescription &description = archive->columns.at(j);
+        const CSVColumnDescription &description = archive->columns().at(j);
         self.insertTableColumnAtIndex(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
                                           description.name, QString::number(self.numberOfColumns()),
                                           description.width, description.contentAlignment),
@@ -338,25 +363,13 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
         self.setNumberOfColumns(self.numberOfColumns() + 1);
     }
 
-    // The pasted fields fill the rows from the top in storage order: the
-    // rows there are replaced by copies holding them (one undo record),
-    // and rows the document lacks are appended with them.
-    CSVRowBuilder builder(true);
-    const qsizetype replaced = std::min(existingRows, archive->rows.size());
-    const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
-    CSVRowArray newRows;
-    newRows.reserve(replaced);
-    for (qsizetype i = 0; i < replaced; ++i)
-        newRows.append(rowWithFieldsAt(builder, *oldRows.at(i), base, *archive->rows.at(i)));
-    CSVRowArray appended;
-    const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(0);
-    for (qsizetype i = replaced; i < archive->rows.size(); ++i)
-        appended.append(rowWithFieldsAt(builder, *emptyRow, base, *archive->rows.at(i)));
-    builder.releaseArena();
+    // The replaced rows go in one undo record.
+    const CSVRowArray appended = pasted->mid(replaced);
+    pasted->resize(replaced);
     if (!appended.isEmpty())
         self.insertCSVRowsAtIndex(appended, self.rowArrays().size());
-    if (!newRows.isEmpty())
-        self.replaceCSVRowsWithCSVRows(oldRows, newRows);
+    if (!pasted->isEmpty())
+        self.replaceCSVRowsWithCSVRows(oldRows, *pasted);
     nameUndoAction(self, "LSUDPasteColumns");
     return true;
 }

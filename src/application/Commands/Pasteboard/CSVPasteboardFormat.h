@@ -1,15 +1,12 @@
 // The clipboard forms of copied rows and columns: the application's own
 // archives, which keep the column structure between its documents, and
 // tab-separated text for every other program. CSVPasteboardWriter builds all
-// of them in one pass over the fields; CSVPasteboardReader takes them apart
-// and treats them as outside input (any program may offer our types): what
-// fails a check is refused whole, and no count read from the data is
-// trusted for an allocation. Both are short-lived values, owned by the
-// command that copies or pastes.
+// of them in one pass over the fields (CSVPasteboardReader takes them
+// apart); it is a short-lived value, owned by the command that copies.
 //
 // The archives are keyed archives: one CBOR map (as KeyedArchive writes and
-// reads them), written straight as bytes and read as a stream, so that a
-// million rows never exist as a tree of CBOR values.
+// reads them), written and read straight as bytes, so that a million rows
+// never exist as a tree of CBOR values.
 //   rows:    { "rows": [[field, ...], ...] }
 //   columns: { "columns": [{"name": text, "width": float,
 //                           "contentAlignment": 0 left | 1 right | 2 centre}, ...],
@@ -27,9 +24,7 @@
 #include <QStringView>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 
 class CSVTableColumn;
@@ -42,6 +37,13 @@ inline const QString TabwrightRowsPBoardType = QStringLiteral("application/x-tab
 inline const QString TabwrightColumnsPBoardType = QStringLiteral("application/x-tabwright-columns");
 inline const QString TabularTextType = QStringLiteral("text/tab-separated-values");
 inline const QString StringType = QStringLiteral("text/plain");
+
+// Keys of the archives.
+inline constexpr QLatin1StringView RowsKey("rows");
+inline constexpr QLatin1StringView ColumnsKey("columns");
+inline constexpr QLatin1StringView NameKey("name");
+inline constexpr QLatin1StringView WidthKey("width");
+inline constexpr QLatin1StringView ContentAlignmentKey("contentAlignment");
 
 // At most this many columns are taken from a columns archive (as many as
 // the common spreadsheets have).
@@ -76,11 +78,10 @@ public:
     CSVPasteboardWriter &operator=(const CSVPasteboardWriter &) = delete;
     ~CSVPasteboardWriter();
 
-    // Optional: room for rows whose fields add up to `textLength` (the sum
-    // of textLengthOfField()), so that a large copy is written without
-    // moving its bytes as they grow.
-    static qsizetype textLengthOfField(QStringView field);
-    void reserve(qsizetype textLength, qsizetype fieldCount, qsizetype rowCount);
+    // Optional, before the first appendRow(): the rows to come, measured so
+    // that a large copy is written into buffers made once at their full
+    // size (a buffer of hundreds of MB that grows is moved).
+    void measureRow(std::span<const QStringView> fields);
 
     // Rows in order. A copy of columns takes exactly one field per column.
     void appendRow(std::span<const QStringView> fields);
@@ -101,34 +102,7 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QString m_type;
     qsizetype m_columnCount = -1; // -1: a copy of rows, any length
+    qsizetype m_measuredText = 0;  // bytes of the rows measured and not yet reserved
+    qsizetype m_measuredArchive = 0;
     bool m_finished = false;
 };
-
-namespace CSVPasteboardReader {
-
-// Makes a document row from the fields of a source row; null stops the
-// decoding (nothing is then answered).
-using RowFactory = std::function<CSVRowPointer(std::span<const QStringView> fields)>;
-
-// The rows of a rows archive, or nothing when the bytes fail a check.
-std::optional<CSVRowArray> rowsFromRowsArchive(const QByteArray &data, const RowFactory &makeRow);
-
-struct ColumnsArchive
-{
-    QList<CSVColumnDescription> columns;
-    CSVRowArray rows; // one field per column each
-};
-// The columns archive, or nothing when the bytes fail a check (among them:
-// no column, more than MaximumColumnCount, a row of another length).
-std::optional<ColumnsArchive> columnsFromColumnsArchive(const QByteArray &data);
-
-// One row per non-empty line: lines end at any of U+000A to U+000D, U+0085,
-// U+2028 and U+2029 (so CR LF leaves no empty row), fields end at TAB.
-// Nothing when the factory stopped.
-std::optional<CSVRowArray> rowsFromText(QStringView text, const RowFactory &makeRow);
-
-// The text to read from clipboard data: the tab-separated text, else the
-// plain text; null when there is neither.
-QString textOfMimeData(const QMimeData &data);
-
-} // namespace CSVPasteboardReader
