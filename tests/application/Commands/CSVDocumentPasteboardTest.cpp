@@ -164,6 +164,40 @@ TEST(DocumentPasteboardTest, RowsGoToOtherProgramsAsTabSeparatedText)
     EXPECT_EQ(clipboard()->text(), "Müller\t3,5\n\tx\n");
 }
 
+TEST(DocumentPasteboardTest, CopiesOfShortRowsPasteBackWithEmptyFields)
+{
+    const Rows ragged = {{"a1", "b1", "c1"}, {"a2"}, {}, {"a4", "b4"}};
+    const struct
+    {
+        const char *name;
+        std::function<void(Fixture &)> select;
+        Rows newDocument;
+        Rows pastedIntoXYZ; // the shown fields of a one-row document after a paste
+    } cases[] = {
+        {"rows", [](Fixture &source) { source.selectRows({0, 1, 2, 3}); },
+         {{"a1", "b1", "c1"}, {"a2", "", ""}, {"", "", ""}, {"a4", "b4", ""}},
+         {{"x", "y", "z"}, {"a1", "b1", "c1"}, {"a2", "", ""}, {"", "", ""}, {"a4", "b4", ""}}},
+        {"columns", [](Fixture &source) { source.selectColumns({2, 1}); },
+         {{"b1", "c1"}, {"", ""}, {"", ""}, {"b4", ""}},
+         {{"x", "y", "z", "b1", "c1"}, {"", "", "", "", ""}, {"", "", "", "", ""}, {"", "", "", "b4", ""}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture source(ragged);
+        c.select(source);
+        Pasteboard::copy(*source.document);
+        std::unique_ptr<CSVDocument> copy = Pasteboard::initWithDataFromGeneralPasteboard();
+        Rows rows;
+        for (const CSVRowPointer &row : copy->rowArrays())
+            rows.append(row->fields());
+        EXPECT_EQ(rows, c.newDocument);
+
+        Fixture target(Rows{{"x", "y", "z"}});
+        Pasteboard::paste(*target.document);
+        EXPECT_EQ(target.shownRows(), c.pastedIntoXYZ);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Paste rows
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace CSVPasteboardFormat;
 
@@ -73,6 +74,97 @@ QCborMap column(const QCborValue &name, const QCborValue &width, const QCborValu
 QByteArray archive(const QCborMap &root)
 {
     return KeyedArchive::archivedDataWithRootObject(root);
+}
+
+// The rows of a CBOR value by the format's rules (an array of arrays of
+// text, each `length` long unless it is -1), read through Qt's own CBOR
+// values: the slow, plainly right reference the reader must agree with.
+std::optional<Rows> referenceRows(const QCborValue &value, qsizetype length)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    Rows rows;
+    for (const QCborValue &row : value.toArray()) {
+        if (!row.isArray() || (length >= 0 && row.toArray().size() != length))
+            return std::nullopt;
+        QStringList fields;
+        for (const QCborValue &field : row.toArray()) {
+            if (!field.isString())
+                return std::nullopt;
+            fields.append(field.toString());
+        }
+        rows.append(fields);
+    }
+    return rows;
+}
+
+std::optional<Rows> referenceRowsArchive(const QByteArray &data)
+{
+    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(data);
+    if (!root || root->size() != 1 || !root->contains(QLatin1String("rows")))
+        return std::nullopt;
+    return referenceRows(root->value(QLatin1String("rows")), -1);
+}
+
+struct ReferenceColumns
+{
+    QList<CSVColumnDescription> columns;
+    Rows rows;
+};
+
+std::optional<ReferenceColumns> referenceColumnsArchive(const QByteArray &data)
+{
+    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(data);
+    if (!root || root->size() != 2 || !root->contains(QLatin1String("columns")) || !root->contains(QLatin1String("rows")))
+        return std::nullopt;
+    const QCborValue columns = root->value(QLatin1String("columns"));
+    if (!columns.isArray() || columns.toArray().isEmpty() || columns.toArray().size() > MaximumColumnCount)
+        return std::nullopt;
+    ReferenceColumns reference;
+    for (const QCborValue &value : columns.toArray()) {
+        const QCborMap column = value.toMap();
+        const QCborValue name = column.value(QLatin1String("name"));
+        const QCborValue width = column.value(QLatin1String("width"));
+        const QCborValue alignment = column.value(QLatin1String("contentAlignment"));
+        if (!value.isMap() || column.size() != 3 || !name.isString() || !(width.isDouble() || width.isInteger())
+            || !alignment.isInteger())
+            return std::nullopt;
+        const double widthValue = width.toDouble();
+        if (!std::isfinite(widthValue) || widthValue < 0 || widthValue > 100000 || alignment.toInteger() < 0
+            || alignment.toInteger() > 2)
+            return std::nullopt;
+        reference.columns.append({name.toString(), widthValue, alignment.toInteger()});
+    }
+    std::optional<Rows> rows = referenceRows(root->value(QLatin1String("rows")), reference.columns.size());
+    if (!rows)
+        return std::nullopt;
+    reference.rows = *rows;
+    return reference;
+}
+
+bool holdsReplacementCharacter(const Rows &rows)
+{
+    for (const QStringList &row : rows) {
+        for (const QString &field : row) {
+            if (field.contains(QChar::ReplacementCharacter))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Damages a copy of `data`: one to three bytes flipped or overwritten, and
+// now and then the end cut off.
+QByteArray damaged(QByteArray data, std::mt19937 &random)
+{
+    const int changes = 1 + int(random() % 3);
+    for (int i = 0; i < changes; ++i) {
+        char &byte = data[qsizetype(random() % quint32(data.size()))];
+        byte = random() % 2 ? char(byte ^ (1 << (random() % 8))) : char(random());
+    }
+    if (random() % 4 == 0)
+        data.truncate(qsizetype(random() % quint32(data.size())));
+    return data;
 }
 
 } // namespace
@@ -247,10 +339,33 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
         {u"1\u000b2\u000c3\r4\u00855\u20286\u20297", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}}},
         {u"keeps \u0001 and \u0008", {{QString::fromUtf16(u"keeps \u0001 and \u0008")}}},
         {u"last line without break\tx", {{"last line without break", "x"}}},
+        // A byte order mark opens the text; anywhere else it is a character.
+        {u"\ufeffa\tb\n\ufeffc", {{"a", "b"}, {QChar(0xfeff) + QString("c")}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const auto rows = CSVPasteboardReader::rowsFromText(QString::fromUtf16(c.text).toUtf8(), plainRows());
+        const auto rows = CSVPasteboardReader::rowsFromText(QStringView(c.text).toUtf8(), plainRows());
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(fieldsOf(*rows), c.rows);
+    }
+}
+
+TEST(PasteboardFormatTest, BrokenUtf8InTextStaysInItsField)
+{
+    const QString replaced(QChar::ReplacementCharacter);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        Rows rows;
+    } cases[] = {
+        {"a stray byte and a cut sequence", "a\xff\tb\xe2\nc", {{"a" + replaced, "b" + replaced}, {"c"}}},
+        {"a cut sequence before a break", "x\xe2\x80\xe2\x80\xa8y", {{"x" + replaced + replaced}, {"y"}}},
+        {"an overlong U+0085 is no break", "p\xe0\x82\x85q", {{QString::fromUtf8("p\xe0\x82\x85q")}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = CSVPasteboardReader::rowsFromText(c.text, plainRows());
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }
@@ -266,4 +381,124 @@ TEST(PasteboardFormatTest, TextComesFromTabularTextBeforePlainText)
     plain.setText("plain");
     EXPECT_EQ(CSVPasteboardReader::textOfMimeData(plain), "plain");
     EXPECT_TRUE(CSVPasteboardReader::textOfMimeData(QMimeData()).isNull());
+}
+
+TEST(PasteboardFormatTest, FieldsRoundTripExactly)
+{
+    const QString astral = QString::fromUtf16(u"\U0001F600");
+    const QChar byteOrderMark(0xfeff);
+    const struct
+    {
+        const char *name;
+        Rows rows;
+        Rows expected; // when not the rows themselves
+    } cases[] = {
+        {"empty fields", {{"", ""}, {"", "x"}}, {}},
+        {"non-ASCII after ASCII and alone", {{"naïve", "東京", astral, "a" + astral}}, {}},
+        {"a leading byte order mark", {{byteOrderMark + QString("x"), QString(byteOrderMark)}}, {}},
+        {"string heads of every length",
+         {{QString(23, 'a'), QString(24, 'b'), QString(255, 'c'), QString(256, u'ü'), QString(70000, 'e')}},
+         {}},
+        {"separators inside fields", {{"a\tb", "c\nd", "\r\n"}}, {}},
+        {"a row head of two bytes", {QStringList(300, "x")}, {}},
+        {"broken surrogates", {{QString(QChar(0xd800)) + "x", QString(QChar(0xdc00)), "y" + QString(QChar(0xd83d))}},
+         {{QString(QChar::ReplacementCharacter) + "x", QString(QChar::ReplacementCharacter),
+           "y" + QString(QChar::ReplacementCharacter)}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows expected = c.expected.isEmpty() ? c.rows : c.expected;
+        const QList<CSVColumnDescription> columns(c.rows.first().size(), {"C", 100, 0});
+        // As a copy writes them (measured first), and without measuring:
+        // the same bytes.
+        CSVPasteboardWriter measured(columns);
+        CSVPasteboardWriter unmeasured(columns);
+        for (const QStringList &row : c.rows)
+            measured.measureRow(std::vector<QStringView>(row.begin(), row.end()));
+        QByteArray text;
+        for (const QStringList &row : c.rows) {
+            const std::vector<QStringView> fields(row.begin(), row.end());
+            measured.appendRow(fields);
+            unmeasured.appendRow(fields);
+        }
+        for (const QStringList &row : expected)
+            text += row.join('\t').toUtf8() + '\n';
+        EXPECT_EQ(measured.text(), text);
+        EXPECT_EQ(measured.archive(), unmeasured.archive());
+
+        const auto decoded = CSVPasteboardReader::ColumnsArchive::fromData(measured.takeMimeData()->data(TabwrightColumnsPBoardType));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(fieldsOf(*decoded->rows(plainRows())), expected);
+        const auto rows = CSVPasteboardReader::rowsFromRowsArchive(writtenRows(c.rows)->data(TabwrightRowsPBoardType), plainRows());
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(fieldsOf(*rows), expected);
+    }
+}
+
+TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)
+{
+    // Fields of every UTF-8 length, rows of several lengths; written by us
+    // (indefinite arrays) and by Qt's CBOR writer (counted arrays).
+    const Rows rows = {{"a", "naïve café", "東京"}, {"", QString(30, 'x')}, {"z"}};
+    const Rows even = {{"a", "naïve café"}, {"", QString(30, 'x')}, {"東京", "z"}};
+    const QList<CSVColumnDescription> columns = {{"Name", 120.5, 0}, {"Größe", 80, 2}};
+    QCborArray rowsValue;
+    for (const QStringList &row : even)
+        rowsValue.append(QCborArray::fromStringList(row));
+    const QByteArray rowsPayloads[] = {
+        writtenRows(rows)->data(TabwrightRowsPBoardType),
+        archive(QCborMap{{"rows", QCborArray{QCborArray::fromStringList(rows.at(0)), QCborArray::fromStringList(rows.at(1)),
+                                             QCborArray::fromStringList(rows.at(2))}}}),
+    };
+    const QByteArray columnsPayloads[] = {
+        writtenColumns(columns, even),
+        archive(QCborMap{{"columns", QCborArray{column("Name", 120.5, 0), column("Größe", QCborValue(80), 2)}},
+                         {"rows", rowsValue}}),
+    };
+
+    std::mt19937 random(20261214);
+    // No reading may make more fields than the data has bytes.
+    qsizetype made = 0;
+    const CSVPasteboardReader::RowFactory counted = [&made](std::span<const QStringView> fields) {
+        made += qsizetype(fields.size());
+        return plainRows()(fields);
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const QByteArray data = damaged(rowsPayloads[trial % 2], random);
+        SCOPED_TRACE(data.toHex().toStdString());
+        made = 0;
+        const auto decoded = CSVPasteboardReader::rowsFromRowsArchive(data, counted);
+        EXPECT_LE(made, data.size());
+        const std::optional<Rows> reference = referenceRowsArchive(data);
+        if (reference) {
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(fieldsOf(*decoded), *reference);
+        } else if (decoded) {
+            // Qt refuses broken UTF-8, which we read as U+FFFD.
+            EXPECT_TRUE(holdsReplacementCharacter(fieldsOf(*decoded)));
+        }
+    }
+    for (int trial = 0; trial < 3000; ++trial) {
+        const QByteArray data = damaged(columnsPayloads[trial % 2], random);
+        SCOPED_TRACE(data.toHex().toStdString());
+        const auto decoded = CSVPasteboardReader::ColumnsArchive::fromData(data);
+        made = 0;
+        const std::optional<CSVRowArray> decodedRows = decoded ? decoded->rows(counted) : std::nullopt;
+        EXPECT_LE(made, data.size());
+        const std::optional<ReferenceColumns> reference = referenceColumnsArchive(data);
+        if (reference) {
+            ASSERT_TRUE(decoded && decodedRows);
+            EXPECT_EQ(decoded->columns(), reference->columns);
+            EXPECT_EQ(decoded->rowCount(), reference->rows.size());
+            EXPECT_EQ(fieldsOf(*decodedRows), reference->rows);
+        } else if (decoded) {
+            ASSERT_TRUE(decodedRows);
+            for (const CSVRowPointer &row : *decodedRows)
+                EXPECT_EQ(row->size(), decoded->columns().size());
+            bool brokenName = false;
+            for (const CSVColumnDescription &description : decoded->columns())
+                brokenName = brokenName || description.name.contains(QChar::ReplacementCharacter);
+            EXPECT_TRUE(brokenName || holdsReplacementCharacter(fieldsOf(*decodedRows)));
+        }
+    }
 }
