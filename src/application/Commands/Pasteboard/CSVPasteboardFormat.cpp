@@ -1,5 +1,6 @@
 #include "CSVPasteboardFormat.h"
 
+#include "AsciiText.h"
 #include "CSVTableColumn.h"
 #include "ProgrammerError.h"
 
@@ -59,12 +60,14 @@ char *writeCborHead(char *out, CborMajorType major, quint64 value)
 }
 
 // The exact UTF-8 length of `text` as the encoder writes it: a broken
-// surrogate becomes U+FFFD (3 bytes). The common case, no surrogates, is
+// surrogate becomes U+FFFD (3 bytes). ASCII and text without surrogates are
 // counted without branches, so that it vectorises.
 qsizetype utf8Length(QStringView text)
 {
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
+    if (AsciiText::isAscii(units, size))
+        return size;
     qsizetype length = size;
     qsizetype surrogates = 0;
     for (qsizetype i = 0; i < size; ++i) {
@@ -116,6 +119,7 @@ public:
         return m_bytes.data() + m_used;
     }
     qsizetype spare() const { return m_bytes.size() - m_used; }
+    // Ends what was written into room() at `end`.
     void commit(const char *end) { m_used = end - m_bytes.constData(); }
     void reserve(qsizetype bytes)
     {
@@ -231,21 +235,27 @@ void CSVPasteboardWriter::appendRow(std::span<const QStringView> fields)
     m_archive->appendCborHead(CborArray, quint64(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         const QStringView field = fields[i];
-        // Encoded once, straight into the text; the archive copies the
-        // bytes. The room asked for is exact where the worst case of three
-        // bytes per unit would not fit, so a measured buffer never grows.
-        const qsizetype worst = m_encoder.requiredSpace(field.size()) + 1;
+        const char separator = i + 1 < fields.size() ? '\t' : '\n';
+        const qsizetype size = field.size();
+        if (AsciiText::isAscii(field.utf16(), size)) {
+            // Most fields: as many bytes as units, narrowed into both
+            // buffers in one loop.
+            char *text = m_text->room(size + 1);
+            char *archive = writeCborHead(m_archive->room(cborHeadLength(quint64(size)) + size), CborText, quint64(size));
+            for (qsizetype j = 0; j < size; ++j)
+                text[j] = archive[j] = char(field.utf16()[j]);
+            text[size] = separator;
+            m_text->commit(text + size + 1);
+            m_archive->commit(archive + size);
+            continue;
+        }
+        // Encoded once into the text; the archive copies the bytes. The
+        // room asked for is exact where the worst case (3 bytes a unit)
+        // would not fit, so a measured buffer never grows.
+        const qsizetype worst = 3 * size + 1;
         char *start = m_text->room(m_text->spare() >= worst ? worst : utf8Length(field) + 1);
-        // Most fields are ASCII: they are narrowed in a plain loop, and the
-        // encoder takes over from the first other character.
-        char *end = start;
-        const char16_t *unit = field.utf16();
-        const char16_t *const last = unit + field.size();
-        while (unit != last && *unit < 0x80)
-            *end++ = char(*unit++);
-        if (unit != last)
-            end = m_encoder.appendToBuffer(end, QStringView(unit, last));
-        *end = i + 1 < fields.size() ? '\t' : '\n';
+        char *end = m_encoder.appendToBuffer(start, field);
+        *end = separator;
         m_text->commit(end + 1);
         m_archive->appendCborText(start, end - start);
     }

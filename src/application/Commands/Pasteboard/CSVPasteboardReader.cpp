@@ -1,5 +1,6 @@
 #include "CSVPasteboardReader.h"
 
+#include "AsciiText.h"
 #include "CSVTableColumn.h"
 #include "StrictCborReader.h"
 
@@ -24,8 +25,8 @@ QStringDecoder fieldDecoder()
 }
 
 // The fields of one source row in UTF-16, back to back in one buffer kept
-// for the whole decoding: ASCII is widened in a plain loop, the rest goes
-// through the decoder.
+// for the whole decoding: ASCII fields are widened in a plain loop, the
+// others go through the decoder.
 class Utf16Fields
 {
 public:
@@ -40,16 +41,14 @@ public:
         // UTF-16 never needs more code units than UTF-8 has bytes.
         if (m_size + utf8.size() > qsizetype(m_text.size()))
             m_text.resize(std::max<size_t>(size_t(m_size + utf8.size()), 2 * m_text.size()));
-        char16_t *out = m_text.data() + m_size;
-        const char *in = utf8.data();
-        const char *const end = in + utf8.size();
-        while (in != end && quint8(*in) < 0x80)
-            *out++ = char16_t(*in++);
-        if (in != end) {
-            QChar *const decoded = reinterpret_cast<QChar *>(out);
-            out = reinterpret_cast<char16_t *>(m_decoder.appendToBuffer(decoded, QByteArrayView(in, end)));
+        char16_t *const out = m_text.data() + m_size;
+        if (AsciiText::isAscii(utf8.data(), utf8.size())) {
+            AsciiText::convert(utf8.data(), utf8.size(), out);
+            m_size += utf8.size();
+        } else {
+            QChar *const end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(out), utf8);
+            m_size = reinterpret_cast<char16_t *>(end) - m_text.data();
         }
-        m_size = out - m_text.data();
         m_ends.push_back(m_size);
     }
 
