@@ -238,12 +238,11 @@ void CSVPasteboardWriter::appendRow(std::span<const QStringView> fields)
         const char separator = i + 1 < fields.size() ? '\t' : '\n';
         const qsizetype size = field.size();
         if (AsciiText::isAscii(field.utf16(), size)) {
-            // Most fields: as many bytes as units, narrowed into both
-            // buffers in one loop.
+            // Most fields: as many bytes as units, narrowed into both.
             char *text = m_text->room(size + 1);
             char *archive = writeCborHead(m_archive->room(cborHeadLength(quint64(size)) + size), CborText, quint64(size));
-            for (qsizetype j = 0; j < size; ++j)
-                text[j] = archive[j] = char(field.utf16()[j]);
+            AsciiText::narrow(field.utf16(), size, text);
+            AsciiText::narrow(field.utf16(), size, archive);
             text[size] = separator;
             m_text->commit(text + size + 1);
             m_archive->commit(archive + size);

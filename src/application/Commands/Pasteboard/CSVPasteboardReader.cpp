@@ -43,7 +43,7 @@ public:
             m_text.resize(std::max<size_t>(size_t(m_size + utf8.size()), 2 * m_text.size()));
         char16_t *const out = m_text.data() + m_size;
         if (AsciiText::isAscii(utf8.data(), utf8.size())) {
-            AsciiText::convert(utf8.data(), utf8.size(), out);
+            AsciiText::widen(utf8.data(), utf8.size(), out);
             m_size += utf8.size();
         } else {
             QChar *const end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(out), utf8);
