@@ -395,6 +395,9 @@ TEST(PasteboardFormatTest, FieldsRoundTripExactly)
     } cases[] = {
         {"empty fields", {{"", ""}, {"", "x"}}, {}},
         {"non-ASCII after ASCII and alone", {{"naïve", "東京", astral, "a" + astral}}, {}},
+        {"non-ASCII past the first words",
+         {{QString(17, 'a') + u'ü', "abcdefgh" + QString(u'é') + "ijklmnopq", "abc" + QString(u'é') + "defg", QString(9, 'z') + astral + "yyyyyyyyy"}},
+         {}},
         {"a leading byte order mark", {{byteOrderMark + QString("x"), QString(byteOrderMark)}}, {}},
         {"string heads of every length",
          {{QString(23, 'a'), QString(24, 'b'), QString(255, 'c'), QString(256, u'ü'), QString(70000, 'e')}},
