@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <type_traits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -15,32 +16,23 @@
 
 namespace AsciiText {
 
-inline bool isAscii(const char *bytes, qsizetype count)
+// Whether all of `units` (UTF-8 bytes or UTF-16) are below 0x80.
+template <typename Unit>
+bool isAscii(const Unit *units, qsizetype count)
 {
+    static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
+    constexpr qsizetype kUnitsPerWord = 8 / qsizetype(sizeof(Unit));
+    constexpr quint64 kNonAsciiBits = sizeof(Unit) == 1 ? 0x8080808080808080ull : 0xff80ff80ff80ff80ull;
     quint64 bits = 0;
     qsizetype i = 0;
-    for (; i + 8 <= count; i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + i, 8);
-        bits |= word;
-    }
-    for (; i < count; ++i)
-        bits |= quint8(bytes[i]);
-    return (bits & 0x8080808080808080ull) == 0;
-}
-
-inline bool isAscii(const char16_t *units, qsizetype count)
-{
-    quint64 bits = 0;
-    qsizetype i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + kUnitsPerWord <= count; i += kUnitsPerWord) {
         quint64 word;
         std::memcpy(&word, units + i, 8);
         bits |= word;
     }
     for (; i < count; ++i)
-        bits |= units[i];
-    return (bits & 0xff80ff80ff80ff80ull) == 0;
+        bits |= std::make_unsigned_t<Unit>(units[i]);
+    return (bits & kNonAsciiBits) == 0;
 }
 
 // ASCII bytes to UTF-16.
