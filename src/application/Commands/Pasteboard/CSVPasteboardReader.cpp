@@ -7,8 +7,13 @@
 #include <QMimeData>
 #include <QStringDecoder>
 
+#include <bit>
 #include <cmath>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace CSVPasteboardFormat;
 
@@ -190,6 +195,32 @@ qsizetype lineBreakLength(const quint8 *bytes, qsizetype available)
     return 0;
 }
 
+// The first byte from `start` on that may end a field or a line: TAB, LF to
+// CR, or the lead byte of the other line breaks (the bytes below TAB come
+// along, rarely); `length` when there is none. Sixteen bytes a step.
+qsizetype nextBreakCandidate(const quint8 *bytes, qsizetype start, qsizetype length)
+{
+    qsizetype i = start;
+#ifdef __SSE2__
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i leadC2 = _mm_set1_epi8(char(0xc2));
+    const __m128i leadE2 = _mm_set1_epi8(char(0xe2));
+    for (; i + 16 <= length; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(chunk, carriageReturn), chunk);
+        const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(chunk, leadC2), _mm_cmpeq_epi8(chunk, leadE2));
+        const int found = _mm_movemask_epi8(_mm_or_si128(controls, leads));
+        if (found)
+            return i + std::countr_zero(unsigned(found));
+    }
+#endif
+    for (; i < length; ++i) {
+        if (bytes[i] <= '\r' || bytes[i] == 0xc2 || bytes[i] == 0xe2)
+            return i;
+    }
+    return length;
+}
+
 } // namespace
 
 std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactory &makeRow)
@@ -287,11 +318,8 @@ std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8
         rows.append(std::move(row));
         return true;
     };
-    for (qsizetype i = 0; i < length; ++i) {
-        const quint8 c = bytes[i];
-        if (c > '\r' && c != 0xc2 && c != 0xe2)
-            continue;
-        if (c == '\t') {
+    for (qsizetype i = nextBreakCandidate(bytes, 0, length); i < length; i = nextBreakCandidate(bytes, i + 1, length)) {
+        if (bytes[i] == '\t') {
             fields.append(utf8.sliced(fieldStart, i - fieldStart));
             fieldStart = i + 1;
             continue;
