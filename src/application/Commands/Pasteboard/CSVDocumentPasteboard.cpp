@@ -329,8 +329,9 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
 
     // The pasted fields fill the rows from the top in storage order: the
     // rows there get copies holding them, and rows the document lacks are
-    // appended with them. The new storage indexes start after the last one;
-    // removing columns below leaves the storage as it is.
+    // appended with them. They are made before the document changes, so a
+    // paste that fails changes nothing. The new storage indexes follow the
+    // last one (removing the selected columns keeps the storage as it is).
     const qint64 base = self.numberOfColumns();
     const qsizetype replaced = std::min(existingRows, archive->rowCount());
     const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
