@@ -30,7 +30,7 @@ QStringDecoder fieldDecoder()
 }
 
 // The fields of one source row in UTF-16, back to back in one buffer kept
-// for the whole decoding: ASCII fields are widened in a plain loop, the
+// for the whole decoding: ASCII fields are widened eight bytes a step, the
 // others go through the decoder.
 class Utf16Fields
 {
@@ -75,7 +75,6 @@ private:
     std::vector<qsizetype> m_ends;
     std::vector<QStringView> m_views;
 };
-
 
 // Widths beyond this are not a column anyone made.
 constexpr double kLargestWidth = 100000;
