@@ -85,7 +85,7 @@ bool StrictCborReader::enterContainer(MajorType type, Container &container)
     return true;
 }
 
-bool StrictCborReader::nextEntry(Container &container)
+bool StrictCborReader::nextEntryOrEnd(Container &container)
 {
     if (!m_ok)
         return false;
@@ -104,7 +104,7 @@ bool StrictCborReader::nextEntry(Container &container)
     return false;
 }
 
-bool StrictCborReader::readText(QByteArrayView &text)
+bool StrictCborReader::readAnyText(QByteArrayView &text)
 {
     Head head;
     if (!readHead(head) || head.major != TextType)

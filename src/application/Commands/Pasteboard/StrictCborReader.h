@@ -43,11 +43,32 @@ public:
     // Whether `container` holds another entry; at its end, steps past the
     // break of an indefinite container. False also after a failure, so
     // callers check ok() after the loop.
-    bool nextEntry(Container &container);
+    bool nextEntry(Container &container)
+    {
+        if (m_ok && container.remaining > 0) {
+            --container.remaining;
+            return true;
+        }
+        return nextEntryOrEnd(container);
+    }
 
     // The UTF-8 bytes of a text string (not checked for validity; the
     // caller decodes them). Valid until the next read.
-    bool readText(QByteArrayView &text);
+    bool readText(QByteArrayView &text)
+    {
+        // Most fields: a text string of fewer than 24 bytes, its length in
+        // its one-byte head.
+        if (m_ok && m_next != m_end) {
+            const quint8 initial = quint8(*m_next);
+            const qsizetype length = qsizetype(initial) - kShortTextHead;
+            if (length >= 0 && length < 24 && length < remaining()) {
+                text = QByteArrayView(m_next + 1, length);
+                m_next += 1 + length;
+                return true;
+            }
+        }
+        return readAnyText(text);
+    }
     // A number: an unsigned integer, or a half, single or double float.
     bool readDouble(double &value);
     bool readUnsigned(quint64 &value);
@@ -62,7 +83,12 @@ private:
         bool indefinite = false;
     };
 
+    // The head of a text string of length 0; up to 23 is added to it.
+    static constexpr quint8 kShortTextHead = TextType << 5;
+
     bool readHead(Head &head);
+    bool nextEntryOrEnd(Container &container);
+    bool readAnyText(QByteArrayView &text);
     bool enterContainer(MajorType type, Container &container);
     qsizetype remaining() const { return m_end - m_next; }
 
