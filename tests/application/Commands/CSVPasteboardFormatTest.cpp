@@ -387,6 +387,13 @@ TEST(PasteboardFormatTest, FieldsRoundTripExactly)
 {
     const QString astral = QString::fromUtf16(u"\U0001F600");
     const QChar byteOrderMark(0xfeff);
+    // Fields of 1 to 20 characters with one "é" at each place: every way a
+    // character can fall into a step of eight or its tail.
+    QStringList oneOtherEach;
+    for (int length = 1; length <= 20; ++length) {
+        for (int at = 0; at < length; ++at)
+            oneOtherEach.append(QString(length, 'a').replace(at, 1, u'é'));
+    }
     const struct
     {
         const char *name;
@@ -402,6 +409,7 @@ TEST(PasteboardFormatTest, FieldsRoundTripExactly)
         {"string heads of every length",
          {{QString(23, 'a'), QString(24, 'b'), QString(255, 'c'), QString(256, u'ü'), QString(70000, 'e')}},
          {}},
+        {"one other character at every place", {oneOtherEach, QStringList(oneOtherEach.size(), "ascii only")}, {}},
         {"separators inside fields", {{"a\tb", "c\nd", "\r\n"}}, {}},
         {"a row head of two bytes", {QStringList(300, "x")}, {}},
         {"broken surrogates", {{QString(QChar(0xd800)) + "x", QString(QChar(0xdc00)), "y" + QString(QChar(0xd83d))}},

@@ -1,7 +1,7 @@
 // Loops over text that is mostly ASCII in short fields, for the clipboard's
 // million-field copies: eight units a step (a machine word, or one SSE2
-// register) and the few left one by one, so that a field of ten characters
-// costs a couple of steps rather than a vector loop's set-up. Stateless
+// register), the last step overlapping the one before, so that a field of
+// ten characters costs two steps rather than a vector loop's set-up. Stateless
 // functions over UTF-8 bytes or UTF-16.
 #pragma once
 
@@ -16,22 +16,31 @@
 
 namespace AsciiText {
 
-// Whether all of `units` (UTF-8 bytes or UTF-16) are below 0x80.
+// Whether all of `units` (UTF-8 bytes or UTF-16) are below 0x80. The last
+// word overlaps the one before rather than ending in a loop of single units.
 template <typename Unit>
 bool isAscii(const Unit *units, qsizetype count)
 {
     static_assert(sizeof(Unit) == 1 || sizeof(Unit) == 2);
     constexpr qsizetype kUnitsPerWord = 8 / qsizetype(sizeof(Unit));
+    constexpr qsizetype kUnitsPerHalf = kUnitsPerWord / 2;
     constexpr quint64 kNonAsciiBits = sizeof(Unit) == 1 ? 0x8080808080808080ull : 0xff80ff80ff80ff80ull;
+    const auto load = [units](qsizetype at, size_t bytes) {
+        quint64 word = 0;
+        std::memcpy(&word, units + at, bytes);
+        return word;
+    };
     quint64 bits = 0;
-    qsizetype i = 0;
-    for (; i + kUnitsPerWord <= count; i += kUnitsPerWord) {
-        quint64 word;
-        std::memcpy(&word, units + i, 8);
-        bits |= word;
+    if (count >= kUnitsPerWord) {
+        for (qsizetype i = 0; i + kUnitsPerWord < count; i += kUnitsPerWord)
+            bits |= load(i, 8);
+        bits |= load(count - kUnitsPerWord, 8);
+    } else if (count >= kUnitsPerHalf) {
+        bits = load(0, 4) | load(count - kUnitsPerHalf, 4);
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            bits |= std::make_unsigned_t<Unit>(units[i]);
     }
-    for (; i < count; ++i)
-        bits |= std::make_unsigned_t<Unit>(units[i]);
     return (bits & kNonAsciiBits) == 0;
 }
 
@@ -40,9 +49,15 @@ inline void widen(const char *from, qsizetype count, char16_t *to)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
-    for (; i + 8 <= count; i += 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    const auto widenEight = [from, to](qsizetype at) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    };
+    if (count >= 8) {
+        for (; i + 8 < count; i += 8)
+            widenEight(i);
+        widenEight(count - 8); // overlapping the step before
+        return;
     }
 #endif
     for (; i < count; ++i)
@@ -54,9 +69,15 @@ inline void narrow(const char16_t *from, qsizetype count, char *to)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
-    for (; i + 8 <= count; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + i), _mm_packus_epi16(units, units));
+    const auto narrowEight = [from, to](qsizetype at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + at), _mm_packus_epi16(units, units));
+    };
+    if (count >= 8) {
+        for (; i + 8 < count; i += 8)
+            narrowEight(i);
+        narrowEight(count - 8); // overlapping the step before
+        return;
     }
 #endif
     for (; i < count; ++i)
