@@ -16,6 +16,16 @@
 
 namespace AsciiText {
 
+// Calls step(at) for steps of `Width` units that cover `count` (at least
+// `Width`) units, the last step overlapping the one before.
+template <qsizetype Width, typename Step>
+void coverInSteps(qsizetype count, Step step)
+{
+    for (qsizetype at = 0; at + Width < count; at += Width)
+        step(at);
+    step(count - Width);
+}
+
 // Whether all of `units` (UTF-8 bytes or UTF-16) are below 0x80. The last
 // word overlaps the one before rather than ending in a loop of single units.
 template <typename Unit>
@@ -32,9 +42,7 @@ bool isAscii(const Unit *units, qsizetype count)
     };
     quint64 bits = 0;
     if (count >= kUnitsPerWord) {
-        for (qsizetype i = 0; i + kUnitsPerWord < count; i += kUnitsPerWord)
-            bits |= load(i, 8);
-        bits |= load(count - kUnitsPerWord, 8);
+        coverInSteps<kUnitsPerWord>(count, [&](qsizetype at) { bits |= load(at, 8); });
     } else if (count >= kUnitsPerHalf) {
         bits = load(0, 4) | load(count - kUnitsPerHalf, 4);
     } else {
@@ -47,40 +55,32 @@ bool isAscii(const Unit *units, qsizetype count)
 // ASCII bytes to UTF-16.
 inline void widen(const char *from, qsizetype count, char16_t *to)
 {
-    qsizetype i = 0;
 #ifdef __SSE2__
-    const auto widenEight = [from, to](qsizetype at) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-    };
     if (count >= 8) {
-        for (; i + 8 < count; i += 8)
-            widenEight(i);
-        widenEight(count - 8); // overlapping the step before
+        coverInSteps<8>(count, [from, to](qsizetype at) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        });
         return;
     }
 #endif
-    for (; i < count; ++i)
+    for (qsizetype i = 0; i < count; ++i)
         to[i] = char16_t(quint8(from[i]));
 }
 
 // ASCII UTF-16 to bytes.
 inline void narrow(const char16_t *from, qsizetype count, char *to)
 {
-    qsizetype i = 0;
 #ifdef __SSE2__
-    const auto narrowEight = [from, to](qsizetype at) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + at), _mm_packus_epi16(units, units));
-    };
     if (count >= 8) {
-        for (; i + 8 < count; i += 8)
-            narrowEight(i);
-        narrowEight(count - 8); // overlapping the step before
+        coverInSteps<8>(count, [from, to](qsizetype at) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + at), _mm_packus_epi16(units, units));
+        });
         return;
     }
 #endif
-    for (; i < count; ++i)
+    for (qsizetype i = 0; i < count; ++i)
         to[i] = char(from[i]);
 }
 
