@@ -51,6 +51,16 @@ bool isLineBreak(QChar c)
     return c == u'\n' || c == QChar::LineSeparator;
 }
 
+// Texts lie apart in memory; asking for one a few texts ahead lets its
+// characters arrive while the ones before it are summed.
+template<typename Texts>
+void prefetchText(const Texts &texts, size_t index)
+{
+    constexpr size_t Ahead = 16;
+    if (index + Ahead < texts.size())
+        __builtin_prefetch(texts[index + Ahead].data());
+}
+
 // Finding the pair bound costs one measure per distinct pair; past this
 // many, measuring every line costs less.
 constexpr qsizetype MaximumBoundedPairs = 16384;
@@ -122,6 +132,7 @@ public:
     // found, and every text needs a second look.
     bool resolve()
     {
+        m_previous = {}; // the second look starts afresh
         m_pairBoundKnown = findPairBound();
         std::vector<Group *> groups;
         for (Group &group : m_groups) {
@@ -324,8 +335,10 @@ QList<int> BRTColumnWidthFitter::widestCellWidths(const QList<int> &columns)
             batch.resize(size_t(std::min(RowsPerBatch, rowCount - firstRow)));
             for (const qsizetype i : positions) {
                 source->copyDisplayTexts(columns[i], firstRow, batch);
-                for (const QStringView text : batch)
-                    visit(*searches[size_t(i)], text);
+                for (size_t row = 0; row < batch.size(); ++row) {
+                    prefetchText(batch, row);
+                    visit(*searches[size_t(i)], batch[row]);
+                }
             }
         }
     };
@@ -369,7 +382,9 @@ int BRTColumnWidthFitter::readThroughModel(int column, WidestLineSearch &search,
         if (delegate)
             widest = std::max(widest, delegate->sizeHint(m_option, index).width());
     }
-    for (const QString &text : texts)
-        search.addText(text);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        prefetchText(texts, i);
+        search.addText(texts[i]);
+    }
     return widest;
 }

@@ -91,9 +91,11 @@ TEST(ColumnWidthFitter, WidthsAreThoseOfMeasuringEveryCell)
     const QList<QStringList> columns = {
         {"AV", "To", "Ta.", "AVAVAVAV", "VA", "LT yT Ty", "WAWA To"},             // kerned pairs
         {"iiiiiiii", "WWW", "llllllllllll", "MM", "1111111"},                   // longest is not widest
+        {"AVAVAVAVAV", "AAAAAAAAAb", "AVAVAVAVAV"}, // the largest sum of advances is not the widest
+        {"IIIIIItttt", "-J-J-J-J-J"},               // kerning that widens ("-J")
         {"fi", "ffl", "office", "baffle affluent", "fjord flow", "fi fl ff"},    // ligatures
         {"東京都", "Ελλάδα", "Müller", "naïve café", "emoji \U0001F600", "e\u0301"}, // other scripts
-        {"short\nthe much longer second line", "one", "a\u2028bb\u2028ccc", "\n\n"}, // line breaks
+        {"short\nthe much longer second line", "one", "a\u2028bb\u2028ccc", "\n\n", "crlf\r\nends"}, // line breaks
         {"", "", ""},                                                             // empty cells
         {"x"},                                                                    // then empty cells
         repeated({"Delivered to the back door", "Anna", "東京都", "AB-12345-X"}, 50), // repeated values
