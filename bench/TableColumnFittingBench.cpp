@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {2});
     std::printf("one column of %d rows (\"value 123 in column 2\"): %lld ms\n", rowCount, qint64(clock.restart()));
     BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {3});
-    std::printf("one column of %d rows (\"value 123 of field 3\", shaped for its ligature): %lld ms\n", rowCount,
+    std::printf("one column of %d rows (\"value 123 of field 3\", a word with a ligature): %lld ms\n", rowCount,
                 qint64(clock.restart()));
     BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     std::printf("ten columns of %d rows: %lld ms\n", rowCount, qint64(clock.restart()));

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -67,6 +68,8 @@ constexpr qsizetype MaximumBoundedPairs = 16384;
 // Rows read at a time from a text source: few enough that their storage
 // stays in the cache while every column reads them.
 constexpr int RowsPerBatch = 1024;
+// How many texts show whether a column repeats its values.
+constexpr qsizetype RecentComparisonTrial = 4096;
 // Lines up to this long are grouped in a table by length, longer ones in a map.
 constexpr qsizetype TabledLength = 256;
 
@@ -109,8 +112,11 @@ public:
         if (isRepeat(text))
             return;
         m_widest = std::max(m_widest, 0);
+        if (isRecentlySummed(text))
+            return;
         forEachSummedLine(text, true, [this](QStringView line, const BRTTextAdvanceMeasure::Summary &summary) {
             Group &group = groupOfLength(line.size());
+            group.recentlySummed[size_t(group.lines) % group.recentlySummed.size()] = line;
             const qreal base = summary.characterAdvances + summary.ligatureCorrection + summary.overhang;
             if (group.lines == 0) {
                 group.largestBase = base;
@@ -182,6 +188,7 @@ private:
         qreal largestBase = 0.0;  // advances + ligature corrections + overhang
         qreal largestExtra = 0.0; // |ligature corrections| + overhang
         QStringView widestSumming;
+        std::array<QStringView, 4> recentlySummed; // null views compare equal only to empty text
         qsizetype lines = 0;
         bool varied = false; // some line differs from widestSumming
         int boundWidth = INT_MAX;
@@ -199,6 +206,21 @@ private:
         const bool repeat = text.data() == m_previous.data() && text.size() == m_previous.size() && !text.isNull();
         m_previous = text;
         return repeat;
+    }
+
+    // Columns often repeat their values: a text equal to one of the last few
+    // summed at its length would leave its group as it is. Where values
+    // rarely repeat, comparing costs more than it saves and stops.
+    bool isRecentlySummed(QStringView text)
+    {
+        if (text.size() >= TabledLength || !m_comparesRecent)
+            return false;
+        const std::array<QStringView, 4> &recent = m_groups[size_t(text.size())].recentlySummed;
+        const bool found = std::find(recent.begin(), recent.end(), text) != recent.end();
+        m_recentFound += found ? 1 : 0;
+        if (++m_recentCompared == RecentComparisonTrial && m_recentFound * 4 < m_recentCompared)
+            m_comparesRecent = false;
+        return found;
     }
 
     Group &groupOfLength(qsizetype length)
@@ -279,6 +301,9 @@ private:
     std::map<qsizetype, Group> m_longGroups;
     std::unordered_set<QStringView, ViewHash> m_measuredLines;
     QStringView m_previous;
+    bool m_comparesRecent = true;
+    qsizetype m_recentCompared = 0;
+    qsizetype m_recentFound = 0;
     bool m_pairBoundKnown = false;
     qreal m_largestPair = 0.0;
     qreal m_largestAbsolutePair = 0.0;
