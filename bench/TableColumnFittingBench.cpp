@@ -1,7 +1,9 @@
 // Times fitting table columns to their content over a million rows of ten
-// text fields, held the way a document holds them. Half the columns hold
-// text that may form a ligature and so is shaped cell by cell. Run by hand:
+// text fields, read through data() and then handed over directly as a text
+// source. Half the columns hold words that may form a ligature ("field").
+// Run by hand:
 //   QT_QPA_PLATFORM=offscreen TableColumnFittingBench [rows]
+#include "BRTColumnTextSource.h"
 #include "BRTTableViewExtensionCat.h"
 
 #include <QAbstractTableModel>
@@ -29,8 +31,20 @@ public:
         return m_rows[size_t(index.row())].at(index.column());
     }
 
-private:
+protected:
     const std::vector<QStringList> &m_rows;
+};
+
+class TextSourceRowsModel : public RowsModel, public BRTColumnTextSource
+{
+public:
+    using RowsModel::RowsModel;
+    bool columnShowsPlainText(int) const override { return true; }
+    void copyDisplayTexts(int column, int firstRow, std::span<QStringView> texts) const override
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = m_rows[size_t(firstRow) + i].at(column);
+    }
 };
 
 } // namespace
@@ -58,9 +72,15 @@ int main(int argc, char **argv)
     BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {2});
     std::printf("one column of %d rows (\"value 123 in column 2\"): %lld ms\n", rowCount, qint64(clock.restart()));
     BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {3});
-    std::printf("one column of %d rows (\"value 123 of field 3\", shaped for its ligature): %lld ms\n", rowCount,
+    std::printf("one column of %d rows (\"value 123 of field 3\", a word with a ligature): %lld ms\n", rowCount,
                 qint64(clock.restart()));
     BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     std::printf("ten columns of %d rows: %lld ms\n", rowCount, qint64(clock.restart()));
+
+    TextSourceRowsModel sourceModel(rows);
+    table.setModel(&sourceModel);
+    clock.restart();
+    BRTTableViewExtensionCat::adjustWidthForTableColumns(table, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::printf("ten columns of %d rows, texts handed over: %lld ms\n", rowCount, qint64(clock.restart()));
     return 0;
 }

@@ -13,9 +13,12 @@ namespace BRTTableViewExtensionCat {
 // `tableColumns` are logical column indexes of the table's model; an index
 // that is not a column of the table is skipped. The row count is read once.
 // Cells drawn by a QStyledItemDelegate (or a subclass) are measured as the
-// delegate's display text in the cell's font, which sizes a million rows in
-// well under a second; cells of any other delegate are asked for their size
-// hint one by one.
+// delegate's display text in the view's font, to the width the delegate's
+// size hint gives; cells of any other delegate, or with their own font, icon
+// or check box, are asked for their size hint one by one. Text cells that
+// cannot be the widest are skipped unmeasured (BRTColumnWidthFitter), and a
+// model that offers its texts (BRTColumnTextSource) is read without data(),
+// which fits ten columns of a million rows in well under a second.
 void adjustWidthForTableColumns(QTableView &self, const QList<int> &tableColumns);
 
 } // namespace BRTTableViewExtensionCat

@@ -97,6 +97,23 @@ QVariant CSVTableModel::data(const QModelIndex &index, int role) const
     return row.at(storageIndex).toString();
 }
 
+bool CSVTableModel::columnShowsPlainText(int column) const
+{
+    // data() has a text for every row the views know that the document shows.
+    return m_document && tableColumn(column) && m_rowCount <= m_document->displayRowArrays().size();
+}
+
+void CSVTableModel::copyDisplayTexts(int column, int firstRow, std::span<QStringView> texts) const
+{
+    const CSVRowArray &rows = m_document->displayRowArrays();
+    const qint64 storageIndex = tableColumn(column)->storageIndex();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const CSVRow &row = *rows.at(firstRow + qsizetype(i));
+        const bool present = storageIndex >= 0 && storageIndex < row.size();
+        texts[i] = present ? row.at(storageIndex) : QStringView(m_undefinedContent);
+    }
+}
+
 QVariant CSVTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {

@@ -3,9 +3,11 @@
 // order, each showing the field at that column's storage index. It keeps
 // only the row and column counts the views were told about; the fields stay
 // in the document. Refreshes are fine-grained signals, never a reset, so the
-// selection and the header survive them. Owned by the document window.
+// selection and the header survive them. Every cell is plain text, which
+// column fitting reads straight from the rows. Owned by the document window.
 #pragma once
 
+#include "BRTColumnTextSource.h"
 #include "CSVTableColumn.h"
 #include "IndexSet.h"
 
@@ -14,7 +16,7 @@
 
 #include "CSVDocument.h"
 
-class CSVTableModel : public QAbstractTableModel
+class CSVTableModel : public QAbstractTableModel, public BRTColumnTextSource
 {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // An edit goes through the document's undoable field write.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The texts data() shows, read from the shown rows.
+    bool columnShowsPlainText(int column) const override;
+    void copyDisplayTexts(int column, int firstRow, std::span<QStringView> texts) const override;
 
     // ---- Refreshes, called by the window as the document reports changes.
 

@@ -2,6 +2,7 @@
 
 #include "../Document/DocumentWithFields.h"
 #include "ApplicationDefaults.h"
+#include "BRTTableViewExtensionCat.h"
 #include "BRTContainerBox.h"
 #include "CSVMainToolbar.h"
 #include "CSVRulesManager.h"
@@ -13,6 +14,7 @@
 #include "UserDefaults.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
@@ -302,6 +304,57 @@ TEST(CSVDocumentWindow, ColumnSelectionFromTheHeaderIsNotARowSelection)
     f.window->selectRowIndexes(IndexSet(2), false);
     EXPECT_TRUE(f.window->selectedColumnIndexes().isEmpty());
     EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(2));
+}
+
+// Fitting reads the texts straight from the shown rows: they must be what
+// data() shows, and every column as wide as its widest cell asks.
+TEST(CSVDocumentWindow, FittedColumnsAreAsWideAsTheirWidestCell)
+{
+    Fixture f({{"AVAVAVAV", "office staff", "Delivered to the back door", "東京都", "x"},
+               {"To", "ffl", "line one\nthe longer line two", "Ελλάδα"},
+               {"WAWA", "fjord", "", "naïve café", "AB-12345-X"},
+               {"short"}});
+    CSVTableView *table = f.window->tableView();
+    table->horizontalHeader()->setMinimumSectionSize(5);
+    const auto expectFitted = [&](const char *when) {
+        const int rows = f.model()->rowCount();
+        const int columns = f.model()->columnCount();
+        QList<int> all;
+        for (int column = 0; column < columns; ++column) {
+            std::vector<QStringView> texts(static_cast<size_t>(rows));
+            ASSERT_TRUE(f.model()->columnShowsPlainText(column));
+            f.model()->copyDisplayTexts(column, 0, texts);
+            for (int row = 0; row < rows; ++row)
+                EXPECT_EQ(texts[size_t(row)].toString(), f.cell(row, column)) << when << " " << row << "," << column;
+            all.append(column);
+        }
+        BRTTableViewExtensionCat::adjustWidthForTableColumns(*table, all);
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.font = table->font();
+        option.widget = table;
+        for (int column = 0; column < columns; ++column) {
+            int widest = 0;
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = f.model()->index(row, column);
+                widest = std::max(widest, table->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            }
+            EXPECT_EQ(table->columnWidth(column), widest + (table->showGrid() ? 1 : 0)) << when << " column " << column;
+        }
+    };
+    expectFitted("all rows");
+    f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(3), f.document->rowArrays().at(1)});
+    f.window->reloadData();
+    expectFitted("filtered rows");
+
+    f.document->setFilteredRowArrays(std::nullopt);
+    f.window->reloadData();
+    expectFitted("all rows again");
+    f.window->resize(820, 200);
+    f.window->show();
+    QCoreApplication::processEvents();
+    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window-fitted.png"));
+    f.window->hide();
 }
 
 // A picture of the window to look at (TABWRIGHT_SCREENSHOT_DIR).
