@@ -20,6 +20,14 @@ quint32 checkedLength(qsizetype length)
     return quint32(length);
 }
 
+// Field counts stay below 2^31, as block capacities count them in 31 bits.
+quint32 checkedFieldCount(qsizetype count)
+{
+    if (count < 0 || count >= (qsizetype(1) << 31))
+        throw std::length_error("CSVRow: too many fields");
+    return quint32(count);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -40,6 +48,13 @@ constexpr size_t kChunkHeaderSize = 16;
 static_assert(sizeof(std::atomic<qint64>) <= kChunkHeaderSize);
 // Rows larger than this go to the heap, so that a chunk is never mostly empty.
 constexpr size_t kLargestArenaRow = 64 * 1024;
+std::atomic<qint64> liveChunks{0};
+
+void unmapChunk(void *chunk)
+{
+    munmap(chunk, kChunkSize);
+    liveChunks.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void *mapAlignedChunk()
 {
@@ -57,6 +72,7 @@ void *mapAlignedChunk()
         munmap(reinterpret_cast<void *>(tail), mappedEnd - tail);
     void *chunk = reinterpret_cast<void *>(aligned);
     madvise(chunk, kChunkSize, MADV_HUGEPAGE);
+    liveChunks.fetch_add(1, std::memory_order_relaxed);
     return chunk;
 }
 
@@ -90,18 +106,31 @@ void CSVRowArena::release()
     m_chunk = nullptr;
     m_next = m_end = nullptr;
     if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        munmap(chunk, kChunkSize);
+        unmapChunk(chunk);
 }
 
 void CSVRowArena::deallocate(void *row)
 {
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<quintptr>(row) & ~quintptr(kChunkSize - 1));
     if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        munmap(chunk, kChunkSize);
+        unmapChunk(chunk);
+}
+
+qint64 CSVRowArena::liveChunkCount()
+{
+    return liveChunks.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
 // Row
+
+namespace {
+
+// What at() gives for a field of the empty tail: empty, not null, like a
+// stored empty field.
+constexpr char16_t kEmptyText[1] = {0};
+
+} // namespace
 
 CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
     : m_inline{endCapacity, inArena ? 1u : 0u, textCapacity}
@@ -111,7 +140,15 @@ CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
 CSVRow::~CSVRow()
 {
     if (m_external)
-        ::operator delete(m_external);
+        freeExternalBlock(m_external);
+}
+
+void CSVRow::freeExternalBlock(Block *block)
+{
+    if (block->inArena)
+        CSVRowArena::deallocate(block);
+    else
+        ::operator delete(block);
 }
 
 void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
@@ -126,10 +163,8 @@ void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
 
 CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields, CSVRowArena *arena)
 {
-    const quint32 endCapacity = checkedLength(fieldCount + spareFields);
+    const quint32 endCapacity = checkedFieldCount(fieldCount + spareFields);
     const quint32 textCapacity = checkedLength(textLength);
-    if (endCapacity >= (1u << 31))
-        throw std::length_error("CSVRow: too many fields");
     const size_t bytes = sizeof(CSVRow) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
     if (void *memory = arena ? arena->allocate(bytes) : nullptr)
         return new (memory) CSVRow(endCapacity, textCapacity, true);
@@ -154,9 +189,8 @@ CSVRowPointer CSVRow::rowWithFields(std::initializer_list<QStringView> fields)
 
 CSVRowPointer CSVRow::rowWithEmptyFields(qsizetype count)
 {
-    CSVRow *row = allocate(count, 0, 1);
-    std::fill_n(row->ends(), count, 0u);
-    row->m_count = quint32(count);
+    CSVRow *row = allocate(0, 0, 1);
+    row->padToSize(count);
     return CSVRowPointer(row);
 }
 
@@ -166,6 +200,7 @@ CSVRowPointer CSVRow::mutableCopy() const
     std::copy_n(ends(), m_count, row->ends());
     std::copy_n(text(), textLength(), row->text());
     row->m_count = m_count;
+    row->m_emptyTail = m_emptyTail;
     return CSVRowPointer(row);
 }
 
@@ -203,14 +238,16 @@ quint32 CSVRow::textLength() const
 
 QStringView CSVRow::at(qsizetype index) const
 {
-    Q_ASSERT(index >= 0 && index < qsizetype(m_count));
+    Q_ASSERT(index >= 0 && index < size());
+    if (index >= qsizetype(m_count))
+        return QStringView(kEmptyText, qsizetype(0));
     const quint32 start = fieldStart(index);
     return QStringView(text() + start, qsizetype(ends()[index] - start));
 }
 
 QString CSVRow::field(qsizetype index) const
 {
-    if (index < 0 || index >= qsizetype(m_count))
+    if (index < 0 || index >= size())
         return QString();
     return at(index).toString();
 }
@@ -218,43 +255,52 @@ QString CSVRow::field(qsizetype index) const
 QStringList CSVRow::fields() const
 {
     QStringList list;
-    list.reserve(m_count);
-    for (qsizetype i = 0; i < qsizetype(m_count); ++i)
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
         list.append(at(i).toString());
     return list;
 }
 
 bool CSVRow::hasSameFields(const CSVRow &other) const
 {
-    if (m_count != other.m_count)
+    if (size() != other.size())
         return false;
-    for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
+    for (qsizetype i = 0; i < size(); ++i) {
         if (at(i) != other.at(i))
             return false;
     }
     return true;
 }
 
-void CSVRow::setField(qsizetype index, QStringView value)
+void CSVRow::setField(qsizetype index, QStringView value, CSVRowArena *arena)
 {
     Q_ASSERT(index >= 0);
+    const qsizetype count = m_count;
+    const qsizetype total = std::max(size(), index + 1);
+    if (index >= count && value.isEmpty()) {
+        // An empty field at or past the stored end joins the empty tail.
+        m_emptyTail = checkedFieldCount(total) - m_count;
+        return;
+    }
     // A value taken from this very row would be overwritten while copied.
     const char16_t *chars = text();
     if (!value.isEmpty() && value.utf16() >= chars && value.utf16() < chars + block()->textCapacity) {
         const QString copy = value.toString();
-        setField(index, copy);
+        setField(index, copy, arena);
         return;
     }
 
-    const qsizetype count = m_count;
+    // Writing into the empty tail stores it up to `index`; the rest stays a count.
     const qsizetype newCount = std::max(count, index + 1);
+    const quint32 newTail = quint32(total - newCount);
     const qsizetype oldTextLength = textLength();
     const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
     const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
     const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
     checkedLength(newTextLength);
     if (newCount > qsizetype(block()->endCapacity) || newTextLength > qsizetype(block()->textCapacity)) {
-        rebuildWithField(newCount, index, value);
+        rebuildWithField(newCount, index, value, arena);
+        m_emptyTail = newTail;
         return;
     }
 
@@ -272,9 +318,10 @@ void CSVRow::setField(qsizetype index, QStringView value)
         fieldEnds[index] = quint32(oldTextLength + value.size());
     }
     m_count = quint32(newCount);
+    m_emptyTail = newTail;
 }
 
-void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value)
+void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena)
 {
     qsizetype newTextLength = value.size();
     for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
@@ -282,12 +329,12 @@ void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView
             newTextLength += at(i).size();
     }
     // Room to spare, so that a series of edits does not rebuild every time.
-    const quint32 endCapacity = checkedLength(fieldCount + 2);
-    if (endCapacity >= (1u << 31))
-        throw std::length_error("CSVRow: too many fields");
+    const quint32 endCapacity = checkedFieldCount(fieldCount + 2);
     const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 8 + 8);
     const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
-    auto *external = new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
+    void *arenaMemory = arena ? arena->allocate(bytes) : nullptr;
+    auto *external = arenaMemory ? new (arenaMemory) Block{endCapacity, 1u, textCapacity}
+                                 : new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
     auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));
     auto *newText = reinterpret_cast<char16_t *>(newEnds + endCapacity);
 
@@ -299,27 +346,33 @@ void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView
         newEnds[i] = quint32(position);
     }
     if (m_external)
-        ::operator delete(m_external);
+        freeExternalBlock(m_external);
     m_external = external;
     m_count = quint32(fieldCount);
 }
 
 void CSVRow::appendField(QStringView value)
 {
-    setField(m_count, value);
+    setField(size(), value);
 }
 
 void CSVRow::padToSize(qsizetype count)
 {
-    if (count > qsizetype(m_count))
-        setField(count - 1, QStringView());
+    if (count > size())
+        m_emptyTail = checkedFieldCount(count) - m_count;
 }
 
 void CSVRow::truncate(qsizetype count)
 {
+    if (count < 0 || count >= size())
+        return;
+    if (count > qsizetype(m_count)) {
+        m_emptyTail = quint32(count - m_count);
+        return;
+    }
     // The text beyond the new last end simply becomes free capacity.
-    if (count >= 0 && count < qsizetype(m_count))
-        m_count = quint32(count);
+    m_count = quint32(count);
+    m_emptyTail = 0;
 }
 
 qsizetype CSVRow::allocatedBytes() const

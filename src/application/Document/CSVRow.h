@@ -9,7 +9,10 @@
 // longer fits moves the fields into a second block with room to spare; the
 // row object itself never moves, so its identity survives every edit.
 // Reading past the end gives the empty text; writing past the end first pads
-// the row with empty fields.
+// the row with empty fields. Empty fields at the end that were added by
+// padding are kept as a count and stored only once a later field is written,
+// so padding every row of a table for new columns touches no field storage.
+// A bulk write may take the second block from an arena (CSVRowArena).
 #pragma once
 
 #include <QExplicitlySharedDataPointer>
@@ -46,8 +49,8 @@ public:
     // Frees the row where it was allocated (the heap or a reading arena).
     static void operator delete(CSVRow *row, std::destroying_delete_t);
 
-    qsizetype size() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
+    qsizetype size() const { return qsizetype(m_count) + m_emptyTail; }
+    bool isEmpty() const { return size() == 0; }
     // Field `index`, which must be below size(); valid until the row changes.
     QStringView at(qsizetype index) const;
     // Field `index`, or the empty text beyond the row's end.
@@ -56,8 +59,9 @@ public:
     bool hasSameFields(const CSVRow &other) const;
 
     // Replaces field `index`, appending empty fields first when the row is
-    // shorter than index + 1.
-    void setField(qsizetype index, QStringView value);
+    // shorter than index + 1. A new block the write needs comes from `arena`
+    // when one is given (bulk writes), else from the heap.
+    void setField(qsizetype index, QStringView value, CSVRowArena *arena = nullptr);
     void appendField(QStringView value = {});
     // Appends empty fields until the row has `count` of them.
     void padToSize(qsizetype count);
@@ -72,7 +76,7 @@ private:
     struct Block
     {
         quint32 endCapacity : 31;
-        quint32 inArena : 1; // the row (inline block) was allocated in an arena
+        quint32 inArena : 1; // the row (for the inline block) or the block was allocated in an arena
         quint32 textCapacity;
     };
 
@@ -90,20 +94,23 @@ private:
     char16_t *text();
     quint32 fieldStart(qsizetype index) const;
     quint32 textLength() const;
-    // Rebuilds the fields as `fieldCount` fields of which `index` holds
-    // `value` (fields beyond the old end are empty).
-    void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value);
+    // Rebuilds the fields as `fieldCount` stored fields of which `index`
+    // holds `value` (fields beyond the old stored end are empty).
+    void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena);
+    static void freeExternalBlock(Block *block);
 
-    quint32 m_count = 0;
+    quint32 m_count = 0;     // fields stored in the block in use
+    quint32 m_emptyTail = 0; // empty fields after them, not stored
     Block *m_external = nullptr; // null while the inline block serves
     Block m_inline;              // must stay last: the inline data follows it
 };
 
-// Hands out memory for the rows of one read from large chunks, one huge
-// page each, instead of one heap allocation per row: reading a big file then
-// costs a fraction of the page faults and no per-row heap overhead. A chunk
-// counts the rows living in it and is returned to the system when the last
-// one is freed (from any thread). One thread allocates from an arena.
+// Hands out memory for the rows of one read (or the blocks of one bulk
+// write) from large chunks, one huge page each, instead of one heap
+// allocation per row: reading a big file then costs a fraction of the page
+// faults and no per-row heap overhead. A chunk counts the pieces living in it
+// and is returned to the system when the last one is freed (from any
+// thread). One thread allocates from an arena.
 class CSVRowArena
 {
 public:
@@ -119,6 +126,8 @@ public:
     void release();
     // Frees the memory of a row allocated here.
     static void deallocate(void *row);
+    // Chunks alive in the process; for measurements and tests.
+    static qint64 liveChunkCount();
 
 private:
     struct Chunk;

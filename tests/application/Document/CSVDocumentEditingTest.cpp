@@ -58,6 +58,21 @@ void endStep(CSVDocument &document)
     document.undoManager()->closeEventGroup();
 }
 
+struct Write
+{
+    CSVRowPointer row;
+    qint64 column;
+    QString value;
+};
+
+CSVFieldEdits editsOf(std::initializer_list<Write> writes)
+{
+    CSVFieldEdits edits;
+    for (const Write &write : writes)
+        edits.append(write.row, write.column, write.value);
+    return edits;
+}
+
 } // namespace
 
 TEST(EditingTest, EachRowPrimitiveUndoesAndRedoesWithTheSameRowObjects)
@@ -102,7 +117,7 @@ TEST(EditingTest, EachRowPrimitiveUndoesAndRedoesWithTheSameRowObjects)
         {"removeCSVRows (batch)", [&](CSVDocument &d) { d.removeCSVRows({row(d, 4), row(d, 1), row(d, 2)}); },
          "r0 r3 r5"},
         {"setStringValues (batch)", [&](CSVDocument &d) {
-             d.setStringValues({{row(d, 0), 0, "a"}, {row(d, 5), 0, "b"}, {row(d, 0), 0, "c"}});
+             d.setStringValues(editsOf({{row(d, 0), 0, "a"}, {row(d, 5), 0, "b"}, {row(d, 0), 0, "c"}}));
          }, "c r1 r2 r3 r4 b"},
     };
     for (const Case &c : cases) {
@@ -334,7 +349,7 @@ TEST(EditingTest, WritingPastAShortRowPadsItAndUndoTakesThePaddingBack)
     EXPECT_EQ(row->fields(), QStringList({"r0", "x", "", "", "far"}));
 
     // The same cell twice in one batch: undo gives the original back.
-    document->setStringValues({{row, 6, "one"}, {row, 6, "two"}, {row, 0, "first"}});
+    document->setStringValues(editsOf({{row, 6, "one"}, {row, 6, "two"}, {row, 0, "first"}}));
     endStep(*document);
     EXPECT_EQ(row->fields(), QStringList({"first", "x", "", "", "far", "", "two"}));
     document->undoManager()->undo();
@@ -392,10 +407,10 @@ TEST(EditingTest, ManyRowsCostOnePassNotOnePerRow)
 {
     auto document = documentWithRows(200000);
     CSVRowArray every4th;
-    std::vector<CSVFieldEdit> edits;
+    CSVFieldEdits edits;
     for (qsizetype i = 0; i < document->rowArrays().size(); i += 4) {
         every4th.append(document->rowArrays().at(i));
-        edits.push_back({document->rowArrays().at(i + 1), 1, QStringLiteral("edited")});
+        edits.append(document->rowArrays().at(i + 1), 1, u"edited");
     }
     QElapsedTimer timer;
     timer.start();
