@@ -223,8 +223,8 @@ void CSVDocument::refreshChangedFields(const CSVFieldEdits &changes)
     qsizetype rowCount = 0;
     const CSVRow *previous = nullptr;
     for (qsizetype i = 0; i < changes.size(); ++i) {
-        if (changes.row(i).data() != previous) {
-            previous = changes.row(i).data();
+        if (changes.row(i) != previous) {
+            previous = changes.row(i);
             ++rowCount;
         }
     }
@@ -238,8 +238,8 @@ void CSVDocument::refreshChangedFields(const CSVFieldEdits &changes)
     CSVRowArray rows;
     rows.reserve(rowCount);
     for (qsizetype i = 0; i < changes.size(); ++i) {
-        if (rows.isEmpty() || rows.last() != changes.row(i))
-            rows.append(changes.row(i));
+        if (rows.isEmpty() || rows.last().data() != changes.row(i))
+            rows.append(CSVRowPointer(changes.row(i)));
     }
     refreshChangedRows(rows);
 }
@@ -509,18 +509,20 @@ void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
     CSVRowArena arena;
     CSVRowArena *blocks = changes.size() >= kArenaBatchSize ? &arena : nullptr;
     for (qsizetype i = 0; i < changes.size(); ++i) {
-        const CSVRowPointer &rowPointer = changes.row(i);
-        CSVRow &row = *rowPointer;
+        CSVRow &row = *changes.row(i);
         const qint64 column = changes.column(i);
-        opposites.appendRestoringSize(rowPointer, column, column < row.size() ? row.at(column) : QStringView(),
-                                      row.size());
+        opposites.appendRestoringSize(&row, column, column < row.size() ? row.at(column) : QStringView(), row.size());
         row.setField(column, changes.value(i), blocks);
         const qsizetype size = changes.restoredSize(i);
         if (size >= 0 && size < row.size())
             row.truncate(size);
     }
     opposites.reverse();
-    registerUndo([this, opposites = std::move(opposites)] { applyFieldChanges(opposites); });
+    // Shared: an undo action must be copyable, and copying the batch would
+    // cost as much as making it.
+    registerUndo([this, opposites = std::make_shared<CSVFieldEdits>(std::move(opposites))] {
+        applyFieldChanges(*opposites);
+    });
     refreshChangedFields(changes);
 }
 

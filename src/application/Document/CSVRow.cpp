@@ -328,9 +328,11 @@ void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView
         if (i != index)
             newTextLength += at(i).size();
     }
-    // Room to spare, so that a series of edits does not rebuild every time.
-    const quint32 endCapacity = checkedFieldCount(fieldCount + 2);
-    const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 8 + 8);
+    // Room to spare, so that a series of edits does not rebuild every time;
+    // a bulk write touches each row once, and every byte spared there is
+    // paid for a million times.
+    const quint32 endCapacity = checkedFieldCount(fieldCount + (arena ? 0 : 2));
+    const quint32 textCapacity = checkedLength(newTextLength + (arena ? 0 : newTextLength / 8 + 8));
     const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
     void *arenaMemory = arena ? arena->allocate(bytes) : nullptr;
     auto *external = arenaMemory ? new (arenaMemory) Block{endCapacity, 1u, textCapacity}
