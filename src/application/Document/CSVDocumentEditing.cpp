@@ -487,6 +487,25 @@ void CSVDocument::setRowsArrayUndoable(const CSVRowArray &rows)
 // ---------------------------------------------------------------------------
 // Fields
 
+namespace {
+
+// The arena memory a bulk write will take for the rows it rebuilds, from a
+// sample of its writes.
+size_t estimatedArenaBytes(const CSVFieldEdits &changes)
+{
+    constexpr qsizetype kSamples = 512;
+    const qsizetype step = std::max<qsizetype>(1, changes.size() / kSamples);
+    qsizetype sampled = 0;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < changes.size(); i += step) {
+        bytes += changes.row(i)->arenaBytesForWrite(changes.column(i), changes.value(i).size());
+        ++sampled;
+    }
+    return size_t(bytes / sampled * changes.size());
+}
+
+} // namespace
+
 void CSVDocument::setStringValueToRowArrayWithColumn(const QString &value, const CSVRowPointer &row, qint64 column)
 {
     CSVFieldEdits edits;
@@ -507,7 +526,11 @@ void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
     CSVFieldEdits opposites;
     opposites.reserve(changes.size(), changes.textLength());
     CSVRowArena arena;
-    CSVRowArena *blocks = changes.size() >= kArenaBatchSize ? &arena : nullptr;
+    CSVRowArena *blocks = nullptr;
+    if (changes.size() >= kArenaBatchSize) {
+        blocks = &arena;
+        arena.prepare(estimatedArenaBytes(changes));
+    }
     for (qsizetype i = 0; i < changes.size(); ++i) {
         CSVRow &row = *changes.row(i);
         const qint64 column = changes.column(i);

@@ -7,6 +7,10 @@
 #include <new>
 #include <stdexcept>
 
+#include <QThread>
+
+#include <thread>
+
 #include <sys/mman.h>
 
 namespace {
@@ -56,24 +60,45 @@ void unmapChunk(void *chunk)
     liveChunks.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void *mapAlignedChunk()
+// `count` chunks back to back; each is unmapped on its own later.
+char *mapAlignedChunks(size_t count)
 {
-    // Map twice the size and keep the aligned middle.
-    void *mapped = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Map one chunk more and keep the aligned middle.
+    const size_t size = count * kChunkSize;
+    void *mapped = mmap(nullptr, size + kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const quintptr start = reinterpret_cast<quintptr>(mapped);
     const quintptr aligned = (start + kChunkSize - 1) & ~quintptr(kChunkSize - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    const quintptr tail = aligned + kChunkSize;
-    const quintptr mappedEnd = start + 2 * kChunkSize;
+    const quintptr tail = aligned + size;
+    const quintptr mappedEnd = start + size + kChunkSize;
     if (mappedEnd > tail)
         munmap(reinterpret_cast<void *>(tail), mappedEnd - tail);
-    void *chunk = reinterpret_cast<void *>(aligned);
-    madvise(chunk, kChunkSize, MADV_HUGEPAGE);
-    liveChunks.fetch_add(1, std::memory_order_relaxed);
-    return chunk;
+    char *chunks = reinterpret_cast<char *>(aligned);
+    madvise(chunks, size, MADV_HUGEPAGE);
+    liveChunks.fetch_add(qint64(count), std::memory_order_relaxed);
+    return chunks;
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Faults the memory in, a slice per thread. Where the system cannot, the
+// memory simply faults in on first use.
+void populateInParallel(char *memory, size_t chunkCount)
+{
+    const size_t threads = std::clamp<size_t>(size_t(QThread::idealThreadCount()), 1, 4);
+    const size_t perThread = (chunkCount + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (size_t first = 0; first < chunkCount; first += perThread) {
+        const size_t count = std::min(perThread, chunkCount - first);
+        workers.emplace_back([=] { madvise(memory + first * kChunkSize, count * kChunkSize, MADV_POPULATE_WRITE); });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
 }
 
 } // namespace
@@ -84,8 +109,8 @@ void *CSVRowArena::allocate(size_t bytes)
     if (bytes > kLargestArenaRow)
         return nullptr;
     if (!m_chunk || size_t(m_end - m_next) < bytes) {
-        release();
-        void *memory = mapAlignedChunk();
+        releaseCurrentChunk();
+        char *memory = m_preparedUsed < m_prepared.size() ? m_prepared[m_preparedUsed++] : mapAlignedChunks(1);
         if (!memory)
             return nullptr;
         m_chunk = new (memory) Chunk;
@@ -98,7 +123,32 @@ void *CSVRowArena::allocate(size_t bytes)
     return row;
 }
 
+void CSVRowArena::prepare(size_t bytes)
+{
+    // Small amounts are not worth the threads; huge ones are capped.
+    constexpr size_t kFewestChunks = 8;
+    constexpr size_t kMostChunks = 1024;
+    const size_t count = std::min(bytes / kChunkSize + 1, kMostChunks);
+    if (count < kFewestChunks)
+        return;
+    char *chunks = mapAlignedChunks(count);
+    if (!chunks)
+        return;
+    populateInParallel(chunks, count);
+    for (size_t i = 0; i < count; ++i)
+        m_prepared.push_back(chunks + i * kChunkSize);
+}
+
 void CSVRowArena::release()
+{
+    releaseCurrentChunk();
+    for (size_t i = m_preparedUsed; i < m_prepared.size(); ++i)
+        unmapChunk(m_prepared[i]);
+    m_prepared.clear();
+    m_preparedUsed = 0;
+}
+
+void CSVRowArena::releaseCurrentChunk()
 {
     if (!m_chunk)
         return;
@@ -124,13 +174,6 @@ qint64 CSVRowArena::liveChunkCount()
 // ---------------------------------------------------------------------------
 // Row
 
-namespace {
-
-// What at() gives for a field of the empty tail: empty, not null, like a
-// stored empty field.
-constexpr char16_t kEmptyText[1] = {0};
-
-} // namespace
 
 CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
     : m_inline{endCapacity, inArena ? 1u : 0u, textCapacity}
@@ -202,47 +245,6 @@ CSVRowPointer CSVRow::mutableCopy() const
     row->m_count = m_count;
     row->m_emptyTail = m_emptyTail;
     return CSVRowPointer(row);
-}
-
-const quint32 *CSVRow::ends() const
-{
-    const char *data = m_external ? reinterpret_cast<const char *>(m_external) + sizeof(Block)
-                                  : reinterpret_cast<const char *>(this) + sizeof(CSVRow);
-    return reinterpret_cast<const quint32 *>(data);
-}
-
-const char16_t *CSVRow::text() const
-{
-    return reinterpret_cast<const char16_t *>(ends() + block()->endCapacity);
-}
-
-quint32 *CSVRow::ends()
-{
-    return const_cast<quint32 *>(std::as_const(*this).ends());
-}
-
-char16_t *CSVRow::text()
-{
-    return const_cast<char16_t *>(std::as_const(*this).text());
-}
-
-quint32 CSVRow::fieldStart(qsizetype index) const
-{
-    return index == 0 ? 0 : ends()[index - 1];
-}
-
-quint32 CSVRow::textLength() const
-{
-    return m_count == 0 ? 0 : ends()[m_count - 1];
-}
-
-QStringView CSVRow::at(qsizetype index) const
-{
-    Q_ASSERT(index >= 0 && index < size());
-    if (index >= qsizetype(m_count))
-        return QStringView(kEmptyText, qsizetype(0));
-    const quint32 start = fieldStart(index);
-    return QStringView(text() + start, qsizetype(ends()[index] - start));
 }
 
 QString CSVRow::field(qsizetype index) const
@@ -323,11 +325,11 @@ void CSVRow::setField(qsizetype index, QStringView value, CSVRowArena *arena)
 
 void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena)
 {
-    qsizetype newTextLength = value.size();
-    for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
-        if (i != index)
-            newTextLength += at(i).size();
-    }
+    const qsizetype count = m_count;
+    const qsizetype oldTextLength = textLength();
+    const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
+    const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
+    const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
     // Room to spare, so that a series of edits does not rebuild every time;
     // a bulk write touches each row once, and every byte spared there is
     // paid for a million times.
@@ -340,13 +342,20 @@ void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView
     auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));
     auto *newText = reinterpret_cast<char16_t *>(newEnds + endCapacity);
 
-    qsizetype position = 0;
-    for (qsizetype i = 0; i < fieldCount; ++i) {
-        const QStringView field = i == index ? value : (i < qsizetype(m_count) ? at(i) : QStringView());
-        std::copy_n(field.utf16(), field.size(), newText + position);
-        position += field.size();
-        newEnds[i] = quint32(position);
-    }
+    // The text before the field, the value, the text after it; the ends
+    // after the field move by the change in length.
+    const quint32 *oldEnds = ends();
+    const char16_t *oldText = text();
+    std::copy_n(oldText, start, newText);
+    std::copy_n(value.utf16(), value.size(), newText + start);
+    std::copy_n(oldText + oldEnd, oldTextLength - oldEnd, newText + start + value.size());
+    const qsizetype delta = value.size() - (oldEnd - start);
+    std::copy_n(oldEnds, std::min(index, count), newEnds);
+    for (qsizetype i = count; i < index; ++i)
+        newEnds[i] = quint32(oldTextLength);
+    newEnds[index] = quint32(start + value.size());
+    for (qsizetype i = index + 1; i < count; ++i)
+        newEnds[i] = quint32(oldEnds[i] + delta);
     if (m_external)
         freeExternalBlock(m_external);
     m_external = external;
@@ -375,6 +384,20 @@ void CSVRow::truncate(qsizetype count)
     // The text beyond the new last end simply becomes free capacity.
     m_count = quint32(count);
     m_emptyTail = 0;
+}
+
+qsizetype CSVRow::arenaBytesForWrite(qsizetype index, qsizetype length) const
+{
+    const qsizetype count = m_count;
+    if (index >= count && length == 0)
+        return 0;
+    const qsizetype fieldCount = std::max(count, index + 1);
+    const qsizetype oldLength = index < count ? ends()[index] - fieldStart(index) : 0;
+    const qsizetype newTextLength = textLength() - oldLength + length;
+    if (fieldCount <= qsizetype(block()->endCapacity) && newTextLength <= qsizetype(block()->textCapacity))
+        return 0;
+    const qsizetype bytes = sizeof(Block) + fieldCount * sizeof(quint32) + newTextLength * sizeof(char16_t);
+    return (bytes + 7) & ~qsizetype(7);
 }
 
 qsizetype CSVRow::allocatedBytes() const

@@ -24,6 +24,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 class CSVRow;
@@ -52,7 +53,7 @@ public:
     qsizetype size() const { return qsizetype(m_count) + m_emptyTail; }
     bool isEmpty() const { return size() == 0; }
     // Field `index`, which must be below size(); valid until the row changes.
-    QStringView at(qsizetype index) const;
+    inline QStringView at(qsizetype index) const;
     // Field `index`, or the empty text beyond the row's end.
     QString field(qsizetype index) const;
     QStringList fields() const;
@@ -70,6 +71,9 @@ public:
 
     // Heap bytes held by this row (both blocks); for measurements.
     qsizetype allocatedBytes() const;
+    // The bytes of the new block that writing `length` characters into
+    // field `index` of a bulk write would take, or 0 when the write fits.
+    qsizetype arenaBytesForWrite(qsizetype index, qsizetype length) const;
 
 private:
     // Capacities of a block; its ends and text follow it in memory.
@@ -88,12 +92,17 @@ private:
 
     const Block *block() const { return m_external ? m_external : &m_inline; }
     // The ends and the text of the block in use.
-    const quint32 *ends() const;
-    const char16_t *text() const;
-    quint32 *ends();
-    char16_t *text();
-    quint32 fieldStart(qsizetype index) const;
-    quint32 textLength() const;
+    const quint32 *ends() const
+    {
+        const char *data = m_external ? reinterpret_cast<const char *>(m_external) + sizeof(Block)
+                                      : reinterpret_cast<const char *>(this) + sizeof(CSVRow);
+        return reinterpret_cast<const quint32 *>(data);
+    }
+    const char16_t *text() const { return reinterpret_cast<const char16_t *>(ends() + block()->endCapacity); }
+    quint32 *ends() { return const_cast<quint32 *>(std::as_const(*this).ends()); }
+    char16_t *text() { return const_cast<char16_t *>(std::as_const(*this).text()); }
+    quint32 fieldStart(qsizetype index) const { return index == 0 ? 0 : ends()[index - 1]; }
+    quint32 textLength() const { return m_count == 0 ? 0 : ends()[m_count - 1]; }
     // Rebuilds the fields as `fieldCount` stored fields of which `index`
     // holds `value` (fields beyond the old stored end are empty).
     void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena);
@@ -104,6 +113,17 @@ private:
     Block *m_external = nullptr; // null while the inline block serves
     Block m_inline;              // must stay last: the inline data follows it
 };
+
+inline QStringView CSVRow::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    // A field of the empty tail reads as empty, not null, like a stored one.
+    static constexpr char16_t emptyText[1] = {0};
+    if (index >= qsizetype(m_count))
+        return QStringView(emptyText, qsizetype(0));
+    const quint32 start = fieldStart(index);
+    return QStringView(text() + start, qsizetype(ends()[index] - start));
+}
 
 // Hands out memory for the rows of one read (or the blocks of one bulk
 // write) from large chunks, one huge page each, instead of one heap
@@ -122,7 +142,12 @@ public:
     // Memory for one row of `bytes`, or null when the row is too large for a
     // chunk or no chunk can be had (the caller then uses the heap).
     void *allocate(size_t bytes);
-    // Lets go of the chunk being filled; its rows keep it alive.
+    // Maps chunks for about `bytes` of rows ahead and faults them in from
+    // several threads: on a large bulk write, filling fresh memory costs
+    // more than the copying itself. Chunks left unused go with release().
+    void prepare(size_t bytes);
+    // Lets go of the chunk being filled (its rows keep it alive) and of the
+    // prepared chunks not used.
     void release();
     // Frees the memory of a row allocated here.
     static void deallocate(void *row);
@@ -131,9 +156,13 @@ public:
 
 private:
     struct Chunk;
+    void releaseCurrentChunk();
+
     Chunk *m_chunk = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
+    std::vector<char *> m_prepared;
+    size_t m_preparedUsed = 0;
 };
 
 // Collects the fields of one line and makes a row of exactly their size.
