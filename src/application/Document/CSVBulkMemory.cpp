@@ -7,11 +7,23 @@
 
 #include <sys/mman.h>
 
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 // From this size on, memory is mapped with huge pages.
 constexpr size_t kMappedFrom = kHugePage;
+// Growth by this much or more is faulted in ahead, from several threads.
+constexpr size_t kPopulatedFrom = size_t(8) << 20;
 
 size_t roundedToHugePages(size_t bytes)
 {
@@ -78,9 +90,26 @@ void CSVBulkMemory::reserve(size_t bytes, size_t used)
     if (grown == MAP_FAILED)
         throw std::bad_alloc();
     madvise(grown, capacity, MADV_HUGEPAGE);
+    const size_t fresh = m_mapped ? m_capacity : 0;
+    if (capacity - fresh >= kPopulatedFrom)
+        populate(static_cast<char *>(grown) + fresh, capacity - fresh);
     if (!m_mapped)
         std::free(m_data);
     m_data = grown;
     m_capacity = capacity;
     m_mapped = true;
+}
+
+void CSVBulkMemory::populate(void *memory, size_t bytes)
+{
+    const size_t threads = std::clamp<size_t>(size_t(QThread::idealThreadCount()), 1, 4);
+    const size_t perThread = ((bytes / threads) + kHugePage - 1) & ~(kHugePage - 1);
+    std::vector<std::thread> workers;
+    for (size_t first = 0; first < bytes; first += perThread) {
+        char *slice = static_cast<char *>(memory) + first;
+        const size_t length = std::min(perThread, bytes - first);
+        workers.emplace_back([=] { madvise(slice, length, MADV_POPULATE_WRITE); });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
 }

@@ -25,6 +25,11 @@ public:
     // std::bad_alloc when no memory can be had.
     void reserve(size_t bytes, size_t used);
 
+    // Faults fresh anonymous memory in, a slice per thread: on a large bulk
+    // edit, the system filling new pages costs more than the work itself.
+    // Where the system cannot, the memory simply faults in on first use.
+    static void populate(void *memory, size_t bytes);
+
 private:
     void release();
 

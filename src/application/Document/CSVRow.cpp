@@ -1,15 +1,13 @@
 #include "CSVRow.h"
 
+#include "CSVBulkMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
-
-#include <QThread>
-
-#include <thread>
 
 #include <sys/mman.h>
 
@@ -82,25 +80,6 @@ char *mapAlignedChunks(size_t count)
     return chunks;
 }
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// Faults the memory in, a slice per thread. Where the system cannot, the
-// memory simply faults in on first use.
-void populateInParallel(char *memory, size_t chunkCount)
-{
-    const size_t threads = std::clamp<size_t>(size_t(QThread::idealThreadCount()), 1, 4);
-    const size_t perThread = (chunkCount + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    for (size_t first = 0; first < chunkCount; first += perThread) {
-        const size_t count = std::min(perThread, chunkCount - first);
-        workers.emplace_back([=] { madvise(memory + first * kChunkSize, count * kChunkSize, MADV_POPULATE_WRITE); });
-    }
-    for (std::thread &worker : workers)
-        worker.join();
-}
-
 } // namespace
 
 void *CSVRowArena::allocate(size_t bytes)
@@ -134,7 +113,7 @@ void CSVRowArena::prepare(size_t bytes)
     char *chunks = mapAlignedChunks(count);
     if (!chunks)
         return;
-    populateInParallel(chunks, count);
+    CSVBulkMemory::populate(chunks, count * kChunkSize);
     for (size_t i = 0; i < count; ++i)
         m_prepared.push_back(chunks + i * kChunkSize);
 }
