@@ -70,6 +70,13 @@ void CSVFieldEdits::appendRestoringSize(CSVRow *row, qint64 column, QStringView 
     const qsizetype start = m_textLength;
     if (value.size() > kLargestText - start)
         throw std::length_error("CSVFieldEdits: batch text too long");
+    // A value taken from this very batch would move while the text grows.
+    const char16_t *text = static_cast<const char16_t *>(m_text.data());
+    if (!value.isEmpty() && value.utf16() >= text && value.utf16() < text + m_textLength) {
+        const QString copy = value.toString();
+        appendRestoringSize(row, column, copy, size);
+        return;
+    }
     // Doubling keeps growth rare; large buffers grow by remapping anyway.
     if (size_t(m_count + 1) * sizeof(Write) > m_writes.capacity())
         reserve(std::max(kSmallestGrowth, 2 * m_count), 0);

@@ -6,13 +6,13 @@
 // How it is stored: a row is a single allocation holding a small header,
 // the end offset of every field and all field text back to back in UTF-16,
 // so a million-row file costs little more than its text. A change that no
-// longer fits moves the fields into a second block with room to spare; the
-// row object itself never moves, so its identity survives every edit.
+// longer fits moves the fields into a second block, with room to spare for a
+// single edit and sized exactly, from an arena, for a bulk write; the row
+// object itself never moves, so its identity survives every edit.
 // Reading past the end gives the empty text; writing past the end first pads
 // the row with empty fields. Empty fields at the end that were added by
 // padding are kept as a count and stored only once a later field is written,
 // so padding every row of a table for new columns touches no field storage.
-// A bulk write may take the second block from an arena (CSVRowArena).
 #pragma once
 
 #include <QExplicitlySharedDataPointer>

@@ -632,4 +632,10 @@ TEST(EditingTest, BatchWithoutRowOrWithAColumnNoRowCanHaveIsAProgrammerError)
     EXPECT_THROW(edits.append(document->rowArrays().at(0), -1, u"v"), ProgrammerError);
     EXPECT_THROW(edits.append(document->rowArrays().at(0), qint64(1) << 40, u"v"), ProgrammerError);
     EXPECT_TRUE(edits.isEmpty());
+
+    // A value taken from the batch itself survives the batch growing.
+    edits.append(document->rowArrays().at(0), 0, u"first value");
+    for (int i = 0; i < 200; ++i)
+        edits.append(document->rowArrays().at(0), 1, edits.value(i));
+    EXPECT_EQ(edits.value(200), u"first value");
 }
