@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,7 +109,12 @@ void CSVBulkMemory::populate(void *memory, size_t bytes)
     for (size_t first = 0; first < bytes; first += perThread) {
         char *slice = static_cast<char *>(memory) + first;
         const size_t length = std::min(perThread, bytes - first);
-        workers.emplace_back([=] { madvise(slice, length, MADV_POPULATE_WRITE); });
+        const auto fill = [=] { madvise(slice, length, MADV_POPULATE_WRITE); };
+        try {
+            workers.emplace_back(fill);
+        } catch (const std::system_error &) {
+            fill(); // no thread to be had: this one does it
+        }
     }
     for (std::thread &worker : workers)
         worker.join();
