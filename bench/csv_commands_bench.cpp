@@ -14,6 +14,8 @@
 #include "ColumnContent/CSVFieldTransforms.h"
 #include "ColumnContent/CSVFillColumnsSheet.h"
 #include "ColumnContent/CSVMergeColumnsSheet.h"
+#include "FindReplace/CSVFindReplace.h"
+#include "FindReplace/FindResultPresenter.h"
 #include "RowColumn/CSVInsertColumnsSheet.h"
 #include "RowColumn/CSVRowColumnCommands.h"
 #include "StringsTable.h"
@@ -81,6 +83,16 @@ public:
 
 private:
     CSVDocument *m_document;
+};
+
+// Find results go nowhere.
+class SilentFindPresenter : public FindResultPresenter
+{
+public:
+    void addMarkersWithLineNumbers(const QList<quint64> &) override {}
+    void addSingleMarkerWithLineNumber(quint64) override {}
+    void beep() override {}
+    void reportFindProblem(const QString &) override {}
 };
 
 IndexSet everyNthRow(qint64 rowCount, qint64 step)
@@ -217,7 +229,16 @@ int main(int argc, char **argv)
         content.abortMergeSelectedColumns(1);
     });
 
+    // Every "Smith" in every column, each replaced by a longer text.
     display.columns.removeAllIndexes();
+    SilentFindPresenter presenter;
+    CSVFindReplace finder(doc, &presenter);
+    doc->setOldFindReplaceString(QStringLiteral("Smith"));
+    doc->setFindReplaceString(QStringLiteral("Smith"));
+    doc->setFindReplaceReplaceString(QStringLiteral("Smithson-Jones"));
+    timeStepAndUndo("replace all (Smith, in every column)", doc,
+                    [&] { finder.performMode(CSVFindReplace::ReplaceAll); });
+
     display.rows = everyNthRow(rows, 10);
     timeStepAndUndo("shift 100,000 rows one column left", doc, [&] { content.shiftContent(0); });
 

@@ -76,10 +76,10 @@ int main(int argc, char **argv)
     undo->undo();
     report("undo", timer);
 
-    std::vector<CSVFieldEdit> edits;
+    CSVFieldEdits edits;
     edits.reserve(document->rowArrays().size());
     for (const CSVRowPointer &row : document->rowArrays())
-        edits.push_back(CSVFieldEdit{row, 3, QStringLiteral("edited")});
+        edits.append(row, 3, u"edited");
     timer.restart();
     document->setStringValues(edits);
     undo->closeEventGroup();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "BRTCSVParserDelegate.h"
+#include "CSVFieldEdits.h"
 #include "CSVImportExportPreset.h"
 #include "CSVRow.h"
 #include "CSVTableColumn.h"
@@ -41,14 +42,6 @@ enum CSVDisplayMode : qint64 {
     CSVDisplayModeAllRows = 1,
     CSVDisplayModeFilteredRows = 2,
     CSVDisplayModeDuplicateRows = 3,
-};
-
-// One field write of a batch: `value` into storage index `column` of `row`.
-struct CSVFieldEdit
-{
-    CSVRowPointer row;
-    qint64 column = 0;
-    QString value;
 };
 
 class CSVDocument : public Document, public BRTCSVParserDelegate
@@ -301,18 +294,9 @@ public:
     void removeCSVRows(const CSVRowArray &rows);
     // replaceCSVRowWithCSVRow() for each pair of the two lists, in order.
     void replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows);
-    void setStringValues(const std::vector<CSVFieldEdit> &edits);
+    void setStringValues(const CSVFieldEdits &edits);
 
 private:
-    // A field write with the row's length before it, so that undoing a write
-    // past a short row's end also takes the padding back.
-    struct FieldChange
-    {
-        CSVRowPointer row;
-        qint64 column;
-        QString value;
-        qsizetype size;
-    };
     struct ReadResult;
 
     void initializeColumns();
@@ -326,7 +310,7 @@ private:
 
     // Undo plumbing.
     void registerUndo(std::function<void()> action);
-    void applyFieldChanges(const std::vector<FieldChange> &changes);
+    void applyFieldChanges(const CSVFieldEdits &changes);
     void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
                              qint64 scrollIndex);
     void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);
@@ -343,6 +327,8 @@ private:
     // Rows whose fields changed are told to the display once per turn of
     // the event loop.
     void refreshChangedRows(const CSVRowArray &rows);
+    void refreshChangedFields(const CSVFieldEdits &changes);
+    void scheduleChangedRowsFlush();
     void flushChangedRows();
 
     CSVRowArray m_rowArrays;
@@ -365,6 +351,8 @@ private:
     // The preset of the write under way when it is not the export preset.
     const CSVImportExportPreset *m_presetOfWrite = nullptr;
     CSVRowArray m_pendingChangedRows;
+    // A bulk write changed most shown rows: all of them are told as changed.
+    bool m_allShownRowsChanged = false;
     bool m_changedRowsFlushScheduled = false;
 
     // Reader delegate state.

@@ -15,7 +15,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -23,8 +22,12 @@ namespace {
 const QString RangeException = QStringLiteral("NSRangeException");
 // Row lists this short are searched directly; longer ones through a hash.
 constexpr qsizetype kDirectSearchLimit = 8;
-// The size of a forward field write: no truncation afterwards.
-constexpr qsizetype kKeepSize = std::numeric_limits<qsizetype>::max();
+// Field batches this large take the blocks of the rows they rebuild from an
+// arena; smaller ones from the heap, so that a cell edit never pins a chunk.
+constexpr qsizetype kArenaBatchSize = 1024;
+// A batch that changes at least this many rows, and half the shown rows or
+// more, refreshes all shown rows instead of finding where each is shown.
+constexpr qsizetype kWholeRefreshRowCount = 1024;
 
 void checkIndexForInsert(const char *method, qint64 index, qint64 count)
 {
@@ -207,7 +210,42 @@ void CSVDocument::refreshChangedRows(const CSVRowArray &rows)
     // Finding where a row is shown takes a pass over the shown rows; a
     // command that edits cell after cell pays it once, when control is back
     // in the event loop.
-    m_pendingChangedRows.append(rows);
+    if (!m_allShownRowsChanged)
+        m_pendingChangedRows.append(rows);
+    scheduleChangedRowsFlush();
+}
+
+void CSVDocument::refreshChangedFields(const CSVFieldEdits &changes)
+{
+    if (!m_display)
+        return;
+    // A batch writes the fields of one row one after the other.
+    qsizetype rowCount = 0;
+    const CSVRow *previous = nullptr;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        if (changes.row(i) != previous) {
+            previous = changes.row(i);
+            ++rowCount;
+        }
+    }
+    const qsizetype shownCount = isFiltered() ? m_filteredRowArrays->size() : m_rowArrays.size();
+    if (rowCount >= kWholeRefreshRowCount && rowCount * 2 >= shownCount) {
+        m_allShownRowsChanged = true;
+        m_pendingChangedRows.clear();
+        scheduleChangedRowsFlush();
+        return;
+    }
+    CSVRowArray rows;
+    rows.reserve(rowCount);
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        if (rows.isEmpty() || rows.last().data() != changes.row(i))
+            rows.append(CSVRowPointer(changes.row(i)));
+    }
+    refreshChangedRows(rows);
+}
+
+void CSVDocument::scheduleChangedRowsFlush()
+{
     if (m_changedRowsFlushScheduled)
         return;
     m_changedRowsFlushScheduled = true;
@@ -218,7 +256,16 @@ void CSVDocument::flushChangedRows()
 {
     m_changedRowsFlushScheduled = false;
     const CSVRowArray rows = std::exchange(m_pendingChangedRows, CSVRowArray());
-    if (!m_display || rows.isEmpty())
+    const bool all = std::exchange(m_allShownRowsChanged, false);
+    if (!m_display)
+        return;
+    if (all) {
+        const qsizetype shownCount = isFiltered() ? m_filteredRowArrays->size() : m_rowArrays.size();
+        if (shownCount > 0)
+            m_display->rowsChanged(IndexSet(IndexRange{0, shownCount}));
+        return;
+    }
+    if (rows.isEmpty())
         return;
     const IndexSet shown = displayIndexesOfRows(rows);
     if (!shown.isEmpty())
@@ -440,45 +487,66 @@ void CSVDocument::setRowsArrayUndoable(const CSVRowArray &rows)
 // ---------------------------------------------------------------------------
 // Fields
 
+namespace {
+
+// The arena memory a bulk write will take for the rows it rebuilds, from a
+// sample of its writes.
+size_t estimatedArenaBytes(const CSVFieldEdits &changes)
+{
+    constexpr qsizetype kSamples = 512;
+    const qsizetype step = std::max<qsizetype>(1, changes.size() / kSamples);
+    qsizetype sampled = 0;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < changes.size(); i += step) {
+        bytes += changes.row(i)->arenaBytesForWrite(changes.column(i), changes.value(i).size());
+        ++sampled;
+    }
+    return size_t(bytes / sampled * changes.size());
+}
+
+} // namespace
+
 void CSVDocument::setStringValueToRowArrayWithColumn(const QString &value, const CSVRowPointer &row, qint64 column)
 {
-    setStringValues({CSVFieldEdit{row, column, value}});
+    CSVFieldEdits edits;
+    edits.append(row, column, value);
+    setStringValues(edits);
 }
 
-void CSVDocument::setStringValues(const std::vector<CSVFieldEdit> &edits)
+void CSVDocument::setStringValues(const CSVFieldEdits &edits)
 {
-    std::vector<FieldChange> changes;
-    changes.reserve(edits.size());
-    for (const CSVFieldEdit &edit : edits) {
-        if (!edit.row || edit.column < 0)
-            ProgrammerError::raise(InvalidArgumentException,
-                                   QStringLiteral("-[CSVDocument setStringValue:toRowArray:withColumn:]: no row or column %1")
-                                       .arg(edit.column));
-        changes.push_back(FieldChange{edit.row, edit.column, edit.value, kKeepSize});
-    }
-    if (!changes.empty())
-        applyFieldChanges(changes);
+    if (!edits.isEmpty())
+        applyFieldChanges(edits);
 }
 
-void CSVDocument::applyFieldChanges(const std::vector<FieldChange> &changes)
+void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
 {
     // Each opposite holds the field and the row length from just before its
     // write; replayed last to first they restore both, padding included.
-    std::vector<FieldChange> opposites;
-    opposites.reserve(changes.size());
-    CSVRowArray rows;
-    for (const FieldChange &change : changes) {
-        CSVRow &row = *change.row;
-        opposites.push_back(FieldChange{change.row, change.column, row.field(change.column), row.size()});
-        row.setField(change.column, change.value);
-        if (change.size < row.size())
-            row.truncate(change.size);
-        if (rows.isEmpty() || rows.last() != change.row)
-            rows.append(change.row);
+    CSVFieldEdits opposites;
+    opposites.reserve(changes.size(), changes.textLength());
+    CSVRowArena arena;
+    CSVRowArena *blocks = nullptr;
+    if (changes.size() >= kArenaBatchSize) {
+        blocks = &arena;
+        arena.prepare(estimatedArenaBytes(changes));
     }
-    std::reverse(opposites.begin(), opposites.end());
-    registerUndo([this, opposites = std::move(opposites)] { applyFieldChanges(opposites); });
-    refreshChangedRows(rows);
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        CSVRow &row = *changes.row(i);
+        const qint64 column = changes.column(i);
+        opposites.appendRestoringSize(&row, column, column < row.size() ? row.at(column) : QStringView(), row.size());
+        row.setField(column, changes.value(i), blocks);
+        const qsizetype size = changes.restoredSize(i);
+        if (size >= 0 && size < row.size())
+            row.truncate(size);
+    }
+    opposites.reverse();
+    // Shared: an undo action must be copyable, and copying the batch would
+    // cost as much as making it.
+    registerUndo([this, opposites = std::make_shared<CSVFieldEdits>(std::move(opposites))] {
+        applyFieldChanges(*opposites);
+    });
+    refreshChangedFields(changes);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "CSVRow.h"
 
+#include "CSVBulkMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -18,6 +20,14 @@ quint32 checkedLength(qsizetype length)
     if (length < 0 || length > kLargestLength)
         throw std::length_error("CSVRow: row too long");
     return quint32(length);
+}
+
+// Field counts stay below 2^31, as block capacities count them in 31 bits.
+quint32 checkedFieldCount(qsizetype count)
+{
+    if (count < 0 || count >= (qsizetype(1) << 31))
+        throw std::length_error("CSVRow: too many fields");
+    return quint32(count);
 }
 
 } // namespace
@@ -40,24 +50,34 @@ constexpr size_t kChunkHeaderSize = 16;
 static_assert(sizeof(std::atomic<qint64>) <= kChunkHeaderSize);
 // Rows larger than this go to the heap, so that a chunk is never mostly empty.
 constexpr size_t kLargestArenaRow = 64 * 1024;
+std::atomic<qint64> liveChunks{0};
 
-void *mapAlignedChunk()
+void unmapChunk(void *chunk)
 {
-    // Map twice the size and keep the aligned middle.
-    void *mapped = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    munmap(chunk, kChunkSize);
+    liveChunks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// `count` chunks back to back; each is unmapped on its own later.
+char *mapAlignedChunks(size_t count)
+{
+    // Map one chunk more and keep the aligned middle.
+    const size_t size = count * kChunkSize;
+    void *mapped = mmap(nullptr, size + kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     const quintptr start = reinterpret_cast<quintptr>(mapped);
     const quintptr aligned = (start + kChunkSize - 1) & ~quintptr(kChunkSize - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    const quintptr tail = aligned + kChunkSize;
-    const quintptr mappedEnd = start + 2 * kChunkSize;
+    const quintptr tail = aligned + size;
+    const quintptr mappedEnd = start + size + kChunkSize;
     if (mappedEnd > tail)
         munmap(reinterpret_cast<void *>(tail), mappedEnd - tail);
-    void *chunk = reinterpret_cast<void *>(aligned);
-    madvise(chunk, kChunkSize, MADV_HUGEPAGE);
-    return chunk;
+    char *chunks = reinterpret_cast<char *>(aligned);
+    madvise(chunks, size, MADV_HUGEPAGE);
+    liveChunks.fetch_add(qint64(count), std::memory_order_relaxed);
+    return chunks;
 }
 
 } // namespace
@@ -68,8 +88,8 @@ void *CSVRowArena::allocate(size_t bytes)
     if (bytes > kLargestArenaRow)
         return nullptr;
     if (!m_chunk || size_t(m_end - m_next) < bytes) {
-        release();
-        void *memory = mapAlignedChunk();
+        releaseCurrentChunk();
+        char *memory = m_preparedUsed < m_prepared.size() ? m_prepared[m_preparedUsed++] : mapAlignedChunks(1);
         if (!memory)
             return nullptr;
         m_chunk = new (memory) Chunk;
@@ -82,7 +102,32 @@ void *CSVRowArena::allocate(size_t bytes)
     return row;
 }
 
+void CSVRowArena::prepare(size_t bytes)
+{
+    // Small amounts are not worth the threads; huge ones are capped.
+    constexpr size_t kFewestChunks = 8;
+    constexpr size_t kMostChunks = 1024;
+    const size_t count = std::min(bytes / kChunkSize + 1, kMostChunks);
+    if (count < kFewestChunks)
+        return;
+    char *chunks = mapAlignedChunks(count);
+    if (!chunks)
+        return;
+    CSVBulkMemory::populate(chunks, count * kChunkSize);
+    for (size_t i = 0; i < count; ++i)
+        m_prepared.push_back(chunks + i * kChunkSize);
+}
+
 void CSVRowArena::release()
+{
+    releaseCurrentChunk();
+    for (size_t i = m_preparedUsed; i < m_prepared.size(); ++i)
+        unmapChunk(m_prepared[i]);
+    m_prepared.clear();
+    m_preparedUsed = 0;
+}
+
+void CSVRowArena::releaseCurrentChunk()
 {
     if (!m_chunk)
         return;
@@ -90,18 +135,24 @@ void CSVRowArena::release()
     m_chunk = nullptr;
     m_next = m_end = nullptr;
     if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        munmap(chunk, kChunkSize);
+        unmapChunk(chunk);
 }
 
 void CSVRowArena::deallocate(void *row)
 {
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<quintptr>(row) & ~quintptr(kChunkSize - 1));
     if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        munmap(chunk, kChunkSize);
+        unmapChunk(chunk);
+}
+
+qint64 CSVRowArena::liveChunkCount()
+{
+    return liveChunks.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------
 // Row
+
 
 CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
     : m_inline{endCapacity, inArena ? 1u : 0u, textCapacity}
@@ -111,7 +162,15 @@ CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
 CSVRow::~CSVRow()
 {
     if (m_external)
-        ::operator delete(m_external);
+        freeExternalBlock(m_external);
+}
+
+void CSVRow::freeExternalBlock(Block *block)
+{
+    if (block->inArena)
+        CSVRowArena::deallocate(block);
+    else
+        ::operator delete(block);
 }
 
 void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
@@ -126,10 +185,8 @@ void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
 
 CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields, CSVRowArena *arena)
 {
-    const quint32 endCapacity = checkedLength(fieldCount + spareFields);
+    const quint32 endCapacity = checkedFieldCount(fieldCount + spareFields);
     const quint32 textCapacity = checkedLength(textLength);
-    if (endCapacity >= (1u << 31))
-        throw std::length_error("CSVRow: too many fields");
     const size_t bytes = sizeof(CSVRow) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
     if (void *memory = arena ? arena->allocate(bytes) : nullptr)
         return new (memory) CSVRow(endCapacity, textCapacity, true);
@@ -154,9 +211,8 @@ CSVRowPointer CSVRow::rowWithFields(std::initializer_list<QStringView> fields)
 
 CSVRowPointer CSVRow::rowWithEmptyFields(qsizetype count)
 {
-    CSVRow *row = allocate(count, 0, 1);
-    std::fill_n(row->ends(), count, 0u);
-    row->m_count = quint32(count);
+    CSVRow *row = allocate(0, 0, 1);
+    row->padToSize(count);
     return CSVRowPointer(row);
 }
 
@@ -166,51 +222,13 @@ CSVRowPointer CSVRow::mutableCopy() const
     std::copy_n(ends(), m_count, row->ends());
     std::copy_n(text(), textLength(), row->text());
     row->m_count = m_count;
+    row->m_emptyTail = m_emptyTail;
     return CSVRowPointer(row);
-}
-
-const quint32 *CSVRow::ends() const
-{
-    const char *data = m_external ? reinterpret_cast<const char *>(m_external) + sizeof(Block)
-                                  : reinterpret_cast<const char *>(this) + sizeof(CSVRow);
-    return reinterpret_cast<const quint32 *>(data);
-}
-
-const char16_t *CSVRow::text() const
-{
-    return reinterpret_cast<const char16_t *>(ends() + block()->endCapacity);
-}
-
-quint32 *CSVRow::ends()
-{
-    return const_cast<quint32 *>(std::as_const(*this).ends());
-}
-
-char16_t *CSVRow::text()
-{
-    return const_cast<char16_t *>(std::as_const(*this).text());
-}
-
-quint32 CSVRow::fieldStart(qsizetype index) const
-{
-    return index == 0 ? 0 : ends()[index - 1];
-}
-
-quint32 CSVRow::textLength() const
-{
-    return m_count == 0 ? 0 : ends()[m_count - 1];
-}
-
-QStringView CSVRow::at(qsizetype index) const
-{
-    Q_ASSERT(index >= 0 && index < qsizetype(m_count));
-    const quint32 start = fieldStart(index);
-    return QStringView(text() + start, qsizetype(ends()[index] - start));
 }
 
 QString CSVRow::field(qsizetype index) const
 {
-    if (index < 0 || index >= qsizetype(m_count))
+    if (index < 0 || index >= size())
         return QString();
     return at(index).toString();
 }
@@ -218,43 +236,52 @@ QString CSVRow::field(qsizetype index) const
 QStringList CSVRow::fields() const
 {
     QStringList list;
-    list.reserve(m_count);
-    for (qsizetype i = 0; i < qsizetype(m_count); ++i)
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
         list.append(at(i).toString());
     return list;
 }
 
 bool CSVRow::hasSameFields(const CSVRow &other) const
 {
-    if (m_count != other.m_count)
+    if (size() != other.size())
         return false;
-    for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
+    for (qsizetype i = 0; i < size(); ++i) {
         if (at(i) != other.at(i))
             return false;
     }
     return true;
 }
 
-void CSVRow::setField(qsizetype index, QStringView value)
+void CSVRow::setField(qsizetype index, QStringView value, CSVRowArena *arena)
 {
     Q_ASSERT(index >= 0);
+    const qsizetype count = m_count;
+    const qsizetype total = std::max(size(), index + 1);
+    if (index >= count && value.isEmpty()) {
+        // An empty field at or past the stored end joins the empty tail.
+        m_emptyTail = checkedFieldCount(total) - m_count;
+        return;
+    }
     // A value taken from this very row would be overwritten while copied.
     const char16_t *chars = text();
     if (!value.isEmpty() && value.utf16() >= chars && value.utf16() < chars + block()->textCapacity) {
         const QString copy = value.toString();
-        setField(index, copy);
+        setField(index, copy, arena);
         return;
     }
 
-    const qsizetype count = m_count;
+    // Writing into the empty tail stores it up to `index`; the rest stays a count.
     const qsizetype newCount = std::max(count, index + 1);
+    const quint32 newTail = quint32(total - newCount);
     const qsizetype oldTextLength = textLength();
     const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
     const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
     const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
     checkedLength(newTextLength);
     if (newCount > qsizetype(block()->endCapacity) || newTextLength > qsizetype(block()->textCapacity)) {
-        rebuildWithField(newCount, index, value);
+        rebuildWithField(newCount, index, value, arena);
+        m_emptyTail = newTail;
         return;
     }
 
@@ -272,54 +299,84 @@ void CSVRow::setField(qsizetype index, QStringView value)
         fieldEnds[index] = quint32(oldTextLength + value.size());
     }
     m_count = quint32(newCount);
+    m_emptyTail = newTail;
 }
 
-void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value)
+void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena)
 {
-    qsizetype newTextLength = value.size();
-    for (qsizetype i = 0; i < qsizetype(m_count); ++i) {
-        if (i != index)
-            newTextLength += at(i).size();
-    }
-    // Room to spare, so that a series of edits does not rebuild every time.
-    const quint32 endCapacity = checkedLength(fieldCount + 2);
-    if (endCapacity >= (1u << 31))
-        throw std::length_error("CSVRow: too many fields");
-    const quint32 textCapacity = checkedLength(newTextLength + newTextLength / 8 + 8);
+    const qsizetype count = m_count;
+    const qsizetype oldTextLength = textLength();
+    const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
+    const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
+    const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
+    // Room to spare, so that a series of edits does not rebuild every time;
+    // a bulk write touches each row once, and every byte spared there is
+    // paid for a million times.
+    const quint32 endCapacity = checkedFieldCount(fieldCount + (arena ? 0 : 2));
+    const quint32 textCapacity = checkedLength(newTextLength + (arena ? 0 : newTextLength / 8 + 8));
     const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
-    auto *external = new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
+    void *arenaMemory = arena ? arena->allocate(bytes) : nullptr;
+    auto *external = arenaMemory ? new (arenaMemory) Block{endCapacity, 1u, textCapacity}
+                                 : new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
     auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));
     auto *newText = reinterpret_cast<char16_t *>(newEnds + endCapacity);
 
-    qsizetype position = 0;
-    for (qsizetype i = 0; i < fieldCount; ++i) {
-        const QStringView field = i == index ? value : (i < qsizetype(m_count) ? at(i) : QStringView());
-        std::copy_n(field.utf16(), field.size(), newText + position);
-        position += field.size();
-        newEnds[i] = quint32(position);
-    }
+    // The text before the field, the value, the text after it; the ends
+    // after the field move by the change in length.
+    const quint32 *oldEnds = ends();
+    const char16_t *oldText = text();
+    std::copy_n(oldText, start, newText);
+    std::copy_n(value.utf16(), value.size(), newText + start);
+    std::copy_n(oldText + oldEnd, oldTextLength - oldEnd, newText + start + value.size());
+    const qsizetype delta = value.size() - (oldEnd - start);
+    std::copy_n(oldEnds, std::min(index, count), newEnds);
+    for (qsizetype i = count; i < index; ++i)
+        newEnds[i] = quint32(oldTextLength);
+    newEnds[index] = quint32(start + value.size());
+    for (qsizetype i = index + 1; i < count; ++i)
+        newEnds[i] = quint32(oldEnds[i] + delta);
     if (m_external)
-        ::operator delete(m_external);
+        freeExternalBlock(m_external);
     m_external = external;
     m_count = quint32(fieldCount);
 }
 
 void CSVRow::appendField(QStringView value)
 {
-    setField(m_count, value);
+    setField(size(), value);
 }
 
 void CSVRow::padToSize(qsizetype count)
 {
-    if (count > qsizetype(m_count))
-        setField(count - 1, QStringView());
+    if (count > size())
+        m_emptyTail = checkedFieldCount(count) - m_count;
 }
 
 void CSVRow::truncate(qsizetype count)
 {
+    if (count < 0 || count >= size())
+        return;
+    if (count > qsizetype(m_count)) {
+        m_emptyTail = quint32(count - m_count);
+        return;
+    }
     // The text beyond the new last end simply becomes free capacity.
-    if (count >= 0 && count < qsizetype(m_count))
-        m_count = quint32(count);
+    m_count = quint32(count);
+    m_emptyTail = 0;
+}
+
+qsizetype CSVRow::arenaBytesForWrite(qsizetype index, qsizetype length) const
+{
+    const qsizetype count = m_count;
+    if (index >= count && length == 0)
+        return 0;
+    const qsizetype fieldCount = std::max(count, index + 1);
+    const qsizetype oldLength = index < count ? ends()[index] - fieldStart(index) : 0;
+    const qsizetype newTextLength = textLength() - oldLength + length;
+    if (fieldCount <= qsizetype(block()->endCapacity) && newTextLength <= qsizetype(block()->textCapacity))
+        return 0;
+    const qsizetype bytes = sizeof(Block) + fieldCount * sizeof(quint32) + newTextLength * sizeof(char16_t);
+    return (bytes + 7) & ~qsizetype(7);
 }
 
 qsizetype CSVRow::allocatedBytes() const

@@ -6,10 +6,13 @@
 // How it is stored: a row is a single allocation holding a small header,
 // the end offset of every field and all field text back to back in UTF-16,
 // so a million-row file costs little more than its text. A change that no
-// longer fits moves the fields into a second block with room to spare; the
-// row object itself never moves, so its identity survives every edit.
+// longer fits moves the fields into a second block, with room to spare for a
+// single edit and sized exactly, from an arena, for a bulk write; the row
+// object itself never moves, so its identity survives every edit.
 // Reading past the end gives the empty text; writing past the end first pads
-// the row with empty fields.
+// the row with empty fields. Empty fields at the end that were added by
+// padding are kept as a count and stored only once a later field is written,
+// so padding every row of a table for new columns touches no field storage.
 #pragma once
 
 #include <QExplicitlySharedDataPointer>
@@ -21,6 +24,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 class CSVRow;
@@ -46,18 +50,19 @@ public:
     // Frees the row where it was allocated (the heap or a reading arena).
     static void operator delete(CSVRow *row, std::destroying_delete_t);
 
-    qsizetype size() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
+    qsizetype size() const { return qsizetype(m_count) + m_emptyTail; }
+    bool isEmpty() const { return size() == 0; }
     // Field `index`, which must be below size(); valid until the row changes.
-    QStringView at(qsizetype index) const;
+    inline QStringView at(qsizetype index) const;
     // Field `index`, or the empty text beyond the row's end.
     QString field(qsizetype index) const;
     QStringList fields() const;
     bool hasSameFields(const CSVRow &other) const;
 
     // Replaces field `index`, appending empty fields first when the row is
-    // shorter than index + 1.
-    void setField(qsizetype index, QStringView value);
+    // shorter than index + 1. A new block the write needs comes from `arena`
+    // when one is given (bulk writes), else from the heap.
+    void setField(qsizetype index, QStringView value, CSVRowArena *arena = nullptr);
     void appendField(QStringView value = {});
     // Appends empty fields until the row has `count` of them.
     void padToSize(qsizetype count);
@@ -66,13 +71,16 @@ public:
 
     // Heap bytes held by this row (both blocks); for measurements.
     qsizetype allocatedBytes() const;
+    // The bytes of the new block that writing `length` characters into
+    // field `index` of a bulk write would take, or 0 when the write fits.
+    qsizetype arenaBytesForWrite(qsizetype index, qsizetype length) const;
 
 private:
     // Capacities of a block; its ends and text follow it in memory.
     struct Block
     {
         quint32 endCapacity : 31;
-        quint32 inArena : 1; // the row (inline block) was allocated in an arena
+        quint32 inArena : 1; // the row (for the inline block) or the block was allocated in an arena
         quint32 textCapacity;
     };
 
@@ -84,26 +92,45 @@ private:
 
     const Block *block() const { return m_external ? m_external : &m_inline; }
     // The ends and the text of the block in use.
-    const quint32 *ends() const;
-    const char16_t *text() const;
-    quint32 *ends();
-    char16_t *text();
-    quint32 fieldStart(qsizetype index) const;
-    quint32 textLength() const;
-    // Rebuilds the fields as `fieldCount` fields of which `index` holds
-    // `value` (fields beyond the old end are empty).
-    void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value);
+    const quint32 *ends() const
+    {
+        const char *data = m_external ? reinterpret_cast<const char *>(m_external) + sizeof(Block)
+                                      : reinterpret_cast<const char *>(this) + sizeof(CSVRow);
+        return reinterpret_cast<const quint32 *>(data);
+    }
+    const char16_t *text() const { return reinterpret_cast<const char16_t *>(ends() + block()->endCapacity); }
+    quint32 *ends() { return const_cast<quint32 *>(std::as_const(*this).ends()); }
+    char16_t *text() { return const_cast<char16_t *>(std::as_const(*this).text()); }
+    quint32 fieldStart(qsizetype index) const { return index == 0 ? 0 : ends()[index - 1]; }
+    quint32 textLength() const { return m_count == 0 ? 0 : ends()[m_count - 1]; }
+    // Rebuilds the fields as `fieldCount` stored fields of which `index`
+    // holds `value` (fields beyond the old stored end are empty).
+    void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena);
+    static void freeExternalBlock(Block *block);
 
-    quint32 m_count = 0;
+    quint32 m_count = 0;     // fields stored in the block in use
+    quint32 m_emptyTail = 0; // empty fields after them, not stored
     Block *m_external = nullptr; // null while the inline block serves
     Block m_inline;              // must stay last: the inline data follows it
 };
 
-// Hands out memory for the rows of one read from large chunks, one huge
-// page each, instead of one heap allocation per row: reading a big file then
-// costs a fraction of the page faults and no per-row heap overhead. A chunk
-// counts the rows living in it and is returned to the system when the last
-// one is freed (from any thread). One thread allocates from an arena.
+inline QStringView CSVRow::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    // A field of the empty tail reads as empty, not null, like a stored one.
+    static constexpr char16_t emptyText[1] = {0};
+    if (index >= qsizetype(m_count))
+        return QStringView(emptyText, qsizetype(0));
+    const quint32 start = fieldStart(index);
+    return QStringView(text() + start, qsizetype(ends()[index] - start));
+}
+
+// Hands out memory for the rows of one read (or the blocks of one bulk
+// write) from large chunks, one huge page each, instead of one heap
+// allocation per row: reading a big file then costs a fraction of the page
+// faults and no per-row heap overhead. A chunk counts the pieces living in it
+// and is returned to the system when the last one is freed (from any
+// thread). One thread allocates from an arena.
 class CSVRowArena
 {
 public:
@@ -115,16 +142,27 @@ public:
     // Memory for one row of `bytes`, or null when the row is too large for a
     // chunk or no chunk can be had (the caller then uses the heap).
     void *allocate(size_t bytes);
-    // Lets go of the chunk being filled; its rows keep it alive.
+    // Maps chunks for about `bytes` of rows ahead and faults them in from
+    // several threads: on a large bulk write, filling fresh memory costs
+    // more than the copying itself. Chunks left unused go with release().
+    void prepare(size_t bytes);
+    // Lets go of the chunk being filled (its rows keep it alive) and of the
+    // prepared chunks not used.
     void release();
     // Frees the memory of a row allocated here.
     static void deallocate(void *row);
+    // Chunks alive in the process; for measurements and tests.
+    static qint64 liveChunkCount();
 
 private:
     struct Chunk;
+    void releaseCurrentChunk();
+
     Chunk *m_chunk = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
+    std::vector<char *> m_prepared;
+    size_t m_preparedUsed = 0;
 };
 
 // Collects the fields of one line and makes a row of exactly their size.

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +92,30 @@ TEST_F(RowColumnCommandsTest, AddColumnTakesTheNextStorageIndexAndUndoKeepsTheFi
     EXPECT_EQ(f.document->numberOfColumns(), 4);
     f.undo()->redo();
     EXPECT_EQ(f.document->tableColumns().last(), added);
+}
+
+TEST_F(RowColumnCommandsTest, PaddingForNewColumnsIsSavedAndReadBackAsEmptyFields)
+{
+    CommandFixture f(QStringLiteral("a,b|c|d,e"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    commands.addNewColumn();
+    commands.addNewColumn();
+    f.endStep();
+    f.document->rowArrays().at(2)->setField(3, u"x");
+    EXPECT_EQ(f.rows(), "a,b,,|c,,,|d,e,,x");
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(f.document->writeToDeviceWithExportPreset(buffer, *f.document->exportPreset(), nullptr));
+    EXPECT_EQ(buffer.data(), QByteArray("a,b,,\r\nc,,,\r\nd,e,,x\r\n"));
+
+    Error error;
+    const QString path = TestSupport::writeScratchFile(QStringLiteral("padded.csv"), buffer.data());
+    auto reread = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType,
+                                                                         *f.document->exportPreset(), &error);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(textOfRows(reread->rowArrays()), f.rows());
+    EXPECT_EQ(reread->numberOfColumns(), 4);
 }
 
 TEST_F(RowColumnCommandsTest, RemoveRowsAsksThenRemovesInOneUndoStep)

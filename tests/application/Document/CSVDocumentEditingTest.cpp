@@ -58,6 +58,21 @@ void endStep(CSVDocument &document)
     document.undoManager()->closeEventGroup();
 }
 
+struct Write
+{
+    CSVRowPointer row;
+    qint64 column;
+    QString value;
+};
+
+CSVFieldEdits editsOf(std::initializer_list<Write> writes)
+{
+    CSVFieldEdits edits;
+    for (const Write &write : writes)
+        edits.append(write.row, write.column, write.value);
+    return edits;
+}
+
 } // namespace
 
 TEST(EditingTest, EachRowPrimitiveUndoesAndRedoesWithTheSameRowObjects)
@@ -102,7 +117,7 @@ TEST(EditingTest, EachRowPrimitiveUndoesAndRedoesWithTheSameRowObjects)
         {"removeCSVRows (batch)", [&](CSVDocument &d) { d.removeCSVRows({row(d, 4), row(d, 1), row(d, 2)}); },
          "r0 r3 r5"},
         {"setStringValues (batch)", [&](CSVDocument &d) {
-             d.setStringValues({{row(d, 0), 0, "a"}, {row(d, 5), 0, "b"}, {row(d, 0), 0, "c"}});
+             d.setStringValues(editsOf({{row(d, 0), 0, "a"}, {row(d, 5), 0, "b"}, {row(d, 0), 0, "c"}}));
          }, "c r1 r2 r3 r4 b"},
     };
     for (const Case &c : cases) {
@@ -334,7 +349,7 @@ TEST(EditingTest, WritingPastAShortRowPadsItAndUndoTakesThePaddingBack)
     EXPECT_EQ(row->fields(), QStringList({"r0", "x", "", "", "far"}));
 
     // The same cell twice in one batch: undo gives the original back.
-    document->setStringValues({{row, 6, "one"}, {row, 6, "two"}, {row, 0, "first"}});
+    document->setStringValues(editsOf({{row, 6, "one"}, {row, 6, "two"}, {row, 0, "first"}}));
     endStep(*document);
     EXPECT_EQ(row->fields(), QStringList({"first", "x", "", "", "far", "", "two"}));
     document->undoManager()->undo();
@@ -392,10 +407,10 @@ TEST(EditingTest, ManyRowsCostOnePassNotOnePerRow)
 {
     auto document = documentWithRows(200000);
     CSVRowArray every4th;
-    std::vector<CSVFieldEdit> edits;
+    CSVFieldEdits edits;
     for (qsizetype i = 0; i < document->rowArrays().size(); i += 4) {
         every4th.append(document->rowArrays().at(i));
-        edits.push_back({document->rowArrays().at(i + 1), 1, QStringLiteral("edited")});
+        edits.append(document->rowArrays().at(i + 1), 1, u"edited");
     }
     QElapsedTimer timer;
     timer.start();
@@ -523,4 +538,104 @@ TEST(EditingTest, RowsGivenStraightFromTheTableAreRemovedSafely)
     endStep(*document);
     document->undoManager()->undo();
     EXPECT_EQ(labels(document->rowArrays()), "r0 r1 r2 r3");
+}
+
+TEST(EditingTest, BulkWriteThatRebuildsRowsUndoesAndRedoesFieldForField)
+{
+    // Rows of every shape: short, padded for new columns, already grown.
+    CSVRowArray rows;
+    for (int i = 0; i < 3000; ++i) {
+        CSVRowPointer row = CSVRow::rowWithFields(i % 5 == 0 ? QStringList{QString::number(i)}
+                                                             : QStringList{QString::number(i), "b", "c"});
+        if (i % 3 == 0)
+            row->padToSize(6);
+        if (i % 7 == 0)
+            row->setField(1, u"grown once before");
+        rows.append(row);
+    }
+    auto document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
+    const auto contents = [&] {
+        QList<QStringList> all;
+        for (const CSVRowPointer &row : document->rowArrays())
+            all.append(row->fields());
+        return all;
+    };
+    const QList<QStringList> before = contents();
+
+    // The writes, and what plain lists make of them.
+    QList<QStringList> expected = before;
+    CSVFieldEdits edits;
+    const auto write = [&](int row, qint64 column, const QString &value) {
+        edits.append(document->rowArrays().at(row), column, value);
+        QStringList &fields = expected[row];
+        while (fields.size() <= column)
+            fields.append(QString());
+        fields[column] = value;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        write(i, 1, QStringLiteral("a longer value than any field had, row %1").arg(i)); // rebuilds
+        if (i % 4 == 0)
+            write(i, 8, QStringLiteral("past the end")); // pads, then writes
+        if (i % 6 == 0)
+            write(i, 4, QString()); // into the padding or past a short row's end
+        if (i % 9 == 0)
+            write(i, 1, QStringLiteral("same cell again"));
+    }
+    document->setStringValues(edits);
+    endStep(*document);
+    EXPECT_EQ(contents(), expected);
+
+    UndoManager *undo = document->undoManager();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo->undo();
+        EXPECT_EQ(contents(), before); // sizes included: padding comes off again
+        undo->redo();
+        EXPECT_EQ(contents(), expected);
+    }
+}
+
+TEST(EditingTest, BulkWriteOverMostShownRowsRefreshesThemAllAtOnce)
+{
+    struct Case
+    {
+        const char *name;
+        int firstRow;
+        int step;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"every row", 0, 1, {"rowsChanged(0-2999)"}},
+        {"every other row", 1, 2, {"rowsChanged(0-2999)"}},
+        {"a few rows among many", 5, 1000, {"rowsChanged(5, 1005, 2005)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = documentWithRows(3000);
+        RecordingDocumentDisplay display(document.get());
+        CSVFieldEdits edits;
+        for (int i = c.firstRow; i < 3000; i += c.step) {
+            edits.append(document->rowArrays().at(i), 0, u"v");
+            edits.append(document->rowArrays().at(i), 1, u"w");
+        }
+        document->setStringValues(edits);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(display.log, c.log);
+    }
+}
+
+TEST(EditingTest, BatchWithoutRowOrWithAColumnNoRowCanHaveIsAProgrammerError)
+{
+    auto document = documentWithRows(1);
+    CSVFieldEdits edits;
+    EXPECT_THROW(edits.append(CSVRowPointer(), 0, u"v"), ProgrammerError);
+    EXPECT_THROW(edits.append(document->rowArrays().at(0), -1, u"v"), ProgrammerError);
+    EXPECT_THROW(edits.append(document->rowArrays().at(0), qint64(1) << 40, u"v"), ProgrammerError);
+    EXPECT_TRUE(edits.isEmpty());
+
+    // A value taken from the batch itself survives the batch growing.
+    edits.append(document->rowArrays().at(0), 0, u"first value");
+    for (int i = 0; i < 200; ++i)
+        edits.append(document->rowArrays().at(0), 1, edits.value(i));
+    EXPECT_EQ(edits.value(200), u"first value");
 }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <random>
+
 namespace {
 
 QStringList fieldsOf(const CSVRowPointer &row)
@@ -151,4 +156,85 @@ TEST(CSVRowTest, ArenaRowsLiveOnAfterTheirBuilderAndEditLikeOthers)
         ASSERT_EQ(rows.at(i)->size(), number % 2 == 0 ? 4 : 2);
     }
     EXPECT_EQ(rows.last()->at(0).size(), 100000);
+}
+
+TEST(CSVRowTest, PaddedFieldsBehaveLikeStoredEmptyFields)
+{
+    // Each case runs on a row of "a", "b" padded to 5 fields and on the same
+    // fields stored one by one; both must end alike.
+    struct Case
+    {
+        const char *name;
+        std::function<void(CSVRow &)> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"padding only", [](CSVRow &) {}, {"a", "b", "", "", ""}},
+        {"write inside the padding", [](CSVRow &r) { r.setField(3, u"x"); }, {"a", "b", "", "x", ""}},
+        {"write at the padded end", [](CSVRow &r) { r.setField(4, u"y"); }, {"a", "b", "", "", "y"}},
+        {"write past the padded end", [](CSVRow &r) { r.setField(6, u"z"); }, {"a", "b", "", "", "", "", "z"}},
+        {"empty write past the end", [](CSVRow &r) { r.setField(7, u""); }, {"a", "b", "", "", "", "", "", ""}},
+        {"empty write inside the padding", [](CSVRow &r) { r.setField(2, u""); }, {"a", "b", "", "", ""}},
+        {"append", [](CSVRow &r) { r.appendField(u"w"); }, {"a", "b", "", "", "", "w"}},
+        {"truncate inside the padding", [](CSVRow &r) { r.truncate(3); }, {"a", "b", ""}},
+        {"truncate into the stored fields", [](CSVRow &r) { r.truncate(1); }, {"a"}},
+        {"truncate then write past the end", [](CSVRow &r) {
+             r.truncate(3);
+             r.setField(4, u"v");
+         }, {"a", "b", "", "", "v"}},
+        {"pad further", [](CSVRow &r) { r.padToSize(8); }, {"a", "b", "", "", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSVRowPointer padded = CSVRow::rowWithFields(QStringList{"a", "b"});
+        padded->padToSize(5);
+        CSVRowPointer stored = CSVRow::rowWithFields(QStringList{"a", "b", "", "", ""});
+        c.change(*padded);
+        c.change(*stored);
+        EXPECT_EQ(padded->fields(), c.expected);
+        EXPECT_EQ(padded->size(), c.expected.size());
+        EXPECT_TRUE(padded->hasSameFields(*stored));
+        EXPECT_TRUE(padded->mutableCopy()->hasSameFields(*stored));
+        for (qsizetype i = 0; i < padded->size(); ++i)
+            EXPECT_FALSE(padded->at(i).isNull()) << "field " << i;
+        EXPECT_TRUE(padded->field(padded->size()).isEmpty());
+    }
+    // Padding a row costs no storage at all.
+    CSVRowPointer row = CSVRow::rowWithFields(QStringList{"a", "b"});
+    const qsizetype bytes = row->allocatedBytes();
+    row->padToSize(1000);
+    EXPECT_EQ(row->allocatedBytes(), bytes);
+    EXPECT_EQ(CSVRow::rowWithEmptyFields(3)->fields(), QStringList({"", "", ""}));
+}
+
+TEST(CSVRowTest, BlocksFromAnArenaGiveTheirChunksBackInAnyOrder)
+{
+    const qint64 chunksBefore = CSVRowArena::liveChunkCount();
+    CSVRowArray rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append(CSVRow::rowWithFields(QStringList{QString::number(i), "x"}));
+    {
+        CSVRowArena arena;
+        arena.prepare(size_t(40) << 20); // more than the writes take
+        // About 2 KiB a block: several chunks. Every third row is rebuilt a
+        // second time, so its first arena block is freed while the arena fills.
+        for (int i = 0; i < rows.size(); ++i) {
+            rows[i]->setField(1, QString(1000, QChar(u'a' + i % 26)), &arena);
+            if (i % 3 == 0)
+                rows[i]->setField(2, QString(1200, u'z'), &arena);
+        }
+        EXPECT_GT(CSVRowArena::liveChunkCount(), chunksBefore + 2);
+    }
+    // Unused prepared chunks went with the arena; the rows keep the rest.
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (size_t n = 0; n < order.size(); ++n) {
+        const int i = order[n];
+        ASSERT_EQ(rows.at(i)->field(0), QString::number(i));
+        ASSERT_EQ(rows.at(i)->field(1), QString(1000, QChar(u'a' + i % 26)));
+        ASSERT_EQ(rows.at(i)->size(), i % 3 == 0 ? 3 : 2);
+        rows[i].reset();
+    }
+    EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
 }

@@ -90,12 +90,12 @@ void CSVColumnContentCommands::rewriteSelectedColumns(const std::function<QStrin
     const CSVRowArray &rows = m_document->rowArrays();
     if (columns.isEmpty() || rows.isEmpty())
         return;
-    std::vector<CSVFieldEdit> edits;
-    edits.reserve(size_t(rows.size()) * size_t(columns.size()));
+    CSVFieldEdits edits;
+    edits.reserve(rows.size() * columns.size());
     // Every field is written back, changed or not: one undo step holds them.
     for (const CSVRowPointer &row : rows) {
         for (qint64 column : columns)
-            edits.push_back({row, column, newField(row->field(column))});
+            edits.append(row, column, newField(row->field(column)));
         if (rowDone)
             rowDone();
     }
@@ -209,18 +209,21 @@ void CSVColumnContentCommands::mergeColumns()
         return;
     const QString separator = sheet->separator();
     const CSVRowArray &rows = m_document->rowArrays();
-    std::vector<CSVFieldEdit> edits;
+    CSVFieldEdits edits;
     edits.reserve(rows.size());
+    QString merged;
     for (const CSVRowPointer &row : rows) {
-        QString merged;
+        merged.truncate(0);
         for (qsizetype i = 0; i < sources.size(); ++i) {
             if (i > 0)
                 merged += separator;
-            merged += row->field(sources.at(i));
+            const qint64 source = sources.at(i);
+            if (source < row->size())
+                merged += row->at(source);
         }
-        edits.push_back({row, destination, merged});
+        edits.append(row, destination, merged);
     }
-    bool changed = !edits.empty();
+    bool changed = !edits.isEmpty();
     if (changed)
         m_document->setStringValues(edits);
 

@@ -272,7 +272,7 @@ void CSVFindReplace::replaceAll()
     const SearchColumns columns = searchColumns(*m_document);
     FindPattern &current = pattern();
     const QString replacement = m_document->findReplaceReplaceString();
-    std::vector<CSVFieldEdit> edits;
+    CSVFieldEdits edits;
     QList<quint64> lines;
     if (current.isValid()) {
         for (qint64 row = 0; row < rows.size(); ++row) {
@@ -291,7 +291,7 @@ void CSVFindReplace::replaceAll()
                     return;
                 if (!result)
                     continue;
-                edits.push_back(CSVFieldEdit{rowObject, storageIndex, *result});
+                edits.append(rowObject, storageIndex, *result);
                 if (!marked) {
                     lines.append(quint64(row) + 1);
                     marked = true;
@@ -300,7 +300,7 @@ void CSVFindReplace::replaceAll()
         }
     }
     m_presenter->addMarkersWithLineNumbers(lines);
-    if (edits.empty())
+    if (edits.isEmpty())
         return;
     m_document->setStringValues(edits);
     m_document->undoManager()->setActionName(localizedString(QStringLiteral("LSUDDataReplaced")));
