@@ -36,7 +36,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *alert = static_cast<QMessageBox *>(watched);
+        // Events still arrive while the alert is being destroyed, when it is
+        // no longer a message box.
+        auto *alert = qobject_cast<QMessageBox *>(watched);
+        if (!alert)
+            return false;
         const bool escape = event->type() == QEvent::KeyPress
                          && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
         const bool closing = event->type() == QEvent::Close && alert->isVisible();

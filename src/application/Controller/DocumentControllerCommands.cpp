@@ -44,7 +44,10 @@ void fillRecentMenu(QMenu *menu, DocumentController *controller)
 
 void installDocumentControllerCommands(CSVDocumentWindow &window, AppController &app)
 {
-    DocumentController *controller = app.documentController();
+    // A window can outlive the controllers (a closed document waits for the
+    // event loop to delete it): its commands then do nothing.
+    const QPointer<DocumentController> controller(app.documentController());
+    const QPointer<AppController> application(&app);
     QMenu *file = window.documentMenu(FileMenu);
     if (!controller || !file)
         return;
@@ -59,27 +62,42 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
     };
 
     moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("newDocument"), text("LSMenuNew"),
-                                            [controller](qint64) { controller->newDocument(); }, 0,
+                                            [controller](qint64) {
+                                                if (controller)
+                                                    controller->newDocument();
+                                            }, 0,
                                             QKeySequence::New));
     moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("openDocument"), text("LSMenuOpen"),
-                                            [controller](qint64) { controller->openDocument(); }, 0,
+                                            [controller](qint64) {
+                                                if (controller)
+                                                    controller->openDocument();
+                                            }, 0,
                                             QKeySequence::Open));
     auto *recent = new QMenu(text("LSMenuOpenRecent"), file);
     recent->setObjectName(QStringLiteral("OpenRecentMenu"));
-    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, controller] { fillRecentMenu(recent, controller); });
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, controller] {
+        if (controller)
+            fillRecentMenu(recent, controller);
+    });
     fillRecentMenu(recent, controller);
     file->insertMenu(windowItems, recent);
     moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("insertDocument"), text("LSMenuImport"),
-                                            [controller, document](qint64) { controller->insertDocument(document); }));
+                                            [controller, document](qint64) {
+                                                if (controller)
+                                                    controller->insertDocument(document);
+                                            }));
     moveBeforeWindowItems(window.addCommand(
         FileMenu, QStringLiteral("newDocumentFromSelection"), text("LSMenuNewFromSelection"),
-        [controller, document](qint64) { controller->newDocumentFromSelection(document); }));
+        [controller, document](qint64) {
+            if (controller)
+                controller->newDocumentFromSelection(document);
+        }));
     if (windowItems)
         file->insertSeparator(windowItems);
     for (const char *action : {"insertDocument", "newDocumentFromSelection"}) {
         const QString name = QString::fromLatin1(action);
         window.setActionValidator(name, [controller, document, name](qint64) {
-            return controller->validateAction(name, document);
+            return controller && controller->validateAction(name, document);
         });
     }
 
@@ -87,19 +105,22 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
     file->addSeparator();
     auto *encodings = new QMenu(text("LSMenuReopenWithEncoding"), file);
     encodings->setObjectName(QStringLiteral("ReopenWithEncodingMenu"));
-    QObject::connect(encodings, &QMenu::aboutToShow, encodings, [encodings, &app, document] {
-        if (encodings->isEmpty() && document)
-            app.buildReopenWithEncodingMenu(encodings, document);
+    QObject::connect(encodings, &QMenu::aboutToShow, encodings, [encodings, application, document] {
+        if (encodings->isEmpty() && document && application)
+            application->buildReopenWithEncodingMenu(encodings, document);
     });
     file->addMenu(encodings);
-    const auto updateReopen = [encodings, &app, document] {
-        encodings->menuAction()->setEnabled(document && app.validateReopenWithEncoding(document));
+    const auto updateReopen = [encodings, application, document] {
+        encodings->menuAction()->setEnabled(document && application && application->validateReopenWithEncoding(document));
     };
     QObject::connect(file, &QMenu::aboutToShow, encodings, updateReopen);
     updateReopen();
 
     file->addSeparator();
-    window.addCommand(FileMenu, QStringLiteral("terminate"), text("LSMenuQuit"), [&app](qint64) { app.terminate(); },
+    window.addCommand(FileMenu, QStringLiteral("terminate"), text("LSMenuQuit"), [application](qint64) {
+        if (application)
+            application->terminate();
+    },
                       0, QKeySequence::Quit);
 
     if (QItemSelectionModel *selection = window.tableView()->selectionModel()) {
