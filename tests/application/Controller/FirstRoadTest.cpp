@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,28 @@ TEST(FirstRoadTest, OpenEditUndoRedoSaveQuitAndFindItRestored)
     TestSupport::saveScreenshot(windowOf(restored)->grab(), "restored-document.png");
     app.reset();
     QApplication::processEvents();
+}
+
+// A closed document's window waits for the event loop to be deleted; if the
+// controllers go first (the application ending), its menus must not reach
+// for them.
+TEST(FirstRoadTest, AWindowOutlivingTheControllersDoesNothing)
+{
+    resetApplicationState();
+    std::unique_ptr<AppController> app = startApplication();
+    CSVDocument *document = app->documentController()->newDocument();
+    ASSERT_NE(document, nullptr);
+    QPointer<CSVDocumentWindow> window = windowOf(document);
+    ASSERT_NE(window, nullptr);
+    document->close();
+    app.reset();
+    ASSERT_FALSE(window.isNull()) << "deleted only by the event loop";
+    window->updateActionStates();
+    window->performAction(QStringLiteral("newDocument"));
+    window->performAction(QStringLiteral("terminate"));
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
 
 } // namespace
