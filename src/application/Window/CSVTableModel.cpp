@@ -136,8 +136,12 @@ Qt::ItemFlags CSVTableModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
-    const CSVTableColumnPointer column = tableColumn(index.column());
-    if (m_document && m_document->isEditable() && column && column->isEditable())
+    // Asked once per row of a column when the header checks a selection, so
+    // the column is looked at in place rather than copied.
+    if (!m_document || !m_document->isEditable())
+        return flags;
+    const CSVTableColumnArray &columns = m_document->tableColumns();
+    if (index.column() < columns.size() && columns.at(index.column())->isEditable())
         flags |= Qt::ItemIsEditable;
     return flags;
 }
