@@ -127,6 +127,8 @@ void CSVDocumentWindow::buildTable()
     // A plain header, only for the look of the ruler's corner.
     m_ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
 
+    connect(m_headerView, &CSVTableColumnHeaderView::columnSelectionWillBegin, m_tableView,
+            &CSVTableView::beginColumnSelection);
     connect(m_headerView, &QHeaderView::sectionPressed, this, [this] { updateActionStates(); });
     connect(m_headerView, &QHeaderView::sectionMoved, this, &CSVDocumentWindow::userMovedSection);
     connect(m_headerView, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {

@@ -91,5 +91,7 @@ void CSVTableColumnHeaderView::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
+    if (event->button() == Qt::LeftButton && logicalIndex >= 0)
+        emit columnSelectionWillBegin();
     QHeaderView::mousePressEvent(event);
 }

@@ -44,6 +44,11 @@ public:
     // two points in from the right edge.
     static bool isOnArrow(qreal x, qreal sectionRight);
 
+signals:
+    // A press that selects columns is about to reach the header: the table
+    // must take the coming selection as whole columns, not rows.
+    void columnSelectionWillBegin();
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -127,6 +127,13 @@ void CSVTableView::selectColumnIndexes(const IndexSet &columns, bool byExtending
     updateSelectionCache();
 }
 
+void CSVTableView::beginColumnSelection()
+{
+    if (!m_selectsColumns && selectionModel())
+        selectionModel()->clearSelection();
+    m_selectsColumns = true;
+}
+
 void CSVTableView::deselectAll()
 {
     if (selectionModel())

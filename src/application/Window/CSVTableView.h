@@ -31,8 +31,9 @@ public:
     void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection);
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection);
     void deselectAll();
-    // The next selection change comes from the column header.
-    void beginColumnSelection() { m_selectsColumns = true; }
+    // The next selection change comes from the column header; a row
+    // selection does not carry over into it.
+    void beginColumnSelection();
 
     // The pasteboard commands, run through the window by name.
     void copy();

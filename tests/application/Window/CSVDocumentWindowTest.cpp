@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QLabel>
 
@@ -304,6 +305,26 @@ TEST(CSVDocumentWindow, ColumnSelectionFromTheHeaderIsNotARowSelection)
     f.window->selectRowIndexes(IndexSet(2), false);
     EXPECT_TRUE(f.window->selectedColumnIndexes().isEmpty());
     EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(2));
+}
+
+// A click on a column title selects that whole column, even with a row
+// selected and the current cell elsewhere.
+TEST(CSVDocumentWindow, ClickingAColumnTitleSelectsTheColumn)
+{
+    Fixture f(numberedRows(4));
+    f.window->show();
+    f.window->selectRowIndexes(IndexSet(0), false);
+    QHeaderView *header = f.window->tableView()->horizontalHeader();
+    const QPointF centre(header->sectionViewportPosition(1) + header->sectionSize(1) / 3, header->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, header->viewport()->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    }
+    EXPECT_EQ(f.window->selectedColumnIndexes(), IndexSet(1));
+    EXPECT_TRUE(f.window->selectedRowIndexes().isEmpty());
+    EXPECT_TRUE(f.window->validateAction(QStringLiteral("convertColumnContent"), 0));
+    EXPECT_TRUE(f.window->validateAction(QStringLiteral("removeSelectedColumns"), 0));
 }
 
 // Fitting reads the texts straight from the shown rows: they must be what
