@@ -1,9 +1,10 @@
-// Shared by the benchmarks that work on a document: opens the generated file
-// (UTF-8, comma separated) as a document the caller owns; null when it
-// cannot be read.
+// Shared by the benchmarks that work on a document: opening the generated
+// file, and a display that only keeps selections.
 #pragma once
 
 #include "CSVDocument.h"
+#include "CSVDocumentDisplay.h"
+#include "IndexSet.h"
 #include "StringEncodings.h"
 
 #include <QString>
@@ -19,5 +20,60 @@ inline std::unique_ptr<CSVDocument> openGeneratedFile(const QString &path)
     preset.setSeparatorType(BRTCSVSeparatorComma);
     return CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
 }
+
+// A window stand-in: keeps the selections set on it and refreshes nothing.
+// Given a document, it becomes its display and reports column moves back.
+class SelectionDisplay : public CSVDocumentDisplay
+{
+public:
+    explicit SelectionDisplay(CSVDocument *document = nullptr) : m_document(document)
+    {
+        if (document)
+            document->setDisplay(this);
+    }
+
+    IndexSet rows;
+    IndexSet columns;
+
+    void reloadData() override {}
+    void rowsInserted(const IndexSet &) override {}
+    void rowsRemoved(const IndexSet &) override {}
+    void rowsChanged(const IndexSet &) override {}
+    void columnsReloaded() override {}
+    void columnInserted(qint64) override {}
+    void columnRemoved(qint64) override {}
+    void columnMoved(qint64 from, qint64 to) override
+    {
+        if (m_document)
+            m_document->tableViewColumnDidMove(from, to);
+    }
+    void columnTitleChanged(qint64) override {}
+    IndexSet selectedRowIndexes() const override { return rows; }
+    void selectRowIndexes(const IndexSet &indexes, bool extend) override
+    {
+        if (!extend)
+            rows.removeAllIndexes();
+        rows.addIndexes(indexes);
+    }
+    void scrollRowToVisible(qint64) override {}
+    IndexSet selectedColumnIndexes() const override { return columns; }
+    void selectColumnIndexes(const IndexSet &indexes, bool extend) override
+    {
+        if (!extend)
+            columns.removeAllIndexes();
+        columns.addIndexes(indexes);
+    }
+    void scrollColumnToVisible(qint64) override {}
+    void rulerNeedsDisplay() override {}
+    void removeAllRulerMarkers() override {}
+    void setMarkedColumn(qint64) override {}
+    void updateUI() override {}
+    QString searchFieldString() const override { return {}; }
+    void setSearchFieldString(const QString &) override {}
+    void buildAndSetSearchMenu() override {}
+
+private:
+    CSVDocument *m_document;
+};
 
 } // namespace BenchSupport

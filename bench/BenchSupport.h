@@ -90,4 +90,11 @@ inline qint64 generateFile(const QString &path, int rows)
     return file.size();
 }
 
+// A file given on the command line is used as it is; otherwise the generated
+// one is written. Answers its size, or -1 when it cannot be written.
+inline qint64 existingOrGeneratedFile(const QString &path, int rows)
+{
+    return QFile::exists(path) ? QFile(path).size() : generateFile(path, rows);
+}
+
 } // namespace BenchSupport

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir folder;
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath("bench.csv");
-    const qint64 bytes = QFile::exists(path) ? QFile(path).size() : BenchSupport::generateFile(path, rows);
+    const qint64 bytes = BenchSupport::existingOrGeneratedFile(path, rows);
     if (bytes < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;

@@ -8,7 +8,6 @@
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
 #include "CSVDocumentWindow.h"
 #include "ColumnContent/CSVColumnContentCommands.h"
 #include "ColumnContent/CSVFieldTransforms.h"
@@ -39,51 +38,6 @@
 
 namespace {
 
-// Keeps the selections the steps set; refreshes nothing.
-class SelectionDisplay : public CSVDocumentDisplay
-{
-public:
-    explicit SelectionDisplay(CSVDocument *document) : m_document(document) { document->setDisplay(this); }
-
-    IndexSet rows;
-    IndexSet columns;
-
-    void reloadData() override {}
-    void rowsInserted(const IndexSet &) override {}
-    void rowsRemoved(const IndexSet &) override {}
-    void rowsChanged(const IndexSet &) override {}
-    void columnsReloaded() override {}
-    void columnInserted(qint64) override {}
-    void columnRemoved(qint64) override {}
-    void columnMoved(qint64 from, qint64 to) override { m_document->tableViewColumnDidMove(from, to); }
-    void columnTitleChanged(qint64) override {}
-    IndexSet selectedRowIndexes() const override { return rows; }
-    void selectRowIndexes(const IndexSet &indexes, bool extend) override
-    {
-        if (!extend)
-            rows.removeAllIndexes();
-        rows.addIndexes(indexes);
-    }
-    void scrollRowToVisible(qint64) override {}
-    IndexSet selectedColumnIndexes() const override { return columns; }
-    void selectColumnIndexes(const IndexSet &indexes, bool extend) override
-    {
-        if (!extend)
-            columns.removeAllIndexes();
-        columns.addIndexes(indexes);
-    }
-    void scrollColumnToVisible(qint64) override {}
-    void rulerNeedsDisplay() override {}
-    void removeAllRulerMarkers() override {}
-    void setMarkedColumn(qint64) override {}
-    void updateUI() override {}
-    QString searchFieldString() const override { return {}; }
-    void setSearchFieldString(const QString &) override {}
-    void buildAndSetSearchMenu() override {}
-
-private:
-    CSVDocument *m_document;
-};
 
 // Find results go nowhere.
 class SilentFindPresenter : public FindResultPresenter
@@ -182,7 +136,7 @@ int main(int argc, char **argv)
     window.resize(800, 600);
     window.setCentralWidget(new QLabel(QStringLiteral("table")));
     window.show();
-    SelectionDisplay display(doc);
+    BenchSupport::SelectionDisplay display(doc);
     CSVRowColumnCommands rowColumn(doc, &window);
     CSVColumnContentCommands content(doc, &window);
 

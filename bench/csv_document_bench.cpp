@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir folder;
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath("bench.csv");
-    const qint64 bytes = QFile::exists(path) ? QFile(path).size() : BenchSupport::generateFile(path, rowCount);
+    const qint64 bytes = BenchSupport::existingOrGeneratedFile(path, rowCount);
     if (bytes < 0)
         return 1;
     std::printf("file: %.1f MB; 3x the file is %.1f MB\n", bytes / 1e6, 3 * bytes / 1048576.0);

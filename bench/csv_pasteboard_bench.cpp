@@ -5,12 +5,11 @@
 // a release build (the offscreen platform keeps the clipboard in-process):
 //   QT_QPA_PLATFORM=offscreen ./build/bench/csv_pasteboard_bench [rows [file]]
 // Prints seconds per stage, the clipboard's bytes and peak resident memory.
+#include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
 #include "Pasteboard/CSVDocumentPasteboard.h"
 #include "Pasteboard/CSVPasteboardFormat.h"
-#include "StringEncodings.h"
 #include "UndoManager.h"
 
 #include <QApplication>
@@ -45,35 +44,6 @@ void report(const char *stage, QElapsedTimer &timer)
     g_cpuStart = cpuSeconds();
 }
 
-// A window stand-in that only keeps a selection.
-class SelectionDisplay : public CSVDocumentDisplay
-{
-public:
-    IndexSet rows;
-    IndexSet columns;
-    void reloadData() override {}
-    void rowsInserted(const IndexSet &) override {}
-    void rowsRemoved(const IndexSet &) override {}
-    void rowsChanged(const IndexSet &) override {}
-    void columnsReloaded() override {}
-    void columnInserted(qint64) override {}
-    void columnRemoved(qint64) override {}
-    void columnMoved(qint64, qint64) override {}
-    void columnTitleChanged(qint64) override {}
-    IndexSet selectedRowIndexes() const override { return rows; }
-    void selectRowIndexes(const IndexSet &, bool) override {}
-    void scrollRowToVisible(qint64) override {}
-    IndexSet selectedColumnIndexes() const override { return columns; }
-    void selectColumnIndexes(const IndexSet &, bool) override {}
-    void scrollColumnToVisible(qint64) override {}
-    void rulerNeedsDisplay() override {}
-    void removeAllRulerMarkers() override {}
-    void setMarkedColumn(qint64) override {}
-    void updateUI() override {}
-    QString searchFieldString() const override { return {}; }
-    void setSearchFieldString(const QString &) override {}
-    void buildAndSetSearchMenu() override {}
-};
 
 void printClipboard()
 {
@@ -95,22 +65,17 @@ int main(int argc, char **argv)
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir folder;
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath("bench.csv");
-    if ((QFile::exists(path) ? QFile(path).size() : BenchSupport::generateFile(path, rowCount)) < 0)
+    if (BenchSupport::existingOrGeneratedFile(path, rowCount) < 0)
         return 1;
 
     QElapsedTimer timer;
     timer.start();
-    CSVImportExportPreset preset;
-    preset.setStringEncoding(StringEncodings::UTF8);
-    preset.setSeparatorType(BRTCSVSeparatorComma);
-    std::unique_ptr<CSVDocument> source =
-        CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
+    std::unique_ptr<CSVDocument> source = BenchSupport::openGeneratedFile(path);
     if (!source)
         return 1;
     const qint64 rows = source->rowArrays().size();
     std::printf("rows: %lld, columns: %lld\n", (long long)rows, (long long)source->numberOfColumns());
-    SelectionDisplay sourceDisplay;
-    source->setDisplay(&sourceDisplay);
+    BenchSupport::SelectionDisplay sourceDisplay(source.get());
     report("open (not measured)", timer);
 
     sourceDisplay.rows = IndexSet(IndexRange{0, rows});
@@ -119,12 +84,17 @@ int main(int argc, char **argv)
     printClipboard();
 
     std::unique_ptr<CSVDocument> target =
-        CSVDocument::initWithRowsWithPresetError({CSVRow::rowWithEmptyFields(10)}, preset, nullptr);
-    SelectionDisplay targetDisplay;
-    target->setDisplay(&targetDisplay);
+        CSVDocument::initWithRowsWithPresetError({CSVRow::rowWithEmptyFields(10)}, *source->importPreset(), nullptr);
+    // Every paste goes into a target with nothing selected.
+    BenchSupport::SelectionDisplay targetDisplay(target.get());
+    const auto pasteIntoTarget = [&] {
+        targetDisplay.rows.removeAllIndexes();
+        targetDisplay.columns.removeAllIndexes();
+        CSVDocumentPasteboard::paste(*target);
+    };
     timer.restart();
     g_cpuStart = cpuSeconds();
-    CSVDocumentPasteboard::paste(*target);
+    pasteIntoTarget();
     report("paste all rows into another document", timer);
     std::printf("   target rows: %lld\n", (long long)target->rowArrays().size());
     target->undoManager()->closeEventGroup();
@@ -136,7 +106,7 @@ int main(int argc, char **argv)
     CSVDocumentPasteboard::copy(*source);
     report("copy three columns (all rows)", timer);
     printClipboard();
-    CSVDocumentPasteboard::paste(*target);
+    pasteIntoTarget();
     report("paste three columns into another doc", timer);
     std::printf("   target rows: %lld, columns: %lld\n", (long long)target->rowArrays().size(),
                 (long long)target->tableColumns().size());
@@ -155,7 +125,7 @@ int main(int argc, char **argv)
     QGuiApplication::clipboard()->setMimeData(text);
     timer.restart();
     g_cpuStart = cpuSeconds();
-    CSVDocumentPasteboard::paste(*target);
+    pasteIntoTarget();
     report("paste all rows from plain text", timer);
 
     source->setDisplay(nullptr);

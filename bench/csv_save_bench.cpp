@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir folder;
     const QString source = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath("bench.csv");
-    if (!QFile::exists(source) && BenchSupport::generateFile(source, rowCount) < 0)
+    if (BenchSupport::existingOrGeneratedFile(source, rowCount) < 0)
         return 1;
 
     std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(source);
