@@ -2,6 +2,9 @@
 #include "DocumentController.h"
 
 #include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
 
 int main(int argc, char **argv)
 {
@@ -16,8 +19,12 @@ int main(int argc, char **argv)
     controller.openDocumentsAtLaunch(files);
     controller.applicationDidFinishLaunching();
     // Nothing opened (every assistant cancelled, no untitled document
-    // wanted): without a window there is nothing left to quit from.
-    if (controller.documentController()->documents().isEmpty())
+    // wanted): without a window there is nothing left to quit from. An
+    // alert about a file that failed to open still waits to be read; closing
+    // it, the last window, ends the application.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool anyWindowShown = std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return w->isVisible(); });
+    if (controller.documentController()->documents().isEmpty() && !anyWindowShown)
         return 0;
     return app.exec();
 }
