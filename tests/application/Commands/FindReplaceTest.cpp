@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,6 +273,100 @@ TEST(FindReplaceTest, MissingFieldsOfShortRowsNeverMatch)
     EXPECT_EQ(f.document->rowArrays().at(1)->size(), 1);
 }
 
+TEST(FindReplaceTest, SelectedRowsOnlySearchesTheShownRowsSelectedWhenTheSearchStarts)
+{
+    using Run = std::function<QString(Finder &)>;
+    const auto rowsAt = [](std::initializer_list<qint64> indexes) {
+        IndexSet set;
+        for (qint64 index : indexes)
+            set.addIndex(index);
+        return set;
+    };
+    // Hits of successive find next calls; "/" selects rows anew (as the user would).
+    const auto nextHits = [](int times, IndexSet reselect = {}, int reselectAfter = -1) {
+        return Run([=](Finder &f) {
+            QStringList hits;
+            for (int i = 0; i < times; ++i) {
+                if (i == reselectAfter) {
+                    f.display.selectRowIndexes(reselect, false);
+                    hits << QStringLiteral("/");
+                }
+                hits << f.next();
+            }
+            return hits.join(QLatin1Char(' '));
+        });
+    };
+    const Run findAll = [](Finder &f) {
+        f.finder.performMode(CSVFindReplace::FindAll);
+        QStringList lines;
+        for (quint64 line : f.presenter.markers)
+            lines << QString::number(line);
+        return f.display.rowSelection.description() + " lines " + lines.join(QLatin1Char(','));
+    };
+    // The rows after replace all, then whether one undo gives them back.
+    const Run replaceAll = [](Finder &f) {
+        f.finder.performMode(CSVFindReplace::ReplaceAll);
+        f.endStep();
+        const QString replaced = columnText(f.document->rowArrays());
+        f.document->undoManager()->undo();
+        const bool oneStep = columnText(f.document->rowArrays()) == "a0|a1|b2|a3|a4" && !f.document->undoManager()->canUndo();
+        return replaced + (oneStep ? "" : " (not one undo step)");
+    };
+    struct Case
+    {
+        const char *name;
+        QList<int> shownRows; // storage indexes of a filtered view; empty shows all
+        IndexSet selection;
+        Run run;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"find next wraps inside the selection", {}, rowsAt({1, 2, 3}), nextHits(3), "1,0 3,0 1,0"},
+        {"find next with nothing selected", {}, {}, nextHits(1), "none"},
+        {"a new selection starts a new search", {}, rowsAt({0, 1}), nextHits(3, rowsAt({3, 4}), 1), "0,0 / 3,0 4,0"},
+        {"find all", {}, rowsAt({0, 2, 4}), findAll, "(0, 4) lines 1,5"},
+        {"replace all", {}, rowsAt({1, 2, 3}), replaceAll, "a0|Z1|b2|Z3|a4"},
+        {"replace all with every row selected", {}, IndexSet(IndexRange{0, 5}), replaceAll, "Z0|Z1|b2|Z3|Z4"},
+        {"replace all with nothing selected", {}, {}, replaceAll, "a0|a1|b2|a3|a4"},
+        // Shown: a0, b2, a3, a4; the hidden a1 never counts.
+        {"filtered find next", {0, 2, 3, 4}, rowsAt({0, 3}), nextHits(3), "0,0 3,0 0,0"},
+        {"filtered find all", {0, 2, 3, 4}, rowsAt({1, 2, 3}), findAll, "(2-3) lines 3,4"},
+        {"filtered replace all", {0, 2, 3, 4}, rowsAt({1, 2}), replaceAll, "a0|a1|b2|Z3|a4"},
+        {"filtered replace all with a stale index", {0, 2, 3, 4}, rowsAt({0, 7}), replaceAll, "Z0|a1|b2|a3|a4"},
+    };
+    for (const Case &c : cases) {
+        Finder f({{"a0"}, {"a1"}, {"b2"}, {"a3"}, {"a4"}});
+        if (!c.shownRows.isEmpty()) {
+            CSVRowArray shown;
+            for (int index : c.shownRows)
+                shown.append(f.document->rowArrays().at(index));
+            f.document->setFilteredRowArrays(shown);
+            f.document->setDisplayMode(CSVDisplayModeFilteredRows);
+        }
+        f.settings(QStringLiteral("a"), QStringLiteral("Z"));
+        f.document->setFindReplaceSelectedRowsOnly(true);
+        f.display.selectRowIndexes(c.selection, false);
+        EXPECT_EQ(c.run(f).toStdString(), c.expected.toStdString()) << c.name;
+    }
+}
+
+TEST(FindReplaceTest, TheSheetsSelectedRowsBoxLimitsReplaceAll)
+{
+    QWidget window;
+    auto document = documentWithFields({{"a"}, {"a"}, {"a"}});
+    RecordingDocumentDisplay display(document.get());
+    RecordingFindPresenter presenter;
+    FindReplaceCommand command(document.get(), &window, &presenter);
+    FindReplaceSheet *sheet = command.searchWindow();
+    display.selectRowIndexes(IndexSet(1), false);
+    command.showSearchDialog();
+    sheet->findSearchTextField()->setText(QStringLiteral("a"));
+    sheet->findReplaceTextField()->setText(QStringLiteral("b"));
+    sheet->findSelectedRowsButton()->setChecked(true);
+    sheet->pressButtonWithTag(CSVFindReplace::ReplaceAll);
+    EXPECT_EQ(columnText(document->rowArrays()), "a|b|a");
+}
+
 TEST(FindReplaceTest, TheHitIsForgottenWhenTheShownRowsChange)
 {
     using Change = std::function<void(CSVDocument &)>;
@@ -342,7 +438,10 @@ TEST(FindReplaceTest, AMillionRowsAreSearchedQuickly)
     RecordingFindPresenter presenter;
     CSVFindReplace finder(document.get(), &presenter);
     QElapsedTimer timer;
-    for (bool regex : {false, true}) {
+    // The last pass limits the search to the selected rows, all of them.
+    for (const auto &[regex, selectedOnly] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        document->setFindReplaceSelectedRowsOnly(selectedOnly);
+        display.selectRowIndexes(selectedOnly ? IndexSet(IndexRange{0, 1000000}) : IndexSet(), false);
         document->setFindReplaceUseRegex(regex);
         document->setFindReplaceString(regex ? QStringLiteral("name 99999[0-9]") : QStringLiteral("NAME 999999"));
         document->setFindReplaceIgnoreCase(true);
@@ -354,8 +453,8 @@ TEST(FindReplaceTest, AMillionRowsAreSearchedQuickly)
         document->setFindReplaceString(QStringLiteral("street"));
         finder.performMode(CSVFindReplace::ReplaceAll);
         const qint64 replaceAll = timer.elapsed();
-        std::printf("1M rows, %s: find %lld ms, replace all 1M fields %lld ms\n", regex ? "regex" : "literal", find,
-                    replaceAll);
+        std::printf("1M rows, %s%s: find %lld ms, replace all 1M fields %lld ms\n", regex ? "regex" : "literal",
+                    selectedOnly ? ", selected rows only" : "", find, replaceAll);
         EXPECT_LT(find, 3000);
         EXPECT_LT(replaceAll, 15000);
         document->undoManager()->closeEventGroup();

@@ -6,6 +6,7 @@
 #include "StringsTable.h"
 #include "UndoManager.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -39,6 +40,19 @@ inline bool cellField(const CSVRow &row, qint64 storageIndex, QStringView &field
     return true;
 }
 
+// The indexes of `rows` below `count`.
+IndexSet indexesBelow(const IndexSet &rows, qint64 count)
+{
+    IndexSet below;
+    for (const IndexRange &range : rows.ranges()) {
+        const qint64 end = std::min(range.end(), count);
+        if (range.location >= end)
+            break;
+        below.addIndexesInRange({range.location, end - range.location});
+    }
+    return below;
+}
+
 } // namespace
 
 CSVFindReplace::CSVFindReplace(CSVDocument *document, FindResultPresenter *presenter, QObject *parent)
@@ -63,6 +77,22 @@ FindPattern &CSVFindReplace::pattern()
         m_patternKey = key;
     }
     return *m_pattern;
+}
+
+IndexSet CSVFindReplace::searchRows()
+{
+    const qint64 count = m_document->displayRowArrays().size();
+    if (!m_document->findReplaceSelectedRowsOnly()) {
+        m_selectedSearchRows.reset();
+        return IndexSet(IndexRange{0, count});
+    }
+    const CSVDocumentDisplay *display = m_document->display();
+    const IndexSet selection = display ? display->selectedRowIndexes() : IndexSet();
+    // Presenting a hit selects its row: that is no new choice of rows.
+    const bool continues = m_selectedSearchRows && m_document->hasFindHit() && selection == m_selectionLeft;
+    if (!continues)
+        m_selectedSearchRows = selection;
+    return indexesBelow(*m_selectedSearchRows, count);
 }
 
 void CSVFindReplace::rememberHit(qint64 row, const QString &columnIdentifier)
@@ -91,8 +121,13 @@ bool CSVFindReplace::searchNextRecursive(bool next, bool recursive)
         m_document->forgetFindHit();
         return false;
     }
-    const CSVRowArray &rows = m_document->displayRowArrays();
-    const qint64 count = rows.size();
+    return searchNextInRows(searchRows(), recursive);
+}
+
+bool CSVFindReplace::searchNextInRows(const IndexSet &rows, bool recursive)
+{
+    const CSVRowArray &shown = m_document->displayRowArrays();
+    const qint64 count = shown.size();
     const SearchColumns columns = searchColumns(*m_document);
     const qint64 columnCount = qint64(columns.storageIndexes.size());
     FindPattern &current = pattern();
@@ -112,23 +147,31 @@ bool CSVFindReplace::searchNextRecursive(bool next, bool recursive)
     }
 
     if (current.isValid() && columnCount > 0) {
-        for (; row < count; ++row, column = 0) {
-            const CSVRow &fields = *rows.at(row);
-            for (; column < columnCount; ++column) {
-                QStringView field;
-                if (!cellField(fields, columns.storageIndexes[size_t(column)], field))
-                    continue;
-                if (current.matches(field)) {
-                    rememberHit(row, columns.identifiers.at(column));
-                    return true;
+        for (const IndexRange &range : rows.ranges()) {
+            if (range.end() <= row)
+                continue;
+            if (range.location > row) {
+                row = range.location;
+                column = 0;
+            }
+            for (const qint64 end = std::min(range.end(), count); row < end; ++row, column = 0) {
+                const CSVRow &fields = *shown.at(row);
+                for (; column < columnCount; ++column) {
+                    QStringView field;
+                    if (!cellField(fields, columns.storageIndexes[size_t(column)], field))
+                        continue;
+                    if (current.matches(field)) {
+                        rememberHit(row, columns.identifiers.at(column));
+                        return true;
+                    }
+                    if (stopOnFailure())
+                        return false;
                 }
-                if (stopOnFailure())
-                    return false;
             }
         }
     }
     m_document->forgetFindHit();
-    return recursive ? searchNextRecursive(true, false) : false;
+    return recursive ? searchNextInRows(rows, false) : false;
 }
 
 bool CSVFindReplace::hitField(CSVRowPointer &row, qint64 &storageIndex)
@@ -184,6 +227,7 @@ void CSVFindReplace::presentSingleFindeResult()
     if (!display)
         return;
     display->selectRowIndexes(IndexSet(row), false);
+    m_selectionLeft = display->selectedRowIndexes();
     display->scrollRowToVisible(row);
     if (column != NotFound)
         display->scrollColumnToVisible(column);
@@ -232,6 +276,7 @@ void CSVFindReplace::performMode(qint64 mode)
 // Every hit in one pass: the walk of find next, without per-hit display work.
 void CSVFindReplace::findAll()
 {
+    const IndexSet searched = searchRows(); // before the selection is cleared
     m_document->forgetFindHit();
     m_document->resetTableViewMarker();
     const CSVRowArray &rows = m_document->displayRowArrays();
@@ -240,19 +285,21 @@ void CSVFindReplace::findAll()
     IndexSet hitRows;
     QList<quint64> lines;
     if (current.isValid()) {
-        for (qint64 row = 0; row < rows.size(); ++row) {
-            const CSVRow &fields = *rows.at(row);
-            for (qint64 storageIndex : columns.storageIndexes) {
-                QStringView field;
-                if (!cellField(fields, storageIndex, field))
-                    continue;
-                const bool found = current.matches(field);
-                if (stopOnFailure())
-                    return;
-                if (found) {
-                    hitRows.addIndex(row);
-                    lines.append(quint64(row) + 1);
-                    break;
+        for (const IndexRange &range : searched.ranges()) {
+            for (qint64 row = range.location; row < range.end(); ++row) {
+                const CSVRow &fields = *rows.at(row);
+                for (qint64 storageIndex : columns.storageIndexes) {
+                    QStringView field;
+                    if (!cellField(fields, storageIndex, field))
+                        continue;
+                    const bool found = current.matches(field);
+                    if (stopOnFailure())
+                        return;
+                    if (found) {
+                        hitRows.addIndex(row);
+                        lines.append(quint64(row) + 1);
+                        break;
+                    }
                 }
             }
         }
@@ -266,6 +313,7 @@ void CSVFindReplace::findAll()
 // replacement that matches again is not visited twice. One undo step.
 void CSVFindReplace::replaceAll()
 {
+    const IndexSet searched = searchRows(); // before the selection is cleared
     m_document->forgetFindHit();
     m_document->resetTableViewMarker();
     const CSVRowArray &rows = m_document->displayRowArrays();
@@ -275,26 +323,28 @@ void CSVFindReplace::replaceAll()
     CSVFieldEdits edits;
     QList<quint64> lines;
     if (current.isValid()) {
-        for (qint64 row = 0; row < rows.size(); ++row) {
-            const CSVRowPointer &rowObject = rows.at(row);
-            bool marked = false;
-            for (qint64 storageIndex : columns.storageIndexes) {
-                QStringView field;
-                if (!cellField(*rowObject, storageIndex, field))
-                    continue;
-                const bool found = current.matches(field);
-                std::optional<QString> result;
-                if (found)
-                    result = current.replaced(field, replacement);
-                // Nothing is written when the walk cannot finish.
-                if (stopOnFailure())
-                    return;
-                if (!result)
-                    continue;
-                edits.append(rowObject, storageIndex, *result);
-                if (!marked) {
-                    lines.append(quint64(row) + 1);
-                    marked = true;
+        for (const IndexRange &range : searched.ranges()) {
+            for (qint64 row = range.location; row < range.end(); ++row) {
+                const CSVRowPointer &rowObject = rows.at(row);
+                bool marked = false;
+                for (qint64 storageIndex : columns.storageIndexes) {
+                    QStringView field;
+                    if (!cellField(*rowObject, storageIndex, field))
+                        continue;
+                    const bool found = current.matches(field);
+                    std::optional<QString> result;
+                    if (found)
+                        result = current.replaced(field, replacement);
+                    // Nothing is written when the walk cannot finish.
+                    if (stopOnFailure())
+                        return;
+                    if (!result)
+                        continue;
+                    edits.append(rowObject, storageIndex, *result);
+                    if (!marked) {
+                        lines.append(quint64(row) + 1);
+                        marked = true;
+                    }
                 }
             }
         }

@@ -3,9 +3,11 @@
 // marks every hit (find all) or replaces every hit in one undo step (replace
 // all). Settings and the remembered hit live in the document's find state;
 // this object adds the hit's row object, so that Replace writes only to the
-// very row that was shown as the hit. A field missing from a short row
-// never matches and is never written. Owned by the window's find command;
-// the document and the presenter must outlive it.
+// very row that was shown as the hit. With "selected rows only" every
+// operation walks just the shown rows selected when the search started.
+// A field missing from a short row never matches and is never written.
+// Owned by the window's find command; the document and the presenter must
+// outlive it.
 #pragma once
 
 #include "FindPattern.h"
@@ -13,6 +15,9 @@
 #include <QObject>
 
 #include "CSVRow.h"
+#include "IndexSet.h"
+
+#include <optional>
 
 class CSVDocument;
 class FindResultPresenter;
@@ -51,6 +56,12 @@ public:
 private:
     // The pattern of the current settings, made again when they change.
     FindPattern &pattern();
+    // The shown rows an operation walks: all of them, or with "selected
+    // rows only" the selection taken when the search started. A search
+    // goes on with its rows while its hit is remembered and the selection
+    // is still the one the finder left; else it starts with the current one.
+    IndexSet searchRows();
+    bool searchNextInRows(const IndexSet &rows, bool recursive);
     void rememberHit(qint64 row, const QString &columnIdentifier);
     // The remembered hit's row object and storage index, when the hit still
     // names a shown row and a column of the table.
@@ -65,5 +76,7 @@ private:
     std::unique_ptr<FindPattern> m_pattern;
     QString m_patternKey;
     CSVRowPointer m_hitRow;
+    std::optional<IndexSet> m_selectedSearchRows;
+    IndexSet m_selectionLeft; // the selection presenting the hit made
     int m_timeLimit = FindPattern::kDefaultTimeLimit;
 };
