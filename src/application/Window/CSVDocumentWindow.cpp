@@ -317,12 +317,12 @@ QAction *CSVDocumentWindow::addCommand(const QString &menuKey, const QString &ac
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, [this, actionName, tag] {
-        if (isActionEnabled(actionName, tag))
+        if (isActionEnabled(validationState(), actionName, tag))
             performAction(actionName, tag);
     });
     menu->menuAction()->setVisible(true);
     m_commands.append({action, actionName, tag});
-    action->setEnabled(isActionEnabled(actionName, tag));
+    action->setEnabled(isActionEnabled(validationState(), actionName, tag));
     return action;
 }
 
@@ -374,7 +374,11 @@ CSVValidationState CSVDocumentWindow::validationState() const
 
 bool CSVDocumentWindow::validateAction(const QString &actionName, qint64 tag) const
 {
-    const CSVValidationState state = validationState();
+    return validateAction(validationState(), actionName, tag);
+}
+
+bool CSVDocumentWindow::validateAction(const CSVValidationState &state, const QString &actionName, qint64 tag) const
+{
     // The table's own pasteboard commands: nothing in a read-only document.
     if (actionName == QLatin1String("copy") || actionName == QLatin1String("cut"))
         return !state.titleEditorOpen && state.editable && (state.selectedRows > 0 || state.selectedColumns > 0);
@@ -388,13 +392,13 @@ bool CSVDocumentWindow::validateToolbarItem(const QString &identifier) const
     return ::validateToolbarItem(validationState(), identifier);
 }
 
-bool CSVDocumentWindow::isActionEnabled(const QString &actionName, qint64 tag) const
+bool CSVDocumentWindow::isActionEnabled(const CSVValidationState &state, const QString &actionName, qint64 tag) const
 {
     if (!m_document)
         return false;
     if (actionName == QLatin1String("selectAll"))
         return m_attachedWindow.isNull();
-    if (!hasHandlerForAction(actionName) || !validateAction(actionName, tag))
+    if (!hasHandlerForAction(actionName) || !validateAction(state, actionName, tag))
         return false;
     const auto validator = m_validators.constFind(actionName);
     return validator == m_validators.cend() || (*validator)(tag);
@@ -402,9 +406,12 @@ bool CSVDocumentWindow::isActionEnabled(const QString &actionName, qint64 tag) c
 
 void CSVDocumentWindow::updateActionStates()
 {
+    // One snapshot for every item: this runs on each focus, selection and
+    // clipboard change.
+    const CSVValidationState state = validationState();
     for (const Command &command : std::as_const(m_commands)) {
         if (command.action)
-            command.action->setEnabled(isActionEnabled(command.actionName, command.tag));
+            command.action->setEnabled(isActionEnabled(state, command.actionName, command.tag));
     }
     static const QHash<QString, QString> toolbarActions = {{QStringLiteral("AddRow"), QStringLiteral("addNewRow")},
                                                            {QStringLiteral("AddColumn"), QStringLiteral("addNewColumn")},
@@ -413,15 +420,14 @@ void CSVDocumentWindow::updateActionStates()
                                                             QStringLiteral("removeSelectedColumns")}};
     for (auto it = toolbarActions.cbegin(); it != toolbarActions.cend(); ++it) {
         if (QAction *item = m_toolbar->item(it.key()))
-            item->setEnabled(hasHandlerForAction(it.value()) && validateToolbarItem(it.key()));
+            item->setEnabled(hasHandlerForAction(it.value()) && ::validateToolbarItem(state, it.key()));
     }
     if (QAction *fonts = m_toolbar->item(CSVMainToolbar::ShowFontsItem))
-        fonts->setEnabled(validateToolbarItem(CSVMainToolbar::ShowFontsItem));
+        fonts->setEnabled(::validateToolbarItem(state, CSVMainToolbar::ShowFontsItem));
     if (m_document) {
         // The search field is the item's view: enabled as the item, and off
         // in the duplicate rows view.
-        const bool searchable = validateToolbarItem(QStringLiteral("SearchFilter"))
-                                && m_document->displayMode() != CSVDisplayModeDuplicateRows;
+        const bool searchable = ::validateToolbarItem(state, QStringLiteral("SearchFilter")) && !state.duplicateMode;
         m_searchField->setEnabled(searchable);
     }
 }

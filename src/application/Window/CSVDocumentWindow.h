@@ -166,7 +166,8 @@ private:
     void userMovedSection(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void scheduleRefresh();
     void flushRefresh();
-    bool isActionEnabled(const QString &actionName, qint64 tag) const;
+    bool validateAction(const CSVValidationState &state, const QString &actionName, qint64 tag) const;
+    bool isActionEnabled(const CSVValidationState &state, const QString &actionName, qint64 tag) const;
 
     QPointer<CSVDocument> m_document;
     CSVTableView *m_tableView = nullptr;
