@@ -374,17 +374,7 @@ CSVValidationState CSVDocumentWindow::validationState() const
 
 bool CSVDocumentWindow::validateAction(const QString &actionName, qint64 tag) const
 {
-    return validateAction(validationState(), actionName, tag);
-}
-
-bool CSVDocumentWindow::validateAction(const CSVValidationState &state, const QString &actionName, qint64 tag) const
-{
-    // The table's own pasteboard commands: nothing in a read-only document.
-    if (actionName == QLatin1String("copy") || actionName == QLatin1String("cut"))
-        return !state.titleEditorOpen && state.editable && (state.selectedRows > 0 || state.selectedColumns > 0);
-    if (actionName == QLatin1String("paste"))
-        return !state.titleEditorOpen && state.editable;
-    return validateDocumentAction(state, actionName, tag);
+    return validateDocumentAction(validationState(), actionName, tag);
 }
 
 bool CSVDocumentWindow::validateToolbarItem(const QString &identifier) const
@@ -398,7 +388,7 @@ bool CSVDocumentWindow::isActionEnabled(const CSVValidationState &state, const Q
         return false;
     if (actionName == QLatin1String("selectAll"))
         return m_attachedWindow.isNull();
-    if (!hasHandlerForAction(actionName) || !validateAction(state, actionName, tag))
+    if (!hasHandlerForAction(actionName) || !validateDocumentAction(state, actionName, tag))
         return false;
     const auto validator = m_validators.constFind(actionName);
     return validator == m_validators.cend() || (*validator)(tag);

@@ -166,7 +166,6 @@ private:
     void userMovedSection(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void scheduleRefresh();
     void flushRefresh();
-    bool validateAction(const CSVValidationState &state, const QString &actionName, qint64 tag) const;
     bool isActionEnabled(const CSVValidationState &state, const QString &actionName, qint64 tag) const;
 
     QPointer<CSVDocument> m_document;

@@ -57,6 +57,10 @@ void installPasteboardCommands(CSVDocumentWindow &window)
     window.setActionHandler(QStringLiteral("copy"), [document](qint64) { CSVDocumentPasteboard::copy(*document); });
     window.setActionHandler(QStringLiteral("cut"), [document](qint64) { CSVDocumentPasteboard::cut(*document); });
     window.setActionHandler(QStringLiteral("paste"), [document](qint64) { CSVDocumentPasteboard::paste(*document); });
+    for (const QString &actionName : {QStringLiteral("copy"), QStringLiteral("cut")}) {
+        window.setActionValidator(actionName,
+                                  [document](qint64) { return CSVDocumentPasteboard::validateCopyOrCut(*document); });
+    }
     window.setActionValidator(QStringLiteral("paste"),
                               [document](qint64) { return CSVDocumentPasteboard::validatePaste(*document); });
     // Paste follows what other programs put on the clipboard.
