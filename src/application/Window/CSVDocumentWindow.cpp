@@ -11,6 +11,7 @@
 #include "CSVTableView.h"
 #include "MoveObjectsAtIndexes.h"
 #include "StringsTable.h"
+#include "Tag.h"
 #include "UndoManager.h"
 #include "UndoMenuItems.h"
 #include "UserDefaults.h"
@@ -279,6 +280,7 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
     for (const Item &item : items) {
         const QString actionName = QString::fromLatin1(item.actionName);
         QAction *action = menu->addAction(localizedString(QString::fromLatin1(item.titleKey)));
+        action->setObjectName(actionName);
         action->setShortcut(item.key);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, actionName] {
@@ -292,6 +294,7 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
         m_commands.append({action, actionName, 0});
     }
     QAction *selectAll = menu->addAction(localizedString(QStringLiteral("LSMenuSelectAll")));
+    selectAll->setObjectName(QStringLiteral("selectAll"));
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, this, [this] { m_tableView->selectAll(); });
     m_commands.append({selectAll, QStringLiteral("selectAll"), 0});
@@ -314,6 +317,9 @@ QAction *CSVDocumentWindow::addCommand(const QString &menuKey, const QString &ac
         return nullptr;
     m_handlers[actionName].insert(tag, std::move(handler));
     QAction *action = menu->addAction(title);
+    // The item carries its command: the action name and the tag.
+    action->setObjectName(actionName);
+    Tag::setTag(action, tag);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, [this, actionName, tag] {
