@@ -617,8 +617,6 @@ void CSVDocumentWindow::columnMoved(qint64 from, qint64 to)
 {
     m_model->columnMoved(int(from), int(to));
     applyColumnWidths();
-    if (m_document)
-        m_document->tableViewColumnDidMove(from, to);
     scheduleRefresh();
 }
 
