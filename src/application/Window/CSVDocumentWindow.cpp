@@ -34,6 +34,24 @@ namespace {
 
 const char *const MenuKeys[] = {"File", "Edit", "Rows", "Columns", "Find", "View", "Window", "Help"};
 
+// The toolbar items that run a document command.
+struct ToolbarCommand
+{
+    const char *identifier;
+    const char *labelKey;
+    const char *image;
+    QStyle::StandardPixmap fallback;
+    const char *action;
+    const char *toolTipKey;
+};
+const ToolbarCommand ToolbarCommands[] = {
+    {"AddRow", "LSAddRow", "rowAdd", QStyle::SP_FileDialogNewFolder, "addNewRow", "LSAddRowToolTip"},
+    {"AddColumn", "LSAddColumn", "columnAdd", QStyle::SP_FileDialogDetailedView, "addNewColumn", "LSAddColumnToolTip"},
+    {"RemoveRow", "LSRemoveRow", "rowRemove", QStyle::SP_TrashIcon, "removeSelectedRows", "LSRemoveRowToolTip"},
+    {"RemoveColumn", "LSRemoveColumn", "columnRemove", QStyle::SP_DialogDiscardButton, "removeSelectedColumns",
+     "LSRemoveColumnToolTip"},
+};
+
 QString menuTitle(const QString &key)
 {
     return localizedString(QStringLiteral("LSMenu") + key);
@@ -177,24 +195,7 @@ void CSVDocumentWindow::buildToolbar()
 {
     m_toolbar = new CSVMainToolbar(this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    struct Item
-    {
-        const char *identifier;
-        const char *labelKey;
-        const char *image;
-        QStyle::StandardPixmap fallback;
-        const char *action;
-        const char *toolTipKey;
-    };
-    const Item items[] = {
-        {"AddRow", "LSAddRow", "rowAdd", QStyle::SP_FileDialogNewFolder, "addNewRow", "LSAddRowToolTip"},
-        {"AddColumn", "LSAddColumn", "columnAdd", QStyle::SP_FileDialogDetailedView, "addNewColumn",
-         "LSAddColumnToolTip"},
-        {"RemoveRow", "LSRemoveRow", "rowRemove", QStyle::SP_TrashIcon, "removeSelectedRows", "LSRemoveRowToolTip"},
-        {"RemoveColumn", "LSRemoveColumn", "columnRemove", QStyle::SP_DialogDiscardButton, "removeSelectedColumns",
-         "LSRemoveColumnToolTip"},
-    };
-    for (const Item &item : items) {
+    for (const ToolbarCommand &item : ToolbarCommands) {
         auto *action = new QAction(toolbarIcon(QString::fromLatin1(item.image), item.fallback),
                                    localizedString(QString::fromLatin1(item.labelKey)), m_toolbar);
         action->setToolTip(localizedString(QString::fromLatin1(item.toolTipKey)));
@@ -409,14 +410,11 @@ void CSVDocumentWindow::updateActionStates()
         if (command.action)
             command.action->setEnabled(isActionEnabled(state, command.actionName, command.tag));
     }
-    static const QHash<QString, QString> toolbarActions = {{QStringLiteral("AddRow"), QStringLiteral("addNewRow")},
-                                                           {QStringLiteral("AddColumn"), QStringLiteral("addNewColumn")},
-                                                           {QStringLiteral("RemoveRow"), QStringLiteral("removeSelectedRows")},
-                                                           {QStringLiteral("RemoveColumn"),
-                                                            QStringLiteral("removeSelectedColumns")}};
-    for (auto it = toolbarActions.cbegin(); it != toolbarActions.cend(); ++it) {
-        if (QAction *item = m_toolbar->item(it.key()))
-            item->setEnabled(hasHandlerForAction(it.value()) && ::validateToolbarItem(state, it.key()));
+    for (const ToolbarCommand &command : ToolbarCommands) {
+        const QString identifier = QString::fromLatin1(command.identifier);
+        if (QAction *item = m_toolbar->item(identifier))
+            item->setEnabled(hasHandlerForAction(QString::fromLatin1(command.action))
+                             && ::validateToolbarItem(state, identifier));
     }
     if (QAction *fonts = m_toolbar->item(CSVMainToolbar::ShowFontsItem))
         fonts->setEnabled(::validateToolbarItem(state, CSVMainToolbar::ShowFontsItem));

@@ -22,8 +22,6 @@ SearchFilterController::SearchFilterController(CSVDocument *document, QLineEdit 
     // already shown all rows itself.
     connect(searchField, &QLineEdit::textEdited, m_typingPause, qOverload<>(&QTimer::start));
     connect(searchField, &QLineEdit::returnPressed, this, &SearchFilterController::searchStringDidChanged);
-    searchField->setClearButtonEnabled(true);
-    searchField->setPlaceholderText(localizedString(QStringLiteral("LSSearchFilter")));
     m_menuButton = searchField->addAction(searchField->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                           QLineEdit::LeadingPosition);
     connect(m_menuButton, &QAction::triggered, this, &SearchFilterController::showSearchMenu);
