@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QStyle>
 #include <QTimer>
 
@@ -112,14 +111,7 @@ void SearchFilterController::applySearchText(const QString &text)
     if (m_document->displayMode() == CSVDisplayModeDuplicateRows)
         return;
     CSVDocumentDisplay *display = m_document->display();
-    QSet<const CSVRow *> selected;
-    if (display) {
-        const CSVRowArray &shown = m_document->displayRowArrays();
-        for (qint64 index : display->selectedRowIndexes()) {
-            if (index < shown.size())
-                selected.insert(shown.at(index).data());
-        }
-    }
+    const CSVRowArray selected = m_document->selectedRows();
 
     if (text.isEmpty()) {
         m_document->setFilteredRowArrays(std::nullopt);
@@ -137,15 +129,7 @@ void SearchFilterController::applySearchText(const QString &text)
     display->removeAllRulerMarkers();
     display->setMarkedColumn(NotFound);
     display->rulerNeedsDisplay();
-    IndexSet reselected;
-    if (!selected.isEmpty()) {
-        const CSVRowArray &shown = m_document->displayRowArrays();
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (selected.contains(shown.at(i).data()))
-                reselected.addIndex(i);
-        }
-    }
-    display->selectRowIndexes(reselected, false);
+    display->selectRowIndexes(m_document->displayIndexesOfRows(selected), false);
     display->updateUI();
 }
 
