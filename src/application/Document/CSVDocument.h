@@ -197,6 +197,7 @@ public:
     qint64 numberOfSelectedColumns() const;
     // Visible position of the column with that identifier, or NotFound.
     qint64 indexOfColumnWithIdentifier(const QString &identifier) const;
+    IndexSet displayIndexesOfRows(const CSVRowArray &rows) const; // where these rows are shown
 
     // ---- Resets
 
@@ -317,7 +318,6 @@ private:
 
     // Display plumbing: positions among the shown rows.
     bool isFiltered() const { return m_filteredRowArrays.has_value(); }
-    IndexSet displayIndexesOfRows(const CSVRowArray &rows) const;
     qint64 displayIndexOfRow(const CSVRowPointer &row) const;
     qint64 storageIndexOfRow(const CSVRowPointer &row) const;
     // Removes rows from the filtered list by identity; their former positions.

@@ -11,6 +11,7 @@
 #include "CSVTableView.h"
 #include "MoveObjectsAtIndexes.h"
 #include "StringsTable.h"
+#include "Tag.h"
 #include "UndoManager.h"
 #include "UndoMenuItems.h"
 #include "UserDefaults.h"
@@ -32,6 +33,24 @@
 namespace {
 
 const char *const MenuKeys[] = {"File", "Edit", "Rows", "Columns", "Find", "View", "Window", "Help"};
+
+// The toolbar items that run a document command.
+struct ToolbarCommand
+{
+    const char *identifier;
+    const char *labelKey;
+    const char *image;
+    QStyle::StandardPixmap fallback;
+    const char *action;
+    const char *toolTipKey;
+};
+const ToolbarCommand ToolbarCommands[] = {
+    {"AddRow", "LSAddRow", "rowAdd", QStyle::SP_FileDialogNewFolder, "addNewRow", "LSAddRowToolTip"},
+    {"AddColumn", "LSAddColumn", "columnAdd", QStyle::SP_FileDialogDetailedView, "addNewColumn", "LSAddColumnToolTip"},
+    {"RemoveRow", "LSRemoveRow", "rowRemove", QStyle::SP_TrashIcon, "removeSelectedRows", "LSRemoveRowToolTip"},
+    {"RemoveColumn", "LSRemoveColumn", "columnRemove", QStyle::SP_DialogDiscardButton, "removeSelectedColumns",
+     "LSRemoveColumnToolTip"},
+};
 
 QString menuTitle(const QString &key)
 {
@@ -176,24 +195,7 @@ void CSVDocumentWindow::buildToolbar()
 {
     m_toolbar = new CSVMainToolbar(this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    struct Item
-    {
-        const char *identifier;
-        const char *labelKey;
-        const char *image;
-        QStyle::StandardPixmap fallback;
-        const char *action;
-        const char *toolTipKey;
-    };
-    const Item items[] = {
-        {"AddRow", "LSAddRow", "rowAdd", QStyle::SP_FileDialogNewFolder, "addNewRow", "LSAddRowToolTip"},
-        {"AddColumn", "LSAddColumn", "columnAdd", QStyle::SP_FileDialogDetailedView, "addNewColumn",
-         "LSAddColumnToolTip"},
-        {"RemoveRow", "LSRemoveRow", "rowRemove", QStyle::SP_TrashIcon, "removeSelectedRows", "LSRemoveRowToolTip"},
-        {"RemoveColumn", "LSRemoveColumn", "columnRemove", QStyle::SP_DialogDiscardButton, "removeSelectedColumns",
-         "LSRemoveColumnToolTip"},
-    };
-    for (const Item &item : items) {
+    for (const ToolbarCommand &item : ToolbarCommands) {
         auto *action = new QAction(toolbarIcon(QString::fromLatin1(item.image), item.fallback),
                                    localizedString(QString::fromLatin1(item.labelKey)), m_toolbar);
         action->setToolTip(localizedString(QString::fromLatin1(item.toolTipKey)));
@@ -279,6 +281,7 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
     for (const Item &item : items) {
         const QString actionName = QString::fromLatin1(item.actionName);
         QAction *action = menu->addAction(localizedString(QString::fromLatin1(item.titleKey)));
+        action->setObjectName(actionName);
         action->setShortcut(item.key);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, actionName] {
@@ -292,6 +295,7 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
         m_commands.append({action, actionName, 0});
     }
     QAction *selectAll = menu->addAction(localizedString(QStringLiteral("LSMenuSelectAll")));
+    selectAll->setObjectName(QStringLiteral("selectAll"));
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, this, [this] { m_tableView->selectAll(); });
     m_commands.append({selectAll, QStringLiteral("selectAll"), 0});
@@ -314,15 +318,18 @@ QAction *CSVDocumentWindow::addCommand(const QString &menuKey, const QString &ac
         return nullptr;
     m_handlers[actionName].insert(tag, std::move(handler));
     QAction *action = menu->addAction(title);
+    // The item carries its command: the action name and the tag.
+    action->setObjectName(actionName);
+    Tag::setTag(action, tag);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, [this, actionName, tag] {
-        if (isActionEnabled(actionName, tag))
+        if (isActionEnabled(validationState(), actionName, tag))
             performAction(actionName, tag);
     });
     menu->menuAction()->setVisible(true);
     m_commands.append({action, actionName, tag});
-    action->setEnabled(isActionEnabled(actionName, tag));
+    action->setEnabled(isActionEnabled(validationState(), actionName, tag));
     return action;
 }
 
@@ -374,13 +381,7 @@ CSVValidationState CSVDocumentWindow::validationState() const
 
 bool CSVDocumentWindow::validateAction(const QString &actionName, qint64 tag) const
 {
-    const CSVValidationState state = validationState();
-    // The table's own pasteboard commands: nothing in a read-only document.
-    if (actionName == QLatin1String("copy") || actionName == QLatin1String("cut"))
-        return !state.titleEditorOpen && state.editable && (state.selectedRows > 0 || state.selectedColumns > 0);
-    if (actionName == QLatin1String("paste"))
-        return !state.titleEditorOpen && state.editable;
-    return validateDocumentAction(state, actionName, tag);
+    return validateDocumentAction(validationState(), actionName, tag);
 }
 
 bool CSVDocumentWindow::validateToolbarItem(const QString &identifier) const
@@ -388,13 +389,13 @@ bool CSVDocumentWindow::validateToolbarItem(const QString &identifier) const
     return ::validateToolbarItem(validationState(), identifier);
 }
 
-bool CSVDocumentWindow::isActionEnabled(const QString &actionName, qint64 tag) const
+bool CSVDocumentWindow::isActionEnabled(const CSVValidationState &state, const QString &actionName, qint64 tag) const
 {
     if (!m_document)
         return false;
     if (actionName == QLatin1String("selectAll"))
         return m_attachedWindow.isNull();
-    if (!hasHandlerForAction(actionName) || !validateAction(actionName, tag))
+    if (!hasHandlerForAction(actionName) || !validateDocumentAction(state, actionName, tag))
         return false;
     const auto validator = m_validators.constFind(actionName);
     return validator == m_validators.cend() || (*validator)(tag);
@@ -402,26 +403,25 @@ bool CSVDocumentWindow::isActionEnabled(const QString &actionName, qint64 tag) c
 
 void CSVDocumentWindow::updateActionStates()
 {
+    // One snapshot for every item: this runs on each focus, selection and
+    // clipboard change.
+    const CSVValidationState state = validationState();
     for (const Command &command : std::as_const(m_commands)) {
         if (command.action)
-            command.action->setEnabled(isActionEnabled(command.actionName, command.tag));
+            command.action->setEnabled(isActionEnabled(state, command.actionName, command.tag));
     }
-    static const QHash<QString, QString> toolbarActions = {{QStringLiteral("AddRow"), QStringLiteral("addNewRow")},
-                                                           {QStringLiteral("AddColumn"), QStringLiteral("addNewColumn")},
-                                                           {QStringLiteral("RemoveRow"), QStringLiteral("removeSelectedRows")},
-                                                           {QStringLiteral("RemoveColumn"),
-                                                            QStringLiteral("removeSelectedColumns")}};
-    for (auto it = toolbarActions.cbegin(); it != toolbarActions.cend(); ++it) {
-        if (QAction *item = m_toolbar->item(it.key()))
-            item->setEnabled(hasHandlerForAction(it.value()) && validateToolbarItem(it.key()));
+    for (const ToolbarCommand &command : ToolbarCommands) {
+        const QString identifier = QString::fromLatin1(command.identifier);
+        if (QAction *item = m_toolbar->item(identifier))
+            item->setEnabled(hasHandlerForAction(QString::fromLatin1(command.action))
+                             && ::validateToolbarItem(state, identifier));
     }
     if (QAction *fonts = m_toolbar->item(CSVMainToolbar::ShowFontsItem))
-        fonts->setEnabled(validateToolbarItem(CSVMainToolbar::ShowFontsItem));
+        fonts->setEnabled(::validateToolbarItem(state, CSVMainToolbar::ShowFontsItem));
     if (m_document) {
         // The search field is the item's view: enabled as the item, and off
         // in the duplicate rows view.
-        const bool searchable = validateToolbarItem(QStringLiteral("SearchFilter"))
-                                && m_document->displayMode() != CSVDisplayModeDuplicateRows;
+        const bool searchable = ::validateToolbarItem(state, QStringLiteral("SearchFilter")) && !state.duplicateMode;
         m_searchField->setEnabled(searchable);
     }
 }
@@ -615,8 +615,6 @@ void CSVDocumentWindow::columnMoved(qint64 from, qint64 to)
 {
     m_model->columnMoved(int(from), int(to));
     applyColumnWidths();
-    if (m_document)
-        m_document->tableViewColumnDidMove(from, to);
     scheduleRefresh();
 }
 

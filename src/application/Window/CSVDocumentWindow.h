@@ -63,6 +63,7 @@ public:
     QMenu *documentMenu(const QString &key) const;
     // Adds an item to a menu that runs `handler(tag)`; enabled when
     // validateAction() says so (and the extra validator, if any, agrees).
+    // The item's object name is the action name and its Tag the tag.
     QAction *addCommand(const QString &menuKey, const QString &actionName, const QString &title, Handler handler,
                         qint64 tag = 0, const QKeySequence &shortcut = {});
     // A command without a menu item of its own (copy, cut and paste, whose
@@ -166,7 +167,7 @@ private:
     void userMovedSection(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void scheduleRefresh();
     void flushRefresh();
-    bool isActionEnabled(const QString &actionName, qint64 tag) const;
+    bool isActionEnabled(const CSVValidationState &state, const QString &actionName, qint64 tag) const;
 
     QPointer<CSVDocument> m_document;
     CSVTableView *m_tableView = nullptr;

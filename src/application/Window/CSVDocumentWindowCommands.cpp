@@ -4,6 +4,7 @@
 #include "Duplicates/DuplicateRowsCommands.h"
 #include "CSVSavingCommands.h"
 #include "ColumnContent/ColumnContentCommandsInstaller.h"
+#include "ColumnMenu/CSVColumnMenuCommands.h"
 #include "RowColumn/RowColumnCommandsInstaller.h"
 #include "Pasteboard/CSVPasteboardCommands.h"
 #include "FindSortCommands.h"
@@ -17,5 +18,6 @@ void installDocumentCommands(CSVDocumentWindow &window)
     installRowColumnCommands(window);
     installColumnContentCommands(window);
     installPasteboardCommands(window);
+    installColumnMenuCommands(window);
     installFindSortCommands(window);
 }

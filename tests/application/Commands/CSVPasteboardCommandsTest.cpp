@@ -2,6 +2,7 @@
 #include "CSVDocumentWindow.h"
 #include "CSVTableColumnHeaderView.h"
 #include "CSVTableView.h"
+#include "StringsTable.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -23,7 +24,43 @@ std::unique_ptr<CSVDocument> documentOf(const QList<QStringList> &rows)
     return CSVDocument::initWithRowsWithPresetError(made, CSVImportExportPreset(), nullptr);
 }
 
+QAction *editMenuItem(CSVDocumentWindow &window, const char *titleKey)
+{
+    const QString title = localizedString(QString::fromLatin1(titleKey));
+    for (QAction *action : window.documentMenu(QStringLiteral("Edit"))->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+TEST(PasteboardCommandsTest, CopyAndCutNeedASelectionInAnEditableDocument)
+{
+    auto document = documentOf({{"a", "b"}, {"c", "d"}});
+    CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document.get());
+    QAction *copy = editMenuItem(*window, "LSMenuCopy");
+    QAction *cut = editMenuItem(*window, "LSMenuCut");
+    ASSERT_TRUE(copy && cut);
+    EXPECT_FALSE(copy->isEnabled()) << "nothing selected";
+    EXPECT_FALSE(cut->isEnabled()) << "nothing selected";
+
+    window->tableView()->selectRowIndexes(IndexSet(1), false);
+    window->updateActionStates();
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(cut->isEnabled());
+
+    window->tableView()->selectColumnIndexes(IndexSet(0), false);
+    window->updateActionStates();
+    EXPECT_TRUE(copy->isEnabled()) << "a selected column";
+
+    document->setIsEditable(false);
+    window->updateActionStates();
+    EXPECT_FALSE(copy->isEnabled()) << "read-only";
+    EXPECT_FALSE(cut->isEnabled()) << "read-only";
+    document->close();
+}
 
 TEST(PasteboardCommandsTest, EditCommandsOfTheWindowUseTheClipboard)
 {

@@ -71,6 +71,12 @@ TEST(CommandsInWindowTest, MenusCarryEveryCommandWithItsTag)
         EXPECT_TRUE(columns.contains(QString::fromLatin1(item))) << item;
     EXPECT_TRUE(f.commands("Edit").contains("invertSelection:0"));
     EXPECT_TRUE(f.commands("Edit").contains("deselectAll:0"));
+    for (const char *item : {"removeDuplicateRows:0", "showDuplicateRows:0", "sortRows:0"})
+        EXPECT_TRUE(rows.contains(QString::fromLatin1(item))) << item;
+    const QStringList find = f.commands("Find");
+    for (const char *item : {"showSearchDialog:0", "findNextAction:0", "replaceAction:0", "replaceAndFindNextAction:0"})
+        EXPECT_TRUE(find.contains(QString::fromLatin1(item))) << item;
+    EXPECT_TRUE(f.commands("File").contains("exportDocument:0"));
 }
 
 TEST(CommandsInWindowTest, ToolbarActionsAndTheTitleEditorRunInTheWindow)

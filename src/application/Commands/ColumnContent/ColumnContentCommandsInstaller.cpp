@@ -6,9 +6,7 @@
 #include "CSVFieldTransforms.h"
 #include "CSVTableView.h"
 #include "StringsTable.h"
-#include "Tag.h"
 
-#include <QAction>
 #include <QMenu>
 
 void installColumnContentCommands(CSVDocumentWindow &window)
@@ -20,7 +18,7 @@ void installColumnContentCommands(CSVDocumentWindow &window)
         [commands](const CSVTableColumnPointer &column) { commands->showTitleEditWindowForTableColumn(column); });
 
     const auto add = [&](const char *menu, const char *action, const char *titleKey, auto member, qint64 tag = 0) {
-        QAction *item = window.addCommand(QString::fromLatin1(menu), QString::fromLatin1(action),
+        window.addCommand(QString::fromLatin1(menu), QString::fromLatin1(action),
                           localizedString(QString::fromLatin1(titleKey)),
                           [commands, member](qint64 sentTag) {
                               if constexpr (std::is_invocable_v<decltype(member), CSVColumnContentCommands *, qint64>)
@@ -29,9 +27,6 @@ void installColumnContentCommands(CSVDocumentWindow &window)
                                   (commands->*member)();
                           },
                           tag);
-        // The item carries its command: the action name and the tag.
-        item->setObjectName(QString::fromLatin1(action));
-        Tag::setTag(item, tag);
     };
     using C = CSVColumnContentCommands;
     using namespace CSVFieldTransforms;

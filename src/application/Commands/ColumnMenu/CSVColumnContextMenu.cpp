@@ -1,5 +1,7 @@
 #include "CSVColumnContextMenu.h"
 
+#include "ColumnContent/CSVFieldTransforms.h"
+#include "CSVTableColumn.h"
 #include "StringsTable.h"
 #include "Tag.h"
 
@@ -9,15 +11,7 @@
 
 namespace {
 
-// Alignment numbers of the cells and the conversions of column content.
-constexpr qint64 kLeft = 0;
-constexpr qint64 kRight = 1;
-constexpr qint64 kCentre = 2;
-constexpr qint64 kUppercase = 0;
-constexpr qint64 kLowercase = 1;
-constexpr qint64 kCapitalize = 2;
-constexpr qint64 kTrimSpaces = 3;
-constexpr qint64 kEmpty = 99;
+// The tag of the adjust width item.
 constexpr qint64 kAdjustSelectedColumns = 100;
 
 } // namespace
@@ -77,23 +71,28 @@ void CSVColumnContextMenu::rebuildForColumn(qint64 visibleIndex)
     m_columnContextMenu.addSeparatorItem();
     addItem(nullptr, "LSCTMEditTitle", "editColumnTitleFromCTM", 0, "editTitleOfSelectedColumn", true);
 
+    using Column = CSVTableColumn;
+    const char *const align = "setAlignmentForSelectedColumns";
     QMenu *alignment = addSubmenu("LSCTMAlignment");
-    addItem(alignment, "LSCTMLeft", "setAlignmentForSelectedColumns", kLeft, "setAlignmentForSelectedColumns", false);
-    addItem(alignment, "LSCTMCenter", "setAlignmentForSelectedColumns", kCentre, "setAlignmentForSelectedColumns", false);
-    addItem(alignment, "LSCTMRight", "setAlignmentForSelectedColumns", kRight, "setAlignmentForSelectedColumns", false);
+    addItem(alignment, "LSCTMLeft", align, Column::LeftAlignment, align, false);
+    addItem(alignment, "LSCTMCenter", align, Column::CenterAlignment, align, false);
+    addItem(alignment, "LSCTMRight", align, Column::RightAlignment, align, false);
     m_columnContextMenu.addSeparatorItem();
 
+    using namespace CSVFieldTransforms;
+    const char *const convertAction = "convertColumnContentCTM";
+    const char *const convertCommand = "convertColumnContent";
     QMenu *convert = addSubmenu("LSCTMConvertTo");
-    addItem(convert, "LSCTMConvertUppercase", "convertColumnContentCTM", kUppercase, "convertColumnContent", false);
-    addItem(convert, "LSCTMConvertLowercase", "convertColumnContentCTM", kLowercase, "convertColumnContent", false);
+    addItem(convert, "LSCTMConvertUppercase", convertAction, Uppercase, convertCommand, false);
+    addItem(convert, "LSCTMConvertLowercase", convertAction, Lowercase, convertCommand, false);
     convert->addSeparator();
-    addItem(convert, "LSCTMConvertCapitalize", "convertColumnContentCTM", kCapitalize, "convertColumnContent", false);
+    addItem(convert, "LSCTMConvertCapitalize", convertAction, Capitalized, convertCommand, false);
     convert->addSeparator();
-    addItem(convert, "LSCTMConvertTrimSpaces", "convertColumnContentCTM", kTrimSpaces, "convertColumnContent", false);
+    addItem(convert, "LSCTMConvertTrimSpaces", convertAction, Trimmed, convertCommand, false);
     m_columnContextMenu.addSeparatorItem();
 
     addItem(nullptr, "LSCTMFill", "fillSelectedColumns", 0, "fillSelectedColumns", false);
-    addItem(nullptr, "LSCTMEmpty", "convertColumnContentCTM", kEmpty, "convertColumnContent", false);
+    addItem(nullptr, "LSCTMEmpty", convertAction, Emptied, convertCommand, false);
     m_columnContextMenu.addSeparatorItem();
     addItem(nullptr, "LSCTMAdjustColumn", "adjustWidthForSelectedTableColumns", kAdjustSelectedColumns,
             "adjustWidthForSelectedTableColumns", false);

@@ -4,8 +4,6 @@
 #include "DuplicateRowsController.h"
 #include "StringsTable.h"
 
-#include <QAction>
-
 void installDuplicateRowsCommands(CSVDocumentWindow &window)
 {
     auto *controller = new DuplicateRowsController(window.document(), &window, window.duplicateRowsBar(), &window);
@@ -21,11 +19,8 @@ void installDuplicateRowsCommands(CSVDocumentWindow &window)
          &DuplicateRowsController::showDuplicateRows},
     };
     for (const auto &command : commands) {
-        QAction *action = window.addCommand(QStringLiteral("Rows"), command.actionName,
-                                            localizedString(command.titleKey),
-                                            [controller, run = command.command](qint64) { (controller->*run)(); });
-        if (action)
-            action->setObjectName(command.actionName);
+        window.addCommand(QStringLiteral("Rows"), command.actionName, localizedString(command.titleKey),
+                          [controller, run = command.command](qint64) { (controller->*run)(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DuplicateRowsOptionSheet.h"
 
+#include "ColumnPopUp.h"
 #include "SheetPresenter.h"
 #include "StringsTable.h"
 
@@ -9,11 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-// The item role that carries the tag (running number) of a column item.
-constexpr int TagRole = Qt::UserRole + 1;
-} // namespace
 
 DuplicateRowsOptionSheet::DuplicateRowsOptionSheet(Purpose purpose, QWidget *parent)
     : QDialog(parent)
@@ -68,13 +64,7 @@ void DuplicateRowsOptionSheet::rebuildColumnPopUp(const CSVTableColumnArray &col
     m_columnPopUp->clear();
     m_columnPopUp->addItem(localizedString(QStringLiteral("LSAllColumns")), QString(""));
     m_columnPopUp->insertSeparator(1);
-    qint64 runningNumber = 0;
-    for (const CSVTableColumnPointer &column : columns) {
-        if (!column->isEditable())
-            continue;
-        m_columnPopUp->addItem(column->title(), column->identifier());
-        m_columnPopUp->setItemData(m_columnPopUp->count() - 1, runningNumber++, TagRole);
-    }
+    ColumnPopUp::addEditableColumns(m_columnPopUp, columns);
     m_columnPopUp->setCurrentIndex(0);
 }
 

@@ -28,8 +28,8 @@ public:
     QPushButton *cancelButton() const { return m_cancelButton; }
 
     // "All columns" (represented by the empty text), a separator, then one
-    // item per editable column in visible order: its title, tagged with its
-    // running number, represented by its identifier. Selects the first item.
+    // item per editable column in visible order: its title, represented by
+    // its identifier. Selects the first item.
     void rebuildColumnPopUp(const CSVTableColumnArray &columns);
     // The selected item's represented object: empty for all columns, else
     // the column's identifier.

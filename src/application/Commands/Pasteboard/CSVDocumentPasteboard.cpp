@@ -399,11 +399,6 @@ void setRowsFromMimeData(CSVDocument &self, const QMimeData *data)
     applyDocumentContents(self, documentContentsOfMimeData(data));
 }
 
-void setRowsFromGeneralPasteboard(CSVDocument &self)
-{
-    setRowsFromMimeData(self, generalPasteboardData());
-}
-
 std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard()
 {
     DocumentContents contents = documentContentsOfMimeData(generalPasteboardData());

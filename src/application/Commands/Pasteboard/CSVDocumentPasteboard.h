@@ -63,7 +63,6 @@ bool isInsertColumnsFromPasteboardPossible(const CSVDocument &self);
 // archive (rows plus column descriptions), the rows archive, the text; else
 // no rows. Short rows are padded, and the document counts as changed.
 void setRowsFromMimeData(CSVDocument &self, const QMimeData *data);
-void setRowsFromGeneralPasteboard(CSVDocument &self);
 // A new untitled document filled from the clipboard.
 std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard();
 

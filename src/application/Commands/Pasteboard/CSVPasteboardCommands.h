@@ -1,6 +1,5 @@
-// Hooks the clipboard and the column header menu into a document window:
-// the Edit menu's copy, cut and paste, the File menu's new document from
-// the clipboard, and the menu that a column header's arrow opens. Called
+// Hooks the clipboard into a document window: the Edit menu's copy, cut
+// and paste and the File menu's new document from the clipboard. Called
 // once per window from the window's list of features; what it makes is
 // owned by the window.
 #pragma once

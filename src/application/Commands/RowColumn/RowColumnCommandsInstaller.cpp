@@ -3,9 +3,7 @@
 #include "CSVDocumentWindow.h"
 #include "CSVRowColumnCommands.h"
 #include "StringsTable.h"
-#include "Tag.h"
 
-#include <QAction>
 #include <QMenu>
 
 void installRowColumnCommands(CSVDocumentWindow &window)
@@ -13,7 +11,7 @@ void installRowColumnCommands(CSVDocumentWindow &window)
     auto *commands = new CSVRowColumnCommands(window.document(), &window);
     const auto add = [&](const char *menu, const char *action, const char *titleKey, auto member, qint64 tag = 0,
                          const QKeySequence &shortcut = {}) {
-        QAction *item = window.addCommand(QString::fromLatin1(menu), QString::fromLatin1(action),
+        window.addCommand(QString::fromLatin1(menu), QString::fromLatin1(action),
                           localizedString(QString::fromLatin1(titleKey)),
                           [commands, member](qint64 sentTag) {
                               if constexpr (std::is_invocable_v<decltype(member), CSVRowColumnCommands *, qint64>)
@@ -22,9 +20,6 @@ void installRowColumnCommands(CSVDocumentWindow &window)
                                   (commands->*member)();
                           },
                           tag, shortcut);
-        // The item carries its command: the action name and the tag.
-        item->setObjectName(QString::fromLatin1(action));
-        Tag::setTag(item, tag);
     };
     using C = CSVRowColumnCommands;
     add("Rows", "addNewRow", "LSMenuAddRow", &C::addNewRow);

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QStyle>
 #include <QTimer>
 
@@ -22,8 +21,6 @@ SearchFilterController::SearchFilterController(CSVDocument *document, QLineEdit 
     // already shown all rows itself.
     connect(searchField, &QLineEdit::textEdited, m_typingPause, qOverload<>(&QTimer::start));
     connect(searchField, &QLineEdit::returnPressed, this, &SearchFilterController::searchStringDidChanged);
-    searchField->setClearButtonEnabled(true);
-    searchField->setPlaceholderText(localizedString(QStringLiteral("LSSearchFilter")));
     m_menuButton = searchField->addAction(searchField->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                           QLineEdit::LeadingPosition);
     connect(m_menuButton, &QAction::triggered, this, &SearchFilterController::showSearchMenu);
@@ -114,14 +111,7 @@ void SearchFilterController::applySearchText(const QString &text)
     if (m_document->displayMode() == CSVDisplayModeDuplicateRows)
         return;
     CSVDocumentDisplay *display = m_document->display();
-    QSet<const CSVRow *> selected;
-    if (display) {
-        const CSVRowArray &shown = m_document->displayRowArrays();
-        for (qint64 index : display->selectedRowIndexes()) {
-            if (index < shown.size())
-                selected.insert(shown.at(index).data());
-        }
-    }
+    const CSVRowArray selected = m_document->selectedRows();
 
     if (text.isEmpty()) {
         m_document->setFilteredRowArrays(std::nullopt);
@@ -139,15 +129,7 @@ void SearchFilterController::applySearchText(const QString &text)
     display->removeAllRulerMarkers();
     display->setMarkedColumn(NotFound);
     display->rulerNeedsDisplay();
-    IndexSet reselected;
-    if (!selected.isEmpty()) {
-        const CSVRowArray &shown = m_document->displayRowArrays();
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (selected.contains(shown.at(i).data()))
-                reselected.addIndex(i);
-        }
-    }
-    display->selectRowIndexes(reselected, false);
+    display->selectRowIndexes(m_document->displayIndexesOfRows(selected), false);
     display->updateUI();
 }
 
