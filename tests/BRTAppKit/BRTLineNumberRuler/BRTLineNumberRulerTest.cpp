@@ -269,6 +269,63 @@ TEST(BRTLineNumberRuler, DrawsNumbersMarkersAndSeparatorInTheirColours)
     EXPECT_EQ(image.pixelColor(width - 1, w.middleOfRow(0)), QColor(85, 85, 85));
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Find all hands the ruler its hits in one list; a fresh ruler (no marker
+// picture asked for yet) must show them tagged, and repaint on its own.
+TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
+{
+    const auto tagPixels = [](const QImage &image, const RulerWindow &w, int row) {
+        int count = 0;
+        const int middle = w.middleOfRow(row);
+        const int half = w.table->rowHeight(row) / 2;
+        for (int y = middle - half; y < middle + half; ++y)
+            for (int x = 0; x < image.width() - 1; ++x)
+                count += image.pixelColor(x, y) == QColor(1, 143, 217);
+        return count;
+    };
+
+    RulerWindow w(10);
+    w.ruler->setBackgroundColor(QColor(212, 212, 212));
+    w.ruler->addMarkerWithLineNumber(5); // the merge keeps lines already marked
+    PaintCounter counter;
+    w.ruler->installEventFilter(&counter);
+    w.ruler->addMarkersWithLineNumbers({8, 2, 8, 0, 500});
+    EXPECT_EQ(markedLines(*w.ruler), (QList<quint64>{2, 5, 8, 500}));
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "adding markers redisplays the ruler";
+    const QImage image = w.ruler->grab().toImage();
+    for (int row : {1, 4, 7})
+        EXPECT_GT(tagPixels(image, w, row), 20) << row;
+    EXPECT_EQ(tagPixels(image, w, 0), 0);
+
+    for (const bool throughSetMarkers : {false, true}) {
+        RulerWindow fresh(10);
+        PaintCounter freshCounter;
+        fresh.ruler->installEventFilter(&freshCounter);
+        if (throughSetMarkers)
+            fresh.ruler->setMarkers({BRTLineNumberRulerMarker(4), BRTLineNumberRulerMarker(2)});
+        else
+            fresh.ruler->addMarkersWithLineNumbers({4, 2});
+        QApplication::processEvents();
+        EXPECT_GT(freshCounter.paints, 0) << throughSetMarkers;
+        const QImage shot = fresh.ruler->grab().toImage();
+        EXPECT_GT(tagPixels(shot, fresh, 1), 20) << throughSetMarkers;
+        EXPECT_GT(tagPixels(shot, fresh, 3), 20) << throughSetMarkers;
+    }
+}
+
 TEST(BRTLineNumberRuler, MillionRowsPaintOnlyWhatIsVisible)
 {
     RulerWindow w(1000000);
