@@ -82,13 +82,12 @@ T *shownDialog()
     return nullptr;
 }
 
-// Grabs what the user would see; kept when TABWRIGHT_SCREENSHOT_DIR names a folder.
+// Grabs what the user would see; kept when there is a screenshot folder.
 void checkScreenshot(QWidget *widget, const QString &name)
 {
     const QPixmap picture = widget->grab();
     EXPECT_FALSE(picture.isNull());
-    if (const QByteArray folder = qgetenv("TABWRIGHT_SCREENSHOT_DIR"); !folder.isEmpty())
-        picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    TestSupport::saveScreenshot(picture, name);
 }
 
 void click(QMessageBox *box, QMessageBox::StandardButton button)

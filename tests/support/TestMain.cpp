@@ -46,13 +46,27 @@ QPixmap TestSupport::grabSheetOverWindow(QWidget *sheet)
     return picture;
 }
 
-void TestSupport::saveScreenshot(const QPixmap &picture, const QString &name)
+QString TestSupport::screenshotDirectory()
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+    return qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+}
+
+bool TestSupport::saveScreenshot(const QPixmap &picture, const QString &name)
+{
+    const QString folder = screenshotDirectory();
     if (folder.isEmpty())
-        return;
+        return true;
     QDir().mkpath(folder);
-    picture.save(QDir(folder).filePath(name));
+    return picture.save(QDir(folder).filePath(name));
+}
+
+void TestSupport::saveWindowScreenshot(QWidget *window, const QString &name)
+{
+    if (screenshotDirectory().isEmpty())
+        return;
+    window->show();
+    QApplication::processEvents();
+    saveScreenshot(window->grab(), name);
 }
 
 void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)

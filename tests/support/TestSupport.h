@@ -19,9 +19,17 @@ QString writeScratchFile(const QString &name, const QByteArray &bytes);
 // window apart, so the two grabs are laid together here.
 QPixmap grabSheetOverWindow(QWidget *sheet);
 
-// Keeps `picture` as `name` in the folder TABWRIGHT_SCREENSHOT_DIR names, to
-// be looked at; does nothing when the variable is not set.
-void saveScreenshot(const QPixmap &picture, const QString &name);
+// The folder TABWRIGHT_SCREENSHOT_DIR names for pictures to be looked at;
+// empty when the variable is not set.
+QString screenshotDirectory();
+
+// Keeps `picture` as `name` in the screenshot folder; does nothing when there
+// is none. False only when a picture was to be kept and could not be.
+bool saveScreenshot(const QPixmap &picture, const QString &name);
+
+// Shows `window` and keeps a picture of it as `name` in the screenshot
+// folder; does nothing (not even show it) when there is none.
+void saveWindowScreenshot(QWidget *window, const QString &name);
 
 // A picture of a sheet laid over its parent window, saved as `name` in the
 // folder TABWRIGHT_SCREENSHOT_DIR names (nothing when it is not set). The

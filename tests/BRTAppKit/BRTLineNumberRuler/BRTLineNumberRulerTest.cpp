@@ -2,6 +2,7 @@
 
 #include "Foundation.h"
 #include "KeyedArchive.h"
+#include "TestSupport.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -358,13 +359,11 @@ TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)
               0x1'0000'0005ULL);
 }
 
-// Set TABWRIGHT_SCREENSHOTS to a folder to keep a picture of the ruler for a
-// look by eye.
+// Pictures of the ruler for a look by eye, when there is a screenshot folder.
 TEST(BRTLineNumberRuler, Screenshot)
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TABWRIGHT_SCREENSHOTS not set";
+    if (TestSupport::screenshotDirectory().isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
     {
         RulerWindow w(12);
         w.ruler->setBackgroundColor(QColor(212, 212, 212));
@@ -372,14 +371,15 @@ TEST(BRTLineNumberRuler, Screenshot)
         w.ruler->addMarkerWithLineNumber(3);
         w.ruler->addMarkerWithLineNumber(10);
         QApplication::processEvents();
-        const QImage shot = w.window.grab().toImage();
-        EXPECT_TRUE(shot.save(folder + "/ruler-small.png"));
-        EXPECT_TRUE(shot.copy(0, 0, 80, 110).scaled(320, 440).save(folder + "/ruler-small-corner-x4.png"));
+        const QPixmap shot = w.window.grab();
+        EXPECT_TRUE(TestSupport::saveScreenshot(shot, "ruler-small.png"));
+        EXPECT_TRUE(TestSupport::saveScreenshot(shot.copy(0, 0, 80, 110).scaled(320, 440),
+                                                "ruler-small-corner-x4.png"));
     }
     RulerWindow big(1000000);
     big.ruler->setBackgroundColor(QColor(212, 212, 212));
     big.table->scrollTo(big.model.index(999990, 0), QAbstractItemView::PositionAtTop);
     big.ruler->addMarkerWithLineNumber(999995);
     QApplication::processEvents();
-    EXPECT_TRUE(big.window.grab().save(folder + "/ruler-million.png"));
+    EXPECT_TRUE(TestSupport::saveScreenshot(big.window.grab(), "ruler-million.png"));
 }
