@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QThread>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -74,10 +77,56 @@ void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)
     saveScreenshot(grabSheetOverWindow(sheet), name);
 }
 
-void TestSupport::pressKey(QWidget *widget, int key)
+void TestSupport::pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(widget, &press);
+}
+
+QByteArray TestSupport::fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestSupport::waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QMessageBox *TestSupport::visibleAlert()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QMessageBox *TestSupport::waitForAlert(int milliseconds)
+{
+    QApplication::processEvents();
+    waitFor([] { return visibleAlert() != nullptr; }, milliseconds);
+    return visibleAlert();
+}
+
+int TestSupport::closeAlerts()
+{
+    QApplication::processEvents();
+    int count = 0;
+    while (QMessageBox *box = visibleAlert()) {
+        box->reject();
+        ++count;
+    }
+    QApplication::processEvents();
+    return count;
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 #include "BRTColumnTextSource.h"
 #include "BRTColumnWidthFitter.h"
+#include "TestSupport.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -49,22 +50,7 @@ private:
     int m_rowCount = 0;
 };
 
-class Table : public QTableView
-{
-public:
-    // What the delegate says the widest cell of `column` needs.
-    int widestSizeHint(int column) const
-    {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        int widest = 0;
-        for (int row = 0; row < model()->rowCount(); ++row) {
-            const QModelIndex index = model()->index(row, column);
-            widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
-        }
-        return widest;
-    }
-};
+using Table = TestSupport::MeasuredTableView;
 
 QStringList repeated(const QStringList &texts, int times)
 {
@@ -117,7 +103,7 @@ TEST(ColumnWidthFitter, WidthsAreThoseOfMeasuringEveryCell)
                 all.append(column);
             const QList<int> widths = BRTColumnWidthFitter(table).widestCellWidths(all);
             for (int column = 0; column < columns.size(); ++column) {
-                EXPECT_EQ(widths[column], table.widestSizeHint(column))
+                EXPECT_EQ(widths[column], table.widestDelegateWidth(column))
                     << "column " << column << " in " << font.toString().toStdString() << ", texts offered "
                     << offersTexts;
             }
@@ -134,7 +120,7 @@ TEST(ColumnWidthFitter, CellsThatCannotBeatTheWidestAreNotMeasured)
         Table table;
         table.setModel(&model);
         BRTColumnWidthFitter fitter(table);
-        EXPECT_EQ(fitter.widestCellWidths({0}), QList<int>{table.widestSizeHint(0)});
+        EXPECT_EQ(fitter.widestCellWidths({0}), QList<int>{table.widestDelegateWidth(0)});
         EXPECT_LT(fitter.measuredCount(), 10) << "texts offered " << offersTexts;
     }
 
