@@ -2,6 +2,7 @@
 #include "BRTColumnWidthFitter.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QStyleOptionViewItem>
@@ -108,6 +109,36 @@ TEST(ColumnWidthFitter, WidthsAreThoseOfMeasuringEveryCell)
                     << offersTexts;
             }
         }
+    }
+}
+
+// A delegate that wants the same room for every cell it draws.
+class FixedWidthDelegate : public QAbstractItemDelegate
+{
+public:
+    explicit FixedWidthDelegate(int width) : m_width(width) {}
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {m_width, 10}; }
+
+private:
+    int m_width;
+};
+
+// The view gives a row's own delegate the cells of that row, before the
+// column's; fitting asks the same delegate the view draws with.
+TEST(ColumnWidthFitter, ARowDelegateComesBeforeTheColumnDelegate)
+{
+    for (const bool offersTexts : {true, false}) {
+        ColumnsModel model({{"short", "text", "cells"}, {"a", "b", "c"}}, offersTexts);
+        Table table;
+        table.setModel(&model);
+        FixedWidthDelegate wide(321);
+        FixedWidthDelegate narrow(7);
+        table.setItemDelegateForRow(1, &wide);
+        table.setItemDelegateForColumn(1, &narrow);
+        const QList<int> widths = BRTColumnWidthFitter(table).widestCellWidths({0, 1});
+        EXPECT_EQ(widths, (QList<int>{321, 321})) << "texts offered " << offersTexts;
+        EXPECT_EQ(widths, (QList<int>{table.widestDelegateWidth(0), table.widestDelegateWidth(1)}));
     }
 }
 
