@@ -302,14 +302,15 @@ TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
     w.ruler->addMarkerWithLineNumber(5); // the merge keeps lines already marked
     PaintCounter counter;
     w.ruler->installEventFilter(&counter);
-    w.ruler->addMarkersWithLineNumbers({8, 2, 8, 0, 500});
-    EXPECT_EQ(markedLines(*w.ruler), (QList<quint64>{2, 5, 8, 500}));
+    w.ruler->addMarkersWithLineNumbers({4, 2, 4, 0, 500});
+    EXPECT_EQ(markedLines(*w.ruler), (QList<quint64>{2, 4, 5, 500}));
     QApplication::processEvents();
     EXPECT_GT(counter.paints, 0) << "adding markers redisplays the ruler";
     const QImage image = w.ruler->grab().toImage();
-    for (int row : {1, 4, 7})
+    for (int row : {1, 3, 4})
         EXPECT_GT(tagPixels(image, w, row), 20) << row;
-    EXPECT_EQ(tagPixels(image, w, 0), 0);
+    for (int row : {0, 2, 5})
+        EXPECT_EQ(tagPixels(image, w, row), 0) << row;
 
     for (const bool throughSetMarkers : {false, true}) {
         RulerWindow fresh(10);
@@ -375,6 +376,15 @@ TEST(BRTLineNumberRuler, Screenshot)
         EXPECT_TRUE(TestSupport::saveScreenshot(shot, "ruler-small.png"));
         EXPECT_TRUE(TestSupport::saveScreenshot(shot.copy(0, 0, 80, 110).scaled(320, 440),
                                                 "ruler-small-corner-x4.png"));
+    }
+    {
+        // Find all's hits on a fresh ruler, as a document shows them.
+        RulerWindow w(12);
+        w.ruler->setBackgroundColor(QColor(212, 212, 212));
+        w.ruler->setEditable(false);
+        w.ruler->addMarkersWithLineNumbers({7, 2, 4});
+        QApplication::processEvents();
+        EXPECT_TRUE(TestSupport::saveScreenshot(w.window.grab(), "ruler-find-all.png"));
     }
     RulerWindow big(1000000);
     big.ruler->setBackgroundColor(QColor(212, 212, 212));
