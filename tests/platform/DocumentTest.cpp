@@ -65,12 +65,6 @@ void endTurn()
     QCoreApplication::processEvents();
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // The shown alert or panel of type T, whether window-modal or not.
 template <class T>
 T *shownDialog()
@@ -82,13 +76,12 @@ T *shownDialog()
     return nullptr;
 }
 
-// Grabs what the user would see; kept when TABWRIGHT_SCREENSHOT_DIR names a folder.
+// Grabs what the user would see; kept when there is a screenshot folder.
 void checkScreenshot(QWidget *widget, const QString &name)
 {
     const QPixmap picture = widget->grab();
     EXPECT_FALSE(picture.isNull());
-    if (const QByteArray folder = qgetenv("TABWRIGHT_SCREENSHOT_DIR"); !folder.isEmpty())
-        picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+    TestSupport::saveScreenshot(picture, name);
 }
 
 void click(QMessageBox *box, QMessageBox::StandardButton button)
@@ -237,7 +230,7 @@ TEST_F(DocumentSaving, SaveAsAttachesTheNewFileAndSaveACopyDoesNot)
 
     Error error;
     ASSERT_TRUE(document->saveACopy(path("copy.csv"), "CSVDoc", &error));
-    EXPECT_EQ(contents(path("copy.csv")), "new");
+    EXPECT_EQ(TestSupport::fileContents(path("copy.csv")), "new");
     EXPECT_EQ(document->filePath(), path("orig.csv"));
     EXPECT_TRUE(document->isDocumentEdited());
 
@@ -245,7 +238,7 @@ TEST_F(DocumentSaving, SaveAsAttachesTheNewFileAndSaveACopyDoesNot)
     EXPECT_EQ(document->filePath(), path("renamed.csv"));
     EXPECT_EQ(window.windowTitle(), "renamed.csv[*]");
     EXPECT_FALSE(document->isDocumentEdited());
-    EXPECT_EQ(contents(path("orig.csv")), "orig");
+    EXPECT_EQ(TestSupport::fileContents(path("orig.csv")), "orig");
     EXPECT_EQ(document->fileModificationDate(), QFileInfo(path("renamed.csv")).lastModified());
     document->removeWindow(&window);
 }
@@ -260,7 +253,7 @@ TEST_F(DocumentSaving, AFailedWriteKeepsTheFileAndTheEditedState)
     Error error;
     EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
     EXPECT_EQ(error.localizedDescription(), "The disk is full.");
-    EXPECT_EQ(contents(path("keep.csv")), "original contents");
+    EXPECT_EQ(TestSupport::fileContents(path("keep.csv")), "original contents");
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"keep.csv"})) << "no temporary left behind";
 }
@@ -295,7 +288,7 @@ TEST_F(DocumentSaving, AReadOnlyFolderLeavesTheFileUntouched)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_FALSE(saved);
     EXPECT_TRUE(error.localizedDescription().contains("locked.csv"));
-    EXPECT_EQ(contents(path("locked.csv")), "locked");
+    EXPECT_EQ(TestSupport::fileContents(path("locked.csv")), "locked");
     EXPECT_TRUE(document->isDocumentEdited());
 }
 
@@ -308,7 +301,7 @@ TEST_F(DocumentSaving, AReadOnlyDocumentIsNeverWrittenOverItsFile)
     Error error;
     EXPECT_FALSE(document->saveToPath(path("source.csv"), "CSVDoc", &error));
     EXPECT_EQ(error.code(), Document::ReadOnlyDocumentError);
-    EXPECT_EQ(contents(path("source.csv")), "source");
+    EXPECT_EQ(TestSupport::fileContents(path("source.csv")), "source");
 
     // Save turns into Save As.
     bool didSave = true;
@@ -321,7 +314,7 @@ TEST_F(DocumentSaving, AReadOnlyDocumentIsNeverWrittenOverItsFile)
 
     ASSERT_TRUE(document->saveToPath(path("elsewhere.csv"), "CSVDoc", &error));
     EXPECT_FALSE(document->isReadOnly());
-    EXPECT_EQ(contents(path("source.csv")), "source");
+    EXPECT_EQ(TestSupport::fileContents(path("source.csv")), "source");
 }
 
 TEST_F(DocumentSaving, SaveDocumentShowsAFailureInAnAlert)
@@ -343,7 +336,7 @@ TEST_F(DocumentSaving, SaveDocumentShowsAFailureInAnAlert)
     EXPECT_EQ(alert->informativeText(), "The disk is full.");
     checkScreenshot(alert, "save-failed.png");
     click(alert, QMessageBox::Ok);
-    EXPECT_EQ(contents(path("alert.csv")), "before");
+    EXPECT_EQ(TestSupport::fileContents(path("alert.csv")), "before");
     document->removeWindow(&window);
 }
 
@@ -409,7 +402,7 @@ TEST_F(DocumentClosing, SaveDontSaveAndCancel)
 
         EXPECT_EQ(closed, answer.closes);
         EXPECT_EQ(document->isClosed(), answer.closes);
-        EXPECT_EQ(contents(path("close.csv")), answer.fileAfter);
+        EXPECT_EQ(TestSupport::fileContents(path("close.csv")), answer.fileAfter);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(document->windows().isEmpty(), answer.closes);
     }
@@ -436,7 +429,7 @@ TEST_F(DocumentClosing, SavingAnUntitledDocumentAsksForAPath)
     QMetaObject::invokeMethod(panel, "accept"); // as the Save button does
     EXPECT_TRUE(answered);
     EXPECT_TRUE(canClose);
-    EXPECT_EQ(contents(path("chosen.csv")), "fresh");
+    EXPECT_EQ(TestSupport::fileContents(path("chosen.csv")), "fresh");
     EXPECT_EQ(document.filePath(), path("chosen.csv"));
     EXPECT_FALSE(document.isDocumentEdited());
 }
@@ -454,7 +447,7 @@ TEST_F(DocumentClosing, AFailedSaveKeepsTheDocumentOpen)
     QMessageBox *error = shownDialog<QMessageBox>();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->informativeText(), "The disk is full.");
-    EXPECT_EQ(contents(path("stay.csv")), "old");
+    EXPECT_EQ(TestSupport::fileContents(path("stay.csv")), "old");
 }
 
 TEST_F(DocumentSaving, SavingKeepsPermissionsAndWritesThroughALink)
@@ -468,7 +461,7 @@ TEST_F(DocumentSaving, SavingKeepsPermissionsAndWritesThroughALink)
     document->setText("after");
     ASSERT_TRUE(document->saveToPath(path("link.csv"), "CSVDoc", &error));
     EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
-    EXPECT_EQ(contents(path("target.csv")), "after");
+    EXPECT_EQ(TestSupport::fileContents(path("target.csv")), "after");
     const auto groupAndOthers = [](QFileDevice::Permissions permissions) { return permissions.toInt() & 0x00FF; };
     EXPECT_EQ(groupAndOthers(QFile::permissions(path("target.csv"))), groupAndOthers(shared));
 }

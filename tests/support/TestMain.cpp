@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QThread>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -46,13 +49,27 @@ QPixmap TestSupport::grabSheetOverWindow(QWidget *sheet)
     return picture;
 }
 
-void TestSupport::saveScreenshot(const QPixmap &picture, const QString &name)
+QString TestSupport::screenshotDirectory()
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+    return qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
+}
+
+bool TestSupport::saveScreenshot(const QPixmap &picture, const QString &name)
+{
+    const QString folder = screenshotDirectory();
     if (folder.isEmpty())
-        return;
+        return true;
     QDir().mkpath(folder);
-    picture.save(QDir(folder).filePath(name));
+    return picture.save(QDir(folder).filePath(name));
+}
+
+void TestSupport::saveWindowScreenshot(QWidget *window, const QString &name)
+{
+    if (screenshotDirectory().isEmpty())
+        return;
+    window->show();
+    QApplication::processEvents();
+    saveScreenshot(window->grab(), name);
 }
 
 void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)
@@ -60,10 +77,56 @@ void TestSupport::saveSheetScreenshot(QWidget *sheet, const QString &name)
     saveScreenshot(grabSheetOverWindow(sheet), name);
 }
 
-void TestSupport::pressKey(QWidget *widget, int key)
+void TestSupport::pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(widget, &press);
+}
+
+QByteArray TestSupport::fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestSupport::waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QMessageBox *TestSupport::visibleAlert()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QMessageBox *TestSupport::waitForAlert(int milliseconds)
+{
+    QApplication::processEvents();
+    waitFor([] { return visibleAlert() != nullptr; }, milliseconds);
+    return visibleAlert();
+}
+
+int TestSupport::closeAlerts()
+{
+    QApplication::processEvents();
+    int count = 0;
+    while (QMessageBox *box = visibleAlert()) {
+        box->reject();
+        ++count;
+    }
+    QApplication::processEvents();
+    return count;
 }
 
 int main(int argc, char **argv)

@@ -1,13 +1,34 @@
 // Helpers shared by every test suite.
 #pragma once
 
+#include <QAbstractItemDelegate>
 #include <QByteArray>
 #include <QPixmap>
 #include <QString>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 
+#include <algorithm>
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 namespace TestSupport {
+
+// The whole contents of a file; empty when it cannot be read.
+QByteArray fileContents(const QString &path);
+
+// Runs the event loop until `condition` holds; false after `milliseconds`.
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000);
+
+// The first alert on screen, or null.
+QMessageBox *visibleAlert();
+// Runs the event loop until an alert is up; null after `milliseconds`.
+QMessageBox *waitForAlert(int milliseconds = 2000);
+// Closes every alert on screen (a test may leave one open) and answers how
+// many there were.
+int closeAlerts();
 
 // A folder of the temporary directory that lives for the whole test run.
 QString scratchDirectory();
@@ -19,9 +40,17 @@ QString writeScratchFile(const QString &name, const QByteArray &bytes);
 // window apart, so the two grabs are laid together here.
 QPixmap grabSheetOverWindow(QWidget *sheet);
 
-// Keeps `picture` as `name` in the folder TABWRIGHT_SCREENSHOT_DIR names, to
-// be looked at; does nothing when the variable is not set.
-void saveScreenshot(const QPixmap &picture, const QString &name);
+// The folder TABWRIGHT_SCREENSHOT_DIR names for pictures to be looked at;
+// empty when the variable is not set.
+QString screenshotDirectory();
+
+// Keeps `picture` as `name` in the screenshot folder; does nothing when there
+// is none. False only when a picture was to be kept and could not be.
+bool saveScreenshot(const QPixmap &picture, const QString &name);
+
+// Shows `window` and keeps a picture of it as `name` in the screenshot
+// folder; does nothing (not even show it) when there is none.
+void saveWindowScreenshot(QWidget *window, const QString &name);
 
 // A picture of a sheet laid over its parent window, saved as `name` in the
 // folder TABWRIGHT_SCREENSHOT_DIR names (nothing when it is not set). The
@@ -29,7 +58,30 @@ void saveScreenshot(const QPixmap &picture, const QString &name);
 // hand. `sheet` must have a parent widget.
 void saveSheetScreenshot(QWidget *sheet, const QString &name);
 
-// Sends a key press to `widget` as if typed while it has the focus.
-void pressKey(QWidget *widget, int key);
+// Sends a key press without text to `widget` as if typed while it has the
+// focus.
+void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A table that asks its delegates what a cell needs, with its own cell
+// option, the way the table itself would when sizing a column.
+class MeasuredTableView : public QTableView
+{
+public:
+    int delegateWidth(int row, int column) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex index = model()->index(row, column);
+        return itemDelegateForIndex(index)->sizeHint(option, index).width();
+    }
+    // What the delegate says the widest cell of `column` needs.
+    int widestDelegateWidth(int column) const
+    {
+        int widest = 0;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            widest = std::max(widest, delegateWidth(row, column));
+        return widest;
+    }
+};
 
 } // namespace TestSupport

@@ -72,7 +72,7 @@ bool BRTOutlineViewExtension::isItemShown(const QModelIndex &item) const
     }
 }
 
-QModelIndexList BRTOutlineViewExtension::selectedShownRows() const
+QModelIndexList BRTOutlineViewExtension::allSelectedItems() const
 {
     QModelIndexList rows;
     if (!selectionModel())
@@ -92,16 +92,11 @@ QModelIndexList BRTOutlineViewExtension::selectedShownRows() const
 
 QModelIndex BRTOutlineViewExtension::selectedItem() const
 {
-    const QModelIndexList rows = selectedShownRows();
+    const QModelIndexList rows = allSelectedItems();
     if (rows.isEmpty())
         return {};
     const QModelIndex current = currentIndex().siblingAtColumn(0);
     return rows.contains(current) ? current : rows.last();
-}
-
-QModelIndexList BRTOutlineViewExtension::allSelectedItems() const
-{
-    return selectedShownRows();
 }
 
 void BRTOutlineViewExtension::selectItemsByExtendingSelection(const QModelIndexList &items, bool extend)
@@ -138,7 +133,7 @@ void BRTOutlineViewExtension::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right: {
         // Consumed in every case, so the arrows never move the selection.
         event->accept();
-        const QModelIndexList rows = selectedShownRows();
+        const QModelIndexList rows = allSelectedItems();
         if (rows.size() != 1 || !model() || !model()->hasChildren(rows.first()))
             return;
         if (event->key() == Qt::Key_Right)

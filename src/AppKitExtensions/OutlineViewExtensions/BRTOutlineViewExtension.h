@@ -60,7 +60,8 @@ public:
     // selected and it is among them, else the last in view order), or an
     // invalid index without a selection.
     QModelIndex selectedItem() const;
-    // The items of all selected rows that are shown, top to bottom.
+    // The items (first-column indexes) of all selected rows that are shown,
+    // top to bottom.
     QModelIndexList allSelectedItems() const;
     // Selects the rows of the given items that are shown; items under a
     // collapsed parent or hidden are ignored. Without `extend` the previous
@@ -86,9 +87,5 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    // The first-column indexes of the selected rows that are shown, top to
-    // bottom.
-    QModelIndexList selectedShownRows() const;
-
     BRTOutlineViewExtensionDelegate *m_delegate = nullptr;
 };

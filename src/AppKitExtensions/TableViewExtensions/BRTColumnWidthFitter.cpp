@@ -45,6 +45,17 @@ QAbstractItemDelegate *columnDelegate(const QTableView &view, int column)
     return delegate ? delegate : view.itemDelegate();
 }
 
+// A row's own delegate comes before its column's, so a table with any reads
+// every cell's delegate through the model.
+bool hasRowDelegates(const QTableView &view, int rowCount)
+{
+    for (int row = 0; row < rowCount; ++row) {
+        if (view.itemDelegateForRow(row))
+            return true;
+    }
+    return false;
+}
+
 // A styled delegate draws a display text's line feeds as line separators;
 // a model's own texts may still hold line feeds.
 bool isLineBreak(QChar c)
@@ -329,7 +340,9 @@ QList<int> BRTColumnWidthFitter::widestCellWidths(const QList<int> &columns)
     const QAbstractItemModel &model = *m_view.model();
     const QModelIndex root = m_view.rootIndex();
     const int rowCount = model.rowCount(root);
-    const auto *source = root.isValid() ? nullptr : dynamic_cast<const BRTColumnTextSource *>(&model);
+    const auto *source = root.isValid() || hasRowDelegates(m_view, rowCount)
+        ? nullptr
+        : dynamic_cast<const BRTColumnTextSource *>(&model);
 
     QList<int> widths(columns.size(), 0);
     std::vector<std::unique_ptr<WidestLineSearch>> searches;
@@ -388,12 +401,17 @@ int BRTColumnWidthFitter::readThroughModel(int column, WidestLineSearch &search,
     const QAbstractItemModel &model = *m_view.model();
     const QModelIndex root = m_view.rootIndex();
     const int rowCount = model.rowCount(root);
-    QAbstractItemDelegate *delegate = columnDelegate(m_view, column);
-    auto *styledDelegate = qobject_cast<QStyledItemDelegate *>(delegate);
+    QAbstractItemDelegate *delegate = nullptr;
+    QStyledItemDelegate *styledDelegate = nullptr;
     int widest = 0;
     texts.reserve(size_t(std::max(rowCount, 0)));
     for (int row = 0; row < rowCount; ++row) {
         const QModelIndex index = model.index(row, column, root);
+        // The view's own choice, a row's delegate first; mostly the same one.
+        if (QAbstractItemDelegate *cellDelegate = m_view.itemDelegateForIndex(index); cellDelegate != delegate) {
+            delegate = cellDelegate;
+            styledDelegate = qobject_cast<QStyledItemDelegate *>(delegate);
+        }
         if (styledDelegate) {
             const QVariant value = model.data(index, Qt::DisplayRole);
             if (value.isValid() && !model.data(index, Qt::FontRole).isValid()

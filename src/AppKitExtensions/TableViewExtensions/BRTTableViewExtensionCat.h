@@ -11,7 +11,7 @@ class QTableView;
 namespace BRTTableViewExtensionCat {
 
 // `tableColumns` are logical column indexes of the table's model; an index
-// that is not a column of the table is skipped. The row count is read once.
+// that is not a column of the table is skipped.
 // Cells drawn by a QStyledItemDelegate (or a subclass) are measured as the
 // delegate's display text in the view's font, to the width the delegate's
 // size hint gives; cells of any other delegate, or with their own font, icon

@@ -41,15 +41,6 @@ BRTCharacterPairSet::BRTCharacterPairSet()
 {
 }
 
-bool BRTCharacterPairSet::isEmpty() const
-{
-    for (const std::uint64_t word : m_words) {
-        if (word)
-            return false;
-    }
-    return true;
-}
-
 void BRTCharacterPairSet::forEach(const std::function<void(char16_t, char16_t)> &visit) const
 {
     for (size_t w = 0; w < m_words.size(); ++w) {

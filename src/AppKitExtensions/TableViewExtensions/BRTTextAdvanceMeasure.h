@@ -40,7 +40,6 @@ public:
         const size_t bit = size_t(first) * CharacterCount + second;
         m_words[bit / 64] |= std::uint64_t(1) << (bit % 64);
     }
-    bool isEmpty() const;
     void forEach(const std::function<void(char16_t first, char16_t second)> &visit) const;
 
     // Characters below this may be summed.

@@ -204,8 +204,23 @@ std::optional<BRTLineNumberRulerMarker> BRTLineNumberRuler::markerAtLine(quint64
 void BRTLineNumberRuler::setMarkers(const QList<BRTLineNumberRulerMarker> &markers)
 {
     m_markedLines.clear();
+    std::vector<quint64> lines;
+    lines.reserve(size_t(markers.size()));
     for (const BRTLineNumberRulerMarker &marker : markers)
-        addMarker(marker);
+        lines.push_back(marker.lineNumber());
+    addMarkedLines(std::move(lines));
+}
+
+// One sort of the new lines and one merge with the marked ones, however many
+// arrive: find all may mark a million lines.
+void BRTLineNumberRuler::addMarkedLines(std::vector<quint64> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    const size_t oldCount = m_markedLines.size();
+    m_markedLines.insert(m_markedLines.end(), lines.begin(), lines.end());
+    std::inplace_merge(m_markedLines.begin(), m_markedLines.begin() + qsizetype(oldCount), m_markedLines.end());
+    m_markedLines.erase(std::unique(m_markedLines.begin(), m_markedLines.end()), m_markedLines.end());
+    update();
 }
 
 // Markers usually arrive in ascending order (find all), which appends.

@@ -68,7 +68,7 @@ public:
     // Markers, at most one per line. A marker beyond the last row is kept
     // but not drawn; markers stay on their line numbers when rows change.
     std::optional<BRTLineNumberRulerMarker> markerAtLine(quint64 lineNumber) const;
-    void setMarkers(const QList<BRTLineNumberRulerMarker> &markers);
+    void setMarkers(const QList<BRTLineNumberRulerMarker> &markers); // redisplays
     void addMarker(const BRTLineNumberRulerMarker &marker);
     void removeMarker(const BRTLineNumberRulerMarker &marker);
     QList<BRTLineNumberRulerMarker> markers() const; // ascending line numbers
@@ -88,6 +88,9 @@ protected:
     // The picture drawn behind a marked row's number, at the given pixel
     // ratio; none in this class (a marked number only changes colour).
     virtual QImage markerImage(qreal devicePixelRatio);
+
+    // Marks all of `lines` (any order, repeats allowed) and redisplays.
+    void addMarkedLines(std::vector<quint64> lines);
 
     // The y of the client's viewport top, and of its header's top, in ruler
     // coordinates.

@@ -52,10 +52,11 @@ QImage BRTLineNumberRulerWithMarker::markerImageWithSize(const QSizeF &size)
     return renderedMarker(devicePixelRatioF());
 }
 
+// Markers set through the plain ruler calls get the tag at the ruler's width.
 QImage BRTLineNumberRulerWithMarker::markerImage(qreal devicePixelRatio)
 {
     if (!m_markerSize)
-        return {};
+        m_markerSize = QSizeF(ruleThickness(), MarkerHeight);
     return renderedMarker(devicePixelRatio);
 }
 
@@ -79,6 +80,20 @@ void BRTLineNumberRulerWithMarker::addMarkerWithLineNumber(quint64 lineNumber)
     markerImageWithSize(QSizeF(ruleThickness(), MarkerHeight));
     addMarker(BRTLineNumberRulerMarker(lineNumber));
     update();
+}
+
+void BRTLineNumberRulerWithMarker::addMarkersWithLineNumbers(const QList<quint64> &lineNumbers)
+{
+    std::vector<quint64> lines;
+    lines.reserve(size_t(lineNumbers.size()));
+    for (quint64 line : lineNumbers) {
+        if (line != 0)
+            lines.push_back(line);
+    }
+    if (lines.empty())
+        return;
+    markerImageWithSize(QSizeF(ruleThickness(), MarkerHeight));
+    addMarkedLines(std::move(lines));
 }
 
 void BRTLineNumberRulerWithMarker::addSingleMarkerWithLineNumber(quint64 lineNumber)

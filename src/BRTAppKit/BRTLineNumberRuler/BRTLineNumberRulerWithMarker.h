@@ -25,6 +25,8 @@ public:
 
     // Marks the 1-based line and redisplays, unless it is marked already.
     void addMarkerWithLineNumber(quint64 lineNumber);
+    // Marks every 1-based line of the list (any order) with one redisplay.
+    void addMarkersWithLineNumbers(const QList<quint64> &lineNumbers);
     // Leaves the line as the only marked one.
     void addSingleMarkerWithLineNumber(quint64 lineNumber);
 

@@ -64,7 +64,7 @@ void BRTSheetPresentation::prepareSheetPresentationForWindow(QWidget *window)
 {
     if (BRTSheetPresentationView *overlay = presentationViewForWindow(window)) {
         // Still fading out after the previous sheet: this sheet needs it.
-        if (overlay->runningFade() && overlay->runningFade()->property(AnimatedViewProperty).isValid())
+        if (isFadingOut(overlay))
             overlay->fadeTo(1, FadeDurationMs);
         return;
     }
@@ -80,11 +80,18 @@ void BRTSheetPresentation::cleanUpSheetPresentationForWindow(QWidget *window)
     if (!overlay)
         return;
     // A second clean-up while the first fade-out runs leaves it to finish.
-    if (overlay->runningFade() && overlay->runningFade()->property(AnimatedViewProperty).isValid())
+    if (isFadingOut(overlay))
         return;
     QPropertyAnimation *fadeOut = overlay->fadeTo(0, FadeDurationMs);
     fadeOut->setProperty(AnimatedViewProperty, QVariant::fromValue<QObject *>(overlay));
     connect(fadeOut, &QAbstractAnimation::finished, this, [this, fadeOut] { animationDidEnd(fadeOut); });
+}
+
+// Only a fade-out carries the overlay it will remove.
+bool BRTSheetPresentation::isFadingOut(const BRTSheetPresentationView *overlay)
+{
+    const QPropertyAnimation *fade = overlay->runningFade();
+    return fade && fade->property(AnimatedViewProperty).isValid();
 }
 
 void BRTSheetPresentation::animationDidEnd(QAbstractAnimation *animation)

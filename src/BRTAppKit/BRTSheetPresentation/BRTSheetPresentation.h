@@ -53,6 +53,7 @@ private:
 
     void followHighlightDefault();
     void removeAnimatedView(QAbstractAnimation *animation);
+    static bool isFadingOut(const BRTSheetPresentationView *overlay);
 
     bool m_useHighlightEffect = true;
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../KeyRecorder.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -86,11 +87,6 @@ struct Fixture
         tree->setCurrentIndex(item);
         tree->selectItemsByExtendingSelection({item}, false);
     }
-    void press(Qt::Key key)
-    {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(tree, &event);
-    }
     QPoint centreOf(const QModelIndex &index, int column = 0) const
     {
         return tree->visualRect(index.siblingAtColumn(column)).center();
@@ -120,15 +116,15 @@ TEST(OutlineArrowKeys, CollapseAndExpandOnlyTheSingleSelectedItem)
 {
     Fixture f;
     f.selectOnly(f.a);
-    f.press(Qt::Key_Left);
+    TestSupport::pressKey(f.tree, Qt::Key_Left);
     EXPECT_FALSE(f.tree->isExpanded(f.a));
     EXPECT_EQ(f.tree->currentIndex(), f.a);
-    f.press(Qt::Key_Left);
+    TestSupport::pressKey(f.tree, Qt::Key_Left);
     EXPECT_EQ(f.tree->currentIndex(), f.a) << "Left on a collapsed item does nothing";
 
-    f.press(Qt::Key_Right);
+    TestSupport::pressKey(f.tree, Qt::Key_Right);
     EXPECT_TRUE(f.tree->isExpanded(f.a));
-    f.press(Qt::Key_Right);
+    TestSupport::pressKey(f.tree, Qt::Key_Right);
     EXPECT_TRUE(f.tree->isExpanded(f.a)) << "Right on an expanded item changes nothing";
     EXPECT_EQ(f.tree->currentIndex(), f.a) << "and does not step into it";
 }
@@ -139,7 +135,7 @@ TEST(OutlineArrowKeys, NeverMoveTheSelection)
     // On a leaf: the tree's own handling would move to the parent.
     f.selectOnly(f.a1);
     for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
-        f.press(key);
+        TestSupport::pressKey(f.tree, key);
         EXPECT_EQ(f.tree->currentIndex(), f.a1);
         EXPECT_EQ(f.tree->allSelectedItems(), QModelIndexList({f.a1}));
     }
@@ -147,15 +143,15 @@ TEST(OutlineArrowKeys, NeverMoveTheSelection)
     // Two selected rows: nothing collapses or expands.
     f.tree->setCurrentIndex(f.a);
     f.tree->selectItemsByExtendingSelection({f.a, f.b}, false);
-    f.press(Qt::Key_Left);
-    f.press(Qt::Key_Right);
+    TestSupport::pressKey(f.tree, Qt::Key_Left);
+    TestSupport::pressKey(f.tree, Qt::Key_Right);
     EXPECT_TRUE(f.tree->isExpanded(f.a));
     EXPECT_FALSE(f.tree->isExpanded(f.b));
     EXPECT_EQ(f.tree->currentIndex(), f.a);
 
     // No selection: consumed all the same.
     f.tree->clearSelection();
-    f.press(Qt::Key_Left);
+    TestSupport::pressKey(f.tree, Qt::Key_Left);
     EXPECT_EQ(f.window.keysPassedOn, 0);
 }
 
@@ -163,27 +159,27 @@ TEST(OutlineDeleteKeys, GoToTheDelegateOnlyWhenItTakesThem)
 {
     Fixture f;
     f.selectOnly(f.c);
-    f.press(Qt::Key_Delete);
+    TestSupport::pressKey(f.tree, Qt::Key_Delete);
     EXPECT_EQ(f.window.keysPassedOn, 1) << "no delegate: the tree's own handling";
 
     RecordingDelegate delegate;
     f.tree->setDelegate(&delegate);
-    f.press(Qt::Key_Backspace);
+    TestSupport::pressKey(f.tree, Qt::Key_Backspace);
     EXPECT_EQ(f.window.keysPassedOn, 2) << "a delegate without the method";
 
     delegate.deletes = true;
-    f.press(Qt::Key_Backspace);
-    f.press(Qt::Key_Delete);
+    TestSupport::pressKey(f.tree, Qt::Key_Backspace);
+    TestSupport::pressKey(f.tree, Qt::Key_Delete);
     EXPECT_EQ(delegate.deleteCalls, 2);
     EXPECT_EQ(f.window.keysPassedOn, 2);
 
     // A tree that is its own delegate swallows them.
     f.tree->setDelegate(f.tree);
-    f.press(Qt::Key_Delete);
+    TestSupport::pressKey(f.tree, Qt::Key_Delete);
     EXPECT_EQ(f.window.keysPassedOn, 2);
 
     // Every other key gets the tree's own handling.
-    f.press(Qt::Key_Up);
+    TestSupport::pressKey(f.tree, Qt::Key_Up);
     EXPECT_EQ(f.tree->currentIndex(), f.b);
 }
 

@@ -1,6 +1,8 @@
 #include "BRTColumnTextSource.h"
 #include "BRTColumnWidthFitter.h"
+#include "TestSupport.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QStyleOptionViewItem>
@@ -49,22 +51,7 @@ private:
     int m_rowCount = 0;
 };
 
-class Table : public QTableView
-{
-public:
-    // What the delegate says the widest cell of `column` needs.
-    int widestSizeHint(int column) const
-    {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        int widest = 0;
-        for (int row = 0; row < model()->rowCount(); ++row) {
-            const QModelIndex index = model()->index(row, column);
-            widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
-        }
-        return widest;
-    }
-};
+using Table = TestSupport::MeasuredTableView;
 
 QStringList repeated(const QStringList &texts, int times)
 {
@@ -117,11 +104,41 @@ TEST(ColumnWidthFitter, WidthsAreThoseOfMeasuringEveryCell)
                 all.append(column);
             const QList<int> widths = BRTColumnWidthFitter(table).widestCellWidths(all);
             for (int column = 0; column < columns.size(); ++column) {
-                EXPECT_EQ(widths[column], table.widestSizeHint(column))
+                EXPECT_EQ(widths[column], table.widestDelegateWidth(column))
                     << "column " << column << " in " << font.toString().toStdString() << ", texts offered "
                     << offersTexts;
             }
         }
+    }
+}
+
+// A delegate that wants the same room for every cell it draws.
+class FixedWidthDelegate : public QAbstractItemDelegate
+{
+public:
+    explicit FixedWidthDelegate(int width) : m_width(width) {}
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {m_width, 10}; }
+
+private:
+    int m_width;
+};
+
+// The view gives a row's own delegate the cells of that row, before the
+// column's; fitting asks the same delegate the view draws with.
+TEST(ColumnWidthFitter, ARowDelegateComesBeforeTheColumnDelegate)
+{
+    for (const bool offersTexts : {true, false}) {
+        ColumnsModel model({{"short", "text", "cells"}, {"a", "b", "c"}}, offersTexts);
+        Table table;
+        table.setModel(&model);
+        FixedWidthDelegate wide(321);
+        FixedWidthDelegate narrow(7);
+        table.setItemDelegateForRow(1, &wide);
+        table.setItemDelegateForColumn(1, &narrow);
+        const QList<int> widths = BRTColumnWidthFitter(table).widestCellWidths({0, 1});
+        EXPECT_EQ(widths, (QList<int>{321, 321})) << "texts offered " << offersTexts;
+        EXPECT_EQ(widths, (QList<int>{table.widestDelegateWidth(0), table.widestDelegateWidth(1)}));
     }
 }
 
@@ -134,7 +151,7 @@ TEST(ColumnWidthFitter, CellsThatCannotBeatTheWidestAreNotMeasured)
         Table table;
         table.setModel(&model);
         BRTColumnWidthFitter fitter(table);
-        EXPECT_EQ(fitter.widestCellWidths({0}), QList<int>{table.widestSizeHint(0)});
+        EXPECT_EQ(fitter.widestCellWidths({0}), QList<int>{table.widestDelegateWidth(0)});
         EXPECT_LT(fitter.measuredCount(), 10) << "texts offered " << offersTexts;
     }
 

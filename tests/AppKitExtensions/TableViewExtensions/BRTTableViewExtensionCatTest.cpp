@@ -1,5 +1,7 @@
 #include "BRTTableViewExtensionCat.h"
 
+#include "TestSupport.h"
+
 #include <QAbstractItemDelegate>
 #include <QFont>
 #include <QHeaderView>
@@ -12,26 +14,12 @@
 
 namespace {
 
-// A table whose own cell option the test can use to ask the delegate what a
-// cell needs, the way the table itself would.
-class MeasuredTable : public QTableView
+// A table that also says what the widest cell of a column needs, grid line
+// included.
+class MeasuredTable : public TestSupport::MeasuredTableView
 {
 public:
-    int delegateWidth(int row, int column) const
-    {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        const QModelIndex index = model()->index(row, column);
-        return itemDelegateForIndex(index)->sizeHint(option, index).width();
-    }
-    // What the widest cell of a column needs, grid line included.
-    int widestCellWidth(int column) const
-    {
-        int widest = 0;
-        for (int row = 0; row < model()->rowCount(); ++row)
-            widest = std::max(widest, delegateWidth(row, column));
-        return widest + (showGrid() ? 1 : 0);
-    }
+    int widestCellWidth(int column) const { return widestDelegateWidth(column) + (showGrid() ? 1 : 0); }
 };
 
 QList<QStandardItem *> rowOf(const QVariantList &values)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../KeyRecorder.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ struct Fixture
         table->setModel(&model);
         table->setCurrentIndex(model.index(1, 0));
     }
-    // A key press without text, so the table's own handling ignores it.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(table, &event);
-    }
 };
 
 } // namespace
@@ -57,7 +52,7 @@ TEST(TableDeleteKeys, GoToADelegateThatTakesThem)
     DeleteTaker delegate;
     f.table->setDelegate(&delegate);
     for (const auto &k : deleteKeys)
-        f.press(k.key, k.modifiers);
+        TestSupport::pressKey(f.table, k.key, k.modifiers);
     EXPECT_EQ(delegate.calls, 4);
     EXPECT_EQ(delegate.lastTable, f.table);
     EXPECT_EQ(f.parent.keysPassedOn, 0);
@@ -66,18 +61,18 @@ TEST(TableDeleteKeys, GoToADelegateThatTakesThem)
 TEST(TableDeleteKeys, OtherwiseTakeTheTablesOwnWay)
 {
     Fixture f;
-    f.press(Qt::Key_Delete);
+    TestSupport::pressKey(f.table, Qt::Key_Delete);
     EXPECT_EQ(f.parent.keysPassedOn, 1) << "no delegate";
 
     DeleteTaker delegate;
     delegate.responds = false;
     f.table->setDelegate(&delegate);
-    f.press(Qt::Key_Backspace);
+    TestSupport::pressKey(f.table, Qt::Key_Backspace);
     EXPECT_EQ(delegate.calls, 0);
     EXPECT_EQ(f.parent.keysPassedOn, 2) << "a delegate that does not take them";
 
     delegate.responds = true;
-    f.press(Qt::Key_Down);
+    TestSupport::pressKey(f.table, Qt::Key_Down);
     EXPECT_EQ(delegate.calls, 0);
     EXPECT_EQ(f.table->currentIndex().row(), 2) << "other keys keep their meaning";
 }

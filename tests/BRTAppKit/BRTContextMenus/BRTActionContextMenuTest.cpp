@@ -1,6 +1,7 @@
 #include "BRTActionContextMenu.h"
 #include "BRTContextMenuButton.h"
 #include "BRTDelayedPopUpButton.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +25,7 @@ std::optional<QPoint> popUpPosition(Show show)
     QTimer::singleShot(0, [&position] {
         if (QWidget *popup = QApplication::activePopupWidget()) {
             position = popup->geometry().topLeft();
-            if (const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOTS"); !folder.isEmpty())
-                popup->grab().save(folder + "/context-menu-popup.png");
+            TestSupport::saveScreenshot(popup->grab(), "context-menu-popup.png");
             popup->close();
         }
     });

@@ -3,6 +3,7 @@
 #include "BRTDelayedPopUpButton.h"
 #include "BRTGreyBackgroundWindow.h"
 #include "BRTViewController.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ TEST(ViewController, LoadsTheViewOnceBetweenItsHooks)
 }
 
 // Builds the buttons and the toolbar item in a grey window and checks that
-// they draw; set TABWRIGHT_SCREENSHOTS to a folder to keep the picture.
+// they draw; the picture is kept when there is a screenshot folder.
 TEST(ContextMenuWidgets, Draw)
 {
     BRTGreyBackgroundWindow window;
@@ -192,10 +193,9 @@ TEST(ContextMenuWidgets, Draw)
     QApplication::processEvents();
 
     const QImage picture = window.grab().toImage();
-    if (const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOTS"); !folder.isEmpty()) {
-        EXPECT_TRUE(picture.save(folder + "/context-menu-widgets.png"));
-        EXPECT_TRUE(picture.scaled(picture.size() * 3).save(folder + "/context-menu-widgets-x3.png"));
-    }
+    EXPECT_TRUE(TestSupport::saveScreenshot(QPixmap::fromImage(picture), "context-menu-widgets.png"));
+    EXPECT_TRUE(TestSupport::saveScreenshot(QPixmap::fromImage(picture.scaled(picture.size() * 3)),
+                                            "context-menu-widgets-x3.png"));
 
     // The dark glyphs of the first button and the blue of the toolbar image.
     auto countPixels = [&](const QRect &area, auto predicate) {

@@ -2,6 +2,7 @@
 #include "BRTEncodingPopUpButton.h"
 #include "BRTSelectEncodingsPanel.h"
 #include "StringEncodings.h"
+#include "TestSupport.h"
 #include "UserDefaults.h"
 
 #include <QAbstractItemView>
@@ -19,18 +20,7 @@ using namespace StringEncodings;
 
 namespace {
 
-// Runs the event loop until `condition` holds or a second has passed.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 1000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using TestSupport::waitFor;
 
 void pause(int milliseconds)
 {
@@ -45,12 +35,6 @@ void click(QWidget *widget, QPoint position)
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
-}
-
-void pressReturn(QWidget *widget)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
 }
 
 // Counts the signals a pop-up sends while the test runs.
@@ -167,7 +151,7 @@ TEST_F(EncodingPopUpButtonTest, ChoosingCustomizeOpensThePanelAndKeepsTheSelecti
     // By keyboard.
     popUp.showPopup();
     list->setCurrentIndex(item);
-    pressReturn(list);
+    TestSupport::pressKey(list, Qt::Key_Return);
     EXPECT_TRUE(waitFor([this] { return panelIsShown(); }));
     EXPECT_EQ(popUp.selectedEncoding(), UTF8);
 
@@ -184,7 +168,7 @@ TEST_F(EncodingPopUpButtonTest, ChoosingAnEncodingInTheListReportsIt)
     QAbstractItemView *list = popUp.view();
     ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
     list->setCurrentIndex(list->model()->index(indexOf(GB18030), 0));
-    pressReturn(list);
+    TestSupport::pressKey(list, Qt::Key_Return);
     EXPECT_EQ(recorder.chosen, QList<StringEncoding>{0x80000632ULL});
     EXPECT_EQ(popUp.selectedEncoding(), GB18030);
     EXPECT_FALSE(panelIsShown());

@@ -2,6 +2,7 @@
 
 #include "Foundation.h"
 #include "KeyedArchive.h"
+#include "TestSupport.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -269,6 +270,64 @@ TEST(BRTLineNumberRuler, DrawsNumbersMarkersAndSeparatorInTheirColours)
     EXPECT_EQ(image.pixelColor(width - 1, w.middleOfRow(0)), QColor(85, 85, 85));
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Find all hands the ruler its hits in one list; a fresh ruler (no marker
+// picture asked for yet) must show them tagged, and repaint on its own.
+TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
+{
+    const auto tagPixels = [](const QImage &image, const RulerWindow &w, int row) {
+        int count = 0;
+        const int middle = w.middleOfRow(row);
+        const int half = w.table->rowHeight(row) / 2;
+        for (int y = middle - half; y < middle + half; ++y)
+            for (int x = 0; x < image.width() - 1; ++x)
+                count += image.pixelColor(x, y) == QColor(1, 143, 217);
+        return count;
+    };
+
+    RulerWindow w(10);
+    w.ruler->setBackgroundColor(QColor(212, 212, 212));
+    w.ruler->addMarkerWithLineNumber(5); // the merge keeps lines already marked
+    PaintCounter counter;
+    w.ruler->installEventFilter(&counter);
+    w.ruler->addMarkersWithLineNumbers({4, 2, 4, 0, 500});
+    EXPECT_EQ(markedLines(*w.ruler), (QList<quint64>{2, 4, 5, 500}));
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "adding markers redisplays the ruler";
+    const QImage image = w.ruler->grab().toImage();
+    for (int row : {1, 3, 4})
+        EXPECT_GT(tagPixels(image, w, row), 20) << row;
+    for (int row : {0, 2, 5})
+        EXPECT_EQ(tagPixels(image, w, row), 0) << row;
+
+    for (const bool throughSetMarkers : {false, true}) {
+        RulerWindow fresh(10);
+        PaintCounter freshCounter;
+        fresh.ruler->installEventFilter(&freshCounter);
+        if (throughSetMarkers)
+            fresh.ruler->setMarkers({BRTLineNumberRulerMarker(4), BRTLineNumberRulerMarker(2)});
+        else
+            fresh.ruler->addMarkersWithLineNumbers({4, 2});
+        QApplication::processEvents();
+        EXPECT_GT(freshCounter.paints, 0) << throughSetMarkers;
+        const QImage shot = fresh.ruler->grab().toImage();
+        EXPECT_GT(tagPixels(shot, fresh, 1), 20) << throughSetMarkers;
+        EXPECT_GT(tagPixels(shot, fresh, 3), 20) << throughSetMarkers;
+    }
+}
+
 TEST(BRTLineNumberRuler, MillionRowsPaintOnlyWhatIsVisible)
 {
     RulerWindow w(1000000);
@@ -301,13 +360,11 @@ TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)
               0x1'0000'0005ULL);
 }
 
-// Set TABWRIGHT_SCREENSHOTS to a folder to keep a picture of the ruler for a
-// look by eye.
+// Pictures of the ruler for a look by eye, when there is a screenshot folder.
 TEST(BRTLineNumberRuler, Screenshot)
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TABWRIGHT_SCREENSHOTS not set";
+    if (TestSupport::screenshotDirectory().isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
     {
         RulerWindow w(12);
         w.ruler->setBackgroundColor(QColor(212, 212, 212));
@@ -315,14 +372,24 @@ TEST(BRTLineNumberRuler, Screenshot)
         w.ruler->addMarkerWithLineNumber(3);
         w.ruler->addMarkerWithLineNumber(10);
         QApplication::processEvents();
-        const QImage shot = w.window.grab().toImage();
-        EXPECT_TRUE(shot.save(folder + "/ruler-small.png"));
-        EXPECT_TRUE(shot.copy(0, 0, 80, 110).scaled(320, 440).save(folder + "/ruler-small-corner-x4.png"));
+        const QPixmap shot = w.window.grab();
+        EXPECT_TRUE(TestSupport::saveScreenshot(shot, "ruler-small.png"));
+        EXPECT_TRUE(TestSupport::saveScreenshot(shot.copy(0, 0, 80, 110).scaled(320, 440),
+                                                "ruler-small-corner-x4.png"));
+    }
+    {
+        // Find all's hits on a fresh ruler, as a document shows them.
+        RulerWindow w(12);
+        w.ruler->setBackgroundColor(QColor(212, 212, 212));
+        w.ruler->setEditable(false);
+        w.ruler->addMarkersWithLineNumbers({7, 2, 4});
+        QApplication::processEvents();
+        EXPECT_TRUE(TestSupport::saveScreenshot(w.window.grab(), "ruler-find-all.png"));
     }
     RulerWindow big(1000000);
     big.ruler->setBackgroundColor(QColor(212, 212, 212));
     big.table->scrollTo(big.model.index(999990, 0), QAbstractItemView::PositionAtTop);
     big.ruler->addMarkerWithLineNumber(999995);
     QApplication::processEvents();
-    EXPECT_TRUE(big.window.grab().save(folder + "/ruler-million.png"));
+    EXPECT_TRUE(TestSupport::saveScreenshot(big.window.grab(), "ruler-million.png"));
 }

@@ -225,7 +225,7 @@ TEST(ColumnContentCommandsTest, MergeJoinsInTheChosenOrderAndRemovesTheOtherSour
     EXPECT_TRUE(sheet->mergeSeparatorTextField()->isEnabled());
     sheet->mergeSeparatorTextField()->setText("-");
     sheet->mergeRemoveSourceColumnsButton()->setChecked(true);
-    if (!qEnvironmentVariableIsEmpty("TABWRIGHT_SCREENSHOT_DIR")) {
+    if (!TestSupport::screenshotDirectory().isEmpty()) {
         // Let the dimming fade in for the picture.
         QElapsedTimer fading;
         fading.start();

@@ -1,6 +1,7 @@
-// Renders the sheets and the search field to PNG files when
-// TABWRIGHT_SHEET_PICTURES names a folder, for looking at them.
+// Renders the sheets and the search field to PNG files in the screenshot
+// folder, when there is one, for looking at them.
 #include "FindSortTestSupport.h"
+#include "TestSupport.h"
 #include "FindReplace/CSVFindReplace.h"
 #include "FindReplace/FindReplaceCommand.h"
 #include "FindReplace/FindReplaceSheet.h"
@@ -9,7 +10,6 @@
 #include "Sort/SortRowsSheet.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QToolBar>
@@ -19,9 +19,8 @@
 
 TEST(SheetPicturesTest, RendersTheSheets)
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SHEET_PICTURES");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TABWRIGHT_SHEET_PICTURES to a folder";
+    if (TestSupport::screenshotDirectory().isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
     auto document = documentWithFields({{"Name", "City"}, {"Müller", "Köln"}});
     RecordingDocumentDisplay display(document.get());
     RecordingFindPresenter presenter;
@@ -31,7 +30,7 @@ TEST(SheetPicturesTest, RendersTheSheets)
     SortRowsCommand sort(document.get(), &window);
     sort.sortRowsWindow()->fillColumns(document->tableColumns());
     sort.sortRowsWindow()->adjustSize();
-    sort.sortRowsWindow()->grab().save(QDir(folder).filePath("sort-sheet.png"));
+    TestSupport::saveScreenshot(sort.sortRowsWindow()->grab(), "sort-sheet.png");
 
     FindReplaceCommand find(document.get(), &window, &presenter);
     FindReplaceSheet *sheet = find.searchWindow();
@@ -40,11 +39,11 @@ TEST(SheetPicturesTest, RendersTheSheets)
     sheet->findReplaceTextField()->setText(QStringLiteral("$1u"));
     sheet->findUseRegexButton()->setChecked(true);
     sheet->adjustSize();
-    sheet->grab().save(QDir(folder).filePath("find-sheet.png"));
+    TestSupport::saveScreenshot(sheet->grab(), "find-sheet.png");
     sheet->findSearchTextField()->setText(QStringLiteral("(M|K"));
     sheet->pressButtonWithTag(1);
     sheet->adjustSize();
-    sheet->grab().save(QDir(folder).filePath("find-sheet-error.png"));
+    TestSupport::saveScreenshot(sheet->grab(), "find-sheet-error.png");
 
     QMainWindow main;
     QToolBar *toolbar = main.addToolBar(QStringLiteral("t"));
@@ -55,21 +54,20 @@ TEST(SheetPicturesTest, RendersTheSheets)
     field->setText(QStringLiteral("mull"));
     filter.searchStringDidChanged();
     main.resize(400, 120);
-    main.grab().save(QDir(folder).filePath("search-field.png"));
+    TestSupport::saveScreenshot(main.grab(), "search-field.png");
 }
 
 #include "CSVDocumentWindow.h"
 
 TEST(SheetPicturesTest, RendersAFilteredWindow)
 {
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SHEET_PICTURES");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set TABWRIGHT_SHEET_PICTURES to a folder";
+    if (TestSupport::screenshotDirectory().isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
     auto document = documentWithFields({{"Müller", "Köln"}, {"Schmidt", "Bonn"}, {"muller", "Ulm"}, {"Meyer", "Köln"}});
     std::unique_ptr<CSVDocumentWindow> window(CSVDocumentWindow::makeWindowForDocument(document.get()));
     window->resize(700, 300);
     window->show();
     window->searchField()->setText(QStringLiteral("MULLER"));
     emit window->searchField()->returnPressed();
-    window->grab().save(QDir(folder).filePath("filtered-window.png"));
+    TestSupport::saveScreenshot(window->grab(), "filtered-window.png");
 }

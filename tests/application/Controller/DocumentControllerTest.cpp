@@ -25,29 +25,9 @@ using namespace ControllerTestSupport;
 
 namespace {
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList fieldsOf(const CSVDocument &document, qsizetype row)
 {
     return document.rowArrays().at(row)->fields();
-}
-
-// Closes every alert left open and answers how many there were.
-int dismissAlerts()
-{
-    int count = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
-            box->done(0);
-            ++count;
-        }
-    }
-    QApplication::processEvents();
-    return count;
 }
 
 class DocumentControllerTest : public ::testing::Test
@@ -60,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        dismissAlerts();
+        TestSupport::closeAlerts();
         app.reset();
         QApplication::processEvents();
     }
@@ -109,7 +89,7 @@ TEST_F(DocumentControllerTest, CancellingTheAssistantOpensNothingAndSaysNothing)
     answerAssistantWhenShown({}, false);
     EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
     EXPECT_TRUE(controller()->documents().isEmpty());
-    EXPECT_EQ(dismissAlerts(), 0);
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
 }
 
 TEST_F(DocumentControllerTest, AMissingFileIsReportedWithoutTheAssistant)
@@ -117,7 +97,7 @@ TEST_F(DocumentControllerTest, AMissingFileIsReportedWithoutTheAssistant)
     const QString path = TestSupport::scratchDirectory() + "/no such file.csv";
     EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
     EXPECT_TRUE(controller()->documents().isEmpty());
-    EXPECT_EQ(dismissAlerts(), 1);
+    EXPECT_EQ(TestSupport::closeAlerts(), 1);
 }
 
 TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
@@ -255,7 +235,7 @@ TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFil
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no save panel for the untitled document";
     EXPECT_TRUE(untitled->isDocumentEdited());
     for (const auto &[c, document] : opened) {
-        const QByteArray contents = contentsOf(document->filePath());
+        const QByteArray contents = TestSupport::fileContents(document->filePath());
         EXPECT_EQ(contents != "untouched\n", c->saved) << c->name << ": " << contents.toStdString();
         // A read-only document never counts as edited, but keeps its changes.
         EXPECT_EQ(document->isDocumentEdited(), c->edit && !c->saved && !c->readOnly) << c->name;
@@ -315,7 +295,7 @@ TEST_F(DocumentControllerTest, QuitAsksAboutEditedDocumentsAndACancelKeepsThemOp
     QApplication::processEvents();
     EXPECT_EQ(closedAll, true);
     EXPECT_TRUE(controller()->documents().isEmpty());
-    EXPECT_EQ(contentsOf(path), "1,2\n");
+    EXPECT_EQ(TestSupport::fileContents(path), "1,2\n");
 }
 
 TEST_F(DocumentControllerTest, TheDocumentsOfTheLastRunComeBackWithoutTheAssistant)

@@ -66,22 +66,6 @@ std::unique_ptr<CSVDocument> open(const QString &name, const QByteArray &bytes, 
     return document;
 }
 
-// Runs the event loop until an alert sheet is up (or 2 s have passed).
-QMessageBox *waitForAlert()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 2000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible())
-                return box;
-        }
-    }
-    return nullptr;
-}
-
 void pressButton(QMessageBox *alert, const QString &titleKey)
 {
     for (QAbstractButton *button : alert->buttons()) {
@@ -94,21 +78,10 @@ void pressButton(QMessageBox *alert, const QString &titleKey)
     ADD_FAILURE() << "no button " << titleKey.toStdString();
 }
 
-// Closes any alert a test left open, so the next one starts clean.
-void closeAlerts()
-{
-    QApplication::processEvents();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            box->reject();
-    }
-    QApplication::processEvents();
-}
-
 class ReadingTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { closeAlerts(); }
+    void TearDown() override { TestSupport::closeAlerts(); }
 };
 
 } // namespace
@@ -194,7 +167,7 @@ TEST_F(ReadingTest, MismatchSheetRepairsOrOpensReadOnly)
         ASSERT_TRUE(document);
         RecordingDocumentDisplay display(document.get());
         document->windowDidLoad();
-        QMessageBox *alert = waitForAlert();
+        QMessageBox *alert = TestSupport::waitForAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSADataErrorTitle")));
         EXPECT_EQ(alert->informativeText(), localizedString(QStringLiteral("LSADataErrorMsg")));
@@ -211,7 +184,7 @@ TEST_F(ReadingTest, MismatchSheetRepairsOrOpensReadOnly)
             ASSERT_TRUE(document->revertToContentsOfFile(document->filePath(), CSVDocument::DocumentType, nullptr));
             EXPECT_FALSE(document->isEditable());
         }
-        closeAlerts();
+        TestSupport::closeAlerts();
     }
 }
 
@@ -230,11 +203,11 @@ TEST_F(ReadingTest, IncompleteReadOpensReadOnlyWithAnAlertAndCannotBeSavedOver)
 
     RecordingDocumentDisplay display(document.get());
     document->windowDidLoad();
-    QMessageBox *alert = waitForAlert();
+    QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAIncompleteReadTitle")).arg("latin1.csv"));
     alert->accept();
-    closeAlerts();
+    TestSupport::closeAlerts();
 
     Error error;
     EXPECT_FALSE(document->saveToPath(document->filePath(), CSVDocument::DocumentType, &error));
@@ -376,7 +349,7 @@ TEST_F(ReadingTest, ReopenOfAnEditedDocumentAsksFirst)
         document->undoManager()->closeEventGroup();
         ASSERT_TRUE(document->isDocumentEdited());
         document->reopenWithEncoding(StringEncodings::ISOLatin1);
-        QMessageBox *alert = waitForAlert();
+        QMessageBox *alert = TestSupport::waitForAlert();
         ASSERT_TRUE(alert);
         pressButton(alert, discard ? QStringLiteral("LSAReopenDiscardChanges") : QStringLiteral("LSAReopenCancel"));
         if (discard) {
@@ -387,7 +360,7 @@ TEST_F(ReadingTest, ReopenOfAnEditedDocumentAsksFirst)
             EXPECT_EQ(document->rowArrays().at(0)->field(0), "edit");
             EXPECT_TRUE(document->undoManager()->canUndo());
         }
-        closeAlerts();
+        TestSupport::closeAlerts();
     }
 }
 
@@ -425,12 +398,12 @@ TEST_F(ReadingTest, InsertingEqualRowsRaisesNoSheetAndAFailedReadInsertsNothing)
     document->insertRowsFromURLWithPreset(TestSupport::writeScratchFile("more.csv", "e,f\n"), presetWith(false));
     EXPECT_EQ(document->rowArrays().size(), 3);
     EXPECT_FALSE(document->columnMismatch());
-    EXPECT_EQ(waitForAlert(), nullptr);
+    EXPECT_EQ(TestSupport::waitForAlert(), nullptr);
 
     document->insertRowsFromURLWithPreset(TestSupport::writeScratchFile("bad.csv", "x,y\n\xff\xfe\xfd,z\n"),
                                           presetWith(false));
     EXPECT_EQ(document->rowArrays().size(), 3);
-    QMessageBox *alert = waitForAlert();
+    QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg("equal.csv"));
 }

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -70,17 +69,6 @@ Result whileAssistantRuns(const std::function<void(OpenAssistantWindow *)> &act,
     return run();
 }
 
-void saveScreenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TABWRIGHT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    window->show();
-    QApplication::processEvents();
-    QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(name));
-}
-
 const QByteArray PeopleCSV = "Name;Town;Born\r\n"
                              "Ada Lovelace;London;1815\r\n"
                              "Grace Hopper;New York;1906\r\n"
@@ -116,7 +104,7 @@ TEST_F(OpenAssistantTest, ProposesTheDefaultsAndTheSeparatorFoundInTheFile)
     EXPECT_EQ(model->field(5, 1), "Warsaw\r\nParis");
     EXPECT_EQ(model->data(model->index(3, 0)).toString(), QStringLiteral("Kurt Gödel"));
     EXPECT_FALSE(window.isWarningShown());
-    saveScreenshot(&window, "open-assistant.png");
+    TestSupport::saveWindowScreenshot(&window, "open-assistant.png");
 }
 
 TEST_F(OpenAssistantTest, KeepsTheDefaultSeparatorWhenTheFileShowsNone)
@@ -162,7 +150,7 @@ TEST_F(OpenAssistantTest, WarnsWhileBytesCannotBeDecoded)
     // The preview ends where the bytes stop making sense.
     EXPECT_EQ(window.previewModel()->rowCount(), 2);
     EXPECT_EQ(window.previewModel()->field(1, 0), "J");
-    saveScreenshot(&window, "open-assistant-warning.png");
+    TestSupport::saveWindowScreenshot(&window, "open-assistant-warning.png");
 
     chooseEncoding(window.encodingPopUp(), StringEncodings::WindowsCP1252);
     EXPECT_FALSE(window.isWarningShown());

@@ -37,12 +37,6 @@ QUrl fileURL(const QString &path)
     return QUrl::fromLocalFile(path);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Runs one query on the store file through a connection of its own.
 QList<QList<QVariant>> query(const QString &path, const char *sql)
 {
@@ -183,7 +177,7 @@ TEST_F(RestorableStore, FileThatIsNotADatabaseIsLoggedAndKept)
     EXPECT_FALSE(store->dataForURL(fileURL("/tmp/a.csv")));
     EXPECT_TRUE(log.contains("Error occured adding data"));
     EXPECT_TRUE(log.contains("DB error while fetching tile data: file is not a database"));
-    EXPECT_EQ(fileBytes(storePath()), garbage);
+    EXPECT_EQ(TestSupport::fileContents(storePath()), garbage);
 }
 
 TEST_F(RestorableStore, StoreOfAnotherSchemaFailsSoftlyAndIsLeftAlone)

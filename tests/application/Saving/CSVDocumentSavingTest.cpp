@@ -27,12 +27,6 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 CSVImportExportPreset commaPreset(bool header = false)
 {
     CSVImportExportPreset preset;
@@ -61,31 +55,6 @@ QStringList linesOf(const QByteArray &bytes)
     return lines;
 }
 
-void waitFor(const std::function<bool()> &condition, int milliseconds = 2000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-QMessageBox *visibleAlert()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
-void closeAlerts()
-{
-    QApplication::processEvents();
-    while (QMessageBox *box = visibleAlert())
-        box->reject();
-    QApplication::processEvents();
-}
-
 // The user picks the item tagged `tag`.
 void chooseTag(QComboBox *popUp, qint64 tag)
 {
@@ -108,7 +77,7 @@ void chooseEncoding(BRTEncodingPopUpButton *popUp, StringEncoding encoding)
 class SavingTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { closeAlerts(); }
+    void TearDown() override { TestSupport::closeAlerts(); }
     QString path(const QString &name) const { return TestSupport::scratchDirectory() + "/" + name; }
 };
 
@@ -139,12 +108,12 @@ TEST_F(SavingTest, WritesShownColumnsInVisibleOrderAndTitlesOnlyWhenAsked)
 
     document->exportPreset()->setFirstRowIsHeader(false);
     ASSERT_TRUE(document->saveToPath(path("order-plain.csv"), CSVDocument::DocumentType, &error));
-    EXPECT_EQ(linesOf(contents(path("order-plain.csv"))), QStringList({"f2,f0", "g2,g0"}));
+    EXPECT_EQ(linesOf(TestSupport::fileContents(path("order-plain.csv"))), QStringList({"f2,f0", "g2,g0"}));
 
     CSVImportExportPreset withTitles = commaPreset(true);
     ASSERT_TRUE(document->writeToURLOfTypeErrorWithExportPreset(path("order-titles.csv"), CSVDocument::DocumentType,
                                                                 &error, withTitles));
-    EXPECT_EQ(linesOf(contents(path("order-titles.csv"))), QStringList({"t2,t0", "f2,f0", "g2,g0"}));
+    EXPECT_EQ(linesOf(TestSupport::fileContents(path("order-titles.csv"))), QStringList({"t2,t0", "f2,f0", "g2,g0"}));
     // The removed column's fields stay in the rows.
     EXPECT_EQ(document->rowArrays().at(0)->fields(), QStringList({"f0", "f1", "f2"}));
 }
@@ -159,7 +128,7 @@ TEST_F(SavingTest, ChoosesRowsBySelectionSwitchAndIgnoresTheFilter)
         Error error;
         EXPECT_TRUE(document->writeToURLOfTypeErrorWithExportPreset(path("rows-out.csv"), CSVDocument::DocumentType,
                                                                     &error, preset));
-        return linesOf(contents(path("rows-out.csv")));
+        return linesOf(TestSupport::fileContents(path("rows-out.csv")));
     };
 
     display.rowSelection = IndexSet();
@@ -180,7 +149,7 @@ TEST_F(SavingTest, ChoosesRowsBySelectionSwitchAndIgnoresTheFilter)
     EXPECT_EQ(write(selectedOnly), QStringList({"r4,e", "r0,a"}));
     Error error;
     ASSERT_TRUE(document->saveToPath(path("rows-saved.csv"), CSVDocument::DocumentType, &error));
-    EXPECT_EQ(linesOf(contents(path("rows-saved.csv"))), QStringList({"r0,a", "r1,b", "r2,c", "r3,d", "r4,e"}));
+    EXPECT_EQ(linesOf(TestSupport::fileContents(path("rows-saved.csv"))), QStringList({"r0,a", "r1,b", "r2,c", "r3,d", "r4,e"}));
 }
 
 TEST_F(SavingTest, WritesEveryEncodingAsOneStream)
@@ -212,7 +181,7 @@ TEST_F(SavingTest, WritesEveryEncodingAsOneStream)
         ASSERT_TRUE(document->writeToURLOfTypeErrorWithExportPreset(path("encoded.csv"), CSVDocument::DocumentType,
                                                                     &error, preset))
             << error.localizedDescription().toStdString();
-        const QByteArray bytes = contents(path("encoded.csv"));
+        const QByteArray bytes = TestSupport::fileContents(path("encoded.csv"));
         if (!c.start.isEmpty()) {
             EXPECT_TRUE(bytes.startsWith(c.start));
         }
@@ -242,7 +211,7 @@ TEST_F(SavingTest, FailedSaveKeepsFileAndEditedStateAndNamesRowAndEncoding)
 
     Error error;
     EXPECT_FALSE(document->saveToPath(document->filePath(), CSVDocument::DocumentType, &error));
-    EXPECT_EQ(contents(document->filePath()), original);
+    EXPECT_EQ(TestSupport::fileContents(document->filePath()), original);
     EXPECT_TRUE(document->isDocumentEdited());
     const QString message = error.localizedDescription();
     EXPECT_TRUE(message.contains(localizedString("SaveUnencodableRowMessage")
@@ -255,14 +224,13 @@ TEST_F(SavingTest, FailedSaveKeepsFileAndEditedStateAndNamesRowAndEncoding)
     document->addWindow(&window);
     window.show();
     document->saveDocument();
-    waitFor([] { return visibleAlert() != nullptr; });
-    QMessageBox *alert = visibleAlert();
+    QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_TRUE((alert->text() + alert->informativeText()).contains(QStringLiteral("中")));
-    EXPECT_EQ(contents(document->filePath()), original);
+    EXPECT_EQ(TestSupport::fileContents(document->filePath()), original);
     EXPECT_TRUE(document->isDocumentEdited());
-    closeAlerts();
+    TestSupport::closeAlerts();
     document->removeWindow(&window);
 }
 
@@ -296,7 +264,7 @@ TEST_F(SavingTest, ShortRowsAreWrittenWithEmptyFieldsAndStayShort)
     Error error;
     ASSERT_TRUE(document->writeToURLOfTypeErrorWithExportPreset(path("short-out.csv"), CSVDocument::DocumentType,
                                                                 &error, commaPreset()));
-    EXPECT_EQ(linesOf(contents(path("short-out.csv"))), QStringList({"a,b,c", "d,,", "e,f,"}));
+    EXPECT_EQ(linesOf(TestSupport::fileContents(path("short-out.csv"))), QStringList({"a,b,c", "d,,", "e,f,"}));
     EXPECT_EQ(document->rowArrays().at(1)->size(), 1);
     EXPECT_EQ(document->rowArrays().at(2)->size(), 2);
 }
@@ -310,7 +278,7 @@ TEST_F(SavingTest, ReadOnlyDocumentIsNeverEditedButItsChangesAreAskedAbout)
     document->setIsEditable(false);
     document->canCloseDocument([&](bool answer) { asked = true, shouldClose = answer; });
     EXPECT_TRUE(asked && shouldClose) << "nothing changed: closes without a question";
-    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(TestSupport::visibleAlert(), nullptr);
 
     auto edited = open("readonly-edited.csv", "a,b\nc\n");
     edited->setStringValueToRowArrayWithColumn(QStringLiteral("x"), edited->rowArrays().at(0), 0);
@@ -320,11 +288,10 @@ TEST_F(SavingTest, ReadOnlyDocumentIsNeverEditedButItsChangesAreAskedAbout)
     EXPECT_FALSE(edited->isDocumentEdited());
     asked = false;
     edited->canCloseDocument([&](bool answer) { asked = true, shouldClose = answer; });
-    waitFor([] { return visibleAlert() != nullptr; });
-    QMessageBox *alert = visibleAlert();
+    QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_NE(alert, nullptr);
     alert->button(QMessageBox::Discard)->click();
-    waitFor([&] { return asked; });
+    TestSupport::waitFor([&] { return asked; });
     EXPECT_TRUE(asked && shouldClose);
 }
 
@@ -381,7 +348,7 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     document->setStringValueToRowArrayWithColumn(QStringLiteral("x0"), document->rowArrays().at(0), 0);
     document->undoManager()->closeEventGroup();
     const QString ownPath = document->filePath();
-    const QByteArray ownBytes = contents(ownPath);
+    const QByteArray ownBytes = TestSupport::fileContents(ownPath);
 
     QMainWindow window;
     window.resize(700, 300);
@@ -400,7 +367,7 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     EXPECT_FALSE(view->onlySelectedRowsButton()->isEnabled());
     EXPECT_FALSE(view->onlySelectedRowsButton()->isChecked());
     panel->reject(); // cancelling writes nothing
-    waitFor([] { return false; }, 200);
+    TestSupport::waitFor([] { return false; }, 200);
     EXPECT_FALSE(QFile::exists(path("export.txt")));
 
     display.rowSelection.addIndex(2);
@@ -421,10 +388,10 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     ASSERT_TRUE(nameField);
     nameField->setText(path("export.txt"));
     static_cast<QDialog *>(panel)->accept(); // as the Export button does
-    waitFor([&] { return QFile::exists(path("export.txt")); });
-    EXPECT_EQ(contents(path("export.txt")), QByteArray("r2\n"));
+    TestSupport::waitFor([&] { return QFile::exists(path("export.txt")); });
+    EXPECT_EQ(TestSupport::fileContents(path("export.txt")), QByteArray("r2\n"));
     EXPECT_EQ(document->filePath(), ownPath);
-    EXPECT_EQ(contents(ownPath), ownBytes);
+    EXPECT_EQ(TestSupport::fileContents(ownPath), ownBytes);
     EXPECT_TRUE(document->isDocumentEdited());
 
     // The next export starts from the switches the user left.

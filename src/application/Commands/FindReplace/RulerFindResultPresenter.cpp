@@ -14,14 +14,8 @@ RulerFindResultPresenter::RulerFindResultPresenter(BRTLineNumberRulerWithMarker 
 
 void RulerFindResultPresenter::addMarkersWithLineNumbers(const QList<quint64> &lineNumbers)
 {
-    if (!m_ruler || lineNumbers.isEmpty())
-        return;
-    // One update for all of them: find all may mark a million lines.
-    QList<BRTLineNumberRulerMarker> markers = m_ruler->markers();
-    markers.reserve(markers.size() + lineNumbers.size());
-    for (quint64 line : lineNumbers)
-        markers.append(BRTLineNumberRulerMarker(line));
-    m_ruler->setMarkers(markers);
+    if (m_ruler)
+        m_ruler->addMarkersWithLineNumbers(lineNumbers);
 }
 
 void RulerFindResultPresenter::addSingleMarkerWithLineNumber(quint64 lineNumber)

@@ -7,7 +7,6 @@
 #include "BRTSheetPresentation.h"
 #include "Duplicates/DuplicateRowsBar.h"
 #include "Duplicates/DuplicateRowsOptionSheet.h"
-#include "DuplicateRowsTestSupport.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
@@ -33,7 +32,7 @@ namespace {
 
 using Mode = DuplicateRowScan::Mode;
 
-using DuplicateRowsTestSupport::waitFor;
+using TestSupport::waitFor;
 
 void spinEvents(int milliseconds)
 {

@@ -10,7 +10,6 @@
 #include "Duplicates/DuplicateRowsBar.h"
 #include "Duplicates/DuplicateRowsController.h"
 #include "Duplicates/DuplicateRowsOptionSheet.h"
-#include "DuplicateRowsTestSupport.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
 
@@ -26,7 +25,7 @@
 
 namespace {
 
-using DuplicateRowsTestSupport::waitFor;
+using TestSupport::waitFor;
 
 struct Fixture
 {
