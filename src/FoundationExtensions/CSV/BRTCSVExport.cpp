@@ -34,20 +34,6 @@ QString encodingName(StringEncoding encoding)
     return name.isEmpty() ? QStringLiteral("number %1").arg(encoding) : QStringLiteral("“%1”").arg(name);
 }
 
-// "“中” (U+4E2D)", or the code unit alone when it is a broken surrogate.
-QString describeCharacter(const QString &character)
-{
-    if (character.isEmpty())
-        return QStringLiteral("a character");
-    const char32_t codePoint = character.size() == 2 && character.at(0).isHighSurrogate()
-                                   ? QChar::surrogateToUcs4(character.at(0), character.at(1))
-                                   : character.at(0).unicode();
-    const QString code = QStringLiteral("U+%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
-    if (QChar::isSurrogate(codePoint))
-        return QStringLiteral("an unpaired surrogate (%1)").arg(code);
-    return QStringLiteral("the character “%1” (%2)").arg(character, code);
-}
-
 Error makeError(qint64 code, const QString &description, StringEncoding encoding)
 {
     Error error(QString::fromLatin1(BRTCSVExportErrorDomain), code, description);
@@ -264,7 +250,7 @@ Error BRTCSVExport::unencodableError(const QString &character, qint64 rowIndex) 
     Error error = makeError(BRTCSVExportUnencodableRowError,
                             QStringLiteral("%1 cannot be saved in the encoding %2: it holds %3, "
                                            "which that encoding cannot represent.")
-                                .arg(subject, encodingName(m_encoding), describeCharacter(character)),
+                                .arg(subject, encodingName(m_encoding), TextEncoder::describeCharacter(character)),
                             m_encoding);
     if (rowIndex >= 0)
         error.setUserInfoValue(QString::fromLatin1(BRTCSVExportRowIndexKey), rowIndex);

@@ -270,6 +270,17 @@ TEST(CSVReaderFailure, UnopenableFile)
     EXPECT_EQ(error.localizedDescription(), "Unable to open file for reading");
 }
 
+TEST(CSVReaderFailure, UnencodableStringNamesTheCharacter)
+{
+    Error error;
+    EXPECT_FALSE(BRTCSVParser::initWithCSVStringEncodingError(QString::fromUtf8("ab,c\nd中"), StringEncodings::ASCII, &error));
+    EXPECT_EQ(error.domain(), "net.brightmoor.net");
+    EXPECT_EQ(error.code(), 1);
+    ASSERT_NE(error.underlyingError(), nullptr);
+    EXPECT_TRUE(error.underlyingError()->localizedDescription().contains(QString::fromUtf8("“中” (U+4E2D)")))
+        << error.underlyingError()->localizedDescription().toStdString();
+}
+
 TEST(CSVReaderFailure, FileGoneBeforeARestartIsReported)
 {
     const QString path = TestSupport::writeScratchFile("gone.csv", "a,b\n");
