@@ -1,10 +1,13 @@
 #include "BRTCSVExport.h"
 
+#include "BRTCSVAdditions.h"
 #include "StringEncodings.h"
 #include "TextEncoder.h"
 
 #include <algorithm>
 #include <array>
+
+using namespace BRTCSVAdditions;
 
 namespace {
 
@@ -18,15 +21,12 @@ constexpr qsizetype kFlushThreshold = 64 * 1024;
 // FF would end the line early on reading).
 constexpr std::array<bool, 128> kQuotingTriggers = [] {
     std::array<bool, 128> triggers{};
-    for (char c : {',', ';', '\t', ' ', '\n', '\v', '\f', '\r'})
+    for (char16_t c = 0; c < 128; ++c)
+        triggers[c] = isLineBreak_csv(c);
+    for (char c : {',', ';', '\t', ' '})
         triggers[static_cast<unsigned char>(c)] = true;
     return triggers;
 }();
-
-bool isNonAsciiLineBreak(char16_t unit)
-{
-    return unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
 
 QString encodingName(StringEncoding encoding)
 {
@@ -70,7 +70,7 @@ void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstField
             hasDoubleQuote = true;
             break;
         }
-        if (unit < 128 ? kQuotingTriggers[unit] : isNonAsciiLineBreak(unit))
+        if (unit < 128 ? kQuotingTriggers[unit] : isLineBreak_csv(unit))
             quote = true;
     }
     if (hasDoubleQuote) {

@@ -306,7 +306,7 @@ void BRTCSVParser::setEncoding(StringEncoding encoding)
 void BRTCSVParser::rebuildUnitClasses()
 {
     m_unitClasses = graphemeUnitClasses();
-    for (char16_t unit : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
+    for (char16_t unit : lineBreakUnits_csv)
         m_unitClasses[unit] |= kStopsOutsideQuotes | kLineBreak;
     m_unitClasses[u'"'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
