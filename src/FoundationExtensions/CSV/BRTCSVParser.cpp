@@ -229,8 +229,12 @@ BRTCSVSeparatorType BRTCSVParser::autodetectSeparatorForCSVFile(const QString &p
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return NotFound;
-    const QByteArray head = file.read(2048);
-    for (const char byte : head) {
+    return autodetectSeparatorForCSVData(file.read(SeparatorDetectionLength));
+}
+
+BRTCSVSeparatorType BRTCSVParser::autodetectSeparatorForCSVData(QByteArrayView data)
+{
+    for (const char byte : data.first(std::min(data.size(), SeparatorDetectionLength))) {
         switch (byte) {
         case '\0':
         case '\n':

@@ -480,7 +480,13 @@ TEST(CSVReaderAutodetect, LooksAtTheRawFirstLine)
     for (const Case &c : cases) {
         const QString path = TestSupport::writeScratchFile("detect.csv", c.bytes);
         EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(path), c.expected) << c.name;
+        EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVData(c.bytes), c.expected) << c.name;
     }
+    // Both forms look at the same number of bytes.
+    const QByteArray late = QByteArray(BRTCSVParser::SeparatorDetectionLength, 'x') + ";";
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(TestSupport::writeScratchFile("late.csv", late)), NotFound);
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVData(late), NotFound);
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVData(late.mid(1)), BRTCSVSeparatorSemicolon);
     EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(TestSupport::scratchDirectory() + "/none.csv"), NotFound);
 }
 
