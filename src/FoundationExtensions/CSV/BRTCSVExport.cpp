@@ -182,7 +182,6 @@ void BRTCSVExport::startLine()
 {
     if (m_lineEnds.empty())
         m_firstPendingRow = m_rowIndex;
-    m_lineStart = m_lines.size();
     m_fieldCount = 0;
 }
 
