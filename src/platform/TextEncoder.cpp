@@ -69,6 +69,19 @@ bool TextEncoder::encode(QStringView text, QByteArray &out, bool flush)
     }
 }
 
+QString TextEncoder::describeCharacter(const QString &character)
+{
+    if (character.isEmpty())
+        return QStringLiteral("a character");
+    const char32_t codePoint = character.size() == 2 && character.at(0).isHighSurrogate()
+                                   ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                                   : character.at(0).unicode();
+    const QString code = QStringLiteral("U+%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+    if (QChar::isSurrogate(codePoint))
+        return QStringLiteral("an unpaired surrogate (%1)").arg(code);
+    return QStringLiteral("the character “%1” (%2)").arg(character, code);
+}
+
 void TextEncoder::reset()
 {
     if (m_converter)

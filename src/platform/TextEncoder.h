@@ -39,6 +39,11 @@ public:
     // Where that character starts in the text given to the failed encode().
     qsizetype failedPosition() const { return m_failedPosition; }
 
+    // `character` as an error message names it: "the character “中”
+    // (U+4E2D)", "an unpaired surrogate (U+D800)", or "a character" when
+    // it is empty.
+    static QString describeCharacter(const QString &character);
+
     // Forgets any stream state, so the next encode() starts a new stream.
     void reset();
 

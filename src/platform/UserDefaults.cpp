@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
@@ -138,9 +139,17 @@ UserDefaults::UserDefaults()
     : m_settings(std::make_unique<QSettings>(fileFormat(), QSettings::UserScope,
                                              QStringLiteral("Tabwright"), QStringLiteral("Tabwright")))
 {
+    // QSettings writes by itself at the next turn of the event loop; quitting
+    // may leave no further turn.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &UserDefaults::synchronize,
+                Qt::DirectConnection);
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    synchronize();
+}
 
 void UserDefaults::registerDefaults(const QVariantMap &registrationDictionary)
 {
@@ -265,13 +274,16 @@ void UserDefaults::setObjectForKey(const QVariant &value, const QString &key)
             m_settings->setValue(settingsKey(key), value);
         else
             m_settings->remove(settingsKey(key));
-        // Written at once: the instance lives to the end of the process and
-        // is never destroyed, so nothing would flush it later.
-        m_settings->sync();
-        if (m_settings->status() == QSettings::AccessError)
-            qWarning("UserDefaults: could not write %s", qPrintable(m_settings->fileName()));
     }
     emit defaultsChanged(key);
+}
+
+void UserDefaults::synchronize()
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->sync();
+    if (m_settings->status() == QSettings::AccessError)
+        qWarning("UserDefaults: could not write %s", qPrintable(m_settings->fileName()));
 }
 
 QVariantMap UserDefaults::registeredDefaults() const

@@ -3,7 +3,7 @@
 // written. Values are kept through QSettings in the user's configuration
 // folder, in a typed format so that 64-bit numbers, lists and maps read back
 // exactly as they were stored. One process-wide instance, safe to use from
-// any thread; it is never destroyed.
+// any thread; it is never destroyed, so it writes itself out on quitting.
 #pragma once
 
 #include <QByteArray>
@@ -48,6 +48,11 @@ public:
 
     // The registered fallbacks only, as given.
     QVariantMap registeredDefaults() const;
+
+    // Writes the stored values to the file now. Changes are otherwise
+    // written together at the next turn of the event loop and when the
+    // application is about to quit, so a run of sets costs one write.
+    void synchronize();
 
     // Forgets every stored value and every registered fallback. For tests.
     void resetAll();

@@ -1,5 +1,6 @@
 #include "IndexSet.h"
 
+#include "IndexSets.h"
 #include "ProgrammerError.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 namespace {
 
 using Ranges = std::vector<IndexRange>;
-
-IndexSet makeSet(const Ranges &ranges)
-{
-    IndexSet set;
-    for (const IndexRange &range : ranges)
-        set.addIndexesInRange(range);
-    return set;
-}
 
 struct EditCase
 {
@@ -46,8 +39,8 @@ TEST(IndexSet, EditsKeepRangesSortedAndMerged)
          [](IndexSet &s) { s.removeIndexesInRange({2, 9}); }, {{0, 2}, {11, 2}}},
         {"remove absent", {{0, 3}}, [](IndexSet &s) { s.removeIndexesInRange({3, 5}); }, {{0, 3}}},
         {"remove all", {{0, 3}, {9, 1}}, [](IndexSet &s) { s.removeAllIndexes(); }, {}},
-        {"add set", {{0, 2}}, [](IndexSet &s) { s.addIndexes(makeSet({{2, 1}, {8, 2}})); }, {{0, 3}, {8, 2}}},
-        {"remove set", {{0, 10}}, [](IndexSet &s) { s.removeIndexes(makeSet({{0, 1}, {8, 1}})); },
+        {"add set", {{0, 2}}, [](IndexSet &s) { s.addIndexes(indexSetOf({{2, 1}, {8, 2}})); }, {{0, 3}, {8, 2}}},
+        {"remove set", {{0, 10}}, [](IndexSet &s) { s.removeIndexes(indexSetOf({{0, 1}, {8, 1}})); },
          {{1, 7}, {9, 1}}},
         // Shifting as rows are inserted (positive) or deleted (negative).
         {"shift up splits", {{0, 10}}, [](IndexSet &s) { s.shiftIndexesStartingAtIndexBy(5, 3); },
@@ -64,9 +57,9 @@ TEST(IndexSet, EditsKeepRangesSortedAndMerged)
          [](IndexSet &s) { s.shiftIndexesStartingAtIndexBy(NotFound - 2, 1); }, {{0, 1}, {NotFound - 3, 1}, {NotFound - 1, 1}}},
     };
     for (const EditCase &c : cases) {
-        IndexSet set = makeSet(c.start);
+        IndexSet set = indexSetOf(c.start);
         c.edit(set);
-        EXPECT_EQ(set, makeSet(c.expected)) << c.name << ": " << qPrintable(set.description());
+        EXPECT_EQ(set, indexSetOf(c.expected)) << c.name << ": " << qPrintable(set.description());
         EXPECT_EQ(set.ranges(), c.expected) << c.name;
         qint64 count = 0;
         for (const IndexRange &range : c.expected)
@@ -77,7 +70,7 @@ TEST(IndexSet, EditsKeepRangesSortedAndMerged)
 
 TEST(IndexSet, QueriesAnswerNotFoundAtTheEdges)
 {
-    const IndexSet set = makeSet({{2, 3}, {10, 1}}); // 2, 3, 4, 10
+    const IndexSet set = indexSetOf({{2, 3}, {10, 1}}); // 2, 3, 4, 10
     struct Query
     {
         const char *name;
@@ -113,15 +106,15 @@ TEST(IndexSet, QueriesAnswerNotFoundAtTheEdges)
     EXPECT_FALSE(set.containsIndex(-1));
     EXPECT_TRUE(set.containsIndexesInRange({2, 3}));
     EXPECT_FALSE(set.containsIndexesInRange({2, 4}));
-    EXPECT_TRUE(set.containsIndexes(makeSet({{3, 2}, {10, 1}})));
-    EXPECT_FALSE(set.containsIndexes(makeSet({{3, 2}, {11, 1}})));
+    EXPECT_TRUE(set.containsIndexes(indexSetOf({{3, 2}, {10, 1}})));
+    EXPECT_FALSE(set.containsIndexes(indexSetOf({{3, 2}, {11, 1}})));
     EXPECT_TRUE(set.intersectsIndexesInRange({5, 6}));
     EXPECT_FALSE(set.intersectsIndexesInRange({5, 5}));
 }
 
 TEST(IndexSet, IteratesEveryIndexInOrder)
 {
-    const IndexSet set = makeSet({{7, 1}, {0, 3}, {20, 2}});
+    const IndexSet set = indexSetOf({{7, 1}, {0, 3}, {20, 2}});
     std::vector<qint64> seen(set.begin(), set.end());
     EXPECT_EQ(seen, (std::vector<qint64>{0, 1, 2, 7, 20, 21}));
     EXPECT_EQ(set.description(), "(0-2, 7, 20-21)");
@@ -188,7 +181,7 @@ TEST(IndexSet, AgreesWithAPlainSetUnderRandomEdits)
 
 TEST(IndexSet, RefusesIndexesOutsideTheValidRange)
 {
-    IndexSet set = makeSet({{1, 2}});
+    IndexSet set = indexSetOf({{1, 2}});
     const std::function<void()> refused[] = {
         [&] { set.addIndex(-1); },
         [&] { set.addIndex(NotFound); },
@@ -204,7 +197,7 @@ TEST(IndexSet, RefusesIndexesOutsideTheValidRange)
             EXPECT_EQ(error.name(), "NSRangeException");
         }
     }
-    EXPECT_EQ(set, makeSet({{1, 2}}));
+    EXPECT_EQ(set, indexSetOf({{1, 2}}));
     set.addIndex(NotFound - 1); // the largest valid index
     EXPECT_EQ(set.lastIndex(), NotFound - 1);
 }

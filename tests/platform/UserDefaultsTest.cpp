@@ -2,6 +2,7 @@
 
 #include "Foundation.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QDir>
 #include <QFile>
@@ -139,12 +140,32 @@ TEST_F(UserDefaultsTest, ADamagedFileIsSetAsideBeforeItIsReplaced)
         file.write("not a defaults file, and longer than the one before it");
     }
     defaults()->setIntegerForKey(2, "After");
+    defaults()->synchronize();
     EXPECT_EQ(defaults()->integerForKey("After"), 2);
     EXPECT_EQ(reread("After").toLongLong(), 2);
     QFile damaged(path + ".damaged");
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
     EXPECT_TRUE(damaged.readAll().startsWith("not a defaults file"));
     damaged.remove();
+}
+
+TEST_F(UserDefaultsTest, ARunOfSetsIsWrittenOnceAtTheNextTurnOfTheEventLoop)
+{
+    defaults()->synchronize();
+    const auto fileBytes = [] {
+        QFile file(defaults()->fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    for (int i = 0; i < 5; ++i)
+        defaults()->setIntegerForKey(i, QStringLiteral("Key%1").arg(i));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(defaults()->integerForKey("Key4"), 4);
+
+    QCoreApplication::processEvents();
+    EXPECT_NE(fileBytes(), before);
+    QSettings settings(defaults()->fileName(), UserDefaults::fileFormat());
+    EXPECT_EQ(settings.value(UserDefaults::settingsKey("Key4")).toLongLong(), 4);
 }
 
 TEST_F(UserDefaultsTest, AnnouncesEveryChangeAndResetForgetsEverything)

@@ -6,6 +6,9 @@
 #include <QChar>
 #include <QString>
 
+#include <array>
+#include <cstddef>
+
 namespace BRTCSVAdditions {
 
 // U+000A through U+000D, U+0085, U+2028 and U+2029: every one ends a line.
@@ -13,6 +16,22 @@ constexpr bool isLineBreak_csv(char16_t unit)
 {
     return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
 }
+
+// Every unit of that set, for the tables built from it.
+inline constexpr auto lineBreakUnits_csv = [] {
+    constexpr auto count = [] {
+        std::size_t n = 0;
+        for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+            n += isLineBreak_csv(char16_t(unit));
+        return n;
+    }();
+    std::array<char16_t, count> units{};
+    std::size_t n = 0;
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+        if (isLineBreak_csv(char16_t(unit)))
+            units[n++] = char16_t(unit);
+    return units;
+}();
 
 // Categories Zs, Zl and Zp plus U+0009 through U+000D and U+0085; all of
 // them lie in the basic plane, so a code unit test is exact.

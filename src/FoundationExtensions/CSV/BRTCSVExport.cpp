@@ -1,10 +1,13 @@
 #include "BRTCSVExport.h"
 
+#include "BRTCSVAdditions.h"
 #include "StringEncodings.h"
 #include "TextEncoder.h"
 
 #include <algorithm>
 #include <array>
+
+using namespace BRTCSVAdditions;
 
 namespace {
 
@@ -18,34 +21,17 @@ constexpr qsizetype kFlushThreshold = 64 * 1024;
 // FF would end the line early on reading).
 constexpr std::array<bool, 128> kQuotingTriggers = [] {
     std::array<bool, 128> triggers{};
-    for (char c : {',', ';', '\t', ' ', '\n', '\v', '\f', '\r'})
+    for (char16_t c = 0; c < 128; ++c)
+        triggers[c] = isLineBreak_csv(c);
+    for (char c : {',', ';', '\t', ' '})
         triggers[static_cast<unsigned char>(c)] = true;
     return triggers;
 }();
-
-bool isNonAsciiLineBreak(char16_t unit)
-{
-    return unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
 
 QString encodingName(StringEncoding encoding)
 {
     const QString name = StringEncodings::displayName(encoding);
     return name.isEmpty() ? QStringLiteral("number %1").arg(encoding) : QStringLiteral("“%1”").arg(name);
-}
-
-// "“中” (U+4E2D)", or the code unit alone when it is a broken surrogate.
-QString describeCharacter(const QString &character)
-{
-    if (character.isEmpty())
-        return QStringLiteral("a character");
-    const char32_t codePoint = character.size() == 2 && character.at(0).isHighSurrogate()
-                                   ? QChar::surrogateToUcs4(character.at(0), character.at(1))
-                                   : character.at(0).unicode();
-    const QString code = QStringLiteral("U+%1").arg(quint32(codePoint), 4, 16, QLatin1Char('0')).toUpper();
-    if (QChar::isSurrogate(codePoint))
-        return QStringLiteral("an unpaired surrogate (%1)").arg(code);
-    return QStringLiteral("the character “%1” (%2)").arg(character, code);
 }
 
 Error makeError(qint64 code, const QString &description, StringEncoding encoding)
@@ -84,7 +70,7 @@ void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstField
             hasDoubleQuote = true;
             break;
         }
-        if (unit < 128 ? kQuotingTriggers[unit] : isNonAsciiLineBreak(unit))
+        if (unit < 128 ? kQuotingTriggers[unit] : isLineBreak_csv(unit))
             quote = true;
     }
     if (hasDoubleQuote) {
@@ -196,7 +182,6 @@ void BRTCSVExport::startLine()
 {
     if (m_lineEnds.empty())
         m_firstPendingRow = m_rowIndex;
-    m_lineStart = m_lines.size();
     m_fieldCount = 0;
 }
 
@@ -264,7 +249,7 @@ Error BRTCSVExport::unencodableError(const QString &character, qint64 rowIndex) 
     Error error = makeError(BRTCSVExportUnencodableRowError,
                             QStringLiteral("%1 cannot be saved in the encoding %2: it holds %3, "
                                            "which that encoding cannot represent.")
-                                .arg(subject, encodingName(m_encoding), describeCharacter(character)),
+                                .arg(subject, encodingName(m_encoding), TextEncoder::describeCharacter(character)),
                             m_encoding);
     if (rowIndex >= 0)
         error.setUserInfoValue(QString::fromLatin1(BRTCSVExportRowIndexKey), rowIndex);

@@ -128,7 +128,6 @@ private:
     QString m_lines;                     // lines not yet encoded, reused
     std::vector<qsizetype> m_lineEnds;   // where each of those lines ends in m_lines
     qint64 m_firstPendingRow = 0;        // row index of the first of them
-    qsizetype m_lineStart = 0;           // where the line being built starts
     QByteArray m_output;                 // encoded bytes not yet handed to the device
 };
 

@@ -35,15 +35,16 @@
 #include "ProgrammerError.h"
 #include "StringEncodings.h"
 #include "StreamingTextDecoder.h"
+#include "TextEncoder.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QScopeGuard>
 
 #include <unicode/ubrk.h>
-#include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <bit>
 #include <exception>
 
@@ -149,30 +150,24 @@ bool openForReading(QIODevice &device)
     return device.open(QIODevice::ReadOnly);
 }
 
-// The text as bytes in `encoding`; empty optional when a character has no
-// form there or no converter exists.
-std::optional<QByteArray> encodeString(const QString &string, StringEncoding encoding)
+// The text as bytes in `encoding`. When a character has no form there, the
+// open error carries an underlying error that names it.
+std::optional<QByteArray> encodeString(const QString &string, StringEncoding encoding, Error *error)
 {
-    const QByteArray name = StringEncodings::icuConverterName(encoding);
-    if (name.isEmpty())
+    TextEncoder encoder(encoding);
+    QByteArray bytes;
+    if (encoder.encode(string, bytes, true))
+        return bytes;
+    if (!encoder.isValid()) {
+        reportError(error, openError());
         return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *converter = ucnv_open(name.constData(), &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const auto *source = reinterpret_cast<const UChar *>(string.utf16());
-    const int32_t needed = ucnv_fromUChars(converter, nullptr, 0, source, string.size(), &status);
-    std::optional<QByteArray> bytes;
-    if (status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status)) {
-        QByteArray out(needed, Qt::Uninitialized);
-        status = U_ZERO_ERROR;
-        ucnv_fromUChars(converter, out.data(), needed, source, string.size(), &status);
-        if (U_SUCCESS(status))
-            bytes = out;
     }
-    ucnv_close(converter);
-    return bytes;
+    const QString reason = QStringLiteral("The text holds %1, which the encoding “%2” cannot represent.")
+                               .arg(TextEncoder::describeCharacter(encoder.failedCharacter()),
+                                    StringEncodings::displayName(encoding));
+    reportError(error, Error(kErrorDomain, kCodeInput, kOpenFailed,
+                             std::make_shared<const Error>(kErrorDomain, kCodeInput, reason)));
+    return std::nullopt;
 }
 
 } // namespace
@@ -221,11 +216,9 @@ std::unique_ptr<BRTCSVParser> BRTCSVParser::initWithCSVStringEncodingError(const
                                                                            StringEncoding encoding,
                                                                            Error *error)
 {
-    const std::optional<QByteArray> bytes = encodeString(string, encoding);
-    if (!bytes) {
-        reportError(error, openError());
+    const std::optional<QByteArray> bytes = encodeString(string, encoding, error);
+    if (!bytes)
         return nullptr;
-    }
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(*bytes);
     return initWithStreamEncodingError(std::move(buffer), encoding, error);
@@ -236,8 +229,12 @@ BRTCSVSeparatorType BRTCSVParser::autodetectSeparatorForCSVFile(const QString &p
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return NotFound;
-    const QByteArray head = file.read(2048);
-    for (const char byte : head) {
+    return autodetectSeparatorForCSVData(file.read(SeparatorDetectionLength));
+}
+
+BRTCSVSeparatorType BRTCSVParser::autodetectSeparatorForCSVData(QByteArrayView data)
+{
+    for (const char byte : data.first(std::min(data.size(), SeparatorDetectionLength))) {
         switch (byte) {
         case '\0':
         case '\n':
@@ -313,7 +310,7 @@ void BRTCSVParser::setEncoding(StringEncoding encoding)
 void BRTCSVParser::rebuildUnitClasses()
 {
     m_unitClasses = graphemeUnitClasses();
-    for (char16_t unit : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
+    for (char16_t unit : lineBreakUnits_csv)
         m_unitClasses[unit] |= kStopsOutsideQuotes | kLineBreak;
     m_unitClasses[u'"'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;

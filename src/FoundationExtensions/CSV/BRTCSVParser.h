@@ -8,6 +8,7 @@
 #include "BRTCSVTypes.h"
 #include "Error.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -23,6 +24,10 @@ class BRTCSVParser
 public:
     // The separator found in the first line of raw bytes, or NotFound.
     static BRTCSVSeparatorType autodetectSeparatorForCSVFile(const QString &path);
+    // The same for bytes already read; only the first
+    // SeparatorDetectionLength of them count, as for a file.
+    static BRTCSVSeparatorType autodetectSeparatorForCSVData(QByteArrayView data);
+    static constexpr qsizetype SeparatorDetectionLength = 2048;
 
     // Each answers null, with code 1 "Unable to open file for reading" in
     // `error`, when the bytes cannot be opened.

@@ -1,5 +1,7 @@
 #include "StreamingTextDecoder.h"
 
+#include "Utf8Sequence.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
@@ -8,49 +10,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-namespace {
-
-// Length of the complete, well-formed UTF-8 character at s[0], 0 when the
-// bytes end inside a character that is well-formed so far, -1 when the
-// bytes are not UTF-8 (the bounds are those of the Unicode standard's table
-// of well-formed byte sequences: no overlong forms, no surrogates, nothing
-// past U+10FFFF).
-int utf8SequenceLength(const uchar *s, qsizetype available)
-{
-    const uchar lead = s[0];
-    int length;
-    uchar secondLow = 0x80;
-    uchar secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            secondLow = 0xA0;
-        else if (lead == 0xED)
-            secondHigh = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            secondLow = 0x90;
-        else if (lead == 0xF4)
-            secondHigh = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int k = 1; k < length; ++k) {
-        if (k >= available)
-            return 0;
-        const uchar low = k == 1 ? secondLow : 0x80;
-        const uchar high = k == 1 ? secondHigh : 0xBF;
-        if (s[k] < low || s[k] > high)
-            return -1;
-    }
-    return length;
-}
-
-} // namespace
 
 StreamingTextDecoder::StreamingTextDecoder(const QByteArray &icuConverter)
 {
@@ -180,7 +139,7 @@ StreamingTextDecoder::Status StreamingTextDecoder::decodeUtf8(const char *bytes,
             while (i < size && s[i] < 0x80);
             continue;
         }
-        const int length = utf8SequenceLength(s + i, size - i);
+        const int length = Utf8Sequence::length(s + i, size - i);
         if (length == 0) {
             m_pendingBytes = QByteArray(bytes + i, size - i);
             break;

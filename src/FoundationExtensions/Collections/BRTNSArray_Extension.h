@@ -11,6 +11,7 @@
 
 #include "Foundation.h"
 #include "IndexSet.h"
+#include "ObjectPointers.h"
 #include "ProgrammerError.h"
 
 #include <QHash>
@@ -34,36 +35,16 @@ namespace BRTNSArray_Extension {
 
 namespace detail {
 
-template <typename T>
-const void *identityOf(T *object) { return object; }
-template <typename T>
-const void *identityOf(const std::shared_ptr<T> &object) { return object.get(); }
-template <typename T>
-const void *identityOf(const QSharedPointer<T> &object) { return object.data(); }
-
-template <typename R>
-bool isNil(const R &) { return false; }
-template <typename R>
-bool isNil(R *answer) { return answer == nullptr; }
-template <typename R>
-bool isNil(const std::optional<R> &answer) { return !answer.has_value(); }
-inline bool isNil(const QVariant &answer) { return !answer.isValid(); }
-
-template <typename R>
-const R &valueOf(const R &answer) { return answer; }
-template <typename R>
-const R &valueOf(const std::optional<R> &answer) { return *answer; }
-
 // The type of a non-nil answer of type R.
 template <typename R>
-using ValueType = std::remove_cvref_t<decltype(valueOf(std::declval<const R &>()))>;
+using ValueType = std::remove_cvref_t<decltype(ObjectPointers::answerValue(std::declval<const R &>()))>;
 
 } // namespace detail
 
 // Elements that have an identity (pointers).
 template <typename T>
 concept Identifiable = requires(const T &element) {
-    { detail::identityOf(element) } -> std::convertible_to<const void *>;
+    { ObjectPointers::address(element) } -> std::convertible_to<const void *>;
 };
 
 // ---- Used throughout the application --------------------------------------
@@ -100,14 +81,14 @@ IndexSet indexSetForObjects(const QList<T> &self, const QList<U> &objects)
     std::vector<const void *> wanted;
     wanted.reserve(objects.size());
     for (const U &object : objects)
-        wanted.push_back(detail::identityOf(object));
+        wanted.push_back(ObjectPointers::address(object));
     std::sort(wanted.begin(), wanted.end(), std::less<>()); // a total order on addresses
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     std::vector<bool> found(wanted.size());
     std::size_t remaining = wanted.size();
     IndexSet result;
     for (qsizetype index = 0; index < self.size() && remaining > 0; ++index) {
-        const void *identity = detail::identityOf(self.at(index));
+        const void *identity = ObjectPointers::address(self.at(index));
         const auto at = std::lower_bound(wanted.cbegin(), wanted.cend(), identity, std::less<>());
         if (at == wanted.cend() || *at != identity || found[at - wanted.cbegin()])
             continue;
@@ -121,9 +102,9 @@ IndexSet indexSetForObjects(const QList<T> &self, const QList<U> &objects)
 template <Identifiable T, Identifiable U>
 bool containsObjectIdenticalTo(const QList<T> &self, const U &object)
 {
-    const void *identity = detail::identityOf(object);
+    const void *identity = ObjectPointers::address(object);
     return std::any_of(self.cbegin(), self.cend(),
-                       [identity](const T &element) { return detail::identityOf(element) == identity; });
+                       [identity](const T &element) { return ObjectPointers::address(element) == identity; });
 }
 
 // The elements that are a `Class` or of a subclass of it, in order.
@@ -175,7 +156,7 @@ QList<T> arrayFromArrayForKeyPath(const QList<T> &array, KeyPath keyPath)
 {
     QList<T> result;
     for (const T &element : array)
-        if (!detail::isNil(std::invoke(keyPath, element)))
+        if (!ObjectPointers::isNilAnswer(std::invoke(keyPath, element)))
             result.append(element);
     return result;
 }
@@ -222,8 +203,8 @@ double decimalNumberSumForSelector(const QList<T> &self, F selector)
     double sum = 0;
     for (auto it = self.crbegin(); it != self.crend(); ++it) {
         const auto answer = std::invoke(selector, *it);
-        if (!detail::isNil(answer))
-            sum += static_cast<double>(detail::valueOf(answer));
+        if (!ObjectPointers::isNilAnswer(answer))
+            sum += static_cast<double>(ObjectPointers::answerValue(answer));
     }
     return sum;
 }
@@ -251,9 +232,9 @@ QList<T> arrayByRemovingObject(const QList<T> &self, const T &object)
 template <Identifiable T, Identifiable U>
 QList<T> arrayByRemovingObjectIdenticalTo(const QList<T> &self, const U &object)
 {
-    const void *identity = detail::identityOf(object);
+    const void *identity = ObjectPointers::address(object);
     QList<T> result = self;
-    result.removeIf([identity](const T &element) { return detail::identityOf(element) == identity; });
+    result.removeIf([identity](const T &element) { return ObjectPointers::address(element) == identity; });
     return result;
 }
 
@@ -265,8 +246,8 @@ auto indexBySelector(const QList<T> &self, F selector, const Object &...object)
     QHash<detail::ValueType<Answer>, T> result;
     for (const T &element : self) {
         const Answer answer = std::invoke(selector, element, object...);
-        if (!detail::isNil(answer))
-            result.insert(detail::valueOf(answer), element);
+        if (!ObjectPointers::isNilAnswer(answer))
+            result.insert(ObjectPointers::answerValue(answer), element);
     }
     return result;
 }
@@ -279,8 +260,8 @@ auto arrayByPerformingSelector(const QList<T> &self, F selector, const Object &.
     QList<detail::ValueType<Answer>> result;
     for (const T &element : self) {
         const Answer answer = std::invoke(selector, element, object...);
-        if (!detail::isNil(answer))
-            result.append(detail::valueOf(answer));
+        if (!ObjectPointers::isNilAnswer(answer))
+            result.append(ObjectPointers::answerValue(answer));
     }
     return result;
 }
@@ -308,7 +289,7 @@ bool isIdenticalToArray(const QList<T> &self, const QList<U> &other)
     if (self.size() != other.size())
         return false;
     for (qsizetype index = self.size() - 1; index >= 0; --index)
-        if (detail::identityOf(self.at(index)) != detail::identityOf(other.at(index)))
+        if (ObjectPointers::address(self.at(index)) != ObjectPointers::address(other.at(index)))
             return false;
     return true;
 }
@@ -320,7 +301,7 @@ bool containsObjectsInOrder(const QList<T> &self, const QList<U> &other)
 {
     qsizetype found = 0;
     for (qsizetype index = 0; index < self.size() && found < other.size(); ++index)
-        if (detail::identityOf(self.at(index)) == detail::identityOf(other.at(found)))
+        if (ObjectPointers::address(self.at(index)) == ObjectPointers::address(other.at(found)))
             ++found;
     return found == other.size();
 }

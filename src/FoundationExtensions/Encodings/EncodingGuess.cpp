@@ -1,6 +1,7 @@
 #include "EncodingGuess.h"
 
 #include "StringEncodings.h"
+#include "Utf8Sequence.h"
 
 #include <unicode/ucsdet.h>
 
@@ -51,33 +52,6 @@ StringEncoding detectedEncoding(QByteArrayView sample)
     return StringEncodings::UTF8;
 }
 
-// Length of the sequence a lead byte starts, 0 for a byte that cannot lead.
-int sequenceLength(uchar lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// The allowed range of the byte after a lead byte; the tighter ranges shut
-// out overlong forms, surrogates and values above U+10FFFF.
-bool secondByteFits(uchar lead, uchar second)
-{
-    switch (lead) {
-    case 0xE0: return second >= 0xA0 && second <= 0xBF;
-    case 0xED: return second >= 0x80 && second <= 0x9F;
-    case 0xF0: return second >= 0x90 && second <= 0xBF;
-    case 0xF4: return second >= 0x80 && second <= 0x8F;
-    default: return second >= 0x80 && second <= 0xBF;
-    }
-}
-
 } // namespace
 
 bool isValidUtf8(QByteArrayView bytes, bool mayEndCut)
@@ -91,17 +65,11 @@ bool isValidUtf8(QByteArrayView bytes, bool mayEndCut)
             ++i;
         if (i == size)
             break;
-        const int length = sequenceLength(data[i]);
-        if (length == 0)
+        const int length = Utf8Sequence::length(data + i, size - i);
+        if (length < 0)
             return false;
-        for (int k = 1; k < length; ++k) {
-            if (i + k == size)
-                return mayEndCut;
-            const uchar next = data[i + k];
-            const bool fits = k == 1 ? secondByteFits(data[i], next) : (next >= 0x80 && next <= 0xBF);
-            if (!fits)
-                return false;
-        }
+        if (length == 0)
+            return mayEndCut;
         i += length;
     }
     return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "BRTRowKey.h"
+#include "ObjectPointers.h"
 
 #include "ProgrammerError.h"
 
@@ -31,37 +32,15 @@ namespace BRTNSMutableArray_Extension {
 
 namespace detail {
 
-template<class T> struct ObjectPointer : std::is_pointer<T> {};
-template<class T> struct ObjectPointer<std::shared_ptr<T>> : std::true_type {};
-template<class T> struct ObjectPointer<QSharedPointer<T>> : std::true_type {};
-template<class T> struct ObjectPointer<QPointer<T>> : std::true_type {};
-
-template<class T>
-inline constexpr bool isObjectPointer = ObjectPointer<std::remove_cvref_t<T>>::value;
-
-template<class P>
-const void *objectAddress(const P &pointer)
-{
-    if constexpr (std::is_pointer_v<P>)
-        return pointer;
-    else
-        return pointer.get();
-}
-
-template<class T>
-bool isNil(const T &object)
-{
-    if constexpr (isObjectPointer<T>)
-        return objectAddress(object) == nullptr;
-    else
-        return false;
-}
+using ObjectPointers::address;
+using ObjectPointers::isNil;
+using ObjectPointers::isObjectPointer;
 
 template<class T>
 bool isEqualObject(const T &a, const T &b)
 {
     if constexpr (isObjectPointer<T>) {
-        if (objectAddress(a) == objectAddress(b))
+        if (address(a) == address(b))
             return true;
         if constexpr (std::equality_comparable<std::remove_cvref_t<decltype(*a)>>)
             return !isNil(a) && !isNil(b) && *a == *b;
@@ -76,7 +55,7 @@ template<class T>
 bool isIdenticalObject(const T &a, const T &b)
 {
     if constexpr (isObjectPointer<T>)
-        return objectAddress(a) == objectAddress(b);
+        return address(a) == address(b);
     else
         return a == b;
 }
@@ -84,25 +63,6 @@ bool isIdenticalObject(const T &a, const T &b)
 [[noreturn]] void raiseIndexBeyondBounds(qsizetype index, qsizetype count);
 [[noreturn]] void raiseRangeBeyondBounds(qsizetype location, qsizetype length, qsizetype count);
 [[noreturn]] void raiseNilResult(qsizetype index, QStringView transformName);
-
-// A transform's result that stands for nil: a null pointer or no value.
-template<class R>
-bool isNilResult(const R &result)
-{
-    if constexpr (requires { result.has_value(); })
-        return !result.has_value();
-    else
-        return isNil(result);
-}
-
-template<class R>
-decltype(auto) resultValue(R &&result)
-{
-    if constexpr (requires { result.has_value(); })
-        return *std::forward<R>(result);
-    else
-        return std::forward<R>(result);
-}
 
 } // namespace detail
 
@@ -167,8 +127,8 @@ void removeIdenticalObjectsFromArray(List &self, const Objects &objects)
     if constexpr (detail::isObjectPointer<T>) {
         QSet<const void *> addresses;
         for (const auto &object : objects)
-            addresses.insert(detail::objectAddress(object));
-        removeListed([&](const T &element) { return addresses.contains(detail::objectAddress(element)); });
+            addresses.insert(detail::address(object));
+        removeListed([&](const T &element) { return addresses.contains(detail::address(element)); });
     } else {
         const std::vector<T> values(std::ranges::begin(objects), std::ranges::end(objects));
         removeListed([&](const T &element) { return std::find(values.begin(), values.end(), element) != values.end(); });
@@ -185,7 +145,7 @@ void addObjectsFromSet(List &self, const Set &set)
 
 // Replaces each element of [location, location + length) by `transform`
 // applied to it, all at once after every result is known. A nil result
-// (null pointer, empty optional) is logged and fails the whole call; on any
+// (null pointer, empty optional, invalid QVariant) is logged and fails the whole call; on any
 // exception the list is left unchanged and the exception passes on.
 // `transformName` names the transform in the log.
 template<MutableArray List, class Transform>
@@ -200,9 +160,9 @@ void replaceObjectsInRangeByApplyingSelector(List &self, qsizetype location, qsi
     results.reserve(length);
     for (qsizetype i = location; i < location + length; ++i) {
         auto result = std::invoke(transform, std::as_const(self[i]));
-        if (detail::isNilResult(result))
+        if (ObjectPointers::isNilAnswer(result))
             detail::raiseNilResult(i, transformName);
-        results.push_back(detail::resultValue(std::move(result)));
+        results.push_back(ObjectPointers::answerValue(std::move(result)));
     }
     std::move(results.begin(), results.end(), self.begin() + location);
 }

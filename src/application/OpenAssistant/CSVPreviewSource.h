@@ -24,6 +24,8 @@ public:
     // The file goes on beyond the bytes read.
     bool isTruncated() const { return m_truncated; }
 
+    // The bytes read, as they are.
+    QByteArray head() const { return m_head; }
     // The bytes read, cut after the last whole character of `encoding` when
     // the file goes on: a character cut in two by the limit must not show as
     // bytes that cannot be decoded.

@@ -1,12 +1,12 @@
 #include "OpenAssistantWindow.h"
 
 #include "ApplicationDefaults.h"
-#include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
 #include "BRTLineNumberRulerWithMarker.h"
 #include "CSV/BRTCSVParser.h"
 #include "CSVPreviewModel.h"
 #include "CSVPreviewReader.h"
+#include "EncodingGuess.h"
 #include "PresetPopUps.h"
 #include "SheetPresenter.h"
 #include "StringsTable.h"
@@ -184,7 +184,10 @@ QWidget *OpenAssistantWindow::buildWarning()
 void OpenAssistantWindow::proposeSettings()
 {
     const UserDefaults *defaults = UserDefaults::standardUserDefaults();
-    m_encodingPopUp->setEncodingDefaultEntry(BRTEncodingManager::encodingForFile(m_source.path()), false);
+    // The head in hand decides both guesses: the file is not read again,
+    // which a pipe could not answer anyway.
+    m_encodingPopUp->setEncodingDefaultEntry(EncodingGuess::encodingOfSample(m_source.head(), m_source.isTruncated()),
+                                             false);
 
     PresetPopUps::selectItemWithTag(m_separatorPopUp, defaults->integerForKey(TBWDefaultSeparatorKey));
     PresetPopUps::selectItemWithTag(m_lineEndingPopUp, defaults->integerForKey(TBWDefaultLineEndingKey));
@@ -192,7 +195,7 @@ void OpenAssistantWindow::proposeSettings()
     m_trimSpacesButton->setChecked(defaults->boolForKey(TBWDefaultTrimSpacesKey));
     m_forceQuotesButton->setChecked(defaults->boolForKey(TBWDefaultForceQuotesKey));
 
-    const BRTCSVSeparatorType detected = BRTCSVParser::autodetectSeparatorForCSVFile(m_source.path());
+    const BRTCSVSeparatorType detected = BRTCSVParser::autodetectSeparatorForCSVData(m_source.head());
     if (detected != NotFound)
         PresetPopUps::selectItemWithTag(m_separatorPopUp, detected);
 }

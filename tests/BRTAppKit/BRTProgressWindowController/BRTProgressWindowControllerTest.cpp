@@ -1,6 +1,7 @@
 #include "BRTProgressWindowController.h"
 
 #include "BRTProgressWindow.h"
+#include "CapturedMessages.h"
 #include "NotificationCenter.h"
 #include "ProgrammerError.h"
 #include "TestSupport.h"
@@ -39,20 +40,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMilliseconds = 5000
     }
     return true;
 }
-
-// Collects the warnings logged while it lives.
-class WarningLog
-{
-public:
-    WarningLog() { s_lines.clear(); m_previous = qInstallMessageHandler(&WarningLog::record); }
-    ~WarningLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 // What the completion handler saw when it ran.
 struct Completion
@@ -327,7 +314,7 @@ TEST_F(ProgressWindowTest, IndeterminateStageWithoutCancelWidensTheBar)
 
 TEST_F(ProgressWindowTest, EmptyQueueWarnsAndCallsTheHandlerAtOnce)
 {
-    WarningLog log;
+    CapturedMessages log;
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     EXPECT_EQ(completion.calls, 1) << "synchronously";
@@ -343,7 +330,7 @@ TEST_F(ProgressWindowTest, WorkFinishedBeforeTheSheetCountsAsAnEmptyQueue)
 {
     controller->operationQueue()->addOperationWithBlock([](const Operation &) {});
     controller->operationQueue()->waitUntilAllOperationsAreFinished();
-    WarningLog log;
+    CapturedMessages log;
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     EXPECT_EQ(completion.calls, 1);
@@ -362,7 +349,7 @@ TEST_F(ProgressWindowTest, RefusesANullWindowAndCallsFromOtherThreads)
     }
 
     controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
-    WarningLog log;
+    CapturedMessages log;
     bool called = false;
     QThread *thread = QThread::create([&] {
         controller->beginProgressSheetForWindowCompletionHandler(&document, [&](bool) { called = true; });

@@ -270,6 +270,17 @@ TEST(CSVReaderFailure, UnopenableFile)
     EXPECT_EQ(error.localizedDescription(), "Unable to open file for reading");
 }
 
+TEST(CSVReaderFailure, UnencodableStringNamesTheCharacter)
+{
+    Error error;
+    EXPECT_FALSE(BRTCSVParser::initWithCSVStringEncodingError(QString::fromUtf8("ab,c\nd中"), StringEncodings::ASCII, &error));
+    EXPECT_EQ(error.domain(), "net.brightmoor.net");
+    EXPECT_EQ(error.code(), 1);
+    ASSERT_NE(error.underlyingError(), nullptr);
+    EXPECT_TRUE(error.underlyingError()->localizedDescription().contains(QString::fromUtf8("“中” (U+4E2D)")))
+        << error.underlyingError()->localizedDescription().toStdString();
+}
+
 TEST(CSVReaderFailure, FileGoneBeforeARestartIsReported)
 {
     const QString path = TestSupport::writeScratchFile("gone.csv", "a,b\n");
@@ -469,7 +480,13 @@ TEST(CSVReaderAutodetect, LooksAtTheRawFirstLine)
     for (const Case &c : cases) {
         const QString path = TestSupport::writeScratchFile("detect.csv", c.bytes);
         EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(path), c.expected) << c.name;
+        EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVData(c.bytes), c.expected) << c.name;
     }
+    // Both forms look at the same number of bytes.
+    const QByteArray late = QByteArray(BRTCSVParser::SeparatorDetectionLength, 'x') + ";";
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(TestSupport::writeScratchFile("late.csv", late)), NotFound);
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVData(late), NotFound);
+    EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVData(late.mid(1)), BRTCSVSeparatorSemicolon);
     EXPECT_EQ(BRTCSVParser::autodetectSeparatorForCSVFile(TestSupport::scratchDirectory() + "/none.csv"), NotFound);
 }
 

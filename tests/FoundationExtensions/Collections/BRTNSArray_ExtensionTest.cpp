@@ -181,6 +181,17 @@ TEST(BRTNSArray_Extension, SelectorsAsCallables)
     EXPECT_EQ(arrayByRemovingObject(QStringList{"a", "b", "a"}, QString("a")), QStringList{"b"});
 }
 
+TEST(BRTNSArray_Extension, NullSharedPointerAnswersAreNil)
+{
+    const RowPtr ada = row({"Ada", "36"}), grace = row({"Grace", "x"});
+    const QList<RowPtr> rows{ada, grace};
+    const auto selfUnlessNumbered = [](const RowPtr &r) { return r->number() ? RowPtr() : r; };
+    EXPECT_EQ(arrayByPerformingSelector(rows, selfUnlessNumbered), QList<RowPtr>{grace});
+    EXPECT_EQ(arrayFromArrayForKeyPath(rows, selfUnlessNumbered), QList<RowPtr>{grace});
+    const auto selfOrNull = [](const RowPtr &r) { return r->number() ? QSharedPointer<Row>() : QSharedPointer<Row>(new Row(*r)); };
+    EXPECT_EQ(arrayByPerformingSelector(rows, selfOrNull).size(), 1);
+}
+
 TEST(BRTNSArray_Extension, DeepCopies)
 {
     const QVariantList nested{"a", QVariantList{"b", 2}, QVariantMap{{"k", "b"}}};

@@ -1,19 +1,13 @@
 #include "MoveObjectsAtIndexes.h"
 
+#include "IndexSets.h"
+
 #include <QList>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-IndexSet indexes(std::initializer_list<qint64> list)
-{
-    IndexSet set;
-    for (qint64 index : list)
-        set.addIndex(index);
-    return set;
-}
-
 QList<int> count(int n)
 {
     QList<int> list;
@@ -34,15 +28,15 @@ TEST(MoveObjectsAtIndexes, MovesToTheDropGap)
         QList<int> expected;
     };
     const Case cases[] = {
-        {"two first down", 5, indexes({0, 1}), 4, {2, 3, 0, 1, 4}},
-        {"block down in a longer list", 8, indexes({2, 3}), 6, {0, 1, 4, 5, 2, 3, 6, 7}},
-        {"one up to the top", 5, indexes({3}), 0, {3, 0, 1, 2, 4}},
-        {"scattered, kept in order", 5, indexes({0, 2}), 4, {1, 3, 0, 2, 4}},
-        {"around the gap", 6, indexes({1, 4}), 3, {0, 2, 1, 4, 3, 5}},
-        {"to the end", 5, indexes({1}), 5, {0, 2, 3, 4, 1}},
-        {"past the end", 5, indexes({1}), 99, {0, 2, 3, 4, 1}},
-        {"negative gap counts as 0", 5, indexes({2}), -3, {2, 0, 1, 3, 4}},
-        {"onto its own gap", 5, indexes({2}), 2, {0, 1, 2, 3, 4}},
+        {"two first down", 5, indexSetOf({{0, 2}}), 4, {2, 3, 0, 1, 4}},
+        {"block down in a longer list", 8, indexSetOf({{2, 2}}), 6, {0, 1, 4, 5, 2, 3, 6, 7}},
+        {"one up to the top", 5, indexSetOf({{3, 1}}), 0, {3, 0, 1, 2, 4}},
+        {"scattered, kept in order", 5, indexSetOf({{0, 1}, {2, 1}}), 4, {1, 3, 0, 2, 4}},
+        {"around the gap", 6, indexSetOf({{1, 1}, {4, 1}}), 3, {0, 2, 1, 4, 3, 5}},
+        {"to the end", 5, indexSetOf({{1, 1}}), 5, {0, 2, 3, 4, 1}},
+        {"past the end", 5, indexSetOf({{1, 1}}), 99, {0, 2, 3, 4, 1}},
+        {"negative gap counts as 0", 5, indexSetOf({{2, 1}}), -3, {2, 0, 1, 3, 4}},
+        {"onto its own gap", 5, indexSetOf({{2, 1}}), 2, {0, 1, 2, 3, 4}},
         {"nothing to move", 3, IndexSet(), 0, {0, 1, 2}},
     };
     for (const Case &c : cases) {
@@ -60,6 +54,6 @@ TEST(MoveObjectsAtIndexes, MovesToTheDropGap)
 TEST(MoveObjectsAtIndexes, AnIndexOutsideTheListLeavesItUnchanged)
 {
     QList<int> list = count(3);
-    EXPECT_THROW(moveObjectsAtIndexesToIndex(list, indexes({1, 3}), 0), ProgrammerError);
+    EXPECT_THROW(moveObjectsAtIndexesToIndex(list, indexSetOf({{1, 1}, {3, 1}}), 0), ProgrammerError);
     EXPECT_EQ(list, count(3));
 }

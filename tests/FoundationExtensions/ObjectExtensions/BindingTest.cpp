@@ -50,7 +50,7 @@ TEST_F(PropagateValue, SetsTheObservedPropertyAndNothingWhenUnbound)
 
     propagateValueForBinding(view, QStringLiteral("other"), "isValid");
     EXPECT_EQ(model.objectName(), "edited");
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST_F(PropagateValue, ANullBindingNameIsAProgrammingError)
@@ -79,7 +79,7 @@ TEST_F(PropagateValue, ReverseTransformsWhenTheTransformerAllowsIt)
     view.bind("value", byObject);
     propagateValueForBinding(view, QStringLiteral("kept+"), "value");
     EXPECT_EQ(model.objectName(), "kept+");
-    EXPECT_EQ(log.lines, QStringList{WarningText});
+    EXPECT_EQ(log.lines(), QStringList{WarningText});
     BRTValueTransformer::setValueTransformerForName(nullptr, "Suffixer");
 }
 
@@ -90,7 +90,7 @@ TEST_F(PropagateValue, AnUnknownTransformerNameCountsAsNone)
     view.bind("value", info);
     propagateValueForBinding(view, QStringLiteral("plain"), "value");
     EXPECT_EQ(model.objectName(), "plain");
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST_F(PropagateValue, LogsAndSetsNothingWithoutObservedObjectOrKeyPath)
@@ -115,7 +115,7 @@ TEST_F(PropagateValue, LogsAndSetsNothingWithoutObservedObjectOrKeyPath)
     view.bind("value", boundToModel(QString()));
     propagateValueForBinding(view, QStringLiteral("x"), "value");
 
-    EXPECT_EQ(log.lines, (QStringList{noObject, noObject, noKeyPath}));
+    EXPECT_EQ(log.lines(), (QStringList{noObject, noObject, noKeyPath}));
     EXPECT_TRUE(model.objectName().isEmpty());
 }
 

@@ -123,7 +123,7 @@ TYPED_TEST(ArrayHelpers, ANilResultFailsTheWholeReplacement)
         EXPECT_EQ(error.name(), "NSInvalidArgumentException");
     }
     EXPECT_EQ(list, (TypeParam{"a", "b", "c", "d"}));
-    EXPECT_EQ(log.lines, QStringList{"Object at index 2 returned nil from uppercaseUnlessC"});
+    EXPECT_EQ(log.lines(), QStringList{"Object at index 2 returned nil from uppercaseUnlessC"});
 }
 
 TYPED_TEST(ArrayHelpers, AnExceptionFromTheTransformLeavesTheListUnchanged)
@@ -177,7 +177,7 @@ TEST(ObjectArrayHelpers, ReplacingWithNullPointerIsNil)
         return row->first() == "b" ? Row() : makeRow({row->first() + "!"});
     }, u"exclaimed"), ProgrammerError);
     EXPECT_EQ(rows, before);
-    EXPECT_EQ(log.lines, QStringList{"Object at index 1 returned nil from exclaimed"});
+    EXPECT_EQ(log.lines(), QStringList{"Object at index 1 returned nil from exclaimed"});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
 #include "CSVPreviewModel.h"
+#include "EncodingGuess.h"
 #include "PresetPopUps.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -22,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +120,27 @@ TEST_F(OpenAssistantTest, KeepsTheDefaultSeparatorWhenTheFileShowsNone)
                                OpenAssistantWindow::Purpose::Import);
     EXPECT_EQ(window.windowTitle(), localizedString("LSImportAssistant") + " (one-column.csv)");
     EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorTab);
+}
+
+TEST_F(OpenAssistantTest, ProposesFromTheOneReadOfAPipe)
+{
+    // A pipe answers its bytes once: every guess must come from that read.
+    const QString pipe = TestSupport::scratchDirectory() + "/people-pipe.csv";
+    QFile::remove(pipe);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray latin1 = "Name;Town\nKurt G\xF6" "del;Br\xFCnn\nEmmy Noether;Erlangen\n";
+    std::thread writer([&] {
+        QFile out(pipe);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(latin1);
+    });
+    OpenAssistantWindow window(pipe, OpenAssistantWindow::Purpose::Open);
+    writer.join();
+    QFile::remove(pipe);
+
+    EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(window.encodingPopUp()->selectedEncoding(), EncodingGuess::encodingOfSample(latin1, false));
+    EXPECT_EQ(window.previewModel()->rowCount(), 3);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 
+#include "CapturedMessages.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,24 +14,6 @@
 #include <thread>
 
 namespace {
-
-// Collects the warnings logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    bool contains(const QString &text) const
-    {
-        return std::any_of(s_lines.begin(), s_lines.end(), [&](const QString &l) { return l.contains(text); });
-    }
-    const QStringList &lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 QUrl fileURL(const QString &path)
 {
@@ -154,7 +137,7 @@ TEST_F(RestorableStore, WaitsForAnotherInstanceThatHoldsTheWriteLock)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
-    LogCapture log;
+    CapturedMessages log;
     store->setDataForURL("after the lock", fileURL("/tmp/locked.csv"));
     release.join();
     sqlite3_close(other);
@@ -170,7 +153,7 @@ TEST_F(RestorableStore, FileThatIsNotADatabaseIsLoggedAndKept)
     file.write(garbage);
     file.close();
 
-    LogCapture log;
+    CapturedMessages log;
     auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
     ASSERT_TRUE(store);
     store->setDataForURL("lost", fileURL("/tmp/a.csv"));
@@ -188,7 +171,7 @@ TEST_F(RestorableStore, StoreOfAnotherSchemaFailsSoftlyAndIsLeftAlone)
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
-    LogCapture log;
+    CapturedMessages log;
     auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->dataForURL(fileURL("/tmp/a.csv")));
@@ -213,7 +196,7 @@ TEST_F(RestorableStore, ReadOnlyStoreStillAnswersLookups)
         GTEST_SKIP() << "permissions do not bind this user";
     }
 
-    LogCapture log;
+    CapturedMessages log;
     auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
     ASSERT_TRUE(store);
     EXPECT_EQ(store->dataForURL(fileURL("/tmp/a.csv")), QByteArray("old"));
@@ -226,7 +209,7 @@ TEST_F(RestorableStore, ReadOnlyStoreStillAnswersLookups)
 TEST_F(RestorableStore, FolderThatCannotBeMadeGivesNoStore)
 {
     const QString blocker = TestSupport::writeScratchFile("not-a-folder", "x");
-    LogCapture log;
+    CapturedMessages log;
     EXPECT_FALSE(CSVRestorableDBManager::initWithFolderPath(blocker + "/Tabwright"));
     EXPECT_TRUE(log.contains("Could not connect to database - "));
 }
