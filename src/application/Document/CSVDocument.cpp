@@ -225,6 +225,18 @@ CSVTableColumnArray CSVDocument::selectedColumns() const
     return columns;
 }
 
+QList<qint64> CSVDocument::storageIndexesOfColumns(const CSVTableColumnArray &columns)
+{
+    QList<qint64> indexes;
+    indexes.reserve(columns.size());
+    for (const CSVTableColumnPointer &column : columns) {
+        const qint64 index = column->storageIndex();
+        if (index != NotFound)
+            indexes.append(index);
+    }
+    return indexes;
+}
+
 qint64 CSVDocument::numberOfSelectedRows() const
 {
     return m_display ? m_display->selectedRowIndexes().count() : 0;

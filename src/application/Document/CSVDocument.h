@@ -193,6 +193,9 @@ public:
     CSVRowArray selectedRows();
     // The selected table columns in visible order.
     CSVTableColumnArray selectedColumns() const;
+    // The storage indexes that `columns` show, in their order; a column that
+    // shows no field (the row title) has none and is left out.
+    static QList<qint64> storageIndexesOfColumns(const CSVTableColumnArray &columns);
     qint64 numberOfSelectedRows() const;
     qint64 numberOfSelectedColumns() const;
     // Visible position of the column with that identifier, or NotFound.

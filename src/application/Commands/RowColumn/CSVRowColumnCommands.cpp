@@ -326,7 +326,7 @@ void CSVRowColumnCommands::selectedRowIsHeader()
     const CSVRowPointer row = rows.at(index);
     for (const CSVTableColumnPointer &column : m_document->tableColumns()) {
         const qint64 storageIndex = column->storageIndex();
-        if (column->identifier() == CSVTableColumn::RowTitleIdentifier || storageIndex == NotFound)
+        if (storageIndex == NotFound)
             continue;
         m_document->tableColumnSetTitle(column, row->field(storageIndex));
     }
