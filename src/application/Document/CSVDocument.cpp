@@ -46,13 +46,10 @@ StringEncoding encodingForFile(const QString &path)
 void copyPresetSettings(const CSVImportExportPreset &from, CSVImportExportPreset &to, bool firstRowIsHeader,
                         bool withTrimming)
 {
-    to.setStringEncoding(from.stringEncoding());
-    to.setSeparatorType(from.separatorType());
-    to.setLineEndingType(from.lineEndingType());
+    to.setFileSettingsFromPreset(from);
     to.setFirstRowIsHeader(firstRowIsHeader);
     if (withTrimming)
         to.setTrimSpaces(from.trimSpaces());
-    to.setForceQuotes(from.forceQuotes());
 }
 
 // Longest and shortest row length; both 0 without rows.
