@@ -4,6 +4,7 @@
 #include "CSVDocumentDisplay.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
+#include "CSVRulesManager.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
 #include "StringEncodings.h"
@@ -85,7 +86,7 @@ CSVDocument::CSVDocument(QObject *parent)
     m_rowArrays.append(CSVRow::rowWithEmptyFields(4));
     initializeColumns();
     NotificationCenter *center = NotificationCenter::defaultCenter();
-    for (const QString &name : {PrefsChangedNotification, RulesDidChangeNotification})
+    for (const QString &name : {PrefsChangedNotification, CSVRulesManagerRulesDidChanged})
         center->addObserver(this, name, nullptr, [this](const Notification &) { handlePrefsChange(); });
 }
 

@@ -55,7 +55,6 @@ public:
     // The document type of every file the document reads.
     static inline const QString DocumentType = QStringLiteral("CSVDoc");
     static inline const QString PrefsChangedNotification = QStringLiteral("PrefsChanged");
-    static inline const QString RulesDidChangeNotification = QStringLiteral("CSVRulesManagerRulesDidChanged");
 
     // A new, untitled document: one row of four empty fields, four columns
     // titled "1" to "4", fresh presets.

@@ -3,6 +3,7 @@
 #include "BRTCSVParser.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
+#include "CSVRulesManager.h"
 #include "NotificationCenter.h"
 #include "RecordingDocumentDisplay.h"
 #include "StringEncodings.h"
@@ -464,7 +465,7 @@ TEST_F(ReadingTest, PreferenceAndRuleChangesReloadTheTable)
     CSVDocument document;
     RecordingDocumentDisplay display(&document);
     NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::PrefsChangedNotification);
-    NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::RulesDidChangeNotification);
+    NotificationCenter::defaultCenter()->postNotificationName(CSVRulesManagerRulesDidChanged);
     EXPECT_EQ(display.log, QStringList({"reloadData", "reloadData"}));
 }
 
