@@ -361,8 +361,11 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);
     if (!parser) {
         qWarning().noquote() << QStringLiteral("ERROR: %1").arg(openError.localizedDescription());
-        // The document base words the message and names the file.
-        reportError(error, Error(Document::ErrorDomain, Document::FileReadError, QString(),
+        // Worded as the document base words a failed read, so that an insert
+        // names the file just as an open does.
+        const QString message = localizedString(QStringLiteral("ReadFailedMessage"), QStringLiteral("Document"))
+                                    .arg(QFileInfo(path).fileName());
+        reportError(error, Error(Document::ErrorDomain, Document::FileReadError, message,
                                  std::make_shared<Error>(openError)));
         return result;
     }
@@ -499,7 +502,12 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
     resetSearchField();
     Error error;
     ReadResult result = readRows(path, preset, &error);
-    if (!result.opened || result.failure) {
+    if (!result.opened) {
+        // Another encoding cannot help a file that does not open.
+        presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(displayName()), error);
+        return;
+    }
+    if (result.failure) {
         // Rows that are only part of the file would be taken for all of it.
         showIncompleteReadAlert(QStringLiteral("LSAInsertReadErrorTitle"), QStringLiteral("LSAInsertReadErrorMsg"),
                                 preset.stringEncoding());
