@@ -379,5 +379,10 @@ public:
     // fields up to numberOfColumns(), then `count` empty ones, in one pass
     // and without undo; numberOfColumns() is left for the caller to raise.
     void appendEmptyFieldsToEveryRow(qint64 count);
+    // Adds one storage column per table column given, from numberOfColumns()
+    // up, and shows them from visible `position` on: the rows get their
+    // empty fields (no undo), each column the identifier of its storage
+    // index (its insertion is undoable), and numberOfColumns() grows.
+    void insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position);
     // ---- end of row, column and column content commands ----
 };

@@ -338,18 +338,14 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
     for (auto column = selected.crbegin(); column != selected.crend(); ++column)
         self.removeTableColumn(*column);
 
-    // The new storage indexes get their empty fields in every row, without
-    // undo, as when a column is added.
-    for (const CSVRowPointer &row : self.rowArrays())
-        row->padToSize(row->size() + count);
+    // The new storage indexes are added as when a column is added.
+    CSVTableColumnArray columns;
     for (qsizetype j = 0; j < count; ++j) {
         const CSVColumnDescription &description = archive->columns().at(j);
-        self.insertTableColumnAtIndex(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
-                                          description.name, QString::number(self.numberOfColumns()),
-                                          description.width, description.contentAlignment),
-                                      position + j);
-        self.setNumberOfColumns(self.numberOfColumns() + 1);
+        columns.append(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
+            description.name, QString(), description.width, description.contentAlignment));
     }
+    self.insertStorageColumnsAtIndex(columns, position);
 
     // The replaced rows go in one undo record.
     const CSVRowArray appended = pasted->mid(replaced);
