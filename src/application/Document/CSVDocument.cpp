@@ -84,7 +84,7 @@ CSVDocument::CSVDocument(QObject *parent)
     , m_exportPreset(std::make_shared<CSVImportExportPreset>())
 {
     m_rowArrays.append(CSVRow::rowWithEmptyFields(4));
-    initializeColumns();
+    buildTableViewColumns();
     NotificationCenter *center = NotificationCenter::defaultCenter();
     for (const QString &name : {PrefsChangedNotification, CSVRulesManagerRulesDidChanged})
         center->addObserver(this, name, nullptr, [this](const Notification &) { handlePrefsChange(); });
@@ -101,12 +101,6 @@ CSVDocument::~CSVDocument()
         removeWindow(window);
         delete window;
     }
-}
-
-void CSVDocument::initializeColumns()
-{
-    m_tableColumns.clear();
-    buildTableViewColumns();
 }
 
 std::unique_ptr<CSVDocument> CSVDocument::initWithContentsOfURLOfTypeWithPresetError(
@@ -128,7 +122,7 @@ std::unique_ptr<CSVDocument> CSVDocument::initWithRowsWithPresetError(const CSVR
     copyPresetSettings(preset, *document->m_exportPreset, false, false);
     document->m_rowArrays = rows;
     document->m_numberOfColumns = rowLengthRange(rows).second;
-    document->initializeColumns();
+    document->buildTableViewColumns();
     return document;
 }
 

@@ -301,7 +301,6 @@ public:
 private:
     struct ReadResult;
 
-    void initializeColumns();
     ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error);
     void takePresetsFromStoreOrDetection(const QString &path);
     void setReadIsIncomplete(bool incomplete);
