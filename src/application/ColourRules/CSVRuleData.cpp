@@ -95,7 +95,7 @@ void CSVRuleData::setIgnorCase(bool ignorCase)
     m_regex.reset();
 }
 
-bool CSVRuleData::matchesString(const QString &text) const
+bool CSVRuleData::matchesString(QStringView text) const
 {
     if (!m_useRegex) {
         // An empty needle is "not found", as a substring search should say;

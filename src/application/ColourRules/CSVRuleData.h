@@ -56,7 +56,7 @@ public:
     // Whether the rule matches the (non-empty) text of a cell, whatever its
     // active switch: a regular expression found anywhere in the text, or the
     // match text as a substring. An empty plain match text matches nothing.
-    bool matchesString(const QString &text) const;
+    bool matchesString(QStringView text) const;
 
 private:
     QString m_matchString;

@@ -115,7 +115,7 @@ void CSVRulesManager::moveRulesToIndex(const IndexSet &indexes, qint64 index)
     synchronize();
 }
 
-QColor CSVRulesManager::colorMatchingString(const QString &string) const
+QColor CSVRulesManager::colorMatchingString(QStringView string) const
 {
     if (string.isEmpty())
         return m_emptyCellColor;

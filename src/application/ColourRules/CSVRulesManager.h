@@ -57,7 +57,7 @@ public:
     // The background colour for a cell's text: the empty-cell colour for an
     // empty or null text, else the colour of the first active rule that
     // matches, else the other-cell colour. Alpha 0 means "draw no background".
-    QColor colorMatchingString(const QString &string) const;
+    QColor colorMatchingString(QStringView string) const;
 
     QColor emptyCellColor() const { return m_emptyCellColor; }
     void setEmptyCellColor(const QColor &color) { m_emptyCellColor = color; }

@@ -27,7 +27,7 @@ RuleRegex::RuleRegex(const QString &pattern, bool caseInsensitive)
 
 RuleRegex::~RuleRegex() = default;
 
-bool RuleRegex::findIn(const QString &text)
+bool RuleRegex::findIn(QStringView text)
 {
     if (!m_matcher || isSetAside() || text.size() > std::numeric_limits<int32_t>::max())
         return false;

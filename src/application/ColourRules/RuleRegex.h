@@ -28,7 +28,7 @@ public:
     // True when the pattern matches somewhere in `text`. False for a pattern
     // that did not compile or was set aside, and for a search that ran out of
     // time.
-    bool findIn(const QString &text);
+    bool findIn(QStringView text);
 
     bool isValid() const { return m_matcher != nullptr; }
     bool isSetAside() const { return m_timeOuts >= TimeOutsBeforeSetAside; }

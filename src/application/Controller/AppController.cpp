@@ -28,7 +28,7 @@ AppController::~AppController() = default;
 void AppController::applicationWillFinishLaunching()
 {
     registerGeneralPreferenceDefaults();
-    registerCellColorPreferenceDefaults();
+    // Registers the cell-colour defaults too.
     CSVRulesManager::initialize();
     if (m_documentController)
         return;

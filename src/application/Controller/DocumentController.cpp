@@ -327,8 +327,10 @@ void DocumentController::handlePrefsChange()
 
 bool DocumentController::shouldAutosave(CSVDocument *document) const
 {
+    // Edited implies editable, and a document is read-only only while it is
+    // not editable.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && document->isEditable() && !document->isReadOnly() && !showsSheet(document);
+           && !showsSheet(document);
 }
 
 void DocumentController::autosaveDoTimer()

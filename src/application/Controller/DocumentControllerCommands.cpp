@@ -79,7 +79,6 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
         if (controller)
             fillRecentMenu(recent, controller);
     });
-    fillRecentMenu(recent, controller);
     file->insertMenu(windowItems, recent);
     moveBeforeWindowItems(window.addCommand(FileMenu, QStringLiteral("insertDocument"), text("LSMenuImport"),
                                             [controller, document](qint64) {

@@ -58,10 +58,17 @@ bool RestorableSession::save(const QList<Entry> &entries) const
         documents.append(QCborMap{{PathKey, entry.path}, {StateKey, entry.state}});
     QCborMap root;
     root.insert(DocumentsKey, documents);
+    const QByteArray data = KeyedArchive::archivedDataWithRootObject(root);
+
+    // Saved after every pause in editing or selecting, mostly unchanged:
+    // reading the small file back is cheaper than replacing it.
+    QFile existing(m_filePath);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == data)
+        return true;
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(KeyedArchive::archivedDataWithRootObject(root)) < 0
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0
         || !file.commit()) {
         qWarning().noquote() << "Could not write the window state" << m_filePath << "-" << file.errorString();
         return false;

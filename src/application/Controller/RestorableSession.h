@@ -28,7 +28,8 @@ public:
     // cannot be read (logged), and entries that are malformed are skipped.
     QList<Entry> load() const;
 
-    // Replaces the stored documents; the old file stays when writing fails.
+    // Replaces the stored documents; the old file stays when writing fails,
+    // and is not rewritten when it already holds the same documents.
     bool save(const QList<Entry> &entries) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "CSVDocumentDisplay.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
+#include "CSVRulesManager.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
 #include "StringEncodings.h"
@@ -46,13 +47,10 @@ StringEncoding encodingForFile(const QString &path)
 void copyPresetSettings(const CSVImportExportPreset &from, CSVImportExportPreset &to, bool firstRowIsHeader,
                         bool withTrimming)
 {
-    to.setStringEncoding(from.stringEncoding());
-    to.setSeparatorType(from.separatorType());
-    to.setLineEndingType(from.lineEndingType());
+    to.setFileSettingsFromPreset(from);
     to.setFirstRowIsHeader(firstRowIsHeader);
     if (withTrimming)
         to.setTrimSpaces(from.trimSpaces());
-    to.setForceQuotes(from.forceQuotes());
 }
 
 // Longest and shortest row length; both 0 without rows.
@@ -86,9 +84,9 @@ CSVDocument::CSVDocument(QObject *parent)
     , m_exportPreset(std::make_shared<CSVImportExportPreset>())
 {
     m_rowArrays.append(CSVRow::rowWithEmptyFields(4));
-    initializeColumns();
+    buildTableViewColumns();
     NotificationCenter *center = NotificationCenter::defaultCenter();
-    for (const QString &name : {PrefsChangedNotification, RulesDidChangeNotification})
+    for (const QString &name : {PrefsChangedNotification, CSVRulesManagerRulesDidChanged})
         center->addObserver(this, name, nullptr, [this](const Notification &) { handlePrefsChange(); });
 }
 
@@ -103,12 +101,6 @@ CSVDocument::~CSVDocument()
         removeWindow(window);
         delete window;
     }
-}
-
-void CSVDocument::initializeColumns()
-{
-    m_tableColumns.clear();
-    buildTableViewColumns();
 }
 
 std::unique_ptr<CSVDocument> CSVDocument::initWithContentsOfURLOfTypeWithPresetError(
@@ -130,7 +122,7 @@ std::unique_ptr<CSVDocument> CSVDocument::initWithRowsWithPresetError(const CSVR
     copyPresetSettings(preset, *document->m_exportPreset, false, false);
     document->m_rowArrays = rows;
     document->m_numberOfColumns = rowLengthRange(rows).second;
-    document->initializeColumns();
+    document->buildTableViewColumns();
     return document;
 }
 
@@ -223,6 +215,18 @@ CSVTableColumnArray CSVDocument::selectedColumns() const
             columns.append(m_tableColumns.at(index));
     }
     return columns;
+}
+
+QList<qint64> CSVDocument::storageIndexesOfColumns(const CSVTableColumnArray &columns)
+{
+    QList<qint64> indexes;
+    indexes.reserve(columns.size());
+    for (const CSVTableColumnPointer &column : columns) {
+        const qint64 index = column->storageIndex();
+        if (index != NotFound)
+            indexes.append(index);
+    }
+    return indexes;
 }
 
 qint64 CSVDocument::numberOfSelectedRows() const
@@ -351,8 +355,11 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);
     if (!parser) {
         qWarning().noquote() << QStringLiteral("ERROR: %1").arg(openError.localizedDescription());
-        // The document base words the message and names the file.
-        reportError(error, Error(Document::ErrorDomain, Document::FileReadError, QString(),
+        // Worded as the document base words a failed read, so that an insert
+        // names the file just as an open does.
+        const QString message = localizedString(QStringLiteral("ReadFailedMessage"), QStringLiteral("Document"))
+                                    .arg(QFileInfo(path).fileName());
+        reportError(error, Error(Document::ErrorDomain, Document::FileReadError, message,
                                  std::make_shared<Error>(openError)));
         return result;
     }
@@ -489,7 +496,12 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
     resetSearchField();
     Error error;
     ReadResult result = readRows(path, preset, &error);
-    if (!result.opened || result.failure) {
+    if (!result.opened) {
+        // Another encoding cannot help a file that does not open.
+        presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(displayName()), error);
+        return;
+    }
+    if (result.failure) {
         // Rows that are only part of the file would be taken for all of it.
         showIncompleteReadAlert(QStringLiteral("LSAInsertReadErrorTitle"), QStringLiteral("LSAInsertReadErrorMsg"),
                                 preset.stringEncoding());

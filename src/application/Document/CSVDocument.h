@@ -55,7 +55,6 @@ public:
     // The document type of every file the document reads.
     static inline const QString DocumentType = QStringLiteral("CSVDoc");
     static inline const QString PrefsChangedNotification = QStringLiteral("PrefsChanged");
-    static inline const QString RulesDidChangeNotification = QStringLiteral("CSVRulesManagerRulesDidChanged");
 
     // A new, untitled document: one row of four empty fields, four columns
     // titled "1" to "4", fresh presets.
@@ -193,6 +192,9 @@ public:
     CSVRowArray selectedRows();
     // The selected table columns in visible order.
     CSVTableColumnArray selectedColumns() const;
+    // The storage indexes that `columns` show, in their order; a column that
+    // shows no field (the row title) has none and is left out.
+    static QList<qint64> storageIndexesOfColumns(const CSVTableColumnArray &columns);
     qint64 numberOfSelectedRows() const;
     qint64 numberOfSelectedColumns() const;
     // Visible position of the column with that identifier, or NotFound.
@@ -300,7 +302,6 @@ public:
 private:
     struct ReadResult;
 
-    void initializeColumns();
     ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error);
     void takePresetsFromStoreOrDetection(const QString &path);
     void setReadIsIncomplete(bool incomplete);
@@ -377,5 +378,10 @@ public:
     // fields up to numberOfColumns(), then `count` empty ones, in one pass
     // and without undo; numberOfColumns() is left for the caller to raise.
     void appendEmptyFieldsToEveryRow(qint64 count);
+    // Adds one storage column per table column given, from numberOfColumns()
+    // up, and shows them from visible `position` on: the rows get their
+    // empty fields (no undo), each column the identifier of its storage
+    // index (its insertion is undoable), and numberOfColumns() grows.
+    void insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position);
     // ---- end of row, column and column content commands ----
 };

@@ -12,3 +12,16 @@ void CSVDocument::appendEmptyFieldsToEveryRow(qint64 count)
     for (const CSVRowPointer &row : std::as_const(m_rowArrays))
         row->padToSize(size);
 }
+
+void CSVDocument::insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position)
+{
+    // The new fields are no undoable change: undo takes a column off the
+    // table, its storage index stays and a redo shows it again.
+    appendEmptyFieldsToEveryRow(columns.size());
+    for (qsizetype n = 0; n < columns.size(); ++n) {
+        const qint64 storageIndex = m_numberOfColumns;
+        columns.at(n)->setIdentifier(QString::number(storageIndex));
+        insertTableColumnAtIndex(columns.at(n), position + n);
+        m_numberOfColumns = storageIndex + 1;
+    }
+}

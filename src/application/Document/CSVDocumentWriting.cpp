@@ -176,14 +176,12 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
     const bool onlySelected = !selected.isEmpty();
     const CSVRowArray &rows = onlySelected ? selected : m_rowArrays;
 
-    std::vector<qint64> columns;
+    const QList<qint64> shown = storageIndexesOfColumns(m_tableColumns);
+    std::vector<qint64> columns(shown.begin(), shown.end());
     QStringList titles;
     for (const CSVTableColumnPointer &column : std::as_const(m_tableColumns)) {
-        const qint64 index = column->storageIndex();
-        if (column->identifier() == CSVTableColumn::RowTitleIdentifier || index == NotFound)
-            continue;
-        columns.push_back(index);
-        titles.append(column->title());
+        if (column->storageIndex() != NotFound)
+            titles.append(column->title());
     }
 
     BRTCSVExport writer(&device);

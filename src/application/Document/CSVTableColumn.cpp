@@ -16,9 +16,10 @@ CSVTableColumnPointer CSVTableColumn::tableColumnForStorageIndex(qint64 index, c
     return tableColumnWithNameIdentifierWidthContentAlignment(title, QString::number(index), 200, LeftAlignment);
 }
 
-qint64 CSVTableColumn::storageIndex() const
+void CSVTableColumn::setIdentifier(const QString &identifier)
 {
+    m_identifier = identifier;
     bool ok = false;
-    const qint64 index = m_identifier.toLongLong(&ok);
-    return ok && index >= 0 ? index : NotFound;
+    const qint64 index = identifier.toLongLong(&ok);
+    m_storageIndex = ok && index >= 0 ? index : NotFound;
 }

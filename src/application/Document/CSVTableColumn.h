@@ -34,9 +34,10 @@ public:
     static CSVTableColumnPointer tableColumnForStorageIndex(qint64 index, const QString &title);
 
     QString identifier() const { return m_identifier; }
-    void setIdentifier(const QString &identifier) { m_identifier = identifier; }
-    // The storage index named by the identifier, or NotFound when it names none.
-    qint64 storageIndex() const;
+    void setIdentifier(const QString &identifier);
+    // The storage index named by the identifier, or NotFound when it names
+    // none (the row-title column). Read per cell, so parsed once when set.
+    qint64 storageIndex() const { return m_storageIndex; }
 
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
@@ -53,6 +54,7 @@ public:
 
 private:
     QString m_identifier;
+    qint64 m_storageIndex = NotFound;
     QString m_title;
     double m_width = 200;
     double m_minWidth = 20;

@@ -100,3 +100,12 @@ void CSVImportExportPreset::setExportSelectedRowsOnly(bool exportSelectedRowsOnl
 {
     m_exportSelectedRowsOnly = exportSelectedRowsOnly;
 }
+
+void CSVImportExportPreset::setFileSettingsFromPreset(const CSVImportExportPreset &preset)
+{
+    setStringEncoding(preset.stringEncoding());
+    setSeparatorType(preset.separatorType());
+    setLineEndingType(preset.lineEndingType());
+    setFirstRowIsHeader(preset.firstRowIsHeader());
+    setForceQuotes(preset.forceQuotes());
+}

@@ -53,6 +53,11 @@ public:
     bool forceQuotes() const { return m_forceQuotes; }
     void setForceQuotes(bool forceQuotes);
 
+    // Takes the five settings that shape a written file (encoding, separator,
+    // line ending, header switch, forced quotes) from `preset`; trimming and
+    // the selected-rows switch stay as they are. Touches the preset.
+    void setFileSettingsFromPreset(const CSVImportExportPreset &preset);
+
     // True until any setter but setExportSelectedRowsOnly() has run, even one
     // that stored the value already held.
     bool onlyInitilized() const { return m_onlyInitilized; }

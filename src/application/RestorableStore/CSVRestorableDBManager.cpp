@@ -155,6 +155,10 @@ void CSVRestorableDBManager::setDataForURL(const QByteArray &data, const QUrl &u
 {
     if (url.isEmpty())
         return;
+    // A pause after every selection change stores the record again, mostly
+    // unchanged: a lookup is far cheaper than a synced write.
+    if (dataForURL(url) == data)
+        return;
     sqlite3_stmt *store = preparedStatement(Store);
     if (!store) {
         qWarning().noquote() << QStringLiteral("Error occured adding data");

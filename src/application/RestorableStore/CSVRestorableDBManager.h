@@ -43,7 +43,8 @@ public:
     std::optional<QByteArray> dataForURL(const QUrl &url);
 
     // Stores or replaces the URL's record with the data and the current time.
-    // A URL without a file (an untitled document) stores nothing.
+    // A URL without a file (an untitled document) stores nothing, and a
+    // record equal to the stored one is left as it is, date included.
     void setDataForURL(const QByteArray &data, const QUrl &url);
 
     // The record key of a URL: its complete, percent-encoded form. Case is

@@ -42,13 +42,8 @@ QString describePreset(const CSVImportExportPreset &preset)
 CSVDocument::PresetPointer exportCommandPreset(CSVDocument *document)
 {
     if (!document->doExportPreset()) {
-        const CSVImportExportPreset &source = *document->exportPreset();
         auto preset = std::make_shared<CSVImportExportPreset>();
-        preset->setStringEncoding(source.stringEncoding());
-        preset->setSeparatorType(source.separatorType());
-        preset->setLineEndingType(source.lineEndingType());
-        preset->setFirstRowIsHeader(source.firstRowIsHeader());
-        preset->setForceQuotes(source.forceQuotes());
+        preset->setFileSettingsFromPreset(*document->exportPreset());
         document->setDoExportPreset(preset);
     }
     return document->doExportPreset();

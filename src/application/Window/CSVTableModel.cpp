@@ -87,7 +87,7 @@ QVariant CSVTableModel::data(const QModelIndex &index, int role) const
         if (!m_drawsBackground)
             return {};
         const QColor color = CSVRulesManager::sharedManager()->colorMatchingString(
-            present ? row.at(storageIndex).toString() : QString());
+            present ? row.at(storageIndex) : QStringView());
         if (color.alpha() == 0)
             return {};
         return QBrush(color);

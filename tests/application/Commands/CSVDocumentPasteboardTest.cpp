@@ -413,6 +413,19 @@ TEST(DocumentPasteboardTest, ColumnsPasteAfterTheLastColumnWithTheirLook)
     EXPECT_EQ(target.shownRows(), Rows({{"x", "y", "a1", "c1"}, {"z", "w", "a2", "c2"}, {"", "", "a3", "c3"}, {"", "", "a4", "c4"}}));
 }
 
+TEST(DocumentPasteboardTest, ShortRowsGetTheNewFieldsAtTheNewStorageIndexes)
+{
+    Fixture source(Rows{{"n"}});
+    source.selectColumns({0});
+    Pasteboard::copy(*source.document);
+
+    Fixture target(Rows{{"x", "y", "z"}, {"u"}, {"p", "q", "r"}});
+    Pasteboard::paste(*target.document);
+    target.endStep();
+    EXPECT_EQ(target.document->tableColumns().at(3)->identifier(), "3");
+    EXPECT_EQ(target.rows(), Rows({{"x", "y", "z", "n"}, {"u", "", "", ""}, {"p", "q", "r", ""}}));
+}
+
 TEST(DocumentPasteboardTest, ColumnsPastedOverASelectedColumnTakeItsPlace)
 {
     Fixture source(kSource);

@@ -13,6 +13,7 @@
 #include "BRTEncodingPopUpButton.h"
 
 #include <QCborArray>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace ControllerTestSupport;
 
@@ -335,6 +338,20 @@ TEST_F(DocumentControllerTest, ClosingTheLastWindowKeepsItsDocumentForTheNextSta
     const QList<RestorableSession::Entry> entries = RestorableSession().load();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().path, QFileInfo(second).absoluteFilePath());
+}
+
+TEST(RestorableSessionTest, TheSameDocumentsLeaveTheFileAsItIs)
+{
+    const QString path = TestSupport::writeScratchFile("session.cbor", "");
+    const RestorableSession session(path);
+    const QList<RestorableSession::Entry> entries{{QStringLiteral("/tmp/a.csv"), QCborMap{{QStringLiteral("k"), 1}}}};
+    ASSERT_TRUE(session.save(entries));
+    const QDateTime written = QFileInfo(path).lastModified();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(session.save(entries));
+    EXPECT_EQ(QFileInfo(path).lastModified(), written) << "rewritten unchanged";
+    ASSERT_TRUE(session.save({}));
+    EXPECT_TRUE(session.load().isEmpty()) << "a change is written";
 }
 
 TEST(DocumentRestorableStateTest, TheSelectionIsRestoredOnlyWhenItFitsTheRows)

@@ -3,6 +3,7 @@
 #include "BRTCSVParser.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
+#include "CSVRulesManager.h"
 #include "NotificationCenter.h"
 #include "RecordingDocumentDisplay.h"
 #include "StringEncodings.h"
@@ -408,6 +409,21 @@ TEST_F(ReadingTest, InsertingEqualRowsRaisesNoSheetAndAFailedReadInsertsNothing)
     EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg("equal.csv"));
 }
 
+TEST_F(ReadingTest, InsertingAFileThatDoesNotOpenNamesTheFile)
+{
+    auto document = open(QStringLiteral("target.csv"), "a,b\n");
+    ASSERT_TRUE(document);
+    document->insertRowsFromURLWithPreset(TestSupport::scratchDirectory() + "/absent.csv", presetWith(false));
+    EXPECT_EQ(document->rowArrays().size(), 1);
+    QMessageBox *alert = waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg("target.csv"));
+    EXPECT_TRUE(alert->informativeText().contains("absent.csv")) << alert->informativeText().toStdString();
+    const QString encodingAdvice = localizedString(QStringLiteral("LSAInsertReadErrorMsg"))
+                                       .arg(StringEncodings::displayName(StringEncodings::UTF8));
+    EXPECT_NE(alert->informativeText(), encodingAdvice);
+}
+
 TEST_F(ReadingTest, WritingTakesVisibleColumnsInOrderAndShortRowsAsEmpty)
 {
     auto document = open(QStringLiteral("write.csv"), "a,b,c\n1,2\n");
@@ -437,7 +453,7 @@ TEST_F(ReadingTest, PreferenceAndRuleChangesReloadTheTable)
     CSVDocument document;
     RecordingDocumentDisplay display(&document);
     NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::PrefsChangedNotification);
-    NotificationCenter::defaultCenter()->postNotificationName(CSVDocument::RulesDidChangeNotification);
+    NotificationCenter::defaultCenter()->postNotificationName(CSVRulesManagerRulesDidChanged);
     EXPECT_EQ(display.log, QStringList({"reloadData", "reloadData"}));
 }
 

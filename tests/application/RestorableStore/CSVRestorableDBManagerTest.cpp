@@ -87,6 +87,20 @@ TEST_F(RestorableStore, LaterWriteLeavesTheLaterDate)
     EXPECT_GT(rows[0][0].toDouble(), first);
 }
 
+TEST_F(RestorableStore, AnUnchangedRecordIsNotWrittenAgain)
+{
+    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    const QUrl url = fileURL("/tmp/a.csv");
+    store->setDataForURL("same", url);
+    const double first = query(storePath(), "SELECT creationDate FROM RESTORABLE")[0][0].toDouble();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    store->setDataForURL("same", url);
+    const auto rows = query(storePath(), "SELECT data, creationDate FROM RESTORABLE");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "same");
+    EXPECT_EQ(rows[0][1].toDouble(), first) << "the record was written again";
+}
+
 TEST_F(RestorableStore, NamesThatDifferInCaseAreDifferentFiles)
 {
     auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());

@@ -26,20 +26,6 @@ const QString &conversionUndoKey(qint64 tag)
     return tag == CSVFieldTransforms::Emptied ? keys[4] : keys[std::clamp<qint64>(tag, 0, 3)];
 }
 
-// The storage indexes shown by `columns`, in their order; columns that show
-// no field are left out.
-QList<qint64> storageIndexesOf(const CSVTableColumnArray &columns)
-{
-    QList<qint64> indexes;
-    indexes.reserve(columns.size());
-    for (const CSVTableColumnPointer &column : columns) {
-        const qint64 index = column->storageIndex();
-        if (index != NotFound && column->identifier() != CSVTableColumn::RowTitleIdentifier)
-            indexes.append(index);
-    }
-    return indexes;
-}
-
 qint64 saturatedSum(qint64 a, qint64 b)
 {
     qint64 sum = 0;
@@ -86,7 +72,7 @@ void CSVColumnContentCommands::rewriteSelectedColumns(const std::function<QStrin
 {
     if (!m_document)
         return;
-    const QList<qint64> columns = storageIndexesOf(m_document->selectedColumns());
+    const QList<qint64> columns = CSVDocument::storageIndexesOfColumns(m_document->selectedColumns());
     const CSVRowArray &rows = m_document->rowArrays();
     if (columns.isEmpty() || rows.isEmpty())
         return;
@@ -313,7 +299,7 @@ void CSVColumnContentCommands::moveContent(const std::function<QStringList(const
     const CSVRowArray &shown = m_document->displayRowArrays();
     // Only the visible columns take part, in visible order; fields of
     // storage columns no column shows stay where they are.
-    const QList<qint64> columns = storageIndexesOf(m_document->tableColumns());
+    const QList<qint64> columns = CSVDocument::storageIndexesOfColumns(m_document->tableColumns());
     CSVRowArray oldRows;
     CSVRowArray newRows;
     for (qint64 index = selected.lastIndex(); index != NotFound; index = selected.indexLessThanIndex(index)) {

@@ -24,19 +24,6 @@ void nameUndoAction(CSVDocument &document, const char *key)
     document.undoManager()->setActionName(localizedString(QLatin1String(key)));
 }
 
-// The storage index of every table column that shows a field, in visible
-// order: position q of a copied row belongs to the q-th of them.
-QList<qint64> shownStorageIndexes(const CSVDocument &document)
-{
-    QList<qint64> indexes;
-    for (const CSVTableColumnPointer &column : document.tableColumns()) {
-        const qint64 index = column->storageIndex();
-        if (index != NotFound)
-            indexes.append(index);
-    }
-    return indexes;
-}
-
 QStringView fieldView(const CSVRow &row, qint64 index)
 {
     return index < row.size() ? row.at(index) : QStringView();
@@ -248,7 +235,7 @@ bool isColumnsDataOnPasteboardAvailable()
 std::unique_ptr<QMimeData> mimeDataForSelectedRows(CSVDocument &self)
 {
     CSVPasteboardWriter writer;
-    return writeRows(writer, self.selectedRows(), shownStorageIndexes(self));
+    return writeRows(writer, self.selectedRows(), CSVDocument::storageIndexesOfColumns(self.tableColumns()));
 }
 
 std::unique_ptr<QMimeData> mimeDataForSelectedColumns(CSVDocument &self)
@@ -287,7 +274,7 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data)
     // visible column that shows it.
     const qint64 width = self.numberOfColumns();
     std::vector<qsizetype> sourceOfField(std::max<qint64>(width, 0), -1);
-    const QList<qint64> storage = shownStorageIndexes(self);
+    const QList<qint64> storage = CSVDocument::storageIndexesOfColumns(self.tableColumns());
     for (qsizetype q = 0; q < storage.size(); ++q) {
         if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
             sourceOfField[storage.at(q)] = q;
@@ -351,18 +338,14 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
     for (auto column = selected.crbegin(); column != selected.crend(); ++column)
         self.removeTableColumn(*column);
 
-    // The new storage indexes get their empty fields in every row, without
-    // undo, as when a column is added.
-    for (const CSVRowPointer &row : self.rowArrays())
-        row->padToSize(row->size() + count);
+    // The new storage indexes are added as when a column is added.
+    CSVTableColumnArray columns;
     for (qsizetype j = 0; j < count; ++j) {
         const CSVColumnDescription &description = archive->columns().at(j);
-        self.insertTableColumnAtIndex(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
-                                          description.name, QString::number(self.numberOfColumns()),
-                                          description.width, description.contentAlignment),
-                                      position + j);
-        self.setNumberOfColumns(self.numberOfColumns() + 1);
+        columns.append(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
+            description.name, QString(), description.width, description.contentAlignment));
     }
+    self.insertStorageColumnsAtIndex(columns, position);
 
     // The replaced rows go in one undo record.
     const CSVRowArray appended = pasted->mid(replaced);

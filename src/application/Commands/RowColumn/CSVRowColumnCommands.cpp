@@ -113,15 +113,10 @@ void CSVRowColumnCommands::addNewColumn()
 
 void CSVRowColumnCommands::insertNewColumns(qint64 count, qint64 position)
 {
-    // The new fields are no undoable change: undo takes the column off the
-    // table, the storage index stays and a redo shows it again.
-    m_document->appendEmptyFieldsToEveryRow(count);
-    for (qint64 n = 0; n < count; ++n) {
-        const qint64 storageIndex = m_document->numberOfColumns();
-        m_document->insertTableColumnAtIndex(
-            CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)), position + n);
-        m_document->setNumberOfColumns(storageIndex + 1);
-    }
+    CSVTableColumnArray columns;
+    for (qint64 storageIndex = m_document->numberOfColumns(); columns.size() < count; ++storageIndex)
+        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
+    m_document->insertStorageColumnsAtIndex(columns, position);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,7 +321,7 @@ void CSVRowColumnCommands::selectedRowIsHeader()
     const CSVRowPointer row = rows.at(index);
     for (const CSVTableColumnPointer &column : m_document->tableColumns()) {
         const qint64 storageIndex = column->storageIndex();
-        if (column->identifier() == CSVTableColumn::RowTitleIdentifier || storageIndex == NotFound)
+        if (storageIndex == NotFound)
             continue;
         m_document->tableColumnSetTitle(column, row->field(storageIndex));
     }
