@@ -415,7 +415,7 @@ TEST_F(ReadingTest, InsertingAFileThatDoesNotOpenNamesTheFile)
     ASSERT_TRUE(document);
     document->insertRowsFromURLWithPreset(TestSupport::scratchDirectory() + "/absent.csv", presetWith(false));
     EXPECT_EQ(document->rowArrays().size(), 1);
-    QMessageBox *alert = waitForAlert();
+    QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg("target.csv"));
     EXPECT_TRUE(alert->informativeText().contains("absent.csv")) << alert->informativeText().toStdString();
