@@ -235,7 +235,7 @@ public:
     bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
 
     // Edited only while editable: a read-only document is never saved or
-    // asked about on closing.
+    // asked about on closing. An open cell editor counts as an edit.
     bool isDocumentEdited() const override;
     // Save panels and the close question dim the window while they show.
     void runModalSavePanelForSaveOperation(SaveOperation operation,
@@ -298,6 +298,9 @@ public:
     // replaceCSVRowWithCSVRow() for each pair of the two lists, in order.
     void replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows);
     void setStringValues(const CSVFieldEdits &edits);
+
+protected:
+    bool commitEditing() override;
 
 private:
     struct ReadResult;
