@@ -268,6 +268,9 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
                      document->windowForSheet());
         return nullptr;
     }
+    // Rows that exist nowhere but in this window: closing it asks, as for a
+    // document made from the pasteboard.
+    made->updateChangeCount(Document::ChangeType::Done);
     CSVDocument *added = addDocument(std::move(made));
     showDocument(added);
     return added;

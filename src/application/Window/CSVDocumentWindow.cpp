@@ -386,6 +386,7 @@ CSVValidationState CSVDocumentWindow::validationState() const
         state.editable = m_document->isEditable();
         state.duplicateMode = m_document->displayMode() == CSVDisplayModeDuplicateRows;
         state.findHit = m_document->findReplaceRow() != NotFound;
+        state.hasFile = !m_document->filePath().isEmpty();
     }
     return state;
 }
