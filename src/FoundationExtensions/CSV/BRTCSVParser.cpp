@@ -338,6 +338,7 @@ void BRTCSVParser::resetParseState()
     m_encodingError = false;
     m_detectedLineEnd = NotFound;
     m_currentLine = 0;
+    m_commentLineCount = 0;
     m_endOfStreamReached = false;
     m_state = State::LineNotBegun;
     m_fieldSpill.clear();
@@ -757,6 +758,7 @@ void BRTCSVParser::processNextCharacter()
     if (m_state == State::LineNotBegun) {
         if (length == 1 && c == u'#') {
             m_state = State::Comment;
+            ++m_commentLineCount;
             return;
         }
         beginCurrentLine();

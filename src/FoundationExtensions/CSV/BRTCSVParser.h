@@ -72,6 +72,9 @@ public:
     // failure, or the delegate cancelled after the reader had met them.
     bool encodingErrorOccured() const { return m_encodingError; }
     BRTCSVLineEndType detectedLineEnd() const { return m_detectedLineEnd; }
+    // Lines of the last parse that began with "#" and were skipped as
+    // comments: they reach no delegate and no row.
+    quint64 commentLineCount() const { return m_commentLineCount; }
 
 private:
     enum class State { LineNotBegun, BetweenFields, InField, Comment, Cancelled };
@@ -140,6 +143,7 @@ private:
     // The character machine.
     State m_state = State::LineNotBegun;
     quint64 m_currentLine = 0;
+    quint64 m_commentLineCount = 0;
     bool m_balancedQuotes = true;
     bool m_balancedEscapes = true;
     bool m_previousIsLineBreak = false;

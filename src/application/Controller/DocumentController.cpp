@@ -1,6 +1,7 @@
 #include "DocumentController.h"
 
 #include "ApplicationDefaults.h"
+#include "CSVDocumentDisplay.h"
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
 #include "NotificationCenter.h"
@@ -267,6 +268,9 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
                      document->windowForSheet());
         return nullptr;
     }
+    // Rows that exist nowhere but in this window: closing it asks, as for a
+    // document made from the pasteboard.
+    made->updateChangeCount(Document::ChangeType::Done);
     CSVDocument *added = addDocument(std::move(made));
     showDocument(added);
     return added;
@@ -329,8 +333,10 @@ bool DocumentController::shouldAutosave(CSVDocument *document) const
 {
     // Edited implies editable, and a document is read-only only while it is
     // not editable.
+    // Not while a cell is being typed into: saving would end the editor
+    // under the user's hands. The next round saves it.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && !showsSheet(document);
+           && !showsSheet(document) && !(document->display() && document->display()->isEditingCell());
 }
 
 void DocumentController::autosaveDoTimer()
@@ -368,6 +374,7 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
         return;
     }
     CSVDocument *document = pending.takeFirst();
+    document->commitPendingEdits();
     if (document->hasUnsavedChanges())
         showDocument(document);
     document->canCloseDocument([this, pending, completion](bool shouldClose) {

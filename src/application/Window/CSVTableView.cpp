@@ -142,6 +142,46 @@ void CSVTableView::deselectAll()
 }
 
 // ---------------------------------------------------------------------------
+// Cell editor
+
+bool CSVTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool wasEditing = isEditingCell();
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (state() == EditingState && indexWidget(index)) {
+        m_editedIndex = index;
+        if (!wasEditing)
+            emit editingStateChanged();
+    }
+    return true;
+}
+
+void CSVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (m_editedIndex.isValid() && !indexWidget(m_editedIndex)) {
+        m_editedIndex = QPersistentModelIndex();
+        emit editingStateChanged();
+    }
+}
+
+bool CSVTableView::isEditingCell() const
+{
+    return m_editedIndex.isValid() && indexWidget(m_editedIndex);
+}
+
+bool CSVTableView::commitEditing()
+{
+    if (!isEditingCell())
+        return false;
+    QWidget *editor = indexWidget(m_editedIndex);
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Pasteboard
 
 void CSVTableView::copy()

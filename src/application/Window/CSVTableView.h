@@ -46,8 +46,16 @@ public:
 
     void selectAll() override;
 
+    // The cell editor: whether one is open, and ending it with its text
+    // written to the model (false when none was open).
+    bool isEditingCell() const;
+    bool commitEditing();
+    using QTableView::edit;
+
 signals:
     void selectionDidChange();
+    // A cell editor opened or closed.
+    void editingStateChanged();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
@@ -59,6 +67,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void updateSelectionCache();
@@ -68,4 +78,5 @@ private:
     IndexSet m_selectedRows;
     IndexSet m_selectedColumns;
     bool m_selectsColumns = false;
+    QPersistentModelIndex m_editedIndex;
 };

@@ -81,6 +81,24 @@ TEST(CSVReaderTrace, BlankLinesAndComments)
     });
 }
 
+TEST(CSVReaderTrace, CountsTheCommentLinesItSkips)
+{
+    const struct
+    {
+        const char *input;
+        quint64 comments;
+    } cases[] = {{"a\nb\n", 0}, {"#1,x\na\n#2,y\n", 2}, {"a#b\n\n#c\n", 0}, {"#only", 1}};
+    for (const auto &c : cases) {
+        std::unique_ptr<BRTCSVParser> parser =
+            BRTCSVParser::initWithCSVStringEncodingError(QString::fromUtf8(c.input), StringEncodings::UTF8, nullptr);
+        ASSERT_TRUE(parser);
+        CSVTrace::Recorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->parse();
+        EXPECT_EQ(parser->commentLineCount(), c.comments) << c.input;
+    }
+}
+
 TEST(CSVReaderTrace, EveryLineBreakCharacterEndsALine)
 {
     for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'}) {

@@ -12,6 +12,7 @@
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
 
+#include <QAbstractButton>
 #include <QCborArray>
 #include <QDateTime>
 #include <QFile>
@@ -149,6 +150,14 @@ TEST_F(DocumentControllerTest, NewDocumentFromSelectionCopiesTheSelectedRows)
     EXPECT_NE(made->rowArrays().at(0).data(), source->rowArrays().at(1).data()) << "new row objects";
     EXPECT_TRUE(made->filePath().isEmpty());
     EXPECT_EQ(made->importPreset()->separatorType(), BRTCSVSeparatorSemicolon);
+    // Its rows are in no file: closing it asks.
+    EXPECT_TRUE(made->isDocumentEdited());
+    made->performClose();
+    QMessageBox *question = TestSupport::waitForAlert();
+    ASSERT_TRUE(question);
+    question->button(QMessageBox::Cancel)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(made->isClosed());
 
     made->setStringValueToRowArrayWithColumn("changed", made->rowArrays().at(0), 0);
     EXPECT_EQ(fieldsOf(*source, 1).value(0), "b") << "editing the copy leaves the source alone";
