@@ -402,4 +402,109 @@ TEST(CSVDocumentWindow, Screenshot)
     f.window->hide();
 }
 
+// ---------------------------------------------------------------------------
+// Keyboard editing
+
+struct KeyStroke
+{
+    int key;
+    QString text;
+};
+
+KeyStroke typed(char c)
+{
+    return {Qt::Key_A + (QChar::fromLatin1(c).toUpper().unicode() - 'A'), QString(QChar::fromLatin1(c))};
+}
+
+const KeyStroke F2{Qt::Key_F2, {}};
+const KeyStroke Return{Qt::Key_Return, QStringLiteral("\r")};
+const KeyStroke Tab{Qt::Key_Tab, QStringLiteral("\t")};
+const KeyStroke Escape{Qt::Key_Escape, QStringLiteral("\x1b")};
+
+// A key goes where the keyboard focus is: the table, or its open editor.
+void strike(CSVTableView *table, const KeyStroke &stroke)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : table;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, stroke.key, Qt::NoModifier, stroke.text);
+        QApplication::sendEvent(target, &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Shows the window in front with the keyboard in its table.
+void focusTable(CSVDocumentWindow *window)
+{
+    window->show();
+    window->activateWindow();
+    window->tableView()->setFocus();
+    TestSupport::waitFor([window] { return window->tableView()->hasFocus(); }, 2000);
+}
+
+struct KeyboardCase
+{
+    const char *name;
+    int startRow;
+    QList<KeyStroke> keys;
+    QString editedCell; // the text of the start cell afterwards
+    int row, column;    // the current cell afterwards
+    bool editing;
+};
+
+TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
+{
+    const KeyboardCase cases[] = {
+        {"typing replaces, Return commits and moves down", 0, {typed('x'), Return}, "x", 1, 0, false},
+        {"F2 edits", 0, {F2, typed('y'), Return}, "y", 1, 0, false},
+        {"Return edits, Return commits", 0, {Return, typed('z'), Return}, "z", 1, 0, false},
+        {"Tab commits and moves right", 0, {typed('w'), Tab}, "w", 0, 1, true},
+        {"Escape cancels", 0, {typed('q'), Escape}, "r0", 0, 0, false},
+        {"Return on the last row stays there", 2, {typed('v'), Return}, "v", 2, 0, false},
+        {"arrows move without editing", 0, {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}}, "r0", 1, 1, false},
+    };
+    for (const KeyboardCase &c : cases) {
+        Fixture f(numberedRows(3));
+        CSVTableView *table = f.window->tableView();
+        focusTable(f.window);
+        f.window->selectRowIndexes(IndexSet(c.startRow), false);
+        ASSERT_EQ(table->currentIndex(), f.model()->index(c.startRow, 0)) << c.name;
+        for (const KeyStroke &stroke : c.keys)
+            strike(table, stroke);
+        EXPECT_EQ(f.document->rowArrays().at(c.startRow)->field(0), c.editedCell) << c.name;
+        EXPECT_EQ(table->currentIndex().row(), c.row) << c.name;
+        EXPECT_EQ(table->currentIndex().column(), c.column) << c.name;
+        EXPECT_EQ(table->indexWidget(table->currentIndex()) != nullptr, c.editing) << c.name;
+        // The keyboard keeps whole rows selected.
+        EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(c.row)) << c.name;
+        f.window->hide();
+    }
+}
+
+TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
+{
+    Fixture f(numberedRows(3));
+    CSVTableView *table = f.window->tableView();
+    f.window->resize(600, 240);
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(1), false);
+    table->selectionModel()->setCurrentIndex(f.model()->index(1, 1), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(table->hasFocus());
+    const QImage picture = table->viewport()->grab().toImage();
+    const QRect frame = table->focusFrameRect();
+    ASSERT_EQ(frame, table->visualRect(f.model()->index(1, 1)).adjusted(0, 0, -1, -1));
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(table->focusFrameColor(), table->palette().color(QPalette::Active, QPalette::HighlightedText));
+    EXPECT_NE(table->focusFrameColor(), highlight);
+    // The frame's edges are drawn; the cell's middle and its neighbour keep
+    // the row's highlight.
+    const int middle = frame.center().y();
+    EXPECT_EQ(picture.pixelColor(frame.left() + 1, middle), table->focusFrameColor());
+    EXPECT_EQ(picture.pixelColor(frame.right() - 1, middle), table->focusFrameColor());
+    EXPECT_EQ(picture.pixelColor(frame.center().x(), frame.top() + 1), table->focusFrameColor());
+    const QRect neighbour = table->visualRect(f.model()->index(1, 0));
+    EXPECT_EQ(picture.pixelColor(neighbour.right() - 4, middle), highlight);
+    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window-focus-frame.png"));
+    f.window->hide();
+}
+
 } // namespace
