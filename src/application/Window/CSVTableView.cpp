@@ -17,17 +17,32 @@ namespace {
 
 // A tool tip longer than this shows the start of the text.
 constexpr qsizetype MaximumToolTipLength = 2000;
+// Longer lines of a tool tip are wrapped at a space.
+constexpr qsizetype ToolTipLineLength = 80;
 
-// The whole text as the tip's plain lines, never read as markup.
+// The whole text as the tip's plain lines, never read as markup: the
+// field's own line breaks, and long lines wrapped at a space.
 QString toolTipText(QString text)
 {
     if (text.size() > MaximumToolTipLength)
         text = text.left(MaximumToolTipLength) + QChar(0x2026);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QString lines;
-    for (const QChar unit : text.toHtmlEscaped())
-        lines += CSVFieldDisplay::isLineBreak(unit) ? QStringLiteral("<br>") : QString(unit);
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + lines + QStringLiteral("</p>");
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !CSVFieldDisplay::isLineBreak(text[i]))
+            continue;
+        QStringView line = QStringView(text).mid(start, i - start);
+        while (line.size() > ToolTipLineLength) {
+            const qsizetype space = line.left(ToolTipLineLength).lastIndexOf(u' ');
+            const qsizetype cut = space > 0 ? space + 1 : ToolTipLineLength;
+            lines.append(line.left(cut).toString().toHtmlEscaped());
+            line = line.mid(cut);
+        }
+        lines.append(line.toString().toHtmlEscaped());
+        start = i + 1;
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
 } // namespace

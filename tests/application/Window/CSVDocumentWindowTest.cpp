@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QLabel>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -505,6 +506,85 @@ TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
     EXPECT_EQ(picture.pixelColor(neighbour.right() - 4, middle), highlight);
     TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window-focus-frame.png"));
     f.window->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Cells whose text does not show whole
+
+TEST(CSVDocumentWindow, CutOffCellsShowTheirWholeTextInAToolTip)
+{
+    Fixture f({{"short", "a text far too long to fit into the narrow column it was put in", "one\r\ntwo\nthree"}});
+    CSVTableView *table = f.window->tableView();
+    table->setColumnWidth(0, 120);
+    table->setColumnWidth(1, 120);
+    table->setColumnWidth(2, 300);
+    f.window->resize(700, 200);
+    f.window->show();
+    QCoreApplication::processEvents();
+
+    // Line breaks show as return signs; editing keeps them.
+    EXPECT_EQ(f.cell(0, 2), QStringLiteral("one\u21B5two\u21B5three"));
+    EXPECT_EQ(f.model()->index(0, 2).data(Qt::EditRole).toString(), QStringLiteral("one\r\ntwo\nthree"));
+
+    const struct
+    {
+        int column;
+        bool cutOff;
+        QString tip;
+    } cases[] = {
+        {0, false, {}},
+        {1, true, QStringLiteral("a text far too long to fit into the narrow column it was put in")},
+        {2, true, QStringLiteral("one<br>two<br>three")},
+    };
+    for (const auto &c : cases) {
+        const QModelIndex index = f.model()->index(0, c.column);
+        EXPECT_EQ(table->isCellTextCutOff(index), c.cutOff) << c.column;
+        const QPoint position = table->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, position, table->viewport()->mapToGlobal(position));
+        QApplication::sendEvent(table->viewport(), &help);
+        if (c.cutOff) {
+            EXPECT_TRUE(QToolTip::isVisible()) << c.column;
+            EXPECT_TRUE(QToolTip::text().contains(c.tip)) << QToolTip::text().toStdString();
+        } else {
+            EXPECT_FALSE(QToolTip::isVisible()) << c.column;
+        }
+    }
+    // Markup in a field is shown as written.
+    f.document->setStringValueToRowArrayWithColumn(QStringLiteral("<b>bold</b> and a long tail that is cut off"),
+                                                   f.document->rowArrays().at(0), 0);
+    QCoreApplication::processEvents();
+    const QPoint position = table->visualRect(f.model()->index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, position, table->viewport()->mapToGlobal(position));
+    QApplication::sendEvent(table->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+    f.window->hide();
+}
+
+// Fit All Columns: a column is never narrower than its title with the menu
+// arrow beside it.
+TEST(CSVDocumentWindow, FittedColumnsKeepRoomForTheTitleAndTheArrow)
+{
+    Fixture f({{"a", "a cell wider than its title, by far", "b"}});
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(0), QStringLiteral("A long column title"));
+    f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::LeftAlignment);
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("Left title"));
+    f.window->performAction(QStringLiteral("adjustWidthForAllTableColumns"));
+    CSVTableColumnHeaderView *header = f.window->headerView();
+    const int arrow = CSVTableColumnHeaderView::columnArrowImage().width() + 2;
+    const QFontMetrics metrics(header->font());
+    const int title = metrics.horizontalAdvance(QStringLiteral("A long column title"));
+    // Centred, the title keeps the arrow's room on both sides.
+    EXPECT_GE(header->sectionSize(0), title + 2 * arrow);
+    EXPECT_EQ(header->sectionSize(0), header->widthForTitle(0));
+    // A cell wider than the title decides.
+    EXPECT_GT(header->sectionSize(1), header->widthForTitle(1));
+    const int left = metrics.horizontalAdvance(QStringLiteral("Left title"));
+    EXPECT_GE(header->sectionSize(2), left + arrow);
+    const int leftWidth = header->widthForTitle(2);
+    f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::CenterAlignment);
+    EXPECT_EQ(header->widthForTitle(2), leftWidth + arrow);
+    EXPECT_EQ(f.document->tableColumns().at(0)->width(), header->sectionSize(0));
 }
 
 } // namespace
