@@ -1,9 +1,11 @@
 #include "CSVDocumentWindow.h"
 
 #include "../Document/DocumentWithFields.h"
+#include "DuplicateRowsBarPicture.h"
 #include "ApplicationDefaults.h"
 #include "BRTTableViewExtensionCat.h"
 #include "BRTContainerBox.h"
+#include "BRTLineNumberRulerWithMarker.h"
 #include "CSVMainToolbar.h"
 #include "CSVRulesManager.h"
 #include "CSVTableModel.h"
@@ -93,9 +95,17 @@ TEST(CSVDocumentWindow, ShortRowShowsUndefinedContentOnTheEmptyCellColour)
 TEST(CSVDocumentWindow, UnmatchedColourWithZeroAlphaDrawsNoBackground)
 {
     Fixture f({{"plain text"}});
-    const QColor other = CSVRulesManager::sharedManager()->colorMatchingString(QStringLiteral("plain text"));
-    const QVariant background = f.model()->index(0, 0).data(Qt::BackgroundRole);
-    EXPECT_EQ(background.isValid(), other.alpha() != 0);
+    CSVRulesManager *rules = CSVRulesManager::sharedManager();
+    const QColor saved = rules->otherCellColor();
+    // The colour of unmatched cells is fully transparent: no background.
+    EXPECT_EQ(rules->colorMatchingString(QStringLiteral("plain text")), QColor(255, 255, 255, 0));
+    EXPECT_FALSE(f.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    // Any colour with alpha 0 draws none; any other alpha draws it.
+    rules->setOtherCellColor(QColor(255, 0, 0, 0));
+    EXPECT_FALSE(f.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    rules->setOtherCellColor(QColor(255, 0, 0, 1));
+    EXPECT_EQ(f.model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0, 1));
+    rules->setOtherCellColor(saved);
 }
 
 TEST(CSVDocumentWindow, CellEditIsOneUndoableStepNamedDataEdited)
@@ -379,8 +389,9 @@ TEST(CSVDocumentWindow, FittedColumnsAreAsWideAsTheirWidestCell)
     f.window->hide();
 }
 
-// A picture of the window to look at (TABWRIGHT_SCREENSHOT_DIR).
-TEST(CSVDocumentWindow, Screenshot)
+// The window as it is drawn: moved and marked columns, selected rows, the
+// duplicate rows bar (pictures in TABWRIGHT_SCREENSHOT_DIR).
+TEST(CSVDocumentWindow, TheWindowShowsColumnsSelectionAndTheDuplicateRowsBar)
 {
     Fixture f({{"Name", "Amount", "Town", "Note"},
                {"Ada", "12", "London", ""},
@@ -393,13 +404,53 @@ TEST(CSVDocumentWindow, Screenshot)
     f.window->resize(820, 360);
     f.window->show();
     QCoreApplication::processEvents();
-    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window.png"));
+    const QImage picture = f.window->grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(picture), QStringLiteral("document-window.png"));
+    CSVTableView *table = f.window->tableView();
+    CSVTableColumnHeaderView *header = f.window->headerView();
+    const auto inWindow = [&](const QWidget *widget, QPoint point) { return widget->mapTo(f.window, point); };
+
+    // The moved column is shown first, its field unmoved.
+    QStringList titles;
+    for (int column = 0; column < f.model()->columnCount(); ++column)
+        titles << f.model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"3", "1", "2", "4"}));
+    EXPECT_EQ(f.cell(3, 0), QStringLiteral("Helsinki"));
+    // The marked column's header is tinted blue; the others are not.
+    const auto headerPixel = [&](int column) {
+        return picture.pixelColor(inWindow(header->viewport(), QPoint(header->sectionViewportPosition(column) + 6, 3)));
+    };
+    EXPECT_GT(headerPixel(1).blue(), headerPixel(1).red() + 60);
+    EXPECT_LT(std::abs(headerPixel(2).blue() - headerPixel(2).red()), 20);
+    // Rows 2 and 3 carry the highlight, row 1 does not.
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto cellPixel = [&](int row, int column) {
+        const QRect cell = table->visualRect(f.model()->index(row, column));
+        return picture.pixelColor(inWindow(table->viewport(), QPoint(cell.right() - 8, cell.center().y())));
+    };
+    const auto isHighlight = [&highlight](const QColor &pixel) {
+        return std::abs(pixel.red() - highlight.red()) <= 2 && std::abs(pixel.green() - highlight.green()) <= 2
+               && std::abs(pixel.blue() - highlight.blue()) <= 2;
+    };
+    EXPECT_TRUE(isHighlight(cellPixel(1, 0)));
+    EXPECT_TRUE(isHighlight(cellPixel(2, 0)));
+    EXPECT_FALSE(isHighlight(cellPixel(0, 0)));
+    // The ruler numbers the rows beside the table; the status line counts.
+    EXPECT_EQ(f.window->ruler()->geometry().right() + 1, table->geometry().left());
+    EXPECT_EQ(f.window->statusLabelField()->text(), QStringLiteral("2 rows selected, 5 rows"));
+    EXPECT_TRUE(f.window->duplicateRowsBar()->isHidden());
 
     f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(1), f.document->rowArrays().at(4)});
     f.document->setDisplayMode(CSVDisplayModeDuplicateRows);
     f.window->reloadData();
     QCoreApplication::processEvents();
-    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window-duplicates.png"));
+    const QImage duplicates = f.window->grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(duplicates), QStringLiteral("document-window-duplicates.png"));
+    // The yellow bar with its text lies over the table, which shows the two
+    // duplicate rows.
+    expectDuplicateRowsBarInPicture(duplicates, f.window);
+    EXPECT_EQ(f.model()->rowCount(), 2);
+    EXPECT_EQ(f.cell(1, 1), QStringLiteral("Ada"));
     f.window->hide();
 }
 
