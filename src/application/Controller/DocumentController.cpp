@@ -10,6 +10,7 @@
 #include "RestorableSession.h"
 #include "StringsTable.h"
 #include "UserDefaults.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -135,7 +136,7 @@ CSVDocument *DocumentController::documentForWindow(const QWidget *window) const
     return nullptr;
 }
 
-void DocumentController::showDocument(CSVDocument *document)
+void DocumentController::showDocument(CSVDocument *document, const QByteArray &windowGeometry)
 {
     if (!document)
         return;
@@ -143,6 +144,9 @@ void DocumentController::showDocument(CSVDocument *document)
         if (QWidget *window = m_windowMaker(document)) {
             document->addWindow(window);
             window->installEventFilter(this);
+            if (windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+                WindowPlacement::placeNewWindow(window, lastPlacedWindow());
+            m_lastPlacedWindow = window;
         }
     }
     for (QWidget *window : document->windows()) {
@@ -153,12 +157,23 @@ void DocumentController::showDocument(CSVDocument *document)
     m_lastMainDocument = document;
 }
 
+QWidget *DocumentController::lastPlacedWindow() const
+{
+    if (m_lastPlacedWindow && m_lastPlacedWindow->isVisible())
+        return m_lastPlacedWindow;
+    return currentWindow();
+}
+
 bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate) {
         if (CSVDocument *document = documentForWindow(qobject_cast<QWidget *>(watched)))
             m_lastMainDocument = document;
     }
+    // A window's frame is part of the session.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isVisible())
+        invalidateRestorableState();
     return QObject::eventFilter(watched, event);
 }
 
@@ -401,7 +416,8 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents)
             continue;
         QCborMap state;
         DocumentRestorableState::encodeRestorableStateWithCoder(*document, state);
-        entries.append({absolutePath(document->filePath()), state});
+        const QWidget *window = document->windows().value(0);
+        entries.append({absolutePath(document->filePath()), state, window ? window->saveGeometry() : QByteArray()});
     }
     RestorableSession().save(entries);
 }
@@ -425,7 +441,7 @@ qsizetype DocumentController::restoreDocumentsOfLastSession()
             continue;
         }
         CSVDocument *added = addDocument(std::move(document));
-        showDocument(added);
+        showDocument(added, entry.windowGeometry);
         DocumentRestorableState::restoreStateWithCoder(*added, entry.state);
         ++restored;
     }

@@ -1,18 +1,14 @@
 #include "CSVPreviewModel.h"
 
+#include "CSVFieldDisplay.h"
 #include "StringsTable.h"
 
 namespace {
 
 // A cell is one line high: line breaks inside a field show as a return sign.
-QString singleLine(QString text)
+QString singleLine(const QString &text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (QChar &unit : text) {
-        if (unit == u'\n' || unit == u'\r' || unit == QChar(0x2028) || unit == QChar(0x2029))
-            unit = QChar(0x21B5);
-    }
-    return text;
+    return CSVFieldDisplay::containsLineBreak(text) ? CSVFieldDisplay::singleLineText(text) : text;
 }
 
 } // namespace

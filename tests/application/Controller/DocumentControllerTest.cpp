@@ -416,7 +416,7 @@ TEST(RecentDocumentsTest, NewestFirstEachOnceAtMostTen)
 // ---------------------------------------------------------------------------
 // Reopen with encoding
 
-TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWithAFile)
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEncodingAndNeedsADocumentWithAFile)
 {
     QMenu menu;
     app->buildReopenWithEncodingMenu(&menu);
@@ -424,7 +424,7 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
     QList<StringEncoding> tags;
     for (QAction *item : menu.actions())
         tags << item->data().value<quint64>();
-    EXPECT_EQ(tags.size(), BRTEncodingManager::allAvailableStringEncodings().size());
+    EXPECT_EQ(tags, BRTEncodingManager::allAvailableStringEncodings()) << "the menu keeps the sorted order";
     const qsizetype utf8 = tags.indexOf(StringEncodings::UTF8);
     const qsizetype latin1 = tags.indexOf(StringEncodings::ISOLatin1);
     ASSERT_GE(utf8, 0);
@@ -444,8 +444,20 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(app->validateReopenWithEncoding());
+    // The encoding the document was read with is checked, and only it.
+    const auto checkedTags = [&menu, document] {
+        AppController::checkCurrentEncodingInReopenMenu(&menu, document);
+        QList<StringEncoding> checked;
+        for (QAction *item : menu.actions()) {
+            if (item->isChecked())
+                checked << item->data().value<quint64>();
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::UTF8});
     menu.actions().at(latin1)->trigger();
     EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
+    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::ISOLatin1});
 }
 
 } // namespace
