@@ -329,8 +329,10 @@ bool DocumentController::shouldAutosave(CSVDocument *document) const
 {
     // Edited implies editable, and a document is read-only only while it is
     // not editable.
+    // A file another program changed waits for the user's answer at the
+    // next save; autosave never writes over it.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && !showsSheet(document);
+           && !showsSheet(document) && !document->fileChangedOnDisk();
 }
 
 void DocumentController::autosaveDoTimer()
