@@ -74,6 +74,7 @@ std::pair<qsizetype, qsizetype> rowLengthRange(const CSVRowArray &rows)
 struct CSVDocument::ReadResult
 {
     bool opened = false;
+    BRTCSVLineEndType detectedLineEnd = NotFound;
     CSVRowArray rows;
     std::optional<Error> failure;
 };
@@ -371,6 +372,7 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     parser->parse();
     m_importedRowContent.releaseArena();
     result.opened = true;
+    result.detectedLineEnd = parser->detectedLineEnd();
     result.rows = std::move(m_importedContent);
     result.failure = std::move(m_readError);
     m_importedContent = CSVRowArray();
@@ -394,6 +396,7 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
         preset->setStringEncoding(encoding);
         preset->setSeparatorType(separator);
+        preset->setLineEndingType(NotFound); // the read below finds it
     }
 }
 
@@ -404,6 +407,12 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     ReadResult result = readRows(path, *m_importPreset, error);
     if (!result.opened)
         return false;
+    // A first line longer than the assistant's preview leaves the line ending
+    // unknown there; saving must write back the one the file uses.
+    for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
+        if (preset->lineEndingType() == NotFound && result.detectedLineEnd != NotFound)
+            preset->setLineEndingType(result.detectedLineEnd);
+    }
 
     CSVRowArray rows = std::move(result.rows);
     // A header row still counts here, for the longest and the shortest row.
