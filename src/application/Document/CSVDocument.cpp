@@ -386,7 +386,10 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
     const CSVImportExportPreset stored =
         CSVRestorableRecord::importPresetFromRecord(store ? store->dataForURL(url) : std::nullopt);
-    if (!stored.onlyInitilized()) {
+    // A record naming an encoding without a converter here (written by a
+    // build with other converters, or damaged) would open nothing: the file
+    // is then taken as a new one.
+    if (!stored.onlyInitilized() && StringEncodings::info(stored.stringEncoding())) {
         m_importPreset = std::make_shared<CSVImportExportPreset>(stored);
         m_exportPreset = std::make_shared<CSVImportExportPreset>(stored);
         return;
@@ -550,7 +553,9 @@ void CSVDocument::scheduleAlerts(bool mismatchSheet)
 void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding)
 {
     QWidget *window = windowForSheet();
-    const QString encodingName = StringEncodings::displayName(encoding);
+    QString encodingName = StringEncodings::displayName(encoding);
+    if (encodingName.isEmpty())
+        encodingName = QStringLiteral("0x%1").arg(encoding, 0, 16);
     QMessageBox *alert = SheetPresenter::makeAlert(localizedString(titleKey).arg(displayName()),
                                                    localizedString(messageKey).arg(encodingName),
                                                    {{localizedString(QStringLiteral("LSAIncompleteReadOK")), kDefaultButton}},

@@ -503,3 +503,19 @@ TEST_F(ReadingTest, AnUnchangedFileIsSavedBackWithItsOwnLineEnding)
         EXPECT_TRUE(TestSupport::fileContents(copy) == bytes);
     }
 }
+
+TEST_F(ReadingTest, AStoredEncodingWithoutAConverterIsIgnored)
+{
+    const QString path = TestSupport::writeScratchFile("foreign-encoding.csv", "a,b\n1,2\n");
+    CSVImportExportPreset written;
+    written.setStringEncoding(0x7fff1234);
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    store->setDataForURL(CSVRestorableRecord::archivedRecordWithExportPreset(written),
+                         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    CSVDocument document;
+    ASSERT_TRUE(document.openFile(path, CSVDocument::DocumentType, nullptr));
+    EXPECT_TRUE(StringEncodings::info(document.importPreset()->stringEncoding()));
+    EXPECT_TRUE(document.isEditable());
+    EXPECT_EQ(contentsOf(document.rowArrays()), QList<QStringList>({{"a", "b"}, {"1", "2"}}));
+}
