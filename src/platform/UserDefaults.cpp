@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "DamagedFile.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -27,11 +29,7 @@ void keepDamagedFile(QIODevice &device)
     const auto *file = qobject_cast<QFile *>(&device);
     if (!file)
         return;
-    const QString copy = file->fileName() + QLatin1String(".damaged");
-    QFile::remove(copy);
-    QFile::copy(file->fileName(), copy);
-    qWarning("UserDefaults: %s is damaged; it was copied to %s and will be replaced",
-             qPrintable(file->fileName()), qPrintable(copy));
+    DamagedFile::keep(file->fileName(), "The preferences file");
 }
 
 bool readDefaultsFile(QIODevice &device, QSettings::SettingsMap &map)

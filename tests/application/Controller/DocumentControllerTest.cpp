@@ -440,3 +440,14 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
 }
 
 } // namespace
+
+TEST(RestorableSessionTest, ADamagedFileIsKeptBesideTheNewOne)
+{
+    const QByteArray damaged("\xff\x00 not an archive", 17);
+    const QString path = TestSupport::writeScratchFile("damaged-session.cbor", damaged);
+    const RestorableSession session(path);
+    EXPECT_TRUE(session.load().isEmpty());
+    ASSERT_TRUE(session.save({{QStringLiteral("/tmp/a.csv"), QCborMap{{QStringLiteral("k"), 1}}}}));
+    EXPECT_EQ(TestSupport::fileContents(path + ".damaged"), damaged);
+    EXPECT_EQ(session.load().size(), 1);
+}
