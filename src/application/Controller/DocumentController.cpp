@@ -3,6 +3,7 @@
 #include "ApplicationDefaults.h"
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
+#include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "OpenAssistant.h"
 #include "RecentDocuments.h"
@@ -204,14 +205,11 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
         return open;
     }
     const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(filePath).fileName());
-    if (!QFileInfo(filePath).isFile()) {
-        presentError(title,
-                     Error(Document::ErrorDomain, Document::FileReadError,
-                           localizedString(QStringLiteral("LSAOpenFileNotFound")).arg(filePath)),
-                     currentWindow());
+    Error error;
+    if (!FileAccess::checkReadableRegularFile(filePath, &error)) {
+        presentError(title, error, currentWindow());
         return nullptr;
     }
-    Error error;
     std::unique_ptr<CSVDocument> document =
         makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
     if (!document) {
@@ -245,6 +243,12 @@ void DocumentController::insertDocument(CSVDocument *document)
     if (paths.isEmpty())
         return;
     const QString path = paths.last();
+    // Refused before the assistant reads it: a pipe would block it for good.
+    if (Error error; !FileAccess::checkReadableRegularFile(path, &error)) {
+        presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(document->displayName()), error,
+                     document->windowForSheet());
+        return;
+    }
     const QPointer<CSVDocument> target(document);
     const std::optional<CSVImportExportPreset> preset =
         OpenAssistant::runImportAssistant(path, document->windowForSheet());

@@ -5,6 +5,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
 #include "StringEncodings.h"
@@ -351,6 +352,8 @@ void CSVDocument::parserDidFailWithError(BRTCSVParser *, const Error &error)
 CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error)
 {
     ReadResult result;
+    if (!FileAccess::checkReadableRegularFile(path, error))
+        return result;
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);

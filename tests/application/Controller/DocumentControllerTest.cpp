@@ -24,6 +24,9 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ControllerTestSupport;
 
 namespace {
@@ -95,12 +98,58 @@ TEST_F(DocumentControllerTest, CancellingTheAssistantOpensNothingAndSaysNothing)
     EXPECT_EQ(TestSupport::closeAlerts(), 0);
 }
 
-TEST_F(DocumentControllerTest, AMissingFileIsReportedWithoutTheAssistant)
+namespace {
+
+QString shownAlertText()
 {
-    const QString path = TestSupport::scratchDirectory() + "/no such file.csv";
-    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
-    EXPECT_TRUE(controller()->documents().isEmpty());
-    EXPECT_EQ(TestSupport::closeAlerts(), 1);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *alert = qobject_cast<QMessageBox *>(widget); alert && alert->isVisible())
+            return alert->informativeText();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(DocumentControllerTest, WhatIsNotAReadableFileIsRefusedBeforeTheAssistantReadsIt)
+{
+    const QString folder = TestSupport::scratchDirectory();
+    const QString fifo = folder + "/pipe.csv";
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString unreadable = TestSupport::writeScratchFile("unreadable.csv", "a,b\n");
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    const bool runsAsRoot = ::geteuid() == 0;
+    const struct
+    {
+        QString path;
+        QString message;
+    } cases[] = {
+        {folder + "/no such file.csv", "does not exist"},
+        {folder, "is a folder, not a file"},
+        {fifo, "is not a regular file"},
+        {unreadable, runsAsRoot ? QString() : "can't be read: Permission denied"},
+    };
+    const QString target = TestSupport::writeScratchFile("import-target.csv", "1,2\n");
+    CSVDocument *document = openWithSeparator(target, BRTCSVSeparatorComma);
+    ASSERT_NE(document, nullptr);
+    QStringList chosen;
+    controller()->setOpenPanel([&chosen](QWidget *, const QString &) { return chosen; });
+    for (const auto &c : cases) {
+        if (c.message.isEmpty())
+            continue;
+        // Open and Import alike: an alert, no assistant, nothing read.
+        EXPECT_EQ(controller()->openDocumentWithContentsOfURL(c.path), nullptr);
+        EXPECT_TRUE(shownAlertText().contains(c.message)) << shownAlertText().toStdString();
+        EXPECT_EQ(TestSupport::closeAlerts(), 1);
+        chosen = {c.path};
+        controller()->insertDocument(document);
+        EXPECT_TRUE(shownAlertText().contains(c.message)) << shownAlertText().toStdString();
+        EXPECT_EQ(TestSupport::closeAlerts(), 1);
+        EXPECT_EQ(document->rowArrays().size(), 1);
+    }
+    EXPECT_EQ(controller()->documents().size(), 1);
+    QFile::remove(fifo);
 }
 
 TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
@@ -209,14 +258,18 @@ TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFil
         bool edit;
         bool readOnly;
         bool saved;
+        bool changedBehind = false;
     } cases[] = {
         {"edited.csv", true, false, true},
         {"unchanged.csv", false, false, false},
         {"readonly.csv", true, true, false},
+        // Another program wrote it: the user is asked at the next save.
+        {"changed.csv", true, false, false, true},
     };
     std::vector<std::pair<const Case *, CSVDocument *>> opened;
     for (const Case &c : cases) {
-        const QString path = TestSupport::writeScratchFile(c.name, "x,y\n");
+        // Any write over the file shows.
+        const QString path = TestSupport::writeScratchFile(c.name, c.changedBehind ? "x,y\n" : "untouched\n");
         CSVDocument *document = openWithSeparator(path, BRTCSVSeparatorComma);
         ASSERT_NE(document, nullptr);
         if (c.edit)
@@ -224,8 +277,8 @@ TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFil
         QApplication::processEvents(); // ends the undo group: the document is edited
         if (c.readOnly)
             document->setIsEditable(false);
-        // Marks the file so that any write over it shows.
-        TestSupport::writeScratchFile(c.name, "untouched\n");
+        if (c.changedBehind)
+            TestSupport::writeScratchFile(c.name, "untouched\n");
         opened.emplace_back(&c, document);
     }
     CSVDocument *untitled = controller()->newDocument();
