@@ -9,6 +9,7 @@
 #include "CSVDocumentDisplay.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
+#include "WholeWriteDevice.h"
 
 #include <QSaveFile>
 
@@ -147,7 +148,9 @@ Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &
 
 bool CSVDocument::writeToFile(QSaveFile &file, const QString &, Error *error)
 {
-    return writeToDeviceWithExportPreset(file, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
+    // A short write (a full disk) then names its cause.
+    WholeWriteDevice device(&file);
+    return writeToDeviceWithExportPreset(device, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
 }
 
 bool CSVDocument::writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, Error *error,
