@@ -1,5 +1,6 @@
 #include "CSVPreviewModel.h"
 
+#include "CellDisplayText.h"
 #include "StringsTable.h"
 
 namespace {
@@ -62,7 +63,7 @@ QVariant CSVPreviewModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole)
         return {};
-    return singleLine(field(index.row(), index.column()));
+    return singleLine(CellDisplayText::shownText(field(index.row(), index.column())));
 }
 
 QVariant CSVPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -3,6 +3,7 @@
 #include "ApplicationDefaults.h"
 #include "CSVDocument.h"
 #include "CSVRulesManager.h"
+#include "CellDisplayText.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
@@ -94,6 +95,8 @@ QVariant CSVTableModel::data(const QModelIndex &index, int role) const
     }
     if (!present)
         return role == Qt::EditRole ? QString() : m_undefinedContent;
+    if (role == Qt::DisplayRole)
+        return CellDisplayText::shownText(row.at(storageIndex));
     return row.at(storageIndex).toString();
 }
 
@@ -110,7 +113,7 @@ void CSVTableModel::copyDisplayTexts(int column, int firstRow, std::span<QString
     for (size_t i = 0; i < texts.size(); ++i) {
         const CSVRow &row = *rows.at(firstRow + qsizetype(i));
         const bool present = storageIndex >= 0 && storageIndex < row.size();
-        texts[i] = present ? row.at(storageIndex) : QStringView(m_undefinedContent);
+        texts[i] = present ? CellDisplayText::shownPart(row.at(storageIndex)) : QStringView(m_undefinedContent);
     }
 }
 
