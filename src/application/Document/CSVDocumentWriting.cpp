@@ -134,9 +134,14 @@ Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &
     case BRTCSVExportUnsupportedEncodingError:
         description = text("SaveNoConverterMessage").arg(encodingName);
         break;
-    default:
-        description = text("SaveWriteErrorMessage").arg(writerError.localizedDescription());
+    default: {
+        // The writer's reason may end without a stop; a sentence follows it.
+        QString reason = writerError.localizedDescription();
+        if (!reason.isEmpty() && !reason.endsWith(u'.'))
+            reason += u'.';
+        description = text("SaveWriteErrorMessage").arg(reason);
         break;
+    }
     }
     Error error(writerError.domain(), writerError.code(), description);
     for (auto entry = info.cbegin(); entry != info.cend(); ++entry)
