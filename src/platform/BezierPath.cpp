@@ -97,6 +97,13 @@ BezierPath BezierPath::emptyCopy() const
     return out;
 }
 
+BezierPath BezierPath::detachedCopy() const
+{
+    BezierPath out = *this;
+    out.d.detach();
+    return out;
+}
+
 BezierPath BezierPath::pathWithRect(const QRectF &rect)
 {
     BezierPath path;

@@ -160,6 +160,8 @@ public:
     void fill(QPainter &painter) const;
 
     bool isSharedWith(const BezierPath &other) const { return d == other.d; }
+    // A copy that shares nothing with this path, even before either changes.
+    BezierPath detachedCopy() const;
     // Same elements, points and attributes, compared exactly.
     bool operator==(const BezierPath &other) const;
 
