@@ -93,19 +93,16 @@ BezierPath bezierPathWithBleedMarkInRectOriginPointIndex(const QRectF &rect, qin
 {
     const QPointF corners[4] = {{minX(rect), minY(rect)}, {maxX(rect), minY(rect)},
                                 {maxX(rect), maxY(rect)}, {minX(rect), maxY(rect)}};
+    // Per corner 4 to 7: the corner, then the far ends of its two lines.
+    static constexpr int lines[4][3] = {{0, 3, 1}, {1, 0, 2}, {2, 1, 3}, {3, 0, 2}};
     BezierPath path;
     if (index < 4 || index > 7)
         return path;
-    // From each corner one line runs along the vertical edge, one along the
-    // horizontal edge; which comes first alternates with the corner.
-    const int corner = index - 4;
-    const QPointF origin = corners[corner];
-    const QPointF vertical = corners[3 - corner];
-    const QPointF horizontal = corners[corner ^ 1];
-    path.moveTo(origin);
-    path.lineTo(corner % 2 == 0 ? vertical : horizontal);
-    path.moveTo(origin);
-    path.lineTo(corner % 2 == 0 ? horizontal : vertical);
+    const int *line = lines[index - 4];
+    path.moveTo(corners[line[0]]);
+    path.lineTo(corners[line[1]]);
+    path.moveTo(corners[line[0]]);
+    path.lineTo(corners[line[2]]);
     return path;
 }
 
