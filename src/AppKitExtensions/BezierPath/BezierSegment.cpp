@@ -8,12 +8,16 @@ namespace {
 
 constexpr double SmallestError = 1e-6;
 constexpr int MaximumDepth = 24;
+// Distances are single precision: an excess below this share of the polygon
+// is rounding noise, and chasing it on a huge curve would split 2^24 times.
+constexpr double FloatNoise = 1.0 / (1 << 20);
 
 double lengthWithin(const QPointF v[4], double maximumError, int depth)
 {
     const double chord = ZQDistance(v[0], v[3]);
     const double polygon = ZQDistance(v[0], v[1]) + ZQDistance(v[1], v[2]) + ZQDistance(v[2], v[3]);
-    if (polygon - chord > maximumError && depth < MaximumDepth) {
+    const double excess = polygon - chord;
+    if (excess > maximumError && excess > polygon * FloatNoise && depth < MaximumDepth) {
         QPointF left[4], right[4];
         SplitBezierAtT(v, left, right, 0.5);
         return lengthWithin(left, maximumError, depth + 1)

@@ -276,3 +276,29 @@ TEST(BezierPathIterator, SnappingToPixelCentres)
                           {PathElement::ClosePath, {{10.5, 11.5}}}},
                    0);
 }
+
+TEST(BezierPathTrimming, NonFiniteInputEnds)
+{
+    BezierPath broken = line({0, 0}, {10, 0});
+    broken.curveTo({INFINITY, 0}, {NAN, 1}, {1, INFINITY});
+    broken.closePath();
+    BezierPath huge;
+    huge.moveTo({0, 0});
+    huge.curveTo({3e30, 0}, {1e30, 2e30}, {2e30, -1e30});
+    for (const BezierPath &path : {broken, huge, circle(100)}) {
+        for (double at : {double(NAN), double(INFINITY), -double(INFINITY), 5.0}) {
+            bezierPathByTrimmingToLength(path, at);
+            bezierPathByTrimmingFromLength(path, at);
+            bezierPathByTrimmingFromBothEnds(path, at);
+            bezierPathByTrimmingFromCentre(path, at);
+            bezierPathByTrimmingFromLengthToLength(path, at, at);
+            double slope = 0;
+            pointOnPathAtLengthSlope(path, at, &slope);
+        }
+    }
+    EXPECT_GT(length(huge), 3e30);
+    const QPointF v[4] = {{0, 0}, {1e30, 2e30}, {2e30, -1e30}, {3e30, 0}};
+    QPointF first[4], second[4];
+    SplitBezierAtLength(v, first, second, 1e30, 0.1);
+    EXPECT_TRUE(std::isfinite(first[3].x()));
+}
