@@ -195,7 +195,7 @@ void BezierPath::appendPath(const BezierPath &other)
     // Copy first: `other` may share this path's data.
     const std::vector<Element> elements = other.d->elements;
     for (const Element &e : elements)
-        append(e.kind, e.p[0], e.p[1], e.p[2]);
+        appendElement(e);
 }
 
 void BezierPath::appendRect(const QRectF &rect)

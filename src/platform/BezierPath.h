@@ -76,6 +76,8 @@ public:
     void cubicTo(QPointF control1, QPointF control2, QPointF end) { curveTo(end, control1, control2); }
     void closePath();
     void appendPath(const BezierPath &other);
+    // Appends a copy of an element of this or another path.
+    void appendElement(const Element &element) { append(element.kind, element.p[0], element.p[1], element.p[2]); }
     // A closed rectangle: move-to the origin, three line-tos, close-path.
     void appendRect(const QRectF &rect);
     // The ellipse inscribed in the rectangle as four cubics from (maxX, midY)
