@@ -419,6 +419,7 @@ BezierPath BezierPath::reversed() const
     }
 
     BezierPath out = emptyCopy();
+    out.reserve(elementCount());
     for (auto s = subpaths.rbegin(); s != subpaths.rend(); ++s) {
         const std::vector<Segment> &segments = s->segments;
         out.moveTo(segments.empty() ? s->start : segments.back().end);

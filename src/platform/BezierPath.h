@@ -23,6 +23,7 @@
 #include <QSharedDataPointer>
 #include <QTransform>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -91,6 +92,10 @@ public:
     // line-to point1.
     void appendArcFromPointToPoint(QPointF point1, QPointF point2, double radius);
     void removeAllPoints();
+    // Room for this many elements, for a path about to be built element by
+    // element to a known size (not before each of many appends: that would
+    // defeat the vector's own growth).
+    void reserve(qsizetype elementCount) { d->elements.reserve(size_t(std::max<qsizetype>(elementCount, 0))); }
 
     // Element access.
     qsizetype elementCount() const { return qsizetype(d->elements.size()); }

@@ -31,6 +31,7 @@ BezierPath bezierPathByTrimmingToLengthWithMaximumError(const BezierPath &self, 
     if (length >= BRTNSBezierPathExtension::length(self))
         return self;
     BezierPath out;
+    out.reserve(self.elementCount());
     double along = 0;
     walkPath(self, maximumError, [&](const WalkedSegment &s) {
         const BezierPath::Element &e = s.element;
@@ -82,6 +83,7 @@ BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const BezierPath &self
     if (!(length > 0))
         return self;
     BezierPath out;
+    out.reserve(self.elementCount());
     double along = 0;
     // Inside the subpath that was cut, a close-path would draw back over the
     // part cut away: there it only leads back to the subpath's start.

@@ -233,6 +233,7 @@ std::optional<BezierPath> insertControlPointAtPointToleranceType(const BezierPat
     if (hit <= 0)
         return std::nullopt;
     BezierPath out;
+    out.reserve(self.elementCount() + 2);
     for (qint64 i = 0; i < self.elementCount(); ++i) {
         const BezierPath::Element &e = self.element(i);
         if (i != hit) {
@@ -273,6 +274,7 @@ BezierPath deleteControlPointForPartcode(const BezierPath &self, Partcode partco
         return self;
     const qint64 d = (partcode >> 2) - 1;
     BezierPath out;
+    out.reserve(self.elementCount());
     for (qint64 i = 0; i < self.elementCount(); ++i) {
         const BezierPath::Element &e = self.element(i);
         if (i == d)
@@ -299,6 +301,7 @@ BezierPath bezierPathByRemovingElementsAtIndexes(const BezierPath &self, const I
     if (!indexes.isEmpty() && indexes.lastIndex() >= self.elementCount())
         return self;
     BezierPath out;
+    out.reserve(self.elementCount());
     QPointF last(0, 0), start(0, 0);
     // A subpath that lost an element cannot close over the gap.
     bool broken = false;
@@ -337,6 +340,7 @@ BezierPath bezierPathByRemovingTrailingElements(const BezierPath &self, qint64 k
     BezierPath out = self.detachedCopy();
     out.removeAllPoints();
     const qint64 keep = self.elementCount() - std::max<qint64>(k, 0);
+    out.reserve(keep);
     for (qint64 i = 0; i < keep; ++i)
         out.appendElement(self.element(i));
     return out;
