@@ -5,27 +5,15 @@
 //   taskset -c 0 build/bench/BezierPathEditingBench
 #include "Editing_BRTAppKitExtensions.h"
 
-#include <QElapsedTimer>
+#include "BenchSupport.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 using namespace Editing_BRTAppKitExtensions;
 
-namespace {
+using BenchSupport::bestMilliseconds;
 
-double bestMilliseconds(const std::function<void()> &work, int runs = 20)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, clock.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
+namespace {
 
 BezierPath zigzag(int elements)
 {
