@@ -1,4 +1,6 @@
 #include "AppController.h"
+#include "ConsoleLog.h"
+#include "CrashLog.h"
 #include "DocumentController.h"
 #include "RunningInstance.h"
 
@@ -9,6 +11,9 @@
 
 int main(int argc, char **argv)
 {
+    // First of all, so that a crash anywhere later leaves a log to offer.
+    CrashLog::installHandler();
+    ConsoleLog::install();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Tabwright");
     QApplication::setApplicationName("Tabwright");
