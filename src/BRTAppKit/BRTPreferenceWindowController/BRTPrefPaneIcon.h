@@ -12,6 +12,7 @@ class BRTPrefPaneIcon : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString itemIdentifier READ itemIdentifier WRITE setItemIdentifier)
+    Q_PROPERTY(QString title READ title WRITE setTitle)
 
 public:
     static constexpr int ImageSide = 32;

@@ -198,6 +198,11 @@ BRTPrefPaneIcon *BRTPreferenceWindowController::iconForPrefPane(BRTPrefPaneProto
     return icon;
 }
 
+BRTPrefPaneIconView *BRTPreferenceWindowController::iconView() const
+{
+    return m_iconView;
+}
+
 void BRTPreferenceWindowController::createIconViewPane()
 {
     if (m_iconView)

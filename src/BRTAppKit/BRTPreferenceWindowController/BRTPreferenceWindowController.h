@@ -65,7 +65,7 @@ public:
     // Sorted by sort order.
     QStringList validPrefPaneIdentifiers() const;
     BRTPrefPaneIcon *iconForPrefPane(BRTPrefPaneProtocol &pane);
-    BRTPrefPaneIconView *iconView() const { return m_iconView; }
+    BRTPrefPaneIconView *iconView() const;
 
     bool selectPaneWithIdentifier(const QString &identifier);
     bool deselectActivePane();

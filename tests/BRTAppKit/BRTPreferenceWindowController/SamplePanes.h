@@ -114,3 +114,15 @@ public:
     QString refused;
     QHash<QString, QString> names;
 };
+
+// Receives the action of overview icons.
+class ClickRecorder : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void clicked(QObject *icon) { titles << icon->property("title").toString(); }
+
+public:
+    QStringList titles;
+};
