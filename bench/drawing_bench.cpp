@@ -1,9 +1,11 @@
 // Times the drawing extensions on one core: path boolean operations and
-// offsets. Each figure is the best of five runs. Run by hand.
+// offsets, and one frame of a window flip. Each figure is the best of five runs. Run by hand.
 #include "ClipperExtensions.h"
+#include "FlipFrameRenderer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QtMath>
 
 #include <algorithm>
@@ -46,11 +48,28 @@ void benchPathOperations()
     std::printf("offset of 10,000 points by 3 (round joins): %.1f ms (%lld elements)\n", offsetMs, qint64(elements));
 }
 
+void benchFlipFrame()
+{
+    QImage picture(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(70, 120, 200));
+    FlipFrameRenderer renderer;
+    renderer.setSource(picture, QRectF(100, 100, 1200, 800));
+    renderer.setShadow(Shadow(QColor::fromRgbF(0, 0, 0, 0.4), QPointF(0, -22.5), 14));
+    QImage frame(1400, 1000, QImage::Format_ARGB32_Premultiplied);
+    const double frameMs = bestOfFiveMs([&] {
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        renderer.drawFrame(painter, 0.25);
+    });
+    std::printf("1200 x 800 flip frame, smoothed, with its shadow: %.1f ms\n", frameMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     benchPathOperations();
+    benchFlipFrame();
     return 0;
 }
