@@ -1,11 +1,13 @@
 // Times the drawing extensions on one core: path boolean operations and
-// offsets, and one frame of a window flip. Each figure is the best of five runs. Run by hand.
+// offsets, one frame of a window flip, and glyph outlines. Each figure is the best of five runs. Run by hand.
+#include "BRTBezierLayoutManager.h"
 #include "ClipperExtensions.h"
 #include "FlipFrameRenderer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include "TextStorage.h"
 #include <QtMath>
 
 #include <algorithm>
@@ -64,6 +66,42 @@ void benchFlipFrame()
     std::printf("1200 x 800 flip frame, smoothed, with its shadow: %.1f ms\n", frameMs);
 }
 
+void benchGlyphOutlines()
+{
+    QString text;
+    while (text.size() < 1000)
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    text.truncate(1000);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(12);
+    TextStorage storage(AttributedString(text, {{TextAttribute::Font, font}}));
+    auto container = std::make_shared<TextContainer>(QSizeF(600, 100000));
+    double layoutMs = 0;
+    double outlineMs = 0;
+    qsizetype glyphs = 0;
+    layoutMs = bestOfFiveMs([&] {
+        auto manager = std::make_shared<BRTBezierLayoutManager>();
+        manager->addTextContainer(container);
+        storage.addLayoutManager(manager);
+        glyphs = manager->numberOfGlyphs();
+        storage.removeLayoutManager(manager.get());
+    });
+    auto manager = std::make_shared<BRTBezierLayoutManager>();
+    manager->addTextContainer(container);
+    storage.addLayoutManager(manager);
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    outlineMs = bestOfFiveMs([&] {
+        auto collector = std::make_shared<BRTBezierLayoutManager>();
+        collector->addTextContainer(container);
+        storage.addLayoutManager(collector);
+        collector->drawGlyphsForGlyphRangeAtPoint(painter, TextRange{0, collector->numberOfGlyphs()}, QPointF());
+    });
+    const double pathsMs = bestOfFiveMs([&] { manager->glyphPathsForContainerUsedSize(container.get(), nullptr); });
+    std::printf("layout of %lld glyphs: %.1f ms; layout and outlines collected: %.1f ms; one path per glyph: %.1f ms\n",
+                qint64(glyphs), layoutMs, outlineMs, pathsMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,5 +109,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchPathOperations();
     benchFlipFrame();
+    benchGlyphOutlines();
     return 0;
 }
