@@ -7,7 +7,8 @@ QColor white(qreal level, qreal alpha = 1.0)
     return QColor::fromRgbF(level, level, level, alpha);
 }
 
-// The button presets fade a grey in and out again.
+// The button presets fade a grey in and out again. Their middle stop was
+// given an alpha of 5; a colour holds its alpha in 0...1, so it is opaque.
 Gradient buttonGradient()
 {
     return Gradient{{white(0.7, 0.0), 0.0}, {white(0.7, 1.0), 0.5}, {white(0.7, 0.0), 1.0}};
