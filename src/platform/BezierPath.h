@@ -31,6 +31,7 @@ class QColor;
 class QPainter;
 class QPainterPath;
 class QPen;
+class QRawFont;
 
 // The values are stored in part codes and checksums: keep them.
 enum class PathElement : int { MoveTo = 0, LineTo = 1, CurveTo = 2, ClosePath = 3 };
@@ -91,6 +92,14 @@ public:
     // point1 -> point2. A radius of 0 or less, or collinear points, give a
     // line-to point1.
     void appendArcFromPointToPoint(QPointF point1, QPointF point2, double radius);
+    // The outline of `glyph` of `font` with its origin at the current point,
+    // y up as the font designs it (so it stands upside down on a y-down
+    // screen); the current point then moves on by the glyph's advance.
+    void appendGlyph(quint32 glyph, const QRawFont &font);
+    void appendGlyphs(std::span<const quint32> glyphs, const QRawFont &font);
+    // The outline of `glyph` of `font` as Qt draws it: y down about the
+    // glyph's baseline origin. Made once per font and glyph (per thread).
+    static BezierPath glyphOutline(quint32 glyph, const QRawFont &font);
     void removeAllPoints();
     // Room for this many elements, for a path about to be built element by
     // element to a known size (not before each of many appends: that would
