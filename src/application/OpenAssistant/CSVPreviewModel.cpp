@@ -55,5 +55,5 @@ QVariant CSVPreviewModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return singleLine(columnTitle(section));
+    return CellDisplayText::shownText(columnTitle(section));
 }
