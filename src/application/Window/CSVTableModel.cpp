@@ -137,7 +137,8 @@ QVariant CSVTableModel::headerData(int section, Qt::Orientation orientation, int
     if (!column)
         return {};
     if (role == Qt::DisplayRole)
-        return column->title();
+        return CSVFieldDisplay::containsLineBreak(column->title()) ? CSVFieldDisplay::singleLineText(column->title())
+                                                                    : column->title();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignmentForContent(column->headerAlignment()));
     return {};

@@ -513,6 +513,7 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
         {"Escape cancels", 0, {typed('q'), Escape}, "r0", 0, 0, false},
         {"Return on the last row stays there", 2, {typed('v'), Return}, "v", 2, 0, false},
         {"arrows move without editing", 0, {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}}, "r0", 1, 1, false},
+        {"Tab moves right without editing", 0, {Tab}, "r0", 0, 1, false},
     };
     for (const KeyboardCase &c : cases) {
         Fixture f(numberedRows(3));
@@ -575,6 +576,8 @@ TEST(CSVDocumentWindow, CutOffCellsShowTheirWholeTextInAToolTip)
 
     // Line breaks show as return signs; editing keeps them.
     EXPECT_EQ(f.cell(0, 2), QStringLiteral("one\u21B5two\u21B5three"));
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("two\nlines"));
+    EXPECT_EQ(f.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("two\u21B5lines"));
     EXPECT_EQ(f.model()->index(0, 2).data(Qt::EditRole).toString(), QStringLiteral("one\r\ntwo\nthree"));
 
     const struct
@@ -636,6 +639,24 @@ TEST(CSVDocumentWindow, FittedColumnsKeepRoomForTheTitleAndTheArrow)
     f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::CenterAlignment);
     EXPECT_EQ(header->widthForTitle(2), leftWidth + arrow);
     EXPECT_EQ(f.document->tableColumns().at(0)->width(), header->sectionSize(0));
+}
+
+// Add Row: the new row is the only one selected, the current one, and in
+// sight, however far down it is.
+TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
+{
+    Fixture f(numberedRows(200));
+    CSVTableView *table = f.window->tableView();
+    f.window->resize(600, 300);
+    f.window->show();
+    f.window->selectRowIndexes(IndexSet(IndexRange{2, 3}), false);
+    f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.model()->rowCount(), 201);
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(200));
+    EXPECT_EQ(table->currentIndex().row(), 200);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(f.model()->index(200, 0))));
+    f.window->hide();
 }
 
 } // namespace
