@@ -85,4 +85,5 @@ private:
     IndexSet m_selectedRows;
     IndexSet m_selectedColumns;
     bool m_selectsColumns = false;
+    bool m_returnEndsEdit = false;
 };

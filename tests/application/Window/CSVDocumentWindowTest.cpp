@@ -531,6 +531,17 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
         EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(c.row)) << c.name;
         f.window->hide();
     }
+    // Leaving the editor another way commits where it is.
+    Fixture f(numberedRows(3));
+    CSVTableView *table = f.window->tableView();
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(0), false);
+    strike(table, typed('k'));
+    f.window->searchField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.document->rowArrays().at(0)->field(0), QStringLiteral("k"));
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    f.window->hide();
 }
 
 TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
