@@ -15,6 +15,16 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// How soon files handed over while a dialog is up are tried again.
+constexpr int kHandOverRetryMs = 250;
+
+} // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
@@ -54,6 +64,38 @@ void AppController::openDocumentsAtLaunch(const QStringList &files)
 }
 
 void AppController::applicationDidFinishLaunching() {}
+
+void AppController::openFilesFromAnotherStart(const QStringList &files)
+{
+    m_handedOverFiles += files;
+    m_frontRequested = m_frontRequested || files.isEmpty();
+    openHandedOverFiles();
+}
+
+void AppController::openHandedOverFiles()
+{
+    if (!m_documentController)
+        return;
+    // An open assistant or alert waits for the user: the files come after it
+    // rather than stacking a second dialog on it.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kHandOverRetryMs, this, &AppController::openHandedOverFiles);
+        return;
+    }
+    while (!m_handedOverFiles.isEmpty()) {
+        m_documentController->openDocumentWithContentsOfURL(m_handedOverFiles.takeFirst());
+        if (QApplication::activeModalWidget() && !m_handedOverFiles.isEmpty()) {
+            QTimer::singleShot(kHandOverRetryMs, this, &AppController::openHandedOverFiles);
+            return;
+        }
+    }
+    if (!std::exchange(m_frontRequested, false))
+        return;
+    if (CSVDocument *document = m_documentController->currentDocument())
+        m_documentController->showDocument(document);
+    else
+        m_documentController->newDocument();
+}
 
 bool AppController::applicationShouldOpenUntitledFile() const
 {

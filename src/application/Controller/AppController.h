@@ -32,6 +32,11 @@ public:
     // applicationShouldOpenUntitledFile().
     void openDocumentsAtLaunch(const QStringList &files);
     void applicationDidFinishLaunching();
+    // Files that a later start of the application handed over: opened as the
+    // command line's are, once no dialog is waiting for an answer. With
+    // none, the current document window comes to the front (a new document
+    // when there is none).
+    void openFilesFromAnotherStart(const QStringList &files);
 
     bool applicationShouldOpenUntitledFile() const;
 
@@ -54,5 +59,9 @@ public:
     void terminate();
 
 private:
+    void openHandedOverFiles();
+
     DocumentController *m_documentController = nullptr;
+    QStringList m_handedOverFiles;
+    bool m_frontRequested = false;
 };

@@ -1,8 +1,10 @@
 #include "DocumentController.h"
 
 #include "ApplicationDefaults.h"
+#include "CSVDocumentDisplay.h"
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
+#include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "OpenAssistant.h"
 #include "RecentDocuments.h"
@@ -219,14 +221,11 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
         return open;
     }
     const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(filePath).fileName());
-    if (!QFileInfo(filePath).isFile()) {
-        presentError(title,
-                     Error(Document::ErrorDomain, Document::FileReadError,
-                           localizedString(QStringLiteral("LSAOpenFileNotFound")).arg(filePath)),
-                     currentWindow());
+    Error error;
+    if (!FileAccess::checkReadableRegularFile(filePath, &error)) {
+        presentError(title, error, currentWindow());
         return nullptr;
     }
-    Error error;
     std::unique_ptr<CSVDocument> document =
         makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
     if (!document) {
@@ -260,6 +259,12 @@ void DocumentController::insertDocument(CSVDocument *document)
     if (paths.isEmpty())
         return;
     const QString path = paths.last();
+    // Refused before the assistant reads it: a pipe would block it for good.
+    if (Error error; !FileAccess::checkReadableRegularFile(path, &error)) {
+        presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(document->displayName()), error,
+                     document->windowForSheet());
+        return;
+    }
     const QPointer<CSVDocument> target(document);
     const std::optional<CSVImportExportPreset> preset =
         OpenAssistant::runImportAssistant(path, document->windowForSheet());
@@ -282,6 +287,9 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
                      document->windowForSheet());
         return nullptr;
     }
+    // Rows that exist nowhere but in this window: closing it asks, as for a
+    // document made from the pasteboard.
+    made->updateChangeCount(Document::ChangeType::Done);
     CSVDocument *added = addDocument(std::move(made));
     showDocument(added);
     return added;
@@ -344,8 +352,12 @@ bool DocumentController::shouldAutosave(CSVDocument *document) const
 {
     // Edited implies editable, and a document is read-only only while it is
     // not editable.
+    // Not while a cell is being typed into (saving would end the editor under
+    // the user's hands; the next round saves it), and a file another program
+    // changed waits for the user's answer at the next save.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && !showsSheet(document);
+           && !showsSheet(document) && !(document->display() && document->display()->isEditingCell())
+           && !document->fileChangedOnDisk();
 }
 
 void DocumentController::autosaveDoTimer()
@@ -383,6 +395,7 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
         return;
     }
     CSVDocument *document = pending.takeFirst();
+    document->commitPendingEdits();
     if (document->hasUnsavedChanges())
         showDocument(document);
     document->canCloseDocument([this, pending, completion](bool shouldClose) {

@@ -1,6 +1,7 @@
 #include "RestorableSession.h"
 
 #include "CSVRestorableDBManager.h"
+#include "DamagedFile.h"
 #include "KeyedArchive.h"
 
 #include <QCborArray>
@@ -36,9 +37,14 @@ QList<RestorableSession::Entry> RestorableSession::load() const
         return {};
     }
     Error error;
-    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(file.readAll(), &error);
+    const QByteArray data = file.readAll();
+    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(data, &error);
+    if (!root && !data.isEmpty()) {
+        // Kept aside: the next save would overwrite what may still be recovered.
+        DamagedFile::keep(m_filePath, "The window state");
+        return {};
+    }
     if (!root) {
-        qWarning().noquote() << "The window state" << m_filePath << "is not an archive; ignored";
         return {};
     }
     QList<Entry> entries;

@@ -1,17 +1,7 @@
 #include "CSVPreviewModel.h"
 
-#include "CSVFieldDisplay.h"
+#include "CellDisplayText.h"
 #include "StringsTable.h"
-
-namespace {
-
-// A cell is one line high: line breaks inside a field show as a return sign.
-QString singleLine(const QString &text)
-{
-    return CSVFieldDisplay::containsLineBreak(text) ? CSVFieldDisplay::singleLineText(text) : text;
-}
-
-} // namespace
 
 CSVPreviewModel::CSVPreviewModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -58,12 +48,12 @@ QVariant CSVPreviewModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole)
         return {};
-    return singleLine(field(index.row(), index.column()));
+    return CellDisplayText::shownText(field(index.row(), index.column()));
 }
 
 QVariant CSVPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return singleLine(columnTitle(section));
+    return CellDisplayText::shownText(columnTitle(section));
 }

@@ -4,6 +4,7 @@
 #include "CSVDocument.h"
 #include "CSVFieldDisplay.h"
 #include "CSVRulesManager.h"
+#include "CellDisplayText.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
@@ -95,10 +96,9 @@ QVariant CSVTableModel::data(const QModelIndex &index, int role) const
     }
     if (!present)
         return role == Qt::EditRole ? QString() : m_undefinedContent;
-    const QStringView field = row.at(storageIndex);
-    if (role == Qt::DisplayRole && CSVFieldDisplay::containsLineBreak(field))
-        return CSVFieldDisplay::singleLineText(field);
-    return field.toString();
+    if (role == Qt::DisplayRole)
+        return CellDisplayText::shownText(row.at(storageIndex));
+    return row.at(storageIndex).toString();
 }
 
 bool CSVTableModel::columnShowsPlainText(int column) const
@@ -114,7 +114,7 @@ void CSVTableModel::copyDisplayTexts(int column, int firstRow, std::span<QString
     for (size_t i = 0; i < texts.size(); ++i) {
         const CSVRow &row = *rows.at(firstRow + qsizetype(i));
         const bool present = storageIndex >= 0 && storageIndex < row.size();
-        texts[i] = present ? row.at(storageIndex) : QStringView(m_undefinedContent);
+        texts[i] = present ? CellDisplayText::shownPart(row.at(storageIndex)) : QStringView(m_undefinedContent);
     }
     // Texts lie apart in memory: asking for one a few ahead lets it arrive
     // while the ones before it are looked through.

@@ -109,6 +109,7 @@ void CSVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
     const bool returnPressed = std::exchange(m_returnEndsEdit, false);
     if (hint != QAbstractItemDelegate::SubmitModelCache || !returnPressed) {
         QTableView::closeEditor(editor, hint);
+        noteEditorClosed();
         // Tab edits the next cell: its whole row stays the selection.
         if ((hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
             && currentIndex().isValid() && !m_selectsColumns)
@@ -116,6 +117,7 @@ void CSVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
         return;
     }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    noteEditorClosed();
     moveCurrentRowBy(1);
 }
 
@@ -294,6 +296,45 @@ void CSVTableView::deselectAll()
     if (selectionModel())
         selectionModel()->clearSelection();
     updateSelectionCache();
+}
+
+// ---------------------------------------------------------------------------
+// Cell editor
+
+bool CSVTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool wasEditing = isEditingCell();
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (state() == EditingState && indexWidget(index)) {
+        m_editedIndex = index;
+        if (!wasEditing)
+            emit editingStateChanged();
+    }
+    return true;
+}
+
+void CSVTableView::noteEditorClosed()
+{
+    if (m_editedIndex.isValid() && !indexWidget(m_editedIndex)) {
+        m_editedIndex = QPersistentModelIndex();
+        emit editingStateChanged();
+    }
+}
+
+bool CSVTableView::isEditingCell() const
+{
+    return m_editedIndex.isValid() && indexWidget(m_editedIndex);
+}
+
+bool CSVTableView::commitEditing()
+{
+    if (!isEditingCell())
+        return false;
+    QWidget *editor = indexWidget(m_editedIndex);
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

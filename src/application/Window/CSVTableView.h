@@ -50,6 +50,12 @@ public:
 
     void selectAll() override;
 
+    // The cell editor: whether one is open, and ending it with its text
+    // written to the model (false when none was open).
+    bool isEditingCell() const;
+    bool commitEditing();
+    using QTableView::edit;
+
     // Whether the cell's text is wider than the cell or holds a line break,
     // so that the cell does not show all of it.
     bool isCellTextCutOff(const QModelIndex &index) const;
@@ -60,6 +66,8 @@ public:
 
 signals:
     void selectionDidChange();
+    // A cell editor opened or closed.
+    void editingStateChanged();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
@@ -71,11 +79,13 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void noteEditorClosed();
     void updateSelectionCache();
     bool acceptsDrag(const QDropEvent *event) const;
     void moveCurrentRowBy(int rows);
@@ -86,4 +96,5 @@ private:
     IndexSet m_selectedColumns;
     bool m_selectsColumns = false;
     bool m_returnEndsEdit = false;
+    QPersistentModelIndex m_editedIndex;
 };

@@ -10,6 +10,7 @@
 #include "CSVRulesManager.h"
 #include "CSVTableModel.h"
 #include "CSVTableView.h"
+#include "CellDisplayText.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
@@ -671,3 +672,28 @@ TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
 }
 
 } // namespace
+
+TEST(CSVDocumentWindow, AHugeCellIsDrawnAndFittedFromABoundedPrefix)
+{
+    const QString huge = QString(30 * 1024 * 1024, u'x') + QStringLiteral("\nend");
+    Fixture f({{QStringLiteral("short"), huge}});
+    const QModelIndex cell = f.model()->index(0, 1);
+    const QString shown = cell.data(Qt::DisplayRole).toString();
+    EXPECT_LE(shown.size(), CellDisplayText::MaximumLength + 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("xxxx")) && shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(cell.data(Qt::EditRole).toString().size(), huge.size()) << "the editor gets the whole text";
+    QStringView fitted[1];
+    f.model()->copyDisplayTexts(1, 0, fitted);
+    EXPECT_EQ(fitted[0].size(), CellDisplayText::MaximumLength);
+
+    // Drawing and fitting go through the same bounded text.
+    f.window->resize(600, 300);
+    f.window->show();
+    EXPECT_FALSE(f.window->grab().isNull());
+    BRTTableViewExtensionCat::adjustWidthForTableColumns(*f.window->tableView(), {1});
+    EXPECT_GT(f.window->tableView()->columnWidth(1), f.window->tableView()->columnWidth(0));
+
+    // A surrogate pair is never cut in half.
+    const QString pairs = QString(CellDisplayText::MaximumLength - 1, u'a') + QStringLiteral("\U0001F600\U0001F600");
+    EXPECT_EQ(CellDisplayText::shownPart(pairs).size(), CellDisplayText::MaximumLength - 1);
+}
