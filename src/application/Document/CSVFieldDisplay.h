@@ -16,24 +16,29 @@ inline bool isLineBreak(QChar unit)
 
 inline bool containsLineBreak(QStringView text)
 {
-    for (const QChar unit : text) {
-        // One compare rules out nearly every character.
-        if ((unit.unicode() <= u'\r' || unit.unicode() >= 0x2028) && isLineBreak(unit))
-            return true;
+    // No early exit and plain integer arithmetic: the compiler turns the
+    // loop into vector instructions (fitting a million rows looks at every
+    // cell).
+    const char16_t *units = text.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const unsigned c = units[i];
+        found |= unsigned(c == u'\n') | unsigned(c == u'\r') | unsigned((c & 0xFFFEu) == 0x2028u);
     }
-    return false;
+    return found != 0;
 }
 
 inline QString singleLineText(QStringView text)
 {
-    QString shown;
-    shown.reserve(text.size());
+    QString shown(text.size(), Qt::Uninitialized);
+    QChar *out = shown.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             continue; // CR LF is one break
-        shown.append(isLineBreak(unit) ? QChar(0x21B5) : unit);
+        *out++ = isLineBreak(unit) ? QChar(0x21B5) : unit;
     }
+    shown.truncate(out - shown.constData());
     return shown;
 }
 

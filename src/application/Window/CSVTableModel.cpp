@@ -115,14 +115,21 @@ void CSVTableModel::copyDisplayTexts(int column, int firstRow, std::span<QString
         const CSVRow &row = *rows.at(firstRow + qsizetype(i));
         const bool present = storageIndex >= 0 && storageIndex < row.size();
         texts[i] = present ? CellDisplayText::shownPart(row.at(storageIndex)) : QStringView(m_undefinedContent);
-        if (present && CSVFieldDisplay::containsLineBreak(texts[i])) {
-            // Shown in one line: the view points into a copy kept until the
-            // rows change.
-            auto shown = m_singleLineTexts.constFind(texts[i].data());
-            if (shown == m_singleLineTexts.cend())
-                shown = m_singleLineTexts.insert(texts[i].data(), CSVFieldDisplay::singleLineText(texts[i]));
-            texts[i] = *shown;
-        }
+    }
+    // Texts lie apart in memory: asking for one a few ahead lets it arrive
+    // while the ones before it are looked through.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i + Ahead < texts.size())
+            __builtin_prefetch(texts[i + Ahead].data());
+        if (texts[i].data() == m_undefinedContent.constData() || !CSVFieldDisplay::containsLineBreak(texts[i]))
+            continue;
+        // Shown in one line: the view points into a copy kept until the rows
+        // change.
+        auto shown = m_singleLineTexts.constFind(texts[i].data());
+        if (shown == m_singleLineTexts.cend())
+            shown = m_singleLineTexts.insert(texts[i].data(), CSVFieldDisplay::singleLineText(texts[i]));
+        texts[i] = *shown;
     }
 }
 
@@ -137,7 +144,8 @@ QVariant CSVTableModel::headerData(int section, Qt::Orientation orientation, int
     if (!column)
         return {};
     if (role == Qt::DisplayRole)
-        return column->title();
+        return CSVFieldDisplay::containsLineBreak(column->title()) ? CSVFieldDisplay::singleLineText(column->title())
+                                                                    : column->title();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignmentForContent(column->headerAlignment()));
     return {};

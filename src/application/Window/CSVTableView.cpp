@@ -88,6 +88,10 @@ void CSVTableView::keyPressEvent(QKeyEvent *event)
     // Return edits the current cell; while an editor is open its own Return
     // (handed back up unhandled) must not open another.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The editor's Return comes up here unhandled, just before the delegate
+    // commits and closes the editor.
+    if (isReturn && state() == EditingState)
+        m_returnEndsEdit = true;
     if (isReturn && state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && currentIndex().isValid()) {
         if (edit(currentIndex(), EditKeyPressed, event)) {
@@ -100,9 +104,10 @@ void CSVTableView::keyPressEvent(QKeyEvent *event)
 
 void CSVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // The delegate ends an edit with SubmitModelCache on Return only: the
-    // text is committed, then the next row down becomes current.
-    if (hint != QAbstractItemDelegate::SubmitModelCache) {
+    // Return commits the text (the delegate's SubmitModelCache), then the
+    // next row down becomes current. An edit ended otherwise stays put.
+    const bool returnPressed = std::exchange(m_returnEndsEdit, false);
+    if (hint != QAbstractItemDelegate::SubmitModelCache || !returnPressed) {
         QTableView::closeEditor(editor, hint);
         noteEditorClosed();
         // Tab edits the next cell: its whole row stays the selection.

@@ -95,5 +95,6 @@ private:
     IndexSet m_selectedRows;
     IndexSet m_selectedColumns;
     bool m_selectsColumns = false;
+    bool m_returnEndsEdit = false;
     QPersistentModelIndex m_editedIndex;
 };

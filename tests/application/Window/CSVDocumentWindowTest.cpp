@@ -514,6 +514,7 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
         {"Escape cancels", 0, {typed('q'), Escape}, "r0", 0, 0, false},
         {"Return on the last row stays there", 2, {typed('v'), Return}, "v", 2, 0, false},
         {"arrows move without editing", 0, {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}}, "r0", 1, 1, false},
+        {"Tab moves right without editing", 0, {Tab}, "r0", 0, 1, false},
     };
     for (const KeyboardCase &c : cases) {
         Fixture f(numberedRows(3));
@@ -531,6 +532,17 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
         EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(c.row)) << c.name;
         f.window->hide();
     }
+    // Leaving the editor another way commits where it is.
+    Fixture f(numberedRows(3));
+    CSVTableView *table = f.window->tableView();
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(0), false);
+    strike(table, typed('k'));
+    f.window->searchField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.document->rowArrays().at(0)->field(0), QStringLiteral("k"));
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    f.window->hide();
 }
 
 TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
@@ -576,6 +588,8 @@ TEST(CSVDocumentWindow, CutOffCellsShowTheirWholeTextInAToolTip)
 
     // Line breaks show as return signs; editing keeps them.
     EXPECT_EQ(f.cell(0, 2), QStringLiteral("one\u21B5two\u21B5three"));
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("two\nlines"));
+    EXPECT_EQ(f.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("two\u21B5lines"));
     EXPECT_EQ(f.model()->index(0, 2).data(Qt::EditRole).toString(), QStringLiteral("one\r\ntwo\nthree"));
 
     const struct
@@ -637,6 +651,24 @@ TEST(CSVDocumentWindow, FittedColumnsKeepRoomForTheTitleAndTheArrow)
     f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::CenterAlignment);
     EXPECT_EQ(header->widthForTitle(2), leftWidth + arrow);
     EXPECT_EQ(f.document->tableColumns().at(0)->width(), header->sectionSize(0));
+}
+
+// Add Row: the new row is the only one selected, the current one, and in
+// sight, however far down it is.
+TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
+{
+    Fixture f(numberedRows(200));
+    CSVTableView *table = f.window->tableView();
+    f.window->resize(600, 300);
+    f.window->show();
+    f.window->selectRowIndexes(IndexSet(IndexRange{2, 3}), false);
+    f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.model()->rowCount(), 201);
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(200));
+    EXPECT_EQ(table->currentIndex().row(), 200);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(f.model()->index(200, 0))));
+    f.window->hide();
 }
 
 } // namespace
