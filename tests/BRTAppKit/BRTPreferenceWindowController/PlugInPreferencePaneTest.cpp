@@ -97,6 +97,16 @@ TEST(PlugInPreferencePaneTest, BadBundlesAreLoggedAndLoadNothing)
     EXPECT_FALSE(controller.selectPaneWithIdentifier("broken"));
     EXPECT_TRUE(messages.contains("could not load principal class BrokenPane"));
     EXPECT_TRUE(messages.contains("Preference Pane \"broken\" has no view"));
+
+    // A library whose root object is of another class than the bundle names.
+    const QString misnamed = makeBundle(
+        "Misnamed.prefPane",
+        R"({"CFBundleIdentifier": "misnamed", "NSPrincipalClass": "OtherPane", "CFBundleExecutable": "libpane.so"})");
+    QFile::remove(QDir(misnamed).filePath("libpane.so"));
+    ASSERT_TRUE(QFile::copy(QDir(Bundle).filePath("libtw_test_prefpane.so"), QDir(misnamed).filePath("libpane.so")));
+    controller.addPluginFromPath(misnamed);
+    EXPECT_FALSE(controller.selectPaneWithIdentifier("misnamed"));
+    EXPECT_TRUE(messages.contains("could not load principal class OtherPane"));
 }
 
 TEST(PlugInPreferencePaneTest, TheDelegateMayRefuseABundle)
