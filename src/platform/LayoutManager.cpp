@@ -1,5 +1,7 @@
 #include "LayoutManager.h"
 
+#include <QFontMetricsF>
+
 #include "ParagraphStyle.h"
 #include "TextStorage.h"
 
@@ -52,6 +54,18 @@ void LayoutManager::setUsesScreenFonts(bool uses)
 {
     m_usesScreenFonts = uses;
     invalidateLayout();
+}
+
+QFont LayoutManager::layoutFont(const QFont &font) const
+{
+    QFont measured = font;
+    measured.setHintingPreference(m_usesScreenFonts ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    return measured;
+}
+
+double LayoutManager::defaultLineHeightForFont(const QFont &font) const
+{
+    return QFontMetricsF(layoutFont(font)).lineSpacing();
 }
 
 void LayoutManager::setTextStorage(TextStorage *textStorage)

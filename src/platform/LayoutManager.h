@@ -50,6 +50,10 @@ public:
     // Screen fonts are hinted to whole pixels; off by default here.
     bool usesScreenFonts() const { return m_usesScreenFonts; }
     void setUsesScreenFonts(bool uses);
+    // The font as this layout manager measures it (unhinted without screen
+    // fonts), and the height of one of its lines: ascent, descent, leading.
+    QFont layoutFont(const QFont &font) const;
+    double defaultLineHeightForFont(const QFont &font) const;
 
     // Glyphs.
     qsizetype numberOfGlyphs() const;

@@ -1,5 +1,7 @@
 #include "BRTNSColorExtension.h"
 
+#include "BRTNSBezierPathExtension.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,21 +11,6 @@
 #include <cmath>
 
 namespace BRTExtension {
-
-namespace {
-
-// The cross of a swatch of a transparent colour: both diagonals of the rect.
-QPainterPath crossInRect(const QRectF &rect)
-{
-    QPainterPath cross;
-    cross.moveTo(rect.topLeft());
-    cross.lineTo(rect.bottomRight());
-    cross.moveTo(rect.bottomLeft());
-    cross.lineTo(rect.topRight());
-    return cross;
-}
-
-} // namespace
 
 QColor disabledColor(const QColor &self)
 {
@@ -91,7 +78,7 @@ QImage colorImageWithSize(const QColor &self, const QSizeF &size)
     painter.setPen(QPen(Qt::black, 1.0));
     painter.setBrush(Qt::NoBrush);
     if (isTransparent(self))
-        painter.drawPath(crossInRect(area.adjusted(0, 0, -1, -1)));
+        painter.drawPath(BRTNSBezierPathExtension::bezierPathWith45CrossInRect(area.adjusted(0, 0, -1, -1)).toPainterPath());
     // An aliased one-pixel pen covers the pixels right and below its path,
     // so this rect frames the picture inside its edges.
     painter.drawRect(area.adjusted(0, 0, -1, -1));

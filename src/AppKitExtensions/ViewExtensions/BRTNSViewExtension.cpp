@@ -36,6 +36,9 @@ QSizeF ownScale(const QWidget &widget)
 
 void fadeIn(QWidget *overlay)
 {
+    // A widget shows one effect at a time: one of its own stays, unfaded.
+    if (overlay->graphicsEffect())
+        return;
     auto *effect = new QGraphicsOpacityEffect(overlay);
     effect->setOpacity(0.0);
     overlay->setGraphicsEffect(effect);

@@ -93,14 +93,14 @@ QWidget *BRTPlugInPreferencePane::mainView()
 
 quint64 BRTPlugInPreferencePane::sortOrder() const
 {
-    auto *pane = const_cast<BRTPlugInPreferencePane *>(this)->prefPane();
+    auto *pane = realPane();
     return pane ? pane->sortOrder() : m_sortOrder;
 }
 
 void BRTPlugInPreferencePane::setSortOrder(quint64 sortOrder)
 {
     m_sortOrder = sortOrder;
-    if (auto *pane = prefPane())
+    if (auto *pane = realPane())
         pane->setSortOrder(sortOrder);
 }
 

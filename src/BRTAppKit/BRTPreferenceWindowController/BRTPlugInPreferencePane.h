@@ -42,14 +42,15 @@ public:
 
     // The real pane, loaded on first use; null when it cannot be.
     BRTPrefPaneBundleProtocol *prefPane();
+    bool isPrefPaneLoaded() const { return realPane() != nullptr; }
 
     void loadMainView() override;
     QWidget *mainView() override;
     // Ignored: the view is the real pane's.
     void setMainView(QWidget *) {}
 
-    // Passed on to the real pane; the proxy keeps the sort order itself only
-    // while no real pane can be had.
+    // Kept by the proxy until the real pane is made (so that adding and
+    // ordering panes loads no code), then passed on to it.
     quint64 sortOrder() const override;
     void setSortOrder(quint64 sortOrder) override;
 

@@ -44,12 +44,16 @@ TEST(PlugInPreferencePaneTest, ABundlePaneReadsItsKeysAndLoadsItsLibraryOnFirstU
     ASSERT_FALSE(pane->icon().isNull()); // the image named like the identifier
     EXPECT_EQ(pane->icon().pixelColor(5, 5), QColor(0x30, 0x70, 0xc0));
 
-    // Only the real pane answers didSelect: asking loads it.
+    // Adding loaded no code; only the real pane answers didSelect, so asking
+    // loads it.
+    EXPECT_FALSE(pane->isPrefPaneLoaded());
+    EXPECT_EQ(pane->sortOrder(), 0u);
     EXPECT_TRUE(pane->respondsTo(BRTPrefPaneOperation::DidSelect));
     EXPECT_FALSE(pane->respondsTo(BRTPrefPaneOperation::WillSelect));
     auto *real = dynamic_cast<QObject *>(pane->prefPane());
     ASSERT_NE(real, nullptr);
     EXPECT_STREQ(real->metaObject()->className(), "TestPrefPane");
+    EXPECT_EQ(real->property("calls").toStringList().mid(0, 2), QStringList({"initWithBundle", "loadMainView"}));
 
     EXPECT_TRUE(controller.selectPaneWithIdentifier("org.tabwright.test.pane"));
     EXPECT_EQ(controller.window()->centralWidget(), pane->mainView());
@@ -90,9 +94,19 @@ TEST(PlugInPreferencePaneTest, BadBundlesAreLoggedAndLoadNothing)
         true);
     CapturedMessages messages;
     controller.addPluginFromPath(broken);
-    EXPECT_TRUE(messages.contains("could not load principal class BrokenPane"));
     EXPECT_FALSE(controller.selectPaneWithIdentifier("broken"));
+    EXPECT_TRUE(messages.contains("could not load principal class BrokenPane"));
     EXPECT_TRUE(messages.contains("Preference Pane \"broken\" has no view"));
+
+    // A library whose root object is of another class than the bundle names.
+    const QString misnamed = makeBundle(
+        "Misnamed.prefPane",
+        R"({"CFBundleIdentifier": "misnamed", "NSPrincipalClass": "OtherPane", "CFBundleExecutable": "libpane.so"})");
+    QFile::remove(QDir(misnamed).filePath("libpane.so"));
+    ASSERT_TRUE(QFile::copy(QDir(Bundle).filePath("libtw_test_prefpane.so"), QDir(misnamed).filePath("libpane.so")));
+    controller.addPluginFromPath(misnamed);
+    EXPECT_FALSE(controller.selectPaneWithIdentifier("misnamed"));
+    EXPECT_TRUE(messages.contains("could not load principal class OtherPane"));
 }
 
 TEST(PlugInPreferencePaneTest, TheDelegateMayRefuseABundle)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -134,6 +135,49 @@ TEST_F(PreferenceWindowTest, APaneWithoutViewIsRefused)
     EXPECT_TRUE(messages.contains("Preference Pane \"Tall\" has no view"));
     EXPECT_EQ(window->windowTitle(), "A label");
     EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("A"));
+}
+
+TEST_F(PreferenceWindowTest, TheFirstControllerIsSharedAndActivationReachesThePane)
+{
+    auto controller = makeController();
+    EXPECT_EQ(BRTPreferenceWindowController::sharedPreferenceWindowController(), controller.get());
+    auto second = std::make_unique<BRTPreferenceWindowController>("Other", 3);
+    EXPECT_EQ(BRTPreferenceWindowController::sharedPreferenceWindowController(), controller.get());
+
+    BRTWindow *window = controller->window();
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(TestSupport::waitFor([] { return paneLog().contains("A.panelDidBecomeMain"); }, 2000));
+}
+
+TEST_F(PreferenceWindowTest, ADroppedIdentifierMovesItsToolbarItemAndTheOrderIsKept)
+{
+    const auto build = [] {
+        auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 7);
+        controller->setUsesConfigurationPane(true);
+        for (const QString identifier : {"Fonts", "Cells", "Rules"})
+            controller->addPaneWithIdentifier(SamplePane::make(identifier), identifier);
+        return controller;
+    };
+    auto controller = build();
+    BRTWindow *window = controller->window();
+    window->show();
+    QApplication::processEvents();
+    auto *toolbar = window->findChild<BRTPreferenceToolbar *>();
+    const QPoint onFonts = toolbar->widgetForAction(toolbar->itemWithIdentifier("Fonts"))->geometry().center();
+    QMimeData data;
+    data.setData(ToolbarItemIdentifierPboardType, "Rules");
+    QDragEnterEvent enter(onFonts, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(toolbar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(onFonts, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(toolbar, &drop);
+    const QStringList moved({"BRTPPToolbarShowAll", "Rules", "Fonts", "Cells"});
+    EXPECT_EQ(toolbar->itemIdentifiers(), moved);
+
+    controller.reset();
+    auto again = build();
+    EXPECT_EQ(again->window()->findChild<BRTPreferenceToolbar *>()->itemIdentifiers(), moved);
 }
 
 TEST_F(PreferenceWindowTest, ClosingAndQuittingUnselectButKeepThePane)

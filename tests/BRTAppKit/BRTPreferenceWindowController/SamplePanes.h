@@ -65,6 +65,7 @@ public:
     void willUnselect() override { record("willUnselect"); }
     void didUnselect() override { record("didUnselect"); }
     void loadMainView() override { record("loadMainView"); }
+    void panelDidBecomeMain() override { record("panelDidBecomeMain"); }
     QWidget *mainView() override
     {
         record("mainView");
