@@ -276,6 +276,13 @@ void CSVDocument::forgetFindHit()
         emit findHitChanged();
 }
 
+void CSVDocument::forgetRowFindResults()
+{
+    forgetFindHit();
+    if (m_display)
+        m_display->removeAllRulerMarkers();
+}
+
 void CSVDocument::resetSearchField()
 {
     if (!m_display || m_display->searchFieldString().isEmpty())
@@ -292,7 +299,7 @@ void CSVDocument::showAllRows()
         return;
     m_filteredRowArrays.reset();
     m_displayMode = CSVDisplayModeAllRows;
-    forgetFindHit();
+    forgetRowFindResults();
     if (m_display) {
         m_display->reloadData();
         m_display->rulerNeedsDisplay();
@@ -442,7 +449,7 @@ bool CSVDocument::revertToContentsOfFile(const QString &path, const QString &typ
 
 void CSVDocument::finishReread()
 {
-    forgetFindHit();
+    forgetRowFindResults();
     if (!m_display)
         return;
     m_display->reloadData();

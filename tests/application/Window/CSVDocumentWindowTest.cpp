@@ -402,4 +402,28 @@ TEST(CSVDocumentWindow, Screenshot)
     f.window->hide();
 }
 
+TEST(CSVDocumentWindowTest, SortingKeepsTheSelectedRowsAndShowsTheFirst)
+{
+    QList<QStringList> rows;
+    for (int i = 99; i >= 0; --i)
+        rows.append({QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0'))});
+    Fixture f(rows);
+    f.window->resize(400, 300);
+    f.window->show();
+    QApplication::processEvents();
+    // k099 (first now) and k098: last and second-to-last once sorted.
+    f.window->selectRowIndexes(IndexSet(IndexRange{0, 2}), false);
+    CSVRowArray sorted(f.document->rowArrays().crbegin(), f.document->rowArrays().crend());
+    f.document->setRowsArrayUndoable(sorted);
+    f.endStep();
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(IndexRange{98, 2}));
+    EXPECT_EQ(f.cell(98, 0), QStringLiteral("k098"));
+    CSVTableView *table = f.window->tableView();
+    EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(f.model()->index(98, 0))))
+        << "the first selected row is scrolled into view";
+    // Undo gives the old order back, and the same rows stay selected.
+    f.document->undoManager()->undo();
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(IndexRange{0, 2}));
+}
+
 } // namespace
