@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QBuffer>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -424,6 +425,39 @@ TEST(CSVDocumentWindowTest, SortingKeepsTheSelectedRowsAndShowsTheFirst)
     // Undo gives the old order back, and the same rows stay selected.
     f.document->undoManager()->undo();
     EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(IndexRange{0, 2}));
+}
+
+TEST(CSVDocumentWindowTest, TheFontsDialogOpensOnTheTableFontAndASizeChangeKeepsTheStyle)
+{
+    Fixture f(QList<QStringList>{{"a", "b"}});
+    // A family alias, as desktop settings name the application font: the
+    // dialog lists only real families and their styles.
+    f.window->setTableViewFont(QFont(QStringLiteral("Sans Serif"), 9));
+    const QFontInfo before(f.window->tableViewFont());
+    f.window->mainToolbar()->item(CSVMainToolbar::ShowFontsItem)->trigger();
+    auto *dialog = f.window->findChild<QFontDialog *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QFontInfo(dialog->currentFont()).family(), before.family());
+    EXPECT_EQ(QFontInfo(dialog->currentFont()).styleName(), before.styleName());
+    EXPECT_EQ(dialog->currentFont().italic(), before.italic());
+
+    // The size field: the one line edit that the user types into and that
+    // holds the size.
+    QLineEdit *sizeField = nullptr;
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        if (!edit->isReadOnly() && edit->text() == QString::number(before.pointSize()))
+            sizeField = edit;
+    }
+    ASSERT_TRUE(sizeField);
+    sizeField->setText(QStringLiteral("21"));
+    const QFontInfo after(f.window->tableViewFont());
+    EXPECT_EQ(after.pointSize(), 21);
+    EXPECT_EQ(after.styleName(), before.styleName());
+    EXPECT_EQ(after.italic(), before.italic());
+    EXPECT_EQ(after.weight(), before.weight());
+    // Cancel gives the table its font back.
+    dialog->reject();
+    EXPECT_EQ(QFontInfo(f.window->tableViewFont()).pointSize(), before.pointSize());
 }
 
 } // namespace
