@@ -533,7 +533,7 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
     if (m_rowArrays.isEmpty() || shortest != longest)
         m_columnMismatch = true;
     if (m_columnMismatch)
-        scheduleAlerts(true);
+        QTimer::singleShot(kSheetDelayMilliseconds, this, [this] { showColumnMismatchAlert(true); });
 }
 
 void CSVDocument::scheduleAlerts(bool mismatchSheet)
@@ -593,13 +593,15 @@ void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString
     SheetPresenter::beginAlertSheet(alert, window, {});
 }
 
-void CSVDocument::showColumnMismatchAlert()
+void CSVDocument::showColumnMismatchAlert(bool ofInsertedRows)
 {
     QWidget *window = windowForSheet();
     QMessageBox *alert = SheetPresenter::makeAlert(
-        localizedString(QStringLiteral("LSADataErrorTitle")), localizedString(QStringLiteral("LSADataErrorMsg")),
+        localizedString(ofInsertedRows ? QStringLiteral("LSAImportDataErrorTitle") : QStringLiteral("LSADataErrorTitle")),
+        localizedString(ofInsertedRows ? QStringLiteral("LSAImportDataErrorMsg") : QStringLiteral("LSADataErrorMsg")),
         {{localizedString(QStringLiteral("LSAOpenFixIt")), kDefaultButton},
-         {localizedString(QStringLiteral("LSAOpenReadOnly")), kAlternateButton}},
+         {localizedString(ofInsertedRows ? QStringLiteral("LSAImportReadOnly") : QStringLiteral("LSAOpenReadOnly")),
+          kAlternateButton}},
         window);
     SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this)](qint64 code) {
         if (!guard)

@@ -263,8 +263,9 @@ public:
     // document has unsaved changes.
     void reopenWithEncoding(StringEncoding encoding);
 
-    // The sheet over rows of different lengths: repair or read-only.
-    void showColumnMismatchAlert();
+    // The sheet over rows of different lengths: repair or read-only. Worded
+    // for the rows just inserted from another file when `ofInsertedRows`.
+    void showColumnMismatchAlert(bool ofInsertedRows = false);
     // The sheet over lines read as comments: read-only or continue (then the
     // mismatch sheet, when `thenMismatchSheet` and the rows need it).
     void showCommentLinesAlert(bool thenMismatchSheet);
