@@ -5,6 +5,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
 #include "StringEncodings.h"
@@ -74,6 +75,7 @@ std::pair<qsizetype, qsizetype> rowLengthRange(const CSVRowArray &rows)
 struct CSVDocument::ReadResult
 {
     bool opened = false;
+    BRTCSVLineEndType detectedLineEnd = NotFound;
     CSVRowArray rows;
     std::optional<Error> failure;
     quint64 commentLines = 0;
@@ -358,6 +360,8 @@ void CSVDocument::parserDidFailWithError(BRTCSVParser *, const Error &error)
 CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error)
 {
     ReadResult result;
+    if (!FileAccess::checkReadableRegularFile(path, error))
+        return result;
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);
@@ -380,6 +384,7 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     m_importedRowContent.releaseArena();
     result.opened = true;
     result.commentLines = parser->commentLineCount();
+    result.detectedLineEnd = parser->detectedLineEnd();
     result.rows = std::move(m_importedContent);
     result.failure = std::move(m_readError);
     m_importedContent = CSVRowArray();
@@ -393,7 +398,10 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
     const CSVImportExportPreset stored =
         CSVRestorableRecord::importPresetFromRecord(store ? store->dataForURL(url) : std::nullopt);
-    if (!stored.onlyInitilized()) {
+    // A record naming an encoding without a converter here (written by a
+    // build with other converters, or damaged) would open nothing: the file
+    // is then taken as a new one.
+    if (!stored.onlyInitilized() && StringEncodings::info(stored.stringEncoding())) {
         m_importPreset = std::make_shared<CSVImportExportPreset>(stored);
         m_exportPreset = std::make_shared<CSVImportExportPreset>(stored);
         return;
@@ -403,6 +411,7 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
         preset->setStringEncoding(encoding);
         preset->setSeparatorType(separator);
+        preset->setLineEndingType(NotFound); // the read below finds it
     }
 }
 
@@ -413,6 +422,12 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     ReadResult result = readRows(path, *m_importPreset, error);
     if (!result.opened)
         return false;
+    // A first line longer than the assistant's preview leaves the line ending
+    // unknown there; saving must write back the one the file uses.
+    for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
+        if (preset->lineEndingType() == NotFound && result.detectedLineEnd != NotFound)
+            preset->setLineEndingType(result.detectedLineEnd);
+    }
 
     CSVRowArray rows = std::move(result.rows);
     m_commentLineCount = result.commentLines;
@@ -585,7 +600,9 @@ void CSVDocument::showCommentLinesAlert(bool thenMismatchSheet)
 void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding)
 {
     QWidget *window = windowForSheet();
-    const QString encodingName = StringEncodings::displayName(encoding);
+    QString encodingName = StringEncodings::displayName(encoding);
+    if (encodingName.isEmpty())
+        encodingName = QStringLiteral("0x%1").arg(encoding, 0, 16);
     QMessageBox *alert = SheetPresenter::makeAlert(localizedString(titleKey).arg(displayName()),
                                                    localizedString(messageKey).arg(encodingName),
                                                    {{localizedString(QStringLiteral("LSAIncompleteReadOK")), kDefaultButton}},
