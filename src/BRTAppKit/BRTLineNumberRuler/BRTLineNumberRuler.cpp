@@ -7,9 +7,13 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,6 +35,28 @@ QColor separatorColor()
     return QColor::fromRgbF(1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0);
 }
 
+bool isLineTerminator(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar(0x0085) || c == QChar::LineSeparator
+           || c == QChar::ParagraphSeparator;
+}
+
+// Where each line of `text` starts. A line ends after its terminator (CR LF
+// is one); the empty line after a final terminator has a number too.
+std::vector<qint64> lineStartsOfText(const QString &text)
+{
+    std::vector<qint64> starts{0};
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (!isLineTerminator(text.at(i)))
+            continue;
+        if (text.at(i) == u'\r' && i + 1 < length && text.at(i + 1) == u'\n')
+            ++i;
+        starts.push_back(i + 1);
+    }
+    return starts;
+}
+
 int decimalDigits(quint64 n)
 {
     int digits = 1;
@@ -43,7 +69,7 @@ int decimalDigits(quint64 n)
 
 } // namespace
 
-BRTLineNumberRuler::BRTLineNumberRuler(QTableView *scrollView, QWidget *parent)
+BRTLineNumberRuler::BRTLineNumberRuler(QAbstractScrollArea *scrollView, QWidget *parent)
     : QWidget(parent)
 {
     QFont labelFont = QApplication::font();
@@ -56,7 +82,7 @@ BRTLineNumberRuler::BRTLineNumberRuler(QTableView *scrollView, QWidget *parent)
 
 BRTLineNumberRuler::~BRTLineNumberRuler() = default;
 
-void BRTLineNumberRuler::setClientView(QTableView *clientView)
+void BRTLineNumberRuler::setClientView(QAbstractScrollArea *clientView)
 {
     if (m_clientView == clientView)
         return;
@@ -69,26 +95,65 @@ void BRTLineNumberRuler::setClientView(QTableView *clientView)
     }
     m_clientView = clientView;
     invalidateLineCount();
+    m_lineIndices.reset();
     if (m_clientView)
         connectClient();
     update();
 }
 
-// Rows come and go through the vertical header's sections even while the
-// header is hidden; scrolling, row heights and the viewport's place are all
-// the ruler needs to follow.
+QTableView *BRTLineNumberRuler::tableClient() const
+{
+    return qobject_cast<QTableView *>(m_clientView.data());
+}
+
+QTextDocument *BRTLineNumberRuler::textClientDocument() const
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(m_clientView.data()))
+        return plain->document();
+    if (auto *rich = qobject_cast<QTextEdit *>(m_clientView.data()))
+        return rich->document();
+    return nullptr;
+}
+
+// Viewport coordinates of a text client's cursor.
+QRect BRTLineNumberRuler::textClientCursorRect(const QTextCursor &cursor) const
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(m_clientView.data()))
+        return plain->cursorRect(cursor);
+    if (auto *rich = qobject_cast<QTextEdit *>(m_clientView.data()))
+        return rich->cursorRect(cursor);
+    return {};
+}
+
+qint64 BRTLineNumberRuler::textClientPositionAt(const QPoint &viewportPoint) const
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(m_clientView.data()))
+        return plain->cursorForPosition(viewportPoint).position();
+    if (auto *rich = qobject_cast<QTextEdit *>(m_clientView.data()))
+        return rich->cursorForPosition(viewportPoint).position();
+    return 0;
+}
+
+// Table rows come and go through the vertical header's sections even while
+// the header is hidden; a text tells each edit through its document.
+// Scrolling, sizes and the viewport's place are all else the ruler follows.
 void BRTLineNumberRuler::connectClient()
 {
-    QHeaderView *rows = m_clientView->verticalHeader();
     auto redisplay = [this] { update(); };
-    m_clientConnections << connect(rows, &QHeaderView::sectionCountChanged, this, [this] {
-        lineCount();
-        update();
-    });
-    m_clientConnections << connect(rows, &QHeaderView::sectionResized, this, redisplay);
-    m_clientConnections << connect(rows, &QHeaderView::sectionMoved, this, redisplay);
+    if (QTableView *table = tableClient()) {
+        QHeaderView *rows = table->verticalHeader();
+        m_clientConnections << connect(rows, &QHeaderView::sectionCountChanged, this, [this] {
+            lineCount();
+            update();
+        });
+        m_clientConnections << connect(rows, &QHeaderView::sectionResized, this, redisplay);
+        m_clientConnections << connect(rows, &QHeaderView::sectionMoved, this, redisplay);
+        m_clientConnections << connect(table->horizontalHeader(), &QHeaderView::geometriesChanged, this, redisplay);
+    } else if (QTextDocument *document = textClientDocument()) {
+        m_clientConnections << connect(document, &QTextDocument::contentsChanged, this,
+                                       &BRTLineNumberRuler::textDidChange);
+    }
     m_clientConnections << connect(m_clientView->verticalScrollBar(), &QScrollBar::valueChanged, this, redisplay);
-    m_clientConnections << connect(m_clientView->horizontalHeader(), &QHeaderView::geometriesChanged, this, redisplay);
     m_clientView->installEventFilter(this);
     m_clientView->viewport()->installEventFilter(this);
 }
@@ -121,15 +186,73 @@ void BRTLineNumberRuler::setTableHeaderView(QHeaderView *tableHeaderView)
 
 quint64 BRTLineNumberRuler::lineCount()
 {
-    const quint64 rows = m_clientView && m_clientView->model()
-                             ? quint64(m_clientView->verticalHeader()->count())
-                             : 0;
-    if (m_lineCount != rows) {
-        m_lineCount = rows;
-        if (std::abs(m_ruleThickness - requiredThickness()) > 1.0)
-            scheduleThicknessCorrection();
+    quint64 lines = 0;
+    if (QTableView *table = tableClient(); table && table->model())
+        lines = quint64(table->verticalHeader()->count());
+    else if (textClientDocument())
+        lines = quint64(lineIndices().size());
+    noteLineCount(lines);
+    return lines;
+}
+
+void BRTLineNumberRuler::noteLineCount(quint64 lines)
+{
+    if (m_lineCount == lines)
+        return;
+    m_lineCount = lines;
+    if (std::abs(m_ruleThickness - requiredThickness()) > 1.0)
+        scheduleThicknessCorrection();
+}
+
+const std::vector<qint64> &BRTLineNumberRuler::lineIndices()
+{
+    static const std::vector<qint64> none;
+    QTextDocument *document = textClientDocument();
+    if (!document)
+        return none;
+    if (!m_lineIndices) {
+        m_lineIndices = lineStartsOfText(document->toRawText());
+        noteLineCount(quint64(m_lineIndices->size()));
     }
-    return rows;
+    return *m_lineIndices;
+}
+
+void BRTLineNumberRuler::textDidChange()
+{
+    m_lineIndices.reset();
+    update();
+}
+
+quint64 BRTLineNumberRuler::lineNumberForCharacterIndexInText(qint64 index, const QString &)
+{
+    const std::vector<qint64> &starts = lineIndices();
+    size_t lo = 0;
+    size_t hi = starts.size();
+    while (hi - lo >= 2) {
+        const size_t mid = (lo + hi) / 2;
+        if (starts[mid] > index)
+            hi = mid;
+        else if (starts[mid] == index)
+            return mid;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+QTextCharFormat BRTLineNumberRuler::textAttributes() const
+{
+    QTextCharFormat format;
+    format.setFont(font());
+    format.setForeground(textColor());
+    return format;
+}
+
+QTextCharFormat BRTLineNumberRuler::markerTextAttributes() const
+{
+    QTextCharFormat format = textAttributes();
+    format.setForeground(alternateTextColor());
+    return format;
 }
 
 void BRTLineNumberRuler::invalidateLineCount()
@@ -183,15 +306,31 @@ qreal BRTLineNumberRuler::rowsTop() const
 
 qint64 BRTLineNumberRuler::lineNumberForLocation(qreal y)
 {
-    if (!m_clientView || !m_clientView->model())
+    if (!m_clientView)
         return NotFound;
     const qreal viewportY = y - rowsTop();
     if (viewportY < 0.0 || viewportY >= m_clientView->viewport()->height())
         return NotFound;
-    const int row = m_clientView->rowAt(int(std::floor(viewportY)));
-    if (row < 0)
+    if (QTableView *table = tableClient()) {
+        if (!table->model())
+            return NotFound;
+        const int row = table->rowAt(int(std::floor(viewportY)));
+        if (row < 0)
+            return NotFound;
+        return qint64(table->verticalHeader()->visualIndex(row)) + 1;
+    }
+    QTextDocument *document = textClientDocument();
+    if (!document)
         return NotFound;
-    return qint64(m_clientView->verticalHeader()->visualIndex(row)) + 1;
+    const std::vector<qint64> &starts = lineIndices();
+    QTextCursor cursor(document);
+    for (size_t line = 0; line < starts.size(); ++line) {
+        cursor.setPosition(int(starts[line]));
+        const QRect place = textClientCursorRect(cursor);
+        if (place.top() <= viewportY && viewportY < place.top() + place.height())
+            return qint64(line) + 1;
+    }
+    return NotFound;
 }
 
 std::optional<BRTLineNumberRulerMarker> BRTLineNumberRuler::markerAtLine(quint64 lineNumber) const
@@ -281,46 +420,81 @@ void BRTLineNumberRuler::drawHashMarksAndLabelsInRect(QPainter &painter, const Q
     if (m_backgroundColor.isValid())
         painter.fillRect(rect(), m_backgroundColor);
 
-    if (m_clientView && m_clientView->model() && lineCount() > 0) {
+    if (m_clientView && lineCount() > 0) {
         const qreal top = rowsTop();
-        const QWidget *viewport = m_clientView->viewport();
-        painter.setClipRect(QRectF(0.0, top, width - 1.0, viewport->height()), Qt::IntersectClip);
-
-        const QHeaderView *rows = m_clientView->verticalHeader();
-        const int first = rows->visualIndexAt(0);
-        int last = rows->visualIndexAt(viewport->height() - 1);
-        if (last < 0)
-            last = rows->count() - 1;
-
-        const QFontMetricsF metrics(font());
-        const QImage marker = first >= 0 && !m_markedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
-        const QSizeF markerSize = marker.deviceIndependentSize();
+        painter.setClipRect(QRectF(0.0, top, width - 1.0, m_clientView->viewport()->height()), Qt::IntersectClip);
         painter.setFont(font());
-        for (int visual = first; first >= 0 && visual <= last; ++visual) {
-            const int row = rows->logicalIndex(visual);
-            if (rows->isSectionHidden(row))
-                continue;
-            const qreal y = top + rows->sectionViewportPosition(row);
-            const qreal rowHeight = rows->sectionSize(row);
-            const quint64 line = quint64(visual) + 1;
-            const bool marked = std::binary_search(m_markedLines.begin(), m_markedLines.end(), line);
-            if (marked && !marker.isNull())
-                painter.drawImage(QRectF(QPointF(width - markerSize.width() - 1.0,
-                                                 y + rowHeight * 0.5 - MarkerImageOriginY),
-                                         markerSize),
-                                  marker);
-            const QString label = QString::number(line);
-            const qreal labelX = width - metrics.horizontalAdvance(label) - LabelRightInset;
-            const qreal labelY = y + (rowHeight - metrics.height()) * 0.5;
-            painter.setPen(marked ? alternateTextColor() : textColor());
-            painter.drawText(QPointF(labelX, labelY + metrics.ascent()), label);
+        if (tableClient()) {
+            drawTableRows(painter, top);
+            painter.setClipRect(QRectF(0.0, 1.0, width - 1.0, height - 1.0));
+            drawCorner(painter, top);
+        } else {
+            drawTextLines(painter, top);
         }
-        painter.setClipRect(QRectF(0.0, 1.0, width - 1.0, height - 1.0));
-        drawCorner(painter, top);
     }
     painter.restore();
 
     painter.fillRect(QRectF(width - 1.0, 0.0, 1.0, height), separatorColor());
+}
+
+void BRTLineNumberRuler::drawTableRows(QPainter &painter, qreal top)
+{
+    QTableView *table = tableClient();
+    const QHeaderView *rows = table->verticalHeader();
+    const int first = rows->visualIndexAt(0);
+    int last = rows->visualIndexAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = rows->count() - 1;
+    const QImage marker = first >= 0 && !m_markedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
+    for (int visual = first; first >= 0 && visual <= last; ++visual) {
+        const int row = rows->logicalIndex(visual);
+        if (rows->isSectionHidden(row))
+            continue;
+        drawLine(painter, quint64(visual) + 1, top + rows->sectionViewportPosition(row), rows->sectionSize(row), marker);
+    }
+}
+
+// Only lines that start within the visible characters get a number; a
+// wrapped line whose start lies above the view shows none.
+void BRTLineNumberRuler::drawTextLines(QPainter &painter, qreal top)
+{
+    QTextDocument *document = textClientDocument();
+    const QWidget *viewport = m_clientView->viewport();
+    const qint64 first = textClientPositionAt(QPoint(0, 0));
+    const qint64 last = textClientPositionAt(QPoint(viewport->width() - 1, viewport->height() - 1));
+    const qint64 visibleLength = std::max<qint64>(0, last - first);
+    const std::vector<qint64> &starts = lineIndices();
+    const QImage marker = !m_markedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
+    QTextCursor cursor(document);
+    for (size_t line = lineNumberForCharacterIndexInText(first, {}); line < starts.size(); ++line) {
+        const qint64 start = starts[line];
+        if (start > first + visibleLength + 1)
+            break;
+        if (start < first || start - first >= visibleLength + 1)
+            continue;
+        cursor.setPosition(int(std::min<qint64>(start, document->characterCount() - 1)));
+        const QRect place = textClientCursorRect(cursor);
+        if (place.isValid())
+            drawLine(painter, quint64(line) + 1, top + place.top(), place.height(), marker);
+    }
+}
+
+void BRTLineNumberRuler::drawLine(QPainter &painter, quint64 line, qreal y, qreal lineHeight, const QImage &marker)
+{
+    const qreal width = this->width();
+    const bool marked = std::binary_search(m_markedLines.begin(), m_markedLines.end(), line);
+    if (marked && !marker.isNull()) {
+        const QSizeF markerSize = marker.deviceIndependentSize();
+        painter.drawImage(QRectF(QPointF(width - markerSize.width() - 1.0, y + lineHeight * 0.5 - MarkerImageOriginY),
+                                 markerSize),
+                          marker);
+    }
+    const QFontMetricsF metrics(font());
+    const QString label = QString::number(line);
+    const qreal labelX = width - metrics.horizontalAdvance(label) - LabelRightInset;
+    const qreal labelY = y + (lineHeight - metrics.height()) * 0.5;
+    painter.setPen(marked ? alternateTextColor() : textColor());
+    painter.drawText(QPointF(labelX, labelY + metrics.ascent()), label);
 }
 
 // The corner beside the table's header looks like an empty header section.
@@ -328,7 +502,7 @@ void BRTLineNumberRuler::drawCorner(QPainter &painter, qreal rowsTop)
 {
     if (!m_tableHeaderView)
         return;
-    const QHeaderView *tableHeader = m_clientView->horizontalHeader();
+    const QHeaderView *tableHeader = tableClient()->horizontalHeader();
     const qreal cornerHeight = tableHeader->isVisible() ? tableHeader->height() : m_tableHeaderView->height();
     if (cornerHeight <= 0)
         return;

@@ -1,12 +1,15 @@
 // A vertical ruler that stands beside a QTableView (whose own vertical header
-// is hidden) and shows the 1-based number of every visible row, with markers
-// behind the numbers of chosen rows. It draws only the visible rows and keeps
-// just the row count and the sorted line numbers of its markers. The client
-// table is not owned; the ruler follows its scrolling, row heights and rows.
+// is hidden) or a QPlainTextEdit / QTextEdit and shows the 1-based number of
+// every visible row or text line, with markers behind the numbers of chosen
+// lines. It draws only what is visible. For a table it keeps just the row
+// count; for a text the start of every line, dropped on each edit and
+// rebuilt when next asked for. The client is not owned; the ruler follows its
+// scrolling, sizes and contents. Any other client gets background and
+// separator only.
 //
-// Layout: place the ruler to the left of the table with no gap; rows are
-// drawn wherever the table's viewport lies relative to the ruler, and the
-// part of the ruler beside the table's horizontal header is its corner.
+// Layout: place the ruler to the left of the client with no gap; lines are
+// drawn wherever the client's viewport lies relative to the ruler, and the
+// part of the ruler beside a table's horizontal header is its corner.
 #pragma once
 
 #include "BRTLineNumberRulerMarker.h"
@@ -18,12 +21,16 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTableView>
+#include <QTextCharFormat>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
 
+class QAbstractScrollArea;
 class QPainter;
+class QTextCursor;
+class QTextDocument;
 
 class BRTLineNumberRuler : public QWidget
 {
@@ -31,11 +38,11 @@ class BRTLineNumberRuler : public QWidget
 
 public:
     // A ruler for `scrollView`, which is also its client view.
-    explicit BRTLineNumberRuler(QTableView *scrollView, QWidget *parent = nullptr);
+    explicit BRTLineNumberRuler(QAbstractScrollArea *scrollView, QWidget *parent = nullptr);
     ~BRTLineNumberRuler() override;
 
-    QTableView *clientView() const { return m_clientView; }
-    void setClientView(QTableView *clientView);
+    QAbstractScrollArea *clientView() const { return m_clientView; }
+    void setClientView(QAbstractScrollArea *clientView);
 
     // The numbers' font is the widget's font, 9 points unless set.
     // Colours: an invalid colour means "unset". Setting does not redisplay.
@@ -51,11 +58,26 @@ public:
     QHeaderView *tableHeaderView() const { return m_tableHeaderView; }
     void setTableHeaderView(QHeaderView *tableHeaderView);
 
-    // The number of lines: the client's current row count. Asking for it
-    // notices a changed count and then corrects the width on the next turn
-    // of the event loop when it is more than a point off.
+    // The number of lines: the client's current row count, or the number
+    // of text lines (an empty text has one; so does the empty line after a
+    // final line break). Asking for it notices a changed count and then
+    // corrects the width on the next turn of the event loop when it is more
+    // than a point off.
     quint64 lineCount();
     void invalidateLineCount();
+    // The character index at which each text line starts, ascending; empty
+    // for a table client.
+    const std::vector<qint64> &lineIndices();
+    // A text client's text changed: the line starts are counted again.
+    void textDidChange();
+    // The 0-based line holding the character at `index` (the text itself is
+    // not consulted: the line starts are).
+    quint64 lineNumberForCharacterIndexInText(qint64 index, const QString &text);
+
+    // How numbers are drawn: the font with the text colour, or, on a
+    // marker, with the alternate colour.
+    QTextCharFormat textAttributes() const;
+    QTextCharFormat markerTextAttributes() const;
 
     // The 1-based line under a y coordinate of the ruler, or NotFound.
     qint64 lineNumberForLocation(qreal y);
@@ -97,11 +119,21 @@ protected:
     qreal rowsTop() const;
 
 private:
+    QTableView *tableClient() const;
+    QTextDocument *textClientDocument() const;
+    QRect textClientCursorRect(const QTextCursor &cursor) const;
+    qint64 textClientPositionAt(const QPoint &viewportPoint) const;
     void connectClient();
     void scheduleThicknessCorrection();
+    void noteLineCount(quint64 lines);
+    void drawTableRows(QPainter &painter, qreal top);
+    void drawTextLines(QPainter &painter, qreal top);
+    // One number, on its marker when the line has one.
+    void drawLine(QPainter &painter, quint64 line, qreal y, qreal lineHeight, const QImage &marker);
     void drawCorner(QPainter &painter, qreal rowsTop);
 
-    QPointer<QTableView> m_clientView;
+    QPointer<QAbstractScrollArea> m_clientView;
+    std::optional<std::vector<qint64>> m_lineIndices; // text client only
     QList<QMetaObject::Connection> m_clientConnections;
     std::optional<quint64> m_lineCount;
     std::vector<quint64> m_markedLines; // ascending, 1-based

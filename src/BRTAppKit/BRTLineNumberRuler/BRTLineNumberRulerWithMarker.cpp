@@ -31,7 +31,7 @@ void drawMarkerTag(QPainter &painter, const QSizeF &size)
 
 } // namespace
 
-BRTLineNumberRulerWithMarker::BRTLineNumberRulerWithMarker(QTableView *scrollView, QWidget *parent)
+BRTLineNumberRulerWithMarker::BRTLineNumberRulerWithMarker(QAbstractScrollArea *scrollView, QWidget *parent)
     : BRTLineNumberRuler(scrollView, parent)
 {
 }

@@ -14,7 +14,7 @@ class BRTLineNumberRulerWithMarker : public BRTLineNumberRuler
 
 public:
     // Editable from the start.
-    explicit BRTLineNumberRulerWithMarker(QTableView *scrollView, QWidget *parent = nullptr);
+    explicit BRTLineNumberRulerWithMarker(QAbstractScrollArea *scrollView, QWidget *parent = nullptr);
 
     // Also gives the marker picture the new width (its height stays 13).
     void setRuleThickness(qreal thickness) override;

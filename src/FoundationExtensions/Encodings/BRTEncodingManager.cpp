@@ -8,6 +8,7 @@
 #include "UserDefaults.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QStringConverter>
@@ -295,6 +296,15 @@ StringEncoding BRTEncodingManager::encodingForFile(const QString &path)
         return UTF8;
     const bool sampleIsCut = sample.size() == EncodingGuess::SampleSize && !file.atEnd();
     return EncodingGuess::encodingOfSample(sample, sampleIsCut);
+}
+
+StringEncoding BRTEncodingManager::autoDetectedStringEncodingOfData(QByteArrayView data)
+{
+    if (data.isEmpty())
+        return UTF8;
+    const StringEncoding encoding = EncodingGuess::encodingOfSample(data, false);
+    qInfo().noquote() << QStringLiteral("result: %1").arg(StringEncodings::displayName(encoding));
+    return encoding;
 }
 
 StringEncoding BRTEncodingManager::stringEncodingForMIMEEncoding(const QString &charsetName)

@@ -8,6 +8,7 @@
 
 #include "Foundation.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -95,6 +96,9 @@ public:
     // UTF-8 gives UTF8, else ICU's charset detection when it is confident.
     // UTF8 on any doubt or failure.
     static StringEncoding encodingForFile(const QString &path);
+    // The same guess over bytes in hand (all of them, as a whole text), for
+    // text that does not come from a file; logs the guess. UTF8 for no bytes.
+    static StringEncoding autoDetectedStringEncodingOfData(QByteArrayView data);
 
     // IANA charset names ("utf-8", "windows-1252", any case): the encoding,
     // or 0 for an empty or unknown name; and the preferred MIME name of an

@@ -278,6 +278,13 @@ void CSVDocument::forgetFindHit()
         emit findHitChanged();
 }
 
+void CSVDocument::forgetRowFindResults()
+{
+    forgetFindHit();
+    if (m_display)
+        m_display->removeAllRulerMarkers();
+}
+
 void CSVDocument::resetSearchField()
 {
     if (!m_display || m_display->searchFieldString().isEmpty())
@@ -294,7 +301,7 @@ void CSVDocument::showAllRows()
         return;
     m_filteredRowArrays.reset();
     m_displayMode = CSVDisplayModeAllRows;
-    forgetFindHit();
+    forgetRowFindResults();
     if (m_display) {
         m_display->reloadData();
         m_display->rulerNeedsDisplay();
@@ -457,7 +464,7 @@ bool CSVDocument::revertToContentsOfFile(const QString &path, const QString &typ
 
 void CSVDocument::finishReread()
 {
-    forgetFindHit();
+    forgetRowFindResults();
     if (!m_display)
         return;
     m_display->reloadData();
@@ -541,7 +548,7 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
     if (m_rowArrays.isEmpty() || shortest != longest)
         m_columnMismatch = true;
     if (m_columnMismatch)
-        scheduleAlerts(true);
+        QTimer::singleShot(kSheetDelayMilliseconds, this, [this] { showColumnMismatchAlert(true); });
 }
 
 void CSVDocument::scheduleAlerts(bool mismatchSheet)
@@ -603,13 +610,15 @@ void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString
     SheetPresenter::beginAlertSheet(alert, window, {});
 }
 
-void CSVDocument::showColumnMismatchAlert()
+void CSVDocument::showColumnMismatchAlert(bool ofInsertedRows)
 {
     QWidget *window = windowForSheet();
     QMessageBox *alert = SheetPresenter::makeAlert(
-        localizedString(QStringLiteral("LSADataErrorTitle")), localizedString(QStringLiteral("LSADataErrorMsg")),
+        localizedString(ofInsertedRows ? QStringLiteral("LSAImportDataErrorTitle") : QStringLiteral("LSADataErrorTitle")),
+        localizedString(ofInsertedRows ? QStringLiteral("LSAImportDataErrorMsg") : QStringLiteral("LSADataErrorMsg")),
         {{localizedString(QStringLiteral("LSAOpenFixIt")), kDefaultButton},
-         {localizedString(QStringLiteral("LSAOpenReadOnly")), kAlternateButton}},
+         {localizedString(ofInsertedRows ? QStringLiteral("LSAImportReadOnly") : QStringLiteral("LSAOpenReadOnly")),
+          kAlternateButton}},
         window);
     SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this)](qint64 code) {
         if (!guard)

@@ -89,7 +89,7 @@ public:
     void setFilteredRowArrays(std::optional<CSVRowArray> rows)
     {
         m_filteredRowArrays = std::move(rows);
-        forgetFindHit();
+        forgetRowFindResults();
     }
     qint64 displayMode() const { return m_displayMode; }
     void setDisplayMode(qint64 mode) { m_displayMode = mode; }
@@ -161,9 +161,12 @@ public:
     // The remembered hit is a position among the rows shown: whenever they
     // change (filter, sort, duplicate view, rows inserted, removed or moved,
     // undo and redo of those) it is forgotten, so that Replace can never
-    // write to a row the user was not shown. Markers and selection stay.
+    // write to a row the user was not shown. The selection follows its rows.
     void forgetFindHit();
     bool hasFindHit() const { return m_findReplaceRow != NotFound; }
+    // The rows shown changed: the hit and the ruler's Find All markers,
+    // which are positions among them too, are both forgotten.
+    void forgetRowFindResults();
 signals:
     // The remembered hit was set or forgotten: menus validate again.
     void findHitChanged();
@@ -260,8 +263,9 @@ public:
     // document has unsaved changes.
     void reopenWithEncoding(StringEncoding encoding);
 
-    // The sheet over rows of different lengths: repair or read-only.
-    void showColumnMismatchAlert();
+    // The sheet over rows of different lengths: repair or read-only. Worded
+    // for the rows just inserted from another file when `ofInsertedRows`.
+    void showColumnMismatchAlert(bool ofInsertedRows = false);
     // The sheet over lines read as comments: read-only or continue (then the
     // mismatch sheet, when `thenMismatchSheet` and the rows need it).
     void showCommentLinesAlert(bool thenMismatchSheet);

@@ -169,7 +169,7 @@ IndexSet CSVDocument::removeRowsFromFilteredList(const CSVRowArray &rows)
 
 void CSVDocument::refreshAfterRemovingRows(const IndexSet &displayIndexes, bool clearSelection)
 {
-    forgetFindHit();
+    forgetRowFindResults();
     if (!m_display)
         return;
     if (!displayIndexes.isEmpty())
@@ -183,7 +183,7 @@ void CSVDocument::refreshAfterRemovingRows(const IndexSet &displayIndexes, bool 
 void CSVDocument::refreshAfterInsertingRows(const CSVRowArray &rows, const IndexSet &storageIndexes,
                                             qint64 scrollIndex)
 {
-    forgetFindHit();
+    forgetRowFindResults();
     if (!m_display)
         return;
     IndexSet shown;
@@ -476,10 +476,17 @@ void CSVDocument::setRowsArrayUndoable(const CSVRowArray &rows)
     // The old list object goes into the undo record as it is: undo gives
     // back the very rows in their old order.
     registerUndo([this, previous = m_rowArrays] { setRowsArrayUndoable(previous); });
+    // The same row objects in another order: the rows that were selected
+    // stay selected wherever they went, and the first of them is shown.
+    const CSVRowArray selected = selectedRows();
     m_rowArrays = rows;
-    forgetFindHit();
+    forgetRowFindResults();
     if (m_display) {
         m_display->reloadData();
+        const IndexSet reselected = displayIndexesOfRows(selected);
+        m_display->selectRowIndexes(reselected, false);
+        if (!reselected.isEmpty())
+            m_display->scrollRowToVisible(reselected.firstIndex());
         m_display->updateUI();
     }
 }

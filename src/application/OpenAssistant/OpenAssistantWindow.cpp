@@ -45,6 +45,12 @@ OpenAssistantWindow::OpenAssistantWindow(const QString &path, Purpose purpose, Q
 {
     buildControls();
     proposeSettings();
+    if (purpose == Purpose::Import) {
+        // Every imported line becomes a row: a header switch would be shown
+        // and then ignored.
+        m_firstRowIsHeaderButton->setChecked(false);
+        m_firstRowIsHeaderButton->setEnabled(false);
+    }
     loadCSVPreview();
 
     // Connected only now, so that proposing the settings reads no preview.

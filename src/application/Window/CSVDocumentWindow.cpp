@@ -65,6 +65,19 @@ QIcon toolbarIcon(const QString &name, QStyle::StandardPixmap fallback)
     return icon;
 }
 
+// The font as the font dialog lists it: the family and style that the font
+// matched on this system. Without a style name the dialog cannot find the
+// style in its list and falls back on the family's first one (an oblique,
+// say), which the table would then take over.
+QFont fontAsListed(const QFont &font)
+{
+    const QFontInfo info(font);
+    QFont listed(info.family());
+    listed.setStyleName(info.styleName());
+    listed.setPointSizeF(info.pointSizeF());
+    return listed;
+}
+
 } // namespace
 
 CSVDocumentWindow *CSVDocumentWindow::makeWindowForDocument(CSVDocument *document)
@@ -213,9 +226,12 @@ void CSVDocumentWindow::buildToolbar()
                               localizedString(QStringLiteral("LSShowFonts")), m_toolbar);
     fonts->setToolTip(localizedString(QStringLiteral("LSShowFontsToolTip")));
     connect(fonts, &QAction::triggered, this, [this] {
-        auto *dialog = new QFontDialog(tableViewFont(), this);
+        const QFont original = tableViewFont();
+        auto *dialog = new QFontDialog(fontAsListed(original), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QFontDialog::currentFontChanged, this, &CSVDocumentWindow::setTableViewFont);
+        // The table shows each choice at once; Cancel takes them back.
+        connect(dialog, &QDialog::rejected, this, [this, original] { setTableViewFont(original); });
         dialog->show();
     });
     m_toolbar->addItem(CSVMainToolbar::ShowFontsItem, fonts);

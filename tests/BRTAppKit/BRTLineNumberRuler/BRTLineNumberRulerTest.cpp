@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -348,6 +350,121 @@ TEST(BRTLineNumberRuler, MillionRowsPaintOnlyWhatIsVisible)
         w.ruler->render(&canvas);
     }
     EXPECT_LT(timer.elapsed(), 2000) << "200 scroll-and-paint steps";
+}
+
+// The ruler beside a plain or a rich text view.
+template <typename TextView>
+struct TextRulerWindow
+{
+    explicit TextRulerWindow(const QString &text)
+    {
+        view = new TextView;
+        view->setFrameShape(QFrame::NoFrame);
+        view->setPlainText(text);
+        ruler = new BRTLineNumberRulerWithMarker(view);
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(ruler);
+        layout->addWidget(view);
+        window.resize(320, 240);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // The ruler y band of a 0-based line.
+    std::pair<int, int> lineBand(int line) const
+    {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(ruler->lineIndices().at(size_t(line))));
+        const QRect place = view->cursorRect(cursor);
+        const int top = ruler->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y() + place.top();
+        return {top, top + place.height()};
+    }
+
+    QWidget window;
+    TextView *view = nullptr;
+    BRTLineNumberRulerWithMarker *ruler = nullptr;
+};
+
+template <typename TextView>
+void expectTextClientNumbersItsLines()
+{
+    {
+        const struct
+        {
+            const char *text;
+            std::vector<qint64> starts;
+        } cases[] = {{"", {0}}, {"a\nb", {0, 2}}, {"a\n", {0, 2}}, {"one\ntwo\nthree", {0, 4, 8}}};
+        for (const auto &c : cases) {
+            TextRulerWindow<TextView> w(QString::fromUtf8(c.text));
+            EXPECT_EQ(w.ruler->lineIndices(), c.starts) << c.text;
+            EXPECT_EQ(w.ruler->lineCount(), c.starts.size()) << c.text;
+        }
+    }
+
+    TextRulerWindow<TextView> w(QStringLiteral("ab\ncd\nef"));
+    for (const auto &[index, line] : {std::pair{0, 0}, {2, 0}, {3, 1}, {5, 1}, {6, 2}, {7, 2}})
+        EXPECT_EQ(w.ruler->lineNumberForCharacterIndexInText(index, {}), quint64(line)) << index;
+
+    // Numbers and the tag are drawn on the lines' own heights.
+    w.ruler->addMarkerWithLineNumber(2);
+    const QImage image = w.ruler->grab().toImage();
+    TestSupport::saveScreenshot(w.window.grab(), QStringLiteral("ruler-text-%1.png").arg(
+                                                               QString::fromLatin1(TextView::staticMetaObject.className())));
+    const auto count = [&](int line, auto predicate) {
+        int seen = 0;
+        const auto [top, bottom] = w.lineBand(line);
+        for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+            for (int x = 0; x < image.width() - 1; ++x)
+                seen += predicate(image.pixelColor(x, y)) ? 1 : 0;
+        return seen;
+    };
+    const auto dark = [](const QColor &c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+    const auto tagBlue = [](const QColor &c) { return c == QColor(1, 143, 217); };
+    EXPECT_GT(count(0, dark), 3);
+    EXPECT_EQ(count(0, tagBlue), 0);
+    EXPECT_GT(count(1, tagBlue), 20) << "line 2 carries the tag";
+    EXPECT_GT(count(2, dark), 3);
+
+    // A click on line 3 marks it; the line under a point follows the text.
+    const auto [top, bottom] = w.lineBand(2);
+    EXPECT_EQ(w.ruler->lineNumberForLocation((top + bottom) / 2.0), 3);
+    const QPointF local(w.ruler->width() / 2.0, (top + bottom) / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, local, w.ruler->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.ruler, &press);
+    EXPECT_EQ(markedLines(*w.ruler), (QList<quint64>{2, 3}));
+
+    // Editing counts the lines again, and ten lines need two digits.
+    const qreal oneDigit = w.ruler->ruleThickness();
+    w.view->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+    EXPECT_EQ(w.ruler->lineCount(), 11u);
+    QApplication::processEvents();
+    EXPECT_EQ(w.ruler->ruleThickness(), expectedThickness(w.ruler->font(), 2));
+    EXPECT_GE(w.ruler->ruleThickness(), oneDigit);
+}
+
+TEST(BRTLineNumberRuler, NumbersTheLinesOfAPlainTextView)
+{
+    expectTextClientNumbersItsLines<QPlainTextEdit>();
+}
+
+TEST(BRTLineNumberRuler, NumbersTheLinesOfARichTextView)
+{
+    expectTextClientNumbersItsLines<QTextEdit>();
+}
+
+TEST(BRTLineNumberRuler, TextAttributesCarryFontAndColours)
+{
+    QPlainTextEdit view;
+    BRTLineNumberRuler ruler(&view);
+    ruler.setTextColor(QColor(10, 20, 30));
+    ruler.setAlternateTextColor(QColor(200, 210, 220));
+    EXPECT_EQ(ruler.textAttributes().font(), ruler.font());
+    EXPECT_EQ(ruler.textAttributes().foreground().color(), QColor(10, 20, 30));
+    EXPECT_EQ(ruler.markerTextAttributes().foreground().color(), QColor(200, 210, 220));
+    EXPECT_EQ(ruler.markerTextAttributes().font(), ruler.font());
 }
 
 TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)

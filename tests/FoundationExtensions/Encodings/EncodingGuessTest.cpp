@@ -34,6 +34,7 @@ TEST(EncodingForFile, GuessesFromMarksValidityAndDetection)
     for (const Case &c : cases) {
         const QString path = TestSupport::writeScratchFile(QStringLiteral("guess-%1.csv").arg(c.name), c.bytes);
         EXPECT_EQ(BRTEncodingManager::encodingForFile(path), c.expected) << c.name;
+        EXPECT_EQ(BRTEncodingManager::autoDetectedStringEncodingOfData(c.bytes), c.expected) << c.name << " (data)";
     }
 }
 

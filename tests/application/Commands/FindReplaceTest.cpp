@@ -394,6 +394,46 @@ TEST(FindReplaceTest, TheHitIsForgottenWhenTheShownRowsChange)
     }
 }
 
+TEST(FindReplaceTest, FindAllMarkersAreForgottenWhenTheShownRowsChange)
+{
+    using Change = std::function<void(Finder &)>;
+    const struct
+    {
+        const char *name;
+        Change change;
+        bool forgotten;
+    } cases[] = {
+        {"undo", [](Finder &f) { f.document->undoManager()->undo(); }, true},
+        {"redo",
+         [](Finder &f) {
+             f.document->undoManager()->undo();
+             f.finder.performMode(CSVFindReplace::FindAll);
+             f.display.clearLog();
+             f.document->undoManager()->redo();
+         },
+         true},
+        {"sort", [](Finder &f) {
+             CSVRowArray reversed(f.document->rowArrays().crbegin(), f.document->rowArrays().crend());
+             f.document->setRowsArrayUndoable(reversed);
+         }, true},
+        {"filter", [](Finder &f) { f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(1)}); }, true},
+        {"removal", [](Finder &f) { f.document->removeCSVRow(f.document->rowArrays().at(0)); }, true},
+        {"field edit", [](Finder &f) { f.document->setStringValueToRowArrayWithColumn(QStringLiteral("q"), f.document->rowArrays().at(1), 0); },
+         false},
+    };
+    for (const auto &c : cases) {
+        Finder f({{"a"}, {"b"}, {"a"}});
+        f.document->insertCSVRowAtIndex(CSVRow::rowWithFields({QStringLiteral("a")}), 3);
+        f.endStep();
+        f.settings(QStringLiteral("a"));
+        f.finder.performMode(CSVFindReplace::FindAll);
+        ASSERT_EQ(f.presenter.markers, (QList<quint64>{1, 3, 4})) << c.name;
+        f.display.clearLog();
+        c.change(f);
+        EXPECT_EQ(f.display.log.contains(QStringLiteral("removeMarkers")), c.forgotten) << c.name;
+    }
+}
+
 TEST(FindReplaceTest, AStaleHitIsNeverWrittenAndReadOnlyDocumentsAreNotChanged)
 {
     Finder f({{"a"}, {"b"}});

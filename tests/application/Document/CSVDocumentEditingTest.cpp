@@ -152,26 +152,26 @@ TEST(EditingTest, RefreshesNameShownRowsSelectionAndRuler)
     };
     const Case cases[] = {
         {"removeCSVRow", [](CSVDocument &d) { d.removeCSVRow(d.rowArrays().at(2)); },
-         {"rowsRemoved(2)", "ruler", "updateUI"}},
+         {"removeMarkers", "rowsRemoved(2)", "ruler", "updateUI"}},
         {"removeCSVRowsAtIndexes", [](CSVDocument &d) { d.removeCSVRowsAtIndexes(IndexSet({1, 2})); },
-         {"rowsRemoved(1-2)", "ruler", "selectRows()", "updateUI"}},
+         {"removeMarkers", "rowsRemoved(1-2)", "ruler", "selectRows()", "updateUI"}},
         {"removeCSVRowsInRange", [](CSVDocument &d) { d.removeCSVRowsInRange({0, 2}); },
-         {"rowsRemoved(0-1)", "ruler", "updateUI"}},
+         {"removeMarkers", "rowsRemoved(0-1)", "ruler", "updateUI"}},
         {"replaceCSVRowWithCSVRow", [](CSVDocument &d) { d.replaceCSVRowWithCSVRow(d.rowArrays().at(3), newRow("n")); },
          {"rowsChanged(3)"}},
         {"insertCSVRowAtIndex", [](CSVDocument &d) { d.insertCSVRowAtIndex(newRow("n"), 1); },
-         {"rowsInserted(1)", "ruler", "selectRows(1)+", "scrollRow(1)", "updateUI"}},
+         {"removeMarkers", "rowsInserted(1)", "ruler", "selectRows(1)+", "scrollRow(1)", "updateUI"}},
         {"insertCSVRowsAtIndex", [](CSVDocument &d) { d.insertCSVRowsAtIndex({newRow("a"), newRow("b")}, 2); },
-         {"rowsInserted(2-3)", "ruler", "selectRows(2-3)+", "scrollRow(2)", "updateUI"}},
+         {"removeMarkers", "rowsInserted(2-3)", "ruler", "selectRows(2-3)+", "scrollRow(2)", "updateUI"}},
         {"insertCSVRowsAtIndexes", [](CSVDocument &d) {
              IndexSet indexes(0);
              indexes.addIndex(3);
              d.insertCSVRowsAtIndexes({newRow("a"), newRow("b")}, indexes);
-         }, {"rowsInserted(0, 3)", "ruler", "selectRows(0, 3)+", "updateUI"}},
+         }, {"removeMarkers", "rowsInserted(0, 3)", "ruler", "selectRows(0, 3)+", "updateUI"}},
         {"setStringValue", [](CSVDocument &d) { d.setStringValueToRowArrayWithColumn("v", d.rowArrays().at(4), 1); },
          {"rowsChanged(4)"}},
         {"setRowsArrayUndoable", [](CSVDocument &d) { d.setRowsArrayUndoable(d.rowArrays()); },
-         {"reloadData", "updateUI"}},
+         {"removeMarkers", "reloadData", "selectRows()", "updateUI"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

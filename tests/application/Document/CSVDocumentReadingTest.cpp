@@ -410,6 +410,11 @@ TEST_F(ReadingTest, InsertedRowsAddColumnsAfterTheLastStorageIndex)
     EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5"}));
     EXPECT_EQ(titlesOf(*document), QStringList({"1", "3", "4", "5", "6"}));
     EXPECT_TRUE(document->columnMismatch());
+    // The sheet speaks of the inserted rows, not of the document's file.
+    QMessageBox *alert = TestSupport::waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAImportDataErrorTitle")));
+    TestSupport::closeAlerts();
 
     document->undoManager()->undo();
     EXPECT_EQ(document->rowArrays().size(), 2);

@@ -122,6 +122,19 @@ TEST_F(OpenAssistantTest, KeepsTheDefaultSeparatorWhenTheFileShowsNone)
     EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorTab);
 }
 
+TEST_F(OpenAssistantTest, ImportingOffersNoHeaderSwitch)
+{
+    defaults()->setBoolForKey(true, TBWDefaultFirstRowIsHeaderKey);
+    const QString path = TestSupport::writeScratchFile("rows.csv", "a,b\n1,2\n");
+    for (const auto purpose : {OpenAssistantWindow::Purpose::Open, OpenAssistantWindow::Purpose::Import}) {
+        OpenAssistantWindow window(path, purpose);
+        const bool importing = purpose == OpenAssistantWindow::Purpose::Import;
+        EXPECT_EQ(window.firstRowIsHeaderButton()->isEnabled(), !importing);
+        EXPECT_EQ(window.firstRowIsHeaderButton()->isChecked(), !importing);
+        EXPECT_EQ(window.preset().firstRowIsHeader(), !importing);
+    }
+}
+
 TEST_F(OpenAssistantTest, ProposesFromTheOneReadOfAPipe)
 {
     // A pipe answers its bytes once: every guess must come from that read.

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QApplication>
 #include <QBuffer>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -453,6 +454,63 @@ TEST(CSVDocumentWindow, TheWindowShowsColumnsSelectionAndTheDuplicateRowsBar)
     EXPECT_EQ(f.model()->rowCount(), 2);
     EXPECT_EQ(f.cell(1, 1), QStringLiteral("Ada"));
     f.window->hide();
+}
+
+TEST(CSVDocumentWindow, SortingKeepsTheSelectedRowsAndShowsTheFirst)
+{
+    QList<QStringList> rows;
+    for (int i = 99; i >= 0; --i)
+        rows.append({QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0'))});
+    Fixture f(rows);
+    f.window->resize(400, 300);
+    f.window->show();
+    QApplication::processEvents();
+    // k099 (first now) and k098: last and second-to-last once sorted.
+    f.window->selectRowIndexes(IndexSet(IndexRange{0, 2}), false);
+    CSVRowArray sorted(f.document->rowArrays().crbegin(), f.document->rowArrays().crend());
+    f.document->setRowsArrayUndoable(sorted);
+    f.endStep();
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(IndexRange{98, 2}));
+    EXPECT_EQ(f.cell(98, 0), QStringLiteral("k098"));
+    CSVTableView *table = f.window->tableView();
+    EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(f.model()->index(98, 0))))
+        << "the first selected row is scrolled into view";
+    // Undo gives the old order back, and the same rows stay selected.
+    f.document->undoManager()->undo();
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(IndexRange{0, 2}));
+}
+
+TEST(CSVDocumentWindow, TheFontsDialogOpensOnTheTableFontAndASizeChangeKeepsTheStyle)
+{
+    Fixture f(QList<QStringList>{{"a", "b"}});
+    // A family alias, as desktop settings name the application font: the
+    // dialog lists only real families and their styles.
+    f.window->setTableViewFont(QFont(QStringLiteral("Sans Serif"), 9));
+    const QFontInfo before(f.window->tableViewFont());
+    f.window->mainToolbar()->item(CSVMainToolbar::ShowFontsItem)->trigger();
+    auto *dialog = f.window->findChild<QFontDialog *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QFontInfo(dialog->currentFont()).family(), before.family());
+    EXPECT_EQ(QFontInfo(dialog->currentFont()).styleName(), before.styleName());
+    EXPECT_EQ(dialog->currentFont().italic(), before.italic());
+
+    // The size field: the one line edit that the user types into and that
+    // holds the size.
+    QLineEdit *sizeField = nullptr;
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        if (!edit->isReadOnly() && edit->text() == QString::number(before.pointSize()))
+            sizeField = edit;
+    }
+    ASSERT_TRUE(sizeField);
+    sizeField->setText(QStringLiteral("21"));
+    const QFontInfo after(f.window->tableViewFont());
+    EXPECT_EQ(after.pointSize(), 21);
+    EXPECT_EQ(after.styleName(), before.styleName());
+    EXPECT_EQ(after.italic(), before.italic());
+    EXPECT_EQ(after.weight(), before.weight());
+    // Cancel gives the table its font back.
+    dialog->reject();
+    EXPECT_EQ(QFontInfo(f.window->tableViewFont()).pointSize(), before.pointSize());
 }
 
 // ---------------------------------------------------------------------------

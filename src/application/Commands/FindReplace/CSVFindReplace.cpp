@@ -58,10 +58,11 @@ IndexSet indexesBelow(const IndexSet &rows, qint64 count)
 CSVFindReplace::CSVFindReplace(CSVDocument *document, FindResultPresenter *presenter, QObject *parent)
     : QObject(parent), m_document(document), m_presenter(presenter)
 {
-    // Undo and redo may change any row shown; the hit goes with them.
+    // Undo and redo may change any row shown; the hit and the markers go
+    // with them.
     UndoManager *undo = document->undoManager();
-    connect(undo, &UndoManager::didUndoChange, document, &CSVDocument::forgetFindHit);
-    connect(undo, &UndoManager::didRedoChange, document, &CSVDocument::forgetFindHit);
+    connect(undo, &UndoManager::didUndoChange, document, &CSVDocument::forgetRowFindResults);
+    connect(undo, &UndoManager::didRedoChange, document, &CSVDocument::forgetRowFindResults);
 }
 
 FindPattern &CSVFindReplace::pattern()
