@@ -1,0 +1,41 @@
+#include "BRTNSTextFieldExtension.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBlockFormat>
+
+namespace BRTNSTextFieldExtension {
+
+namespace {
+
+void applyAttributes(QWidget &field, const TextAttributes &attributes)
+{
+    field.setFont(attributes.value(TextAttribute::Font).value<QFont>());
+    QPalette palette = field.palette();
+    const QColor color = attributes.value(TextAttribute::ForegroundColor).value<QColor>();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::WindowText, color);
+    field.setPalette(palette);
+}
+
+} // namespace
+
+AttributedString markTextFieldWithColor(QWidget *field, const QColor &color)
+{
+    auto *edit = qobject_cast<QLineEdit *>(field);
+    auto *label = qobject_cast<QLabel *>(field);
+    if (!edit && !label)
+        return {};
+    QTextBlockFormat paragraph;
+    paragraph.setAlignment(edit ? edit->alignment() : label->alignment());
+    const TextAttributes attributes = {
+        {TextAttribute::Font, QApplication::font(field)},
+        {TextAttribute::ForegroundColor, color},
+        {TextAttribute::ParagraphStyle, QVariant::fromValue<QTextFormat>(paragraph)},
+    };
+    applyAttributes(*field, attributes);
+    return AttributedString(edit ? edit->text() : label->text(), attributes);
+}
+
+} // namespace BRTNSTextFieldExtension

@@ -1,0 +1,52 @@
+#include "BRTLayoutManager.h"
+#include "BRTNSTextFieldExtension.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlockFormat>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LayoutManagerTest, LineHeightComesFromOneSharedUnhintedLayoutManager)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(17.0);
+    const double first = BRTLayoutManager::lineHeightForFont(font);
+    EXPECT_EQ(BRTLayoutManager::lineHeightForFont(font), first);
+    EXPECT_EQ(BRTLayoutManager::sharedBuildCount(), 1);
+    QFont unhinted = font;
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    EXPECT_DOUBLE_EQ(first, QFontMetricsF(unhinted).lineSpacing());
+    EXPECT_GT(first, 17.0);
+}
+
+TEST(TextFieldExtensionTest, MarkingKeepsTextAndAlignmentAndSetsTheColour)
+{
+    QLineEdit edit("42");
+    edit.setAlignment(Qt::AlignRight);
+    const AttributedString value = BRTNSTextFieldExtension::markTextFieldWithColor(&edit, Qt::red);
+    EXPECT_EQ(value.string(), "42");
+    EXPECT_EQ(edit.text(), "42");
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(edit.alignment(), Qt::AlignRight);
+    const TextAttributes attributes = value.attributesAtIndex(0);
+    EXPECT_EQ(attributes.value(TextAttribute::ForegroundColor).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(attributes.value(TextAttribute::ParagraphStyle).value<QTextFormat>().toBlockFormat().alignment(),
+              Qt::AlignRight);
+    EXPECT_EQ(edit.font(), QApplication::font(&edit));
+
+    QLabel label("Name");
+    label.setAlignment(Qt::AlignCenter);
+    BRTNSTextFieldExtension::markTextFieldWithColor(&label, Qt::blue);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::blue));
+
+    QPushButton button("Other");
+    EXPECT_EQ(BRTNSTextFieldExtension::markTextFieldWithColor(&button, Qt::red).length(), 0);
+    EXPECT_NE(button.palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+} // namespace
