@@ -56,6 +56,22 @@ public:
     void parserDidFailWithError(BRTCSVParser *, const Error &) override {}
 };
 
+// Counts what it is given and keeps nothing.
+class NullDevice : public QIODevice
+{
+public:
+    NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    qint64 bytes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        bytes += length;
+        return length;
+    }
+};
+
 bool measureWriter(const QString &path, const QString &outputPath)
 {
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
@@ -64,6 +80,20 @@ bool measureWriter(const QString &path, const QString &outputPath)
     CollectingDelegate delegate;
     parser->setParserDelegate(&delegate);
     parser->parse();
+
+    // First into a device that drops the bytes: the writer's own speed.
+    {
+        NullDevice sink;
+        BRTCSVExport writer(&sink);
+        writer.setEncoding(StringEncodings::UTF8);
+        writer.setLineEndType(BRTCSVLineEndLF);
+        QElapsedTimer timer;
+        timer.start();
+        writer.writeRows(delegate.rows);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("writer into memory: %.1f MB, %.3f s, %.0f MB/s\n", sink.bytes / 1e6, seconds,
+                    sink.bytes / 1e6 / seconds);
+    }
 
     QFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
