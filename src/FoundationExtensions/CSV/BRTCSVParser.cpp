@@ -312,6 +312,13 @@ BRTCSVSeparatorType BRTCSVParser::separatorType() const
     return NotFound;
 }
 
+void BRTCSVParser::setByteRange(qint64 begin, qint64 end, bool last)
+{
+    m_rangeBegin = begin;
+    m_rangeEnd = end;
+    m_rangeIsLast = last;
+}
+
 void BRTCSVParser::setEncoding(StringEncoding encoding)
 {
     m_fileEncoding = encoding;
@@ -398,6 +405,19 @@ void BRTCSVParser::parse()
     m_inputFinal = !m_stream || m_error.has_value();
     m_endOfStreamReached = m_endOfStreamReached || !m_stream;
     m_byteOrderMarkChecked = false;
+    m_endedAfterLineBreak = false;
+    if (m_rangeEnd >= 0 && !m_inputFinal) {
+        if (!m_stream->seek(m_rangeBegin))
+            failInput(Error(kErrorDomain, kCodeInput, kReadFailed));
+        m_rangeLeft = m_rangeEnd - m_rangeBegin;
+        if (m_rangeBegin > 0) {
+            // As right after the line feed before the piece; a mark is only
+            // looked for at the start of the file, the line end only there.
+            m_previousIsLineBreak = true;
+            m_byteOrderMarkChecked = true;
+            m_detectedLineEnd = BRTCSVLineEndLF;
+        }
+    }
     m_sniffedBytes.clear();
     if (!m_inputFinal)
         readByteOrderMark();
@@ -479,7 +499,14 @@ void BRTCSVParser::readByteOrderMark()
 // or -1 after a failure, which is kept in m_inputError.
 qint64 BRTCSVParser::readBytes()
 {
-    const qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    if (m_rangeEnd >= 0) {
+        wanted = std::min(wanted, m_rangeLeft);
+        if (wanted == 0) {
+            m_endOfStreamReached = true;
+            return 0;
+        }
+    }
     if (m_readBuffer.size() < wanted)
         m_readBuffer.resize(wanted);
     qint64 count = -1;
@@ -503,7 +530,9 @@ qint64 BRTCSVParser::readBytes()
     }
     // A device that gives nothing without being at its end would otherwise
     // be asked forever.
-    if (m_stream->atEnd() || count == 0)
+    if (m_rangeEnd >= 0)
+        m_rangeLeft -= count;
+    if (m_stream->atEnd() || count == 0 || (m_rangeEnd >= 0 && m_rangeLeft == 0))
         m_endOfStreamReached = true;
     return count;
 }
@@ -858,6 +887,11 @@ void BRTCSVParser::runByteLoop()
         openWindow();
         processNextCharacter();
         closeWindow();
+    }
+    if (!m_rangeIsLast && !m_inputError && m_state != State::Cancelled) {
+        m_endedAfterLineBreak = m_state == State::LineNotBegun && m_balancedQuotes && m_balancedEscapes
+                                && m_previousIsLineBreak;
+        return;   // the rest of the line is the next piece's
     }
     finishOpenLine();
 }

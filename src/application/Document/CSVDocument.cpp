@@ -1,6 +1,7 @@
 #include "CSVDocument.h"
 
 #include "BRTCSVParser.h"
+#include "CSVPieceReading.h"
 #include "CSVDocumentDisplay.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
@@ -350,6 +351,16 @@ void CSVDocument::parserDidFailWithError(BRTCSVParser *, const Error &error)
 CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error)
 {
     ReadResult result;
+    // A large UTF-8 file is read in pieces on every core when it can be cut.
+    if (preset.stringEncoding() == StringEncodings::UTF8) {
+        if (std::optional<CSVPieceReading::Result> read =
+                CSVPieceReading::readRows(path, preset.separatorType(), preset.trimSpaces())) {
+            result.opened = true;
+            result.rows = std::move(read->rows);
+            result.failure = std::move(read->failure);
+            return result;
+        }
+    }
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);

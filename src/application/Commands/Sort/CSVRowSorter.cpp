@@ -1,6 +1,7 @@
 #include "CSVRowSorter.h"
 
 #include "BRTRowKey.h"
+#include "ParallelTasks.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -9,11 +10,9 @@
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
-#include <latch>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -43,26 +42,6 @@ std::unique_ptr<icu::Collator> makeCollator(const QLocale &locale, Order order)
 constexpr int32_t kKeyRoom = 1024;
 // Below this many rows a piece is not worth a thread.
 constexpr qsizetype kRowsPerPiece = 20000;
-
-// Runs task(0) .. task(count - 1) on the global thread pool and the calling
-// thread, and returns when all are done.
-template<typename Task>
-void runInParallel(int count, Task task)
-{
-    if (count == 1) {
-        task(0);
-        return;
-    }
-    std::latch done(count - 1);
-    for (int i = 1; i < count; ++i) {
-        QThreadPool::globalInstance()->start([&, i] {
-            task(i);
-            done.count_down();
-        });
-    }
-    task(0);
-    done.wait();
-}
 
 // A row's sort key: its first eight bytes as one big-endian number (zeros
 // past the end, which sort below every key byte) and the rest.
@@ -220,7 +199,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     std::vector<std::unique_ptr<icu::Collator>> collators(static_cast<size_t>(pieces));
     for (int piece = 1; piece < pieces; ++piece)
         collators[size_t(piece)].reset(collator->clone());
-    runInParallel(pieces, [&](int piece) {
+    ParallelTasks::run(pieces, [&](int piece) {
         const icu::Collator &own = piece == 0 ? *collator : *collators[size_t(piece)];
         sortPiece(rows, pieceBegin(piece), pieceBegin(piece + 1), storageIndex, own, storage[size_t(piece)],
                   refs.data(), before);
@@ -231,7 +210,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     std::vector<KeyRef> merged(static_cast<size_t>(count));
     for (int width = 1; width < pieces; width *= 2) {
         const int merges = (pieces + 2 * width - 1) / (2 * width);
-        runInParallel(merges, [&](int m) {
+        ParallelTasks::run(merges, [&](int m) {
             const auto begin = refs.begin() + pieceBegin(2 * m * width);
             const auto middle = refs.begin() + pieceBegin(std::min(pieces, (2 * m + 1) * width));
             const auto end = refs.begin() + pieceBegin(std::min(pieces, (2 * m + 2) * width));
@@ -244,7 +223,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     // miss, so the result is filled in parallel too.
     CSVRowArray sorted(count);
     CSVRowPointer *out = sorted.data();
-    runInParallel(pieces, [&](int piece) {
+    ParallelTasks::run(pieces, [&](int piece) {
         for (qsizetype i = pieceBegin(piece); i < pieceBegin(piece + 1); ++i)
             out[i] = rows.at(refs[size_t(i)].row);
     });
