@@ -124,8 +124,10 @@ void sortPiece(const CSVRowArray &rows, qsizetype begin, qsizetype end, qint64 s
     }
 
     // The distinct keys in order; equal keys (texts that differ only in
-    // case, say) share a rank.
-    std::vector<KeyRef> distinct(keyEnds.size());
+    // case, say) share a rank. With a key per row they go straight into
+    // `refs` and are sorted there.
+    std::vector<KeyRef> distinct(fewDistinct ? keyEnds.size() : 0);
+    KeyRef *const keys = fewDistinct ? distinct.data() : refs + begin;
     size_t start = 0;
     for (size_t d = 0; d < keyEnds.size(); ++d) {
         const size_t length = keyEnds[d] - start;
@@ -133,18 +135,12 @@ void sortPiece(const CSVRowArray &rows, qsizetype begin, qsizetype end, qint64 s
         for (size_t k = 0; k < 8; ++k)
             head = (head << 8) | (k < length ? storage[start + k] : 0);
         const size_t headLength = std::min<size_t>(length, 8);
-        distinct[d] = KeyRef{head, storage.data() + start + headLength, quint32(length - headLength), qsizetype(d)};
+        keys[d] = KeyRef{head, storage.data() + start + headLength, quint32(length - headLength),
+                         qsizetype(d) + (fewDistinct ? 0 : begin)};
         start = keyEnds[d];
     }
     if (!fewDistinct) {
-        // One key per row, `row` still relative to `begin`.
-        std::stable_sort(distinct.begin(), distinct.end(), before);
-        KeyRef *out = refs + begin;
-        for (const KeyRef &ref : distinct) {
-            *out = ref;
-            out->row += begin;
-            ++out;
-        }
+        std::stable_sort(refs + begin, refs + end, before);
         return;
     }
     std::sort(distinct.begin(), distinct.end(), before);
@@ -182,7 +178,11 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
         return rows;
     const qsizetype count = rows.size();
     const int cores = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
-    const int pieces = int(std::clamp<qsizetype>(count / kRowsPerPiece, 1, cores));
+    // A column of few distinct texts costs a few keys and integer sorting:
+    // that is done faster on one thread than the pieces could be merged.
+    const bool fewDistinct =
+        hasFewDistinctTexts(rows, 0, count, BRTNSMutableArray_Extension::RowKey::fieldAt(storageIndex));
+    const int pieces = fewDistinct ? 1 : int(std::clamp<qsizetype>(count / kRowsPerPiece, 1, cores));
     const qsizetype pieceSize = (count + pieces - 1) / pieces;
     const auto pieceBegin = [&](int piece) { return std::min(count, piece * pieceSize); };
 
@@ -194,7 +194,9 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     };
 
     // Each piece makes its keys with its own collator and sorts them.
-    std::vector<KeyRef> refs(static_cast<size_t>(count));
+    // Left uninitialised: each piece writes its own part, so the fresh pages
+    // are touched on every core rather than cleared on this thread first.
+    std::unique_ptr<KeyRef[]> refs = std::make_unique_for_overwrite<KeyRef[]>(size_t(count));
     std::vector<std::vector<uint8_t>> storage(static_cast<size_t>(pieces));
     std::vector<std::unique_ptr<icu::Collator>> collators(static_cast<size_t>(pieces));
     for (int piece = 1; piece < pieces; ++piece)
@@ -202,19 +204,21 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     ParallelTasks::run(pieces, [&](int piece) {
         const icu::Collator &own = piece == 0 ? *collator : *collators[size_t(piece)];
         sortPiece(rows, pieceBegin(piece), pieceBegin(piece + 1), storageIndex, own, storage[size_t(piece)],
-                  refs.data(), before);
+                  refs.get(), before);
     });
 
     // Neighbouring pieces merge pairwise, in parallel, until one is left;
     // on equal keys the earlier piece goes first, which keeps storage order.
-    std::vector<KeyRef> merged(static_cast<size_t>(count));
+    std::unique_ptr<KeyRef[]> merged;
+    if (pieces > 1)
+        merged = std::make_unique_for_overwrite<KeyRef[]>(size_t(count));
     for (int width = 1; width < pieces; width *= 2) {
         const int merges = (pieces + 2 * width - 1) / (2 * width);
         ParallelTasks::run(merges, [&](int m) {
-            const auto begin = refs.begin() + pieceBegin(2 * m * width);
-            const auto middle = refs.begin() + pieceBegin(std::min(pieces, (2 * m + 1) * width));
-            const auto end = refs.begin() + pieceBegin(std::min(pieces, (2 * m + 2) * width));
-            std::merge(begin, middle, middle, end, merged.begin() + (begin - refs.begin()), before);
+            const KeyRef *begin = refs.get() + pieceBegin(2 * m * width);
+            const KeyRef *middle = refs.get() + pieceBegin(std::min(pieces, (2 * m + 1) * width));
+            const KeyRef *end = refs.get() + pieceBegin(std::min(pieces, (2 * m + 2) * width));
+            std::merge(begin, middle, middle, end, merged.get() + (begin - refs.get()), before);
         });
         refs.swap(merged);
     }
@@ -225,7 +229,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     CSVRowPointer *out = sorted.data();
     ParallelTasks::run(pieces, [&](int piece) {
         for (qsizetype i = pieceBegin(piece); i < pieceBegin(piece + 1); ++i)
-            out[i] = rows.at(refs[size_t(i)].row);
+            out[i] = rows.at(refs[i].row);
     });
     return sorted;
 }
