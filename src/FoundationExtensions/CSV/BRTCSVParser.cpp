@@ -860,10 +860,14 @@ Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
 // it makes the next field take a new one.
 Q_ALWAYS_INLINE char16_t *BRTCSVParser::fieldTextOfSize(qsizetype size)
 {
-    if (m_fieldText.isDetached())
+    if (m_fieldText.isDetached()) {
+        // Room for whole blocks of sixteen past the end.
+        if (m_fieldText.capacity() <= size + 16)
+            m_fieldText.reserve(size + 64);
         m_fieldText.resize(size);
-    else
+    } else {
         m_fieldText = QString(size, Qt::Uninitialized);   // resizing a kept string would copy it first
+    }
     return reinterpret_cast<char16_t *>(m_fieldText.data());
 }
 
@@ -991,7 +995,23 @@ bool BRTCSVParser::plainFieldsFromBytes()
                 --e;
         }
         if (ascii && !hasPairs) {
-            widenAscii(s + b, e - b, fieldTextOfSize(e - b));
+            const qsizetype length = e - b;
+            const qsizetype rounded = (length + 15) & ~qsizetype(15);
+            char16_t *out = fieldTextOfSize(length);
+#if defined(__SSE2__)
+            // Whole blocks of sixteen when the bytes and the string have
+            // room for them: the units past the field are cut off again.
+            if (b + rounded <= size && m_fieldText.capacity() > rounded) {
+                const __m128i zero = _mm_setzero_si128();
+                for (qsizetype i = 0; i < rounded; i += 16) {
+                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b + i));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+                }
+                out[length] = 0;   // the string's terminating null, overwritten above
+            } else
+#endif
+                widenAscii(s + b, length, out);
         } else {
             char16_t *out = fieldTextOfSize(e - b);
             qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);
