@@ -180,7 +180,9 @@ double medianMemcpySeconds(const QString &path, int runs)
     return median(times);
 }
 
-bool measureReader(const char *label, const QString &path, qint64 bytes, double memcpySeconds)
+// Times the reader first, while the process's peak memory is still the
+// reader's own, then the memcpy of the same file it is compared with.
+bool measureReader(const char *label, const QString &path, qint64 bytes)
 {
     CountingDelegate delegate;
     const Timing timing = medianReaderSeconds(path, 5, &delegate);
@@ -189,13 +191,13 @@ bool measureReader(const char *label, const QString &path, qint64 bytes, double 
         std::printf("reader (%s): FAILED\n", label);
         return false;
     }
-    const auto [peak, current] = BenchSupport::residentMemoryMB();
+    const double peak = BenchSupport::residentMemoryMB().first;
+    const double memcpySeconds = medianMemcpySeconds(path, 5);
     std::printf("reader (%s): %llu lines, %llu fields, median %.3f s (%.3f s CPU), %.0f MB/s (%.0f MB/s by CPU), "
-                "%.1fx memcpy, peak RSS %.1f MB\n",
+                "memcpy %.4f s, reader %.1fx memcpy, peak RSS while reading %.1f MB\n",
                 label, (unsigned long long)delegate.lines, (unsigned long long)delegate.fields, seconds,
-                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds, seconds / memcpySeconds,
-                peak);
-    Q_UNUSED(current);
+                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds, memcpySeconds,
+                seconds / memcpySeconds, peak);
     return true;
 }
 
@@ -216,14 +218,11 @@ int main(int argc, char **argv)
     std::printf("file: %d rows, %.1f MB; peak RSS before reading %.1f MB\n", rows, bytes / 1e6, peak);
     Q_UNUSED(current);
 
-    const double memcpySeconds = medianMemcpySeconds(path, 5);
-    std::printf("memcpy of the file: median %.4f s, %.0f MB/s\n", memcpySeconds, bytes / 1e6 / memcpySeconds);
-    if (!measureReader("benchmark file", path, bytes, memcpySeconds))
+    if (!measureReader("benchmark file", path, bytes))
         return 1;
     const QString asciiPath = folder.filePath("plain.csv");
     const qint64 asciiBytes = BenchSupport::generatePlainAsciiFile(asciiPath, rows);
-    if (asciiBytes < 0 || !measureReader("plain ASCII, no quotes", asciiPath, asciiBytes,
-                                         medianMemcpySeconds(asciiPath, 5)))
+    if (asciiBytes < 0 || !measureReader("plain ASCII, no quotes", asciiPath, asciiBytes))
         return 1;
     QFile::remove(asciiPath);
     if (argc > 3 && QByteArray(argv[3]) == "reader")
