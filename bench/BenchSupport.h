@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -131,6 +132,16 @@ inline qint64 generatePlainAsciiFile(const QString &path, int rows)
 inline qint64 existingOrGeneratedFile(const QString &path, int rows)
 {
     return QFile::exists(path) ? QFile(path).size() : generateFile(path, rows);
+}
+
+// The command line's [rows [file]]: the file (generated in `folder` when no
+// path is given, or when the one given does not exist) and its row count.
+// The path is empty when the file cannot be written.
+inline std::pair<QString, int> benchFile(int argc, char **argv, const QString &folder)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder + QStringLiteral("/bench.csv");
+    return {existingOrGeneratedFile(path, rows) < 0 ? QString() : path, rows};
 }
 
 } // namespace BenchSupport

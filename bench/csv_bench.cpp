@@ -56,6 +56,22 @@ public:
     void parserDidFailWithError(BRTCSVParser *, const Error &) override {}
 };
 
+// Counts what it is given and keeps nothing.
+class NullDevice : public QIODevice
+{
+public:
+    NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    qint64 bytes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        bytes += length;
+        return length;
+    }
+};
+
 bool measureWriter(const QString &path, const QString &outputPath)
 {
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
@@ -64,6 +80,20 @@ bool measureWriter(const QString &path, const QString &outputPath)
     CollectingDelegate delegate;
     parser->setParserDelegate(&delegate);
     parser->parse();
+
+    // First into a device that drops the bytes: the writer's own speed.
+    {
+        NullDevice sink;
+        BRTCSVExport writer(&sink);
+        writer.setEncoding(StringEncodings::UTF8);
+        writer.setLineEndType(BRTCSVLineEndLF);
+        QElapsedTimer timer;
+        timer.start();
+        writer.writeRows(delegate.rows);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("writer into memory: %.1f MB, %.3f s, %.0f MB/s\n", sink.bytes / 1e6, seconds,
+                    sink.bytes / 1e6 / seconds);
+    }
 
     QFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -150,7 +180,9 @@ double medianMemcpySeconds(const QString &path, int runs)
     return median(times);
 }
 
-bool measureReader(const char *label, const QString &path, qint64 bytes, double memcpySeconds)
+// Times the reader first, while the process's peak memory is still the
+// reader's own, then the memcpy of the same file it is compared with.
+bool measureReader(const char *label, const QString &path, qint64 bytes)
 {
     CountingDelegate delegate;
     const Timing timing = medianReaderSeconds(path, 5, &delegate);
@@ -159,13 +191,13 @@ bool measureReader(const char *label, const QString &path, qint64 bytes, double 
         std::printf("reader (%s): FAILED\n", label);
         return false;
     }
-    const auto [peak, current] = BenchSupport::residentMemoryMB();
+    const double peak = BenchSupport::residentMemoryMB().first;
+    const double memcpySeconds = medianMemcpySeconds(path, 5);
     std::printf("reader (%s): %llu lines, %llu fields, median %.3f s (%.3f s CPU), %.0f MB/s (%.0f MB/s by CPU), "
-                "%.1fx memcpy, peak RSS %.1f MB\n",
+                "memcpy %.4f s, reader %.1fx memcpy, peak RSS while reading %.1f MB\n",
                 label, (unsigned long long)delegate.lines, (unsigned long long)delegate.fields, seconds,
-                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds, seconds / memcpySeconds,
-                peak);
-    Q_UNUSED(current);
+                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds, memcpySeconds,
+                seconds / memcpySeconds, peak);
     return true;
 }
 
@@ -186,14 +218,11 @@ int main(int argc, char **argv)
     std::printf("file: %d rows, %.1f MB; peak RSS before reading %.1f MB\n", rows, bytes / 1e6, peak);
     Q_UNUSED(current);
 
-    const double memcpySeconds = medianMemcpySeconds(path, 5);
-    std::printf("memcpy of the file: median %.4f s, %.0f MB/s\n", memcpySeconds, bytes / 1e6 / memcpySeconds);
-    if (!measureReader("benchmark file", path, bytes, memcpySeconds))
+    if (!measureReader("benchmark file", path, bytes))
         return 1;
     const QString asciiPath = folder.filePath("plain.csv");
     const qint64 asciiBytes = BenchSupport::generatePlainAsciiFile(asciiPath, rows);
-    if (asciiBytes < 0 || !measureReader("plain ASCII, no quotes", asciiPath, asciiBytes,
-                                         medianMemcpySeconds(asciiPath, 5)))
+    if (asciiBytes < 0 || !measureReader("plain ASCII, no quotes", asciiPath, asciiBytes))
         return 1;
     QFile::remove(asciiPath);
     if (argc > 3 && QByteArray(argv[3]) == "reader")

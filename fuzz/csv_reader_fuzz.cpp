@@ -81,6 +81,51 @@ const StringEncoding kEncodings[] = {
     StringEncodings::UTF16BigEndian, StringEncodings::UTF32LittleEndian, 0xDEADBEEF,
 };
 
+// The events of a reader limited to bytes [begin, end) of `input`, line
+// numbers left out (a later piece counts its lines from 1).
+QStringList pieceEvents(const QByteArray &input, const CSVTrace::Options &options, qsizetype begin, qsizetype end,
+                        bool last, bool *endedAfterLineBreak)
+{
+    auto parser = CSVTrace::readerOnBytes(input, options.encoding);
+    parser->setDelimiter(options.delimiter);
+    parser->setTrimSpaces(options.trimSpaces);
+    parser->setChunkSize(options.chunkSize);
+    parser->setByteRange(begin, end, last);
+    CSVTrace::Recorder recorder;
+    parser->setParserDelegate(&recorder);
+    parser->parse();
+    *endedAfterLineBreak = parser->endedAfterLineBreak();
+    QStringList events;
+    for (const QString &event : recorder.events)
+        events << (event.startsWith(u'L') || event.startsWith(u'E') ? event.left(1) : event);
+    return events;
+}
+
+// Reading in two pieces cut after a line feed past the middle gives the
+// events of reading at once whenever the first piece ends in the state the
+// second assumes.
+void checkPieces(const QByteArray &input, const CSVTrace::Options &options, const QStringList &whole)
+{
+    const qsizetype lineFeed = input.indexOf('\n', input.size() / 2);
+    if (lineFeed < 0 || lineFeed + 1 >= input.size())
+        return;
+    const qsizetype cut = lineFeed + 1;
+    bool firstEnded = false;
+    bool lastEnded = false;
+    QStringList first = pieceEvents(input, options, 0, cut, false, &firstEnded);
+    if (!firstEnded)
+        return;
+    const QStringList second = pieceEvents(input, options, cut, input.size(), true, &lastEnded);
+    first.removeLast();   // the first piece's end of document
+    first += second.mid(1);   // ... and the second's start
+    QStringList expected;
+    for (const QString &event : whole)
+        expected << (event.startsWith(u'L') || event.startsWith(u'E') ? event.left(1) : event);
+    if (first != expected)
+        fail(qPrintable("two pieces differ from reading at once, which gives " + expected.join(u'|')),
+             first.join(u'|'));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -120,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString expected = CSVReference::trace(input, options);
         if (recorder.trace() != expected)
             fail(qPrintable("differs from the reference, which gives " + expected), recorder.trace());
+        if (config & 0x80)
+            checkPieces(input, options, recorder.events);
     }
     return 0;
 }

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace BRTCSVAdditions;
 
 namespace {
@@ -59,21 +63,24 @@ QString BRTCSVExport::escapeString(const QString &string, bool firstFieldOfRow) 
     return escaped;
 }
 
-void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const
+BRTCSVExport::Quoting BRTCSVExport::quotingOf(QStringView text, bool firstFieldOfRow) const
 {
     // A leading "#" would turn the line into a comment on reading.
     bool quote = m_forceQuotes || (firstFieldOfRow && text.startsWith(u'#'));
-    bool hasDoubleQuote = false;
     for (QChar c : text) {
         const char16_t unit = c.unicode();
-        if (unit == u'"') {
-            hasDoubleQuote = true;
-            break;
-        }
+        if (unit == u'"')
+            return Quoting::EncloseAndDouble;
         if (unit < 128 ? kQuotingTriggers[unit] : isLineBreak_csv(unit))
             quote = true;
     }
-    if (hasDoubleQuote) {
+    return quote ? Quoting::Enclose : Quoting::None;
+}
+
+void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const
+{
+    switch (quotingOf(text, firstFieldOfRow)) {
+    case Quoting::EncloseAndDouble: {
         out += u'"';
         qsizetype start = 0;
         for (qsizetype i = text.indexOf(u'"'); i >= 0; i = text.indexOf(u'"', i + 1)) {
@@ -83,13 +90,126 @@ void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstField
         }
         out += text.mid(start);
         out += u'"';
-    } else if (quote) {
-        out += u'"';
-        out += text;
-        out += u'"';
-    } else {
-        out += text;
+        break;
     }
+    case Quoting::Enclose:
+        out += u'"';
+        out += text;
+        out += u'"';
+        break;
+    case Quoting::None:
+        out += text;
+        break;
+    }
+}
+
+namespace {
+
+// Writes `units` as UTF-8 at `out`, doubling each double quote when asked;
+// notes in `trigger` whether a character that forces quoting went by and in
+// `quote` whether a double quote did. Answers the end of what was written,
+// or null at a lone surrogate, which has no UTF-8 form.
+template<bool DoubleQuotes>
+uchar *writeUtf8(const char16_t *units, qsizetype size, uchar *out, bool &trigger, bool &quote)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time while they are ASCII that changes nothing: at
+    // least U+0020 ("!" and on but the quote, the comma and the semicolon).
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i limit = _mm_set1_epi16(0x7F);
+    const __m128i quoteUnit = _mm_set1_epi16(u'"');
+    const __m128i comma = _mm_set1_epi16(u',');
+    const __m128i semicolon = _mm_set1_epi16(u';');
+    while (i + 8 <= size) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(chunk, limit), _mm_cmplt_epi16(chunk, space));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, space), _mm_cmpeq_epi16(chunk, quoteUnit)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(chunk, comma), _mm_cmpeq_epi16(chunk, semicolon)));
+        if (_mm_movemask_epi8(_mm_or_si128(outside, special)) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(chunk, chunk));
+        out += 8;
+        i += 8;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            *out++ = uchar(unit);
+            if (unit == u'"') {
+                quote = true;
+                if constexpr (DoubleQuotes)
+                    *out++ = '"';
+            }
+            trigger |= kQuotingTriggers[unit];
+        } else if (unit < 0x800) {
+            *out++ = uchar(0xC0 | (unit >> 6));
+            *out++ = uchar(0x80 | (unit & 0x3F));
+            trigger |= unit == 0x85;
+        } else if (!QChar::isSurrogate(unit)) {
+            *out++ = uchar(0xE0 | (unit >> 12));
+            *out++ = uchar(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (unit & 0x3F));
+            trigger |= unit == 0x2028 || unit == 0x2029;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t codePoint = QChar::surrogateToUcs4(unit, units[++i]);
+            *out++ = uchar(0xF0 | (codePoint >> 18));
+            *out++ = uchar(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = uchar(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (codePoint & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The field quoted and converted in one pass straight into m_output: it is
+// written as it stands, and written again quoted in the rarer case that it
+// turns out to need quotes. m_output is grown ahead and cut to size per line.
+void BRTCSVExport::appendFieldAsUtf8(QStringView text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype size = text.size();
+    // Three bytes per unit at most (a doubled quote takes two, a surrogate
+    // pair four), the delimiter and two enclosing quotes.
+    const qsizetype room = 3 * size + 3;
+    if (m_output.size() < m_utf8End + room)
+        m_output.resize(std::max(m_utf8End + room, 2 * m_output.size()));
+    auto *const start = reinterpret_cast<uchar *>(m_output.data()) + m_utf8End;
+    uchar *out = start;
+    const bool first = m_fieldCount == 0;
+    if (!first)
+        *out++ = uchar(m_delimiterString.at(0).unicode());
+    uchar *const fieldStart = out;
+    // A leading "#" would turn the line into a comment on reading.
+    bool trigger = m_forceQuotes || (first && size > 0 && units[0] == u'#');
+    bool quote = false;
+    uchar *end = writeUtf8<false>(units, size, out, trigger, quote);
+    if (end && (trigger || quote)) {
+        out = fieldStart;
+        *out++ = '"';
+        end = quote ? writeUtf8<true>(units, size, out, trigger, quote) : writeUtf8<false>(units, size, out, trigger, quote);
+        *end++ = '"';
+    }
+    if (!end) {
+        // No UTF-8 form: the line fails as it would in the converter.
+        if (m_unencodedCharacter.isNull()) {
+            const auto lone = std::find_if(units, units + size, [&](const char16_t &unit) {
+                const qsizetype i = &unit - units;
+                return QChar::isLowSurrogate(unit) ? i == 0 || !QChar::isHighSurrogate(units[i - 1])
+                                                   : QChar::isHighSurrogate(unit)
+                           && (i + 1 == size || !QChar::isLowSurrogate(units[i + 1]));
+            });
+            m_unencodedCharacter = QString(QChar(*lone));
+        }
+        end = fieldStart;
+    }
+    m_utf8End += end - start;
+    ++m_fieldCount;
 }
 
 QByteArray BRTCSVExport::encodeString(const QString &string, Error *error) const
@@ -183,10 +303,17 @@ void BRTCSVExport::startLine()
     if (m_lineEnds.empty())
         m_firstPendingRow = m_rowIndex;
     m_fieldCount = 0;
+    m_lineInUtf8 = m_encoding == StringEncodings::UTF8 && m_lineEnds.empty();
+    m_unencodedCharacter = QString();
+    m_utf8LineStart = m_utf8End = m_output.size();
 }
 
 void BRTCSVExport::appendField(QStringView text)
 {
+    if (m_lineInUtf8) {
+        appendFieldAsUtf8(text);
+        return;
+    }
     if (m_fieldCount > 0)
         m_lines += m_delimiterString;
     appendEscaped(m_lines, text, m_fieldCount == 0);
@@ -196,6 +323,20 @@ void BRTCSVExport::appendField(QStringView text)
 bool BRTCSVExport::endLine(Error *error)
 {
     ++m_rowIndex;
+    if (m_lineInUtf8) {
+        if (!m_unencodedCharacter.isNull() || (!m_inWriteRows && !openStream(error))) {
+            if (!m_unencodedCharacter.isNull())
+                reportError(error, unencodableError(m_unencodedCharacter, m_rowIndex - 1));
+            m_output.truncate(m_utf8LineStart);
+            return false;
+        }
+        m_output.truncate(m_utf8End);
+        for (QChar c : m_lineEndString)
+            m_output += char(c.unicode());
+        if (!m_inWriteRows || m_output.size() >= kFlushThreshold)
+            return flushOutput(error);
+        return true;
+    }
     m_lines += m_lineEndString;
     m_lineEnds.push_back(m_lines.size());
     if (!m_inWriteRows || m_lines.size() >= kEncodeThreshold) {

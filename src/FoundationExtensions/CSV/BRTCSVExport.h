@@ -108,7 +108,10 @@ private:
     bool endLine(Error *error);
     bool encodePendingLines(Error *error);
     bool flushOutput(Error *error);
+    enum class Quoting { None, Enclose, EncloseAndDouble };
+    Quoting quotingOf(QStringView text, bool firstFieldOfRow) const;
     void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
+    void appendFieldAsUtf8(QStringView text);
     // rowIndex < 0: the text of encodeString(), not a row.
     Error unencodableError(const QString &character, qint64 rowIndex) const;
     Error unsupportedEncodingError() const;
@@ -129,6 +132,12 @@ private:
     std::vector<qsizetype> m_lineEnds;   // where each of those lines ends in m_lines
     qint64 m_firstPendingRow = 0;        // row index of the first of them
     QByteArray m_output;                 // encoded bytes not yet handed to the device
+    // UTF-8 lines skip the UTF-16 text and the converter: fields go into
+    // m_output as bytes. A lone surrogate stops the line like the converter would.
+    bool m_lineInUtf8 = false;
+    QString m_unencodedCharacter;
+    qsizetype m_utf8LineStart = 0;
+    qsizetype m_utf8End = 0;             // where the line's bytes end; m_output runs ahead
 };
 
 template <typename Rows>

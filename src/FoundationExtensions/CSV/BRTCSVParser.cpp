@@ -312,6 +312,13 @@ BRTCSVSeparatorType BRTCSVParser::separatorType() const
     return NotFound;
 }
 
+void BRTCSVParser::setByteRange(qint64 begin, qint64 end, bool last)
+{
+    m_rangeBegin = begin;
+    m_rangeEnd = end;
+    m_rangeIsLast = last;
+}
+
 void BRTCSVParser::setEncoding(StringEncoding encoding)
 {
     m_fileEncoding = encoding;
@@ -399,6 +406,19 @@ void BRTCSVParser::parse()
     m_inputFinal = !m_stream || m_error.has_value();
     m_endOfStreamReached = m_endOfStreamReached || !m_stream;
     m_byteOrderMarkChecked = false;
+    m_endedAfterLineBreak = false;
+    if (m_rangeEnd >= 0 && !m_inputFinal) {
+        if (!m_stream->seek(m_rangeBegin))
+            failInput(Error(kErrorDomain, kCodeInput, kReadFailed));
+        m_rangeLeft = m_rangeEnd - m_rangeBegin;
+        if (m_rangeBegin > 0) {
+            // As right after the line feed before the piece; a mark is only
+            // looked for at the start of the file, the line end only there.
+            m_previousIsLineBreak = true;
+            m_byteOrderMarkChecked = true;
+            m_detectedLineEnd = BRTCSVLineEndLF;
+        }
+    }
     m_sniffedBytes.clear();
     if (!m_inputFinal)
         readByteOrderMark();
@@ -480,7 +500,14 @@ void BRTCSVParser::readByteOrderMark()
 // or -1 after a failure, which is kept in m_inputError.
 qint64 BRTCSVParser::readBytes()
 {
-    const qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    if (m_rangeEnd >= 0) {
+        wanted = std::min(wanted, m_rangeLeft);
+        if (wanted == 0) {
+            m_endOfStreamReached = true;
+            return 0;
+        }
+    }
     if (m_readBuffer.size() < wanted)
         m_readBuffer.resize(wanted);
     qint64 count = -1;
@@ -504,7 +531,9 @@ qint64 BRTCSVParser::readBytes()
     }
     // A device that gives nothing without being at its end would otherwise
     // be asked forever.
-    if (m_stream->atEnd() || count == 0)
+    if (m_rangeEnd >= 0)
+        m_rangeLeft -= count;
+    if (m_stream->atEnd() || count == 0 || (m_rangeEnd >= 0 && m_rangeLeft == 0))
         m_endOfStreamReached = true;
     return count;
 }
@@ -832,10 +861,14 @@ Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
 // it makes the next field take a new one.
 Q_ALWAYS_INLINE char16_t *BRTCSVParser::fieldTextOfSize(qsizetype size)
 {
-    if (m_fieldText.isDetached())
+    if (m_fieldText.isDetached()) {
+        // Room for whole blocks of sixteen past the end.
+        if (m_fieldText.capacity() <= size + 16)
+            m_fieldText.reserve(size + 64);
         m_fieldText.resize(size);
-    else
+    } else {
         m_fieldText = QString(size, Qt::Uninitialized);   // resizing a kept string would copy it first
+    }
     return reinterpret_cast<char16_t *>(m_fieldText.data());
 }
 
@@ -859,6 +892,11 @@ void BRTCSVParser::runByteLoop()
         openWindow();
         processNextCharacter();
         closeWindow();
+    }
+    if (!m_rangeIsLast && !m_inputError && m_state != State::Cancelled) {
+        m_endedAfterLineBreak = m_state == State::LineNotBegun && m_balancedQuotes && m_balancedEscapes
+                                && m_previousIsLineBreak;
+        return;   // the rest of the line is the next piece's
     }
     finishOpenLine();
 }
@@ -958,7 +996,23 @@ bool BRTCSVParser::plainFieldsFromBytes()
                 --e;
         }
         if (ascii && !hasPairs) {
-            widenAscii(s + b, e - b, fieldTextOfSize(e - b));
+            const qsizetype length = e - b;
+            const qsizetype rounded = (length + 15) & ~qsizetype(15);
+            char16_t *out = fieldTextOfSize(length);
+#if defined(__SSE2__)
+            // Whole blocks of sixteen when the bytes and the string have
+            // room for them: the units past the field are cut off again.
+            if (b + rounded <= size && m_fieldText.capacity() > rounded) {
+                const __m128i zero = _mm_setzero_si128();
+                for (qsizetype i = 0; i < rounded; i += 16) {
+                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b + i));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+                }
+                out[length] = 0;   // the string's terminating null, overwritten above
+            } else
+#endif
+                widenAscii(s + b, length, out);
         } else {
             char16_t *out = fieldTextOfSize(e - b);
             qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);

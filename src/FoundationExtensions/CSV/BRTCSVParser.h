@@ -62,6 +62,18 @@ public:
 
     // Runs the whole parse and sends every event before it returns.
     void parse();
+
+    // Reading a UTF-8 file in pieces on several threads: the next parse
+    // reads only bytes [begin, end) of the file, a piece cut right after a
+    // line feed. A piece that begins past 0 starts as reading does right
+    // after that line feed; one that is not `last` leaves its last line
+    // open at its end (its events stop there) instead of finishing it.
+    void setByteRange(qint64 begin, qint64 end, bool last);
+    // After the parse of a piece that is not last: whether it ended in the
+    // state it assumes at its start (after a line break that ended a line,
+    // nothing pending, no failure), so that the next piece, read as if
+    // from there, sent exactly the events reading on would have sent.
+    bool endedAfterLineBreak() const { return m_endedAfterLineBreak; }
     // Called from inside an event: the events due for the character in hand
     // are still sent, then the failure with code 3.
     void cancelParsing();
@@ -159,6 +171,11 @@ private:
     bool m_inputFinal = false;            // no more text will come
     std::optional<Error> m_inputError;    // read or decoding failure, reported after the text before it
     bool m_byteOrderMarkChecked = false;
+    qint64 m_rangeBegin = 0;
+    qint64 m_rangeEnd = -1;                 // -1: to the end of the device
+    bool m_rangeIsLast = true;
+    qint64 m_rangeLeft = 0;
+    bool m_endedAfterLineBreak = false;
     UBreakIterator *m_breaker = nullptr;
 
     // UTF-8 input is parsed from the bytes: `m_bytes` holds well-formed whole

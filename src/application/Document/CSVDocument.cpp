@@ -1,6 +1,7 @@
 #include "CSVDocument.h"
 
 #include "BRTCSVParser.h"
+#include "CSVPieceReading.h"
 #include "CSVDocumentDisplay.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
@@ -362,6 +363,18 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     ReadResult result;
     if (!FileAccess::checkReadableRegularFile(path, error))
         return result;
+    // A large UTF-8 file is read in pieces on every core when it can be cut.
+    if (preset.stringEncoding() == StringEncodings::UTF8) {
+        if (std::optional<CSVPieceReading::Result> read =
+                CSVPieceReading::readRows(path, preset.separatorType(), preset.trimSpaces())) {
+            result.opened = true;
+            result.rows = std::move(read->rows);
+            result.failure = std::move(read->failure);
+            result.detectedLineEnd = read->detectedLineEnd;
+            result.commentLines = read->commentLines;
+            return result;
+        }
+    }
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);

@@ -1,5 +1,6 @@
 #include "BRTCSVExport.h"
 #include "StringEncodings.h"
+#include "TextEncoder.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -266,4 +268,66 @@ TEST(BRTCSVExport, SingleRowsContinueOneStream)
     EXPECT_EQ(buffer.data().size(), 2 + 8); // mark, "a,b" and CR, handed over at once
     ASSERT_TRUE(writer.writeRow(QStringList{"c"}));
     EXPECT_EQ(buffer.data(), QByteArray("\xff\xfe" "a\0,\0b\0\r\0c\0\r\0", 14));
+}
+
+// Rows as the writer's own quoting rule and one converter for the whole text
+// make them: what every encoding's output must equal byte for byte, however
+// the writer gets there.
+TEST(BRTCSVExport, RandomDocumentsMatchQuotingThenOneConversion)
+{
+    const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
+                                "\x0B", "é", "ß", "€", "中", "😀", "\u2028", "\u0301", "'",
+                                "abcdefghijKLMNOPqrstuvwxyz0123456789!?"};
+    const StringEncoding encodings[] = {StringEncodings::UTF8, StringEncodings::UTF16, StringEncodings::UTF16BigEndian,
+                                        StringEncodings::UTF32, StringEncodings::GB18030};
+    std::mt19937 random(1217);
+    std::uniform_int_distribution<int> count(0, 6);
+    std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1);
+    for (int round = 0; round < 300; ++round) {
+        QList<QStringList> rows;
+        const int rowCount = count(random) + 1;
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row;
+            for (int f = count(random); f > 0; --f) {
+                QString field;
+                for (int n = count(random); n > 0; --n)
+                    field += alphabet[pick(random)];
+                row << field;
+            }
+            rows << row;
+        }
+        const auto separator = BRTCSVSeparatorType(round % 3);
+        const auto lineEnd = BRTCSVLineEndType((round / 3) % 3);
+        const bool forceQuotes = round % 7 == 0;
+        for (StringEncoding encoding : encodings) {
+            BRTCSVExport rule;
+            rule.setForceQuotes(forceQuotes);
+            const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
+            const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
+            QString text;
+            for (const QStringList &row : rows) {
+                for (qsizetype f = 0; f < row.size(); ++f)
+                    text += (f ? delimiter : QString()) + rule.escapeString(row[f], f == 0);
+                text += lineEndText;
+            }
+            TextEncoder encoder(encoding);
+            QByteArray expected;
+            ASSERT_TRUE(encoder.encode(text, expected, true));
+            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes), expected)
+                << "round " << round << " encoding " << encoding;
+        }
+    }
+}
+
+TEST(BRTCSVExport, LoneSurrogateStopsTheRowInUtf8)
+{
+    RecordingDevice device;
+    BRTCSVExport writer(&device);
+    writer.setEncoding(StringEncodings::UTF8);
+    Error error;
+    EXPECT_FALSE(writer.writeRows({{"a"}, {"b", QString(QChar(0xD800)) + "x"}, {"c"}}, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportUnencodableRowError);
+    EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), 1);
+    EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xD800)));
+    EXPECT_FALSE(device.bytes.contains('c'));
 }

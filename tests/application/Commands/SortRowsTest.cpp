@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <memory>
+#include <random>
+
 namespace {
 
 CSVRowArray rowsOf(const QList<QStringList> &rows)
@@ -144,4 +150,44 @@ TEST(SortRowsTest, AMillionRowsSortInAboutASecond)
     std::printf("natural sort of 1M rows: %lld ms\n", elapsed);
     EXPECT_LT(elapsed, 5000);
     EXPECT_EQ(sorted.first()->field(0), "item 0");
+}
+
+// Large enough to be cut into pieces that are sorted on several threads and
+// merged: the result equals a plain stable sort that asks the collator for
+// every comparison, for a column of few texts (equal keys in case variants)
+// and a column of mostly distinct ones, in both directions.
+TEST(SortRowsTest, PiecesSortedInParallelEqualAPlainStableSort)
+{
+    const QStringList few = {"a", "A", "b", "é", "E", "10", "9", "item 2", "item 10", "", "Zürich", "zurich"};
+    std::mt19937 random(17);
+    CSVRowArray rows;
+    for (int i = 0; i < 70000; ++i) {
+        const QString fewText = few[random() % few.size()];
+        const QString manyText = QStringLiteral("%1 x%2").arg(few[random() % few.size()]).arg(random() % 50000);
+        rows.append(CSVRow::rowWithFields(QStringList{fewText, manyText}));
+    }
+    for (const auto order : {CSVRowSorter::Order::Text, CSVRowSorter::Order::Natural}) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        collator->setStrength(icu::Collator::SECONDARY);
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, order == CSVRowSorter::Order::Natural ? UCOL_ON : UCOL_OFF,
+                               status);
+        for (qint64 column : {0, 1}) {
+            for (bool ascending : {true, false}) {
+                CSVRowArray expected = rows;
+                std::stable_sort(expected.begin(), expected.end(), [&](const CSVRowPointer &a, const CSVRowPointer &b) {
+                    const QString x = a->field(column);
+                    const QString y = b->field(column);
+                    UErrorCode compareStatus = U_ZERO_ERROR;
+                    const UCollationResult result =
+                        collator->compare(reinterpret_cast<const UChar *>(x.utf16()), int32_t(x.size()),
+                                          reinterpret_cast<const UChar *>(y.utf16()), int32_t(y.size()), compareStatus);
+                    return ascending ? result == UCOL_LESS : result == UCOL_GREATER;
+                });
+                const CSVRowArray sorted =
+                    CSVRowSorter::sortedRows(rows, column, ascending, order, QLocale(QLocale::C), 4);
+                EXPECT_TRUE(sorted == expected) << "column " << column << " ascending " << ascending;
+            }
+        }
+    }
 }

@@ -2,13 +2,16 @@
 
 #include "BRTRowKey.h"
 #include "DuplicateRowScan.h"
+#include "ParallelTasks.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
+#include <QThread>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -60,14 +63,24 @@ CSVRowArray DuplicateRowOrder::sortedRows(const CSVRowArray &rows, qint64 column
     QLocale locale;
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const RowKey key = column == DuplicateRowScan::AllColumns ? RowKey::parse(u"allValues") : RowKey::fieldAt(column);
-    // One collation key per group: the sort then compares bytes only.
+    // One collation key per group, made in pieces on every core, each with
+    // its own collator: the sort then compares bytes only.
+    const qsizetype groups = qsizetype(groupFirstRow.size());
+    const int pieces = int(std::clamp<qsizetype>(groups / 20000, 1, std::max(1, QThread::idealThreadCount())));
+    std::vector<std::optional<QCollatorSortKey>> keys(static_cast<size_t>(groups));
+    ParallelTasks::run(pieces, [&](int piece) {
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (qsizetype g = groups * piece / pieces; g < groups * (piece + 1) / pieces; ++g)
+            keys[size_t(g)] = collator.sortKey(
+                BRTNSMutableArray_Extension::valueForKey(*rows.at(groupFirstRow[size_t(g)]), key));
+    });
     std::vector<QCollatorSortKey> sortKeys;
-    sortKeys.reserve(groupFirstRow.size());
-    for (qsizetype first : groupFirstRow)
-        sortKeys.push_back(collator.sortKey(BRTNSMutableArray_Extension::valueForKey(*rows.at(first), key)));
+    sortKeys.reserve(size_t(groups));
+    for (std::optional<QCollatorSortKey> &sortKey : keys)
+        sortKeys.push_back(std::move(*sortKey));
+    keys.clear();
 
     std::vector<qsizetype> groupOrder(groupFirstRow.size());
     std::iota(groupOrder.begin(), groupOrder.end(), qsizetype(0));

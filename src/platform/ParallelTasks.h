@@ -1,0 +1,48 @@
+// Runs a few independent tasks on Qt's global thread pool and the calling
+// thread, and returns when all are done: the pieces of a sort or of a file
+// read on every core.
+#pragma once
+
+#include <QThreadPool>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <vector>
+
+namespace ParallelTasks {
+
+// task(0) .. task(count - 1). The calling thread takes every task that no
+// pool thread has taken yet, so a pool that is busy (or a call from inside
+// the pool) only makes it slower, never stuck.
+template<typename Task>
+void run(int count, Task task)
+{
+    if (count <= 1) {
+        if (count == 1)
+            task(0);
+        return;
+    }
+    struct Shared
+    {
+        explicit Shared(int count) : claimed(size_t(count)), done(count) {}
+        std::vector<std::atomic<bool>> claimed;
+        std::latch done;   // counts finished tasks
+    };
+    const auto shared = std::make_shared<Shared>(count);
+    // A pool thread that starts after every task was claimed finds nothing
+    // to do and touches only `shared`, which it keeps alive.
+    const auto runIfFree = [&task](Shared &state, int i) {
+        if (!state.claimed[size_t(i)].exchange(true)) {
+            task(i);
+            state.done.count_down();
+        }
+    };
+    for (int i = 1; i < count; ++i)
+        QThreadPool::globalInstance()->start([shared, runIfFree, i] { runIfFree(*shared, i); });
+    for (int i = 0; i < count; ++i)
+        runIfFree(*shared, i);
+    shared->done.wait();
+}
+
+} // namespace ParallelTasks

@@ -1,0 +1,39 @@
+#include "ParallelTasks.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+// Every task runs once, also when every pool thread is busy elsewhere: the
+// calling thread then runs them all itself instead of waiting for the pool.
+TEST(ParallelTasks, RunsEveryTaskOnceEvenWhenThePoolIsBusy)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore started;
+    const int busy = pool->maxThreadCount();
+    for (int i = 0; i < busy; ++i) {
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(busy);
+    std::vector<std::atomic<int>> runs(16);
+    ParallelTasks::run(16, [&](int i) { ++runs[size_t(i)]; });
+    release.release(busy);
+    pool->waitForDone();
+    for (const std::atomic<int> &count : runs)
+        EXPECT_EQ(count.load(), 1);
+
+    // With a free pool too.
+    std::vector<std::atomic<int>> again(5);
+    ParallelTasks::run(5, [&](int i) { ++again[size_t(i)]; });
+    pool->waitForDone();
+    for (const std::atomic<int> &count : again)
+        EXPECT_EQ(count.load(), 1);
+}
