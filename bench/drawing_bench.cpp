@@ -1,10 +1,10 @@
 // Times the drawing extensions on one core: path boolean operations and
 // offsets, one frame of a window flip, and glyph outlines. Each figure is the best of five runs. Run by hand.
 #include "BRTBezierLayoutManager.h"
+#include "BenchSupport.h"
 #include "ClipperExtensions.h"
 #include "FlipFrameRenderer.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include "TextStorage.h"
@@ -16,16 +16,10 @@
 
 namespace {
 
+// Best of five runs.
 double bestOfFiveMs(const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, clock.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return BenchSupport::bestMilliseconds(work, 5);
 }
 
 void benchPathOperations()
