@@ -5,12 +5,17 @@
 #include "UndoManager.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHash>
 #include <QSaveFile>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -47,12 +52,42 @@ Error fileError(Document::ErrorCode code, const char *key, const QString &path, 
     return Error(Document::ErrorDomain, code, description);
 }
 
+// One watcher serves every document: each one holds a kernel resource.
+QFileSystemWatcher &fileWatcher()
+{
+    static auto *watcher = new QFileSystemWatcher;
+    return *watcher;
+}
+
+// How many documents watch each path.
+QHash<QString, int> &watchCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+// A program that writes a file in several steps fires several changes; the
+// file is looked at once they have settled.
+constexpr int FileCheckDelayMilliseconds = 300;
+
 } // namespace
 
 Document::Document(QObject *parent)
     : QObject(parent)
     , m_undoManager(new UndoManager(this))
+    , m_fileCheckTimer(new QTimer(this))
 {
+    m_fileCheckTimer->setSingleShot(true);
+    m_fileCheckTimer->setInterval(FileCheckDelayMilliseconds);
+    connect(m_fileCheckTimer, &QTimer::timeout, this, &Document::checkFileOnDisk);
+    connect(&fileWatcher(), &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
+        if (path != m_watchedPath)
+            return;
+        // A file replaced by a rename drops out of the watcher.
+        if (!fileWatcher().files().contains(path) && QFileInfo::exists(path))
+            fileWatcher().addPath(path);
+        m_fileCheckTimer->start();
+    });
     connect(m_undoManager, &UndoManager::didCloseUndoGroup, this, [this] { updateChangeCount(ChangeType::Done); });
     connect(m_undoManager, &UndoManager::didUndoChange, this, [this] { updateChangeCount(ChangeType::Undone); });
     connect(m_undoManager, &UndoManager::didRedoChange, this, [this] { updateChangeCount(ChangeType::Redone); });
@@ -60,6 +95,7 @@ Document::Document(QObject *parent)
 
 Document::~Document()
 {
+    watchFile(QString());
     releaseUntitledNumber();
     for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
         if (window) {
@@ -74,10 +110,92 @@ void Document::setFilePath(const QString &path)
     if (path == m_filePath)
         return;
     m_filePath = path;
+    if (path.isEmpty())
+        watchFile(QString());
     if (!path.isEmpty())
         releaseUntitledNumber();
     updateWindowTitles();
     emit displayNameChanged(displayName());
+}
+
+void Document::setFileModificationDate(const QDateTime &date)
+{
+    m_fileModificationDate = date;
+    m_fileIdentity = FileIdentity::ofFile(m_filePath);
+    m_changedFileQuestionPending = false;
+    watchFile(m_filePath);
+}
+
+bool Document::fileChangedOnDisk() const
+{
+    return !m_filePath.isEmpty() && FileIdentity::ofFile(m_filePath) != m_fileIdentity;
+}
+
+void Document::watchFile(const QString &path)
+{
+    QFileSystemWatcher &watcher = fileWatcher();
+    if (!m_watchedPath.isEmpty() && --watchCounts()[m_watchedPath] <= 0) {
+        watchCounts().remove(m_watchedPath);
+        watcher.removePath(m_watchedPath);
+    }
+    m_watchedPath = path;
+    if (path.isEmpty())
+        return;
+    // Watched afresh: after a save the name points at a new file.
+    if (++watchCounts()[path] == 1 || !watcher.files().contains(path)) {
+        watcher.removePath(path);
+        watcher.addPath(path);
+    }
+}
+
+void Document::checkFileOnDisk()
+{
+    if (m_closed || !fileChangedOnDisk())
+        return;
+    // A removed file has nothing to read; the next save writes it again.
+    if (!FileIdentity::ofFile(m_filePath).exists)
+        return;
+    if (!hasUnsavedChanges()) {
+        Error error;
+        if (!revertToContentsOfFile(m_filePath, m_fileType, &error))
+            qWarning().noquote() << "Could not read the changed file" << m_filePath << "-"
+                                 << error.localizedDescription();
+        return;
+    }
+    m_changedFileQuestionPending = true;
+    askAboutChangedFileWhenActive();
+}
+
+void Document::askAboutChangedFileWhenActive()
+{
+    if (!m_changedFileQuestionPending || m_askingAboutChangedFile)
+        return;
+    const QList<QWidget *> shown = windows();
+    if (std::none_of(shown.begin(), shown.end(), [](QWidget *window) { return window->isActiveWindow(); }))
+        return;
+    m_changedFileQuestionPending = false;
+    resolveChangedFile([guard = QPointer<Document>(this)](bool saveAnyway) {
+        if (guard && saveAnyway)
+            guard->saveOverOwnFile({});
+    });
+}
+
+void Document::resolveChangedFile(std::function<void(bool saveAnyway)> completion)
+{
+    m_askingAboutChangedFile = true;
+    DocumentAlerts::askAboutChangedFile(
+        windowForSheet(), displayName(),
+        [guard = QPointer<Document>(this), completion = std::move(completion)](DocumentAlerts::ChangedFileChoice choice) {
+            if (!guard)
+                return;
+            guard->m_askingAboutChangedFile = false;
+            if (choice == DocumentAlerts::ChangedFileChoice::Revert) {
+                Error error;
+                if (!guard->revertToContentsOfFile(guard->filePath(), guard->fileType(), &error))
+                    guard->presentError(text("RevertFailedTitle").arg(guard->displayName()), error);
+            }
+            completion(choice == DocumentAlerts::ChangedFileChoice::SaveAnyway);
+        });
 }
 
 QString Document::displayName() const
@@ -143,6 +261,14 @@ void Document::updateEditedState()
     for (QWidget *window : windows())
         window->setWindowModified(edited);
     emit documentEditedChanged(edited);
+}
+
+void Document::commitPendingEdits()
+{
+    // The committed text is a step of its own, counted before anything
+    // looks at the change count.
+    if (commitEditing())
+        m_undoManager->closeEventGroup();
 }
 
 void Document::addWindow(QWidget *window)
@@ -277,10 +403,27 @@ bool Document::revertToContentsOfFile(const QString &path, const QString &type, 
 
 void Document::saveDocument(std::function<void(bool didSave)> completion)
 {
+    commitPendingEdits();
     if (m_filePath.isEmpty() || m_readOnly) {
         runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
         return;
     }
+    if (!fileChangedOnDisk() || !FileIdentity::ofFile(m_filePath).exists) {
+        saveOverOwnFile(std::move(completion));
+        return;
+    }
+    // Another program wrote the file: overwriting it silently would lose
+    // its version.
+    resolveChangedFile([guard = QPointer<Document>(this), completion](bool saveAnyway) {
+        if (guard && saveAnyway)
+            guard->saveOverOwnFile(completion);
+        else if (completion)
+            completion(false);
+    });
+}
+
+void Document::saveOverOwnFile(std::function<void(bool didSave)> completion)
+{
     Error error;
     const bool saved = saveToPath(m_filePath, m_fileType, &error);
     if (!saved)
@@ -291,16 +434,19 @@ void Document::saveDocument(std::function<void(bool didSave)> completion)
 
 void Document::saveDocumentAs(std::function<void(bool didSave)> completion)
 {
+    commitPendingEdits();
     runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
 }
 
 void Document::saveDocumentTo(std::function<void(bool didSave)> completion)
 {
+    commitPendingEdits();
     runModalSavePanelForSaveOperation(SaveOperation::SaveTo, std::move(completion));
 }
 
 void Document::revertDocumentToSaved()
 {
+    commitPendingEdits();
     if (m_filePath.isEmpty())
         return;
     DocumentAlerts::askToRevert(windowForSheet(), displayName(), [guard = QPointer<Document>(this)](bool revert) {
@@ -314,6 +460,7 @@ void Document::revertDocumentToSaved()
 
 void Document::canCloseDocument(std::function<void(bool shouldClose)> completion)
 {
+    commitPendingEdits();
     if (!hasUnsavedChanges()) {
         completion(true);
         return;
@@ -412,6 +559,8 @@ void Document::presentSaveError(const Error &error)
 
 bool Document::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::WindowActivate && m_changedFileQuestionPending)
+        QTimer::singleShot(0, this, &Document::askAboutChangedFileWhenActive);
     if (event->type() != QEvent::Close || m_closing)
         return QObject::eventFilter(watched, event);
     auto *window = qobject_cast<QWidget *>(watched);

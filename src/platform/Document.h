@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Error.h"
+#include "FileIdentity.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,6 +20,7 @@
 
 class QFileDialog;
 class QSaveFile;
+class QTimer;
 class QWidget;
 class UndoManager;
 
@@ -40,7 +42,16 @@ public:
     QString fileType() const { return m_fileType; }
     void setFileType(const QString &type) { m_fileType = type; }
     QDateTime fileModificationDate() const { return m_fileModificationDate; }
-    void setFileModificationDate(const QDateTime &date) { m_fileModificationDate = date; }
+    // Set whenever the document and its file agree (opened, saved,
+    // reverted); also remembers the file's identity for the check below.
+    void setFileModificationDate(const QDateTime &date);
+    // Whether another program has written, replaced or removed the file since
+    // the document last read or wrote it.
+    bool fileChangedOnDisk() const;
+    // What the file watcher runs once a change has settled: a document without
+    // unsaved changes reads the file again quietly; one with changes asks
+    // Save Anyway / Revert / Cancel when its window is next active.
+    void checkFileOnDisk();
     // The file's name, or "Untitled", "Untitled 2"... numbered among the
     // untitled documents that are open.
     virtual QString displayName() const;
@@ -63,6 +74,10 @@ public:
     // Brings the edited mark up to date; for subclasses whose
     // isDocumentEdited() also depends on their own state.
     void updateEditedState();
+    // Ends any edit still open in a window (a cell being typed into) so that
+    // it becomes a change of the document before the document is saved,
+    // reverted or closed. Every File command runs it first.
+    void commitPendingEdits();
 
     // Windows get the display name as title with the edited mark; closing the
     // last of them asks about unsaved changes first. The document deletes
@@ -123,11 +138,20 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Commits an edit that a window still holds open; true when there was
+    // one. The base has none.
+    virtual bool commitEditing() { return false; }
 
 private:
     // readFromFile() with an error that always names the file.
     bool readContents(const QString &path, const QString &type, Error *error);
     bool writeSafely(const QString &path, const QString &type, Error *error);
+    void saveOverOwnFile(std::function<void(bool didSave)> completion);
+    // Asks about a file that another program changed; Revert reads it
+    // again. The completion learns whether to save over it anyway.
+    void resolveChangedFile(std::function<void(bool saveAnyway)> completion);
+    void askAboutChangedFileWhenActive();
+    void watchFile(const QString &path);
     void presentSaveError(const Error &error);
     QString windowTitle() const;
     void updateWindowTitles();
@@ -137,6 +161,12 @@ private:
     QString m_filePath;
     QString m_fileType;
     QDateTime m_fileModificationDate;
+    FileIdentity m_fileIdentity;
+    QString m_watchedPath;
+    QTimer *m_fileCheckTimer = nullptr;
+    // A change on disk waits for the window to become active to be asked.
+    bool m_changedFileQuestionPending = false;
+    bool m_askingAboutChangedFile = false;
     bool m_readOnly = false;
     qint64 m_changeCount = 0;
     // Set when a change was made while behind the saved state: the saved

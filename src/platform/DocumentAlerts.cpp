@@ -82,6 +82,26 @@ QMessageBox *DocumentAlerts::askToRevert(QWidget *window, const QString &display
     return box;
 }
 
+QMessageBox *DocumentAlerts::askAboutChangedFile(QWidget *window, const QString &displayName,
+                                                std::function<void(ChangedFileChoice)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("ChangedOnDiskTitle").arg(displayName),
+                                 text("ChangedOnDiskMessage"));
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Reset | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(text("SaveAnyway"));
+    box->button(QMessageBox::Reset)->setText(text("Revert"));
+    box->button(QMessageBox::Cancel)->setText(text("Cancel"));
+    // Nothing is lost by a slip of the Return key.
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Save    ? ChangedFileChoice::SaveAnyway
+                   : button == QMessageBox::Reset ? ChangedFileChoice::Revert
+                                                  : ChangedFileChoice::Cancel);
+    });
+    return box;
+}
+
 QMessageBox *DocumentAlerts::showError(QWidget *window, const QString &title, const Error &error,
                                        std::function<void()> completion)
 {

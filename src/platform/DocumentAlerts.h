@@ -30,6 +30,12 @@ QMessageBox *askToSaveChanges(QWidget *window, const QString &displayName,
 QMessageBox *askToRevert(QWidget *window, const QString &displayName,
                          std::function<void(bool revert)> completion);
 
+// Another program changed the document's file since it was read or saved.
+enum class ChangedFileChoice { SaveAnyway, Revert, Cancel };
+
+QMessageBox *askAboutChangedFile(QWidget *window, const QString &displayName,
+                                 std::function<void(ChangedFileChoice)> completion);
+
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,
                        std::function<void()> completion = {});

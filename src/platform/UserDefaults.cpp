@@ -1,5 +1,8 @@
 #include "UserDefaults.h"
 
+#include "DamagedFile.h"
+#include "DefaultsFileCheck.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -27,22 +30,28 @@ void keepDamagedFile(QIODevice &device)
     const auto *file = qobject_cast<QFile *>(&device);
     if (!file)
         return;
-    const QString copy = file->fileName() + QLatin1String(".damaged");
-    QFile::remove(copy);
-    QFile::copy(file->fileName(), copy);
-    qWarning("UserDefaults: %s is damaged; it was copied to %s and will be replaced",
-             qPrintable(file->fileName()), qPrintable(copy));
+    DamagedFile::keep(file->fileName(), "The preferences file");
 }
 
 bool readDefaultsFile(QIODevice &device, QSettings::SettingsMap &map)
 {
-    QDataStream in(&device);
+    constexpr qsizetype HeaderSize = 8;
+    if (device.size() > DefaultsFileCheck::MaximumFileSize + HeaderSize) {
+        keepDamagedFile(device);
+        return false;
+    }
+    const QByteArray bytes = device.readAll();
+    QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;
     quint32 version = 0;
     QSettings::SettingsMap read;
     in >> magic >> version;
-    if (magic == FileMagic && version == FileVersion)
+    // Checked first: Qt's reader would recurse into any depth of nesting.
+    if (magic == FileMagic && version == FileVersion
+        && !DefaultsFileCheck::isSafeToRead(QByteArrayView(bytes).sliced(HeaderSize)))
+        in.setStatus(QDataStream::ReadCorruptData);
+    if (magic == FileMagic && version == FileVersion && in.status() == QDataStream::Ok)
         in >> read;
     if (magic != FileMagic || version != FileVersion || in.status() != QDataStream::Ok) {
         keepDamagedFile(device);

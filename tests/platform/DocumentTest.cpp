@@ -475,3 +475,75 @@ TEST_F(DocumentSaving, AFailedOpenLeavesTheDocumentUntitled)
     EXPECT_TRUE(document.filePath().isEmpty());
     EXPECT_EQ(document.displayName(), "Untitled");
 }
+
+namespace {
+
+// Another program writing the document's file, as editors do: a new file
+// renamed over the old one.
+void writeBehindTheDocument(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.commit());
+}
+
+} // namespace
+
+TEST_F(DocumentSaving, AFileChangedBehindTheDocumentIsNeverOverwrittenSilently)
+{
+    auto document = openDocument("shared.csv", "ours before");
+    QWidget window;
+    window.show();
+    document->addWindow(&window);
+    document->setText("our edit");
+    endTurn();
+    writeBehindTheDocument(path("shared.csv"), "their version");
+    ASSERT_TRUE(document->fileChangedOnDisk());
+
+    // Cancel keeps both versions; Revert takes theirs; Save Anyway writes ours.
+    bool didSave = true;
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    auto *question = shownDialog<QMessageBox>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
+    EXPECT_EQ(question->button(QMessageBox::Save)->text(), "Save Anyway");
+    checkScreenshot(question, "changed-by-another-application.png");
+    click(question, QMessageBox::Cancel);
+    EXPECT_FALSE(didSave);
+    EXPECT_EQ(TestSupport::fileContents(path("shared.csv")), "their version");
+    EXPECT_EQ(document->text, "our edit");
+
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    click(shownDialog<QMessageBox>(), QMessageBox::Save);
+    EXPECT_TRUE(didSave);
+    EXPECT_EQ(TestSupport::fileContents(path("shared.csv")), "our edit");
+    EXPECT_FALSE(document->fileChangedOnDisk());
+
+    document->setText("our second edit");
+    endTurn();
+    writeBehindTheDocument(path("shared.csv"), "their second version");
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    click(shownDialog<QMessageBox>(), QMessageBox::Reset);
+    EXPECT_FALSE(didSave);
+    EXPECT_EQ(document->text, "their second version");
+    EXPECT_FALSE(document->isDocumentEdited());
+    document->removeWindow(&window);
+}
+
+TEST_F(DocumentSaving, AnUneditedDocumentReloadsAChangedFileQuietly)
+{
+    auto document = openDocument("watched.csv", "first");
+    writeBehindTheDocument(path("watched.csv"), "second, longer");
+    document->checkFileOnDisk();
+    EXPECT_EQ(document->text, "second, longer");
+    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+    EXPECT_FALSE(document->fileChangedOnDisk());
+
+    // Our own save is no change by another program.
+    document->setText("third");
+    endTurn();
+    document->saveDocument();
+    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+    EXPECT_FALSE(document->fileChangedOnDisk());
+}

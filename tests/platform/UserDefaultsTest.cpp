@@ -3,6 +3,9 @@
 #include "Foundation.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QDir>
 #include <QFile>
@@ -187,3 +190,27 @@ TEST_F(UserDefaultsTest, AnnouncesEveryChangeAndResetForgetsEverything)
 }
 
 } // namespace
+
+TEST(DefaultsFileReading, DeepNestingIsRefusedBeforeQtsReaderRecurses)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deep.defaults");
+    const auto writeFile = [&path](int depth) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x54574446) << quint32(1) << quint32(1) << QStringLiteral("Deep");
+        for (int level = 0; level < depth; ++level)
+            out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
+        out << QVariant(qint64(7));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile(3);
+    EXPECT_TRUE(QSettings(path, UserDefaults::fileFormat()).value("Deep").isValid());
+
+    writeFile(30000);
+    EXPECT_FALSE(QSettings(path, UserDefaults::fileFormat()).value("Deep").isValid());
+    EXPECT_TRUE(QFileInfo::exists(path + ".damaged"));
+}

@@ -1,14 +1,17 @@
 #include "DocumentController.h"
 
 #include "ApplicationDefaults.h"
+#include "CSVDocumentDisplay.h"
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
+#include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "OpenAssistant.h"
 #include "RecentDocuments.h"
 #include "RestorableSession.h"
 #include "StringsTable.h"
 #include "UserDefaults.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -134,7 +137,7 @@ CSVDocument *DocumentController::documentForWindow(const QWidget *window) const
     return nullptr;
 }
 
-void DocumentController::showDocument(CSVDocument *document)
+void DocumentController::showDocument(CSVDocument *document, const QByteArray &windowGeometry)
 {
     if (!document)
         return;
@@ -142,6 +145,9 @@ void DocumentController::showDocument(CSVDocument *document)
         if (QWidget *window = m_windowMaker(document)) {
             document->addWindow(window);
             window->installEventFilter(this);
+            if (windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+                WindowPlacement::placeNewWindow(window, lastPlacedWindow());
+            m_lastPlacedWindow = window;
         }
     }
     for (QWidget *window : document->windows()) {
@@ -152,12 +158,23 @@ void DocumentController::showDocument(CSVDocument *document)
     m_lastMainDocument = document;
 }
 
+QWidget *DocumentController::lastPlacedWindow() const
+{
+    if (m_lastPlacedWindow && m_lastPlacedWindow->isVisible())
+        return m_lastPlacedWindow;
+    return currentWindow();
+}
+
 bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate) {
         if (CSVDocument *document = documentForWindow(qobject_cast<QWidget *>(watched)))
             m_lastMainDocument = document;
     }
+    // A window's frame is part of the session.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isVisible())
+        invalidateRestorableState();
     return QObject::eventFilter(watched, event);
 }
 
@@ -204,14 +221,11 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
         return open;
     }
     const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(filePath).fileName());
-    if (!QFileInfo(filePath).isFile()) {
-        presentError(title,
-                     Error(Document::ErrorDomain, Document::FileReadError,
-                           localizedString(QStringLiteral("LSAOpenFileNotFound")).arg(filePath)),
-                     currentWindow());
+    Error error;
+    if (!FileAccess::checkReadableRegularFile(filePath, &error)) {
+        presentError(title, error, currentWindow());
         return nullptr;
     }
-    Error error;
     std::unique_ptr<CSVDocument> document =
         makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
     if (!document) {
@@ -245,6 +259,12 @@ void DocumentController::insertDocument(CSVDocument *document)
     if (paths.isEmpty())
         return;
     const QString path = paths.last();
+    // Refused before the assistant reads it: a pipe would block it for good.
+    if (Error error; !FileAccess::checkReadableRegularFile(path, &error)) {
+        presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(document->displayName()), error,
+                     document->windowForSheet());
+        return;
+    }
     const QPointer<CSVDocument> target(document);
     const std::optional<CSVImportExportPreset> preset =
         OpenAssistant::runImportAssistant(path, document->windowForSheet());
@@ -267,6 +287,9 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
                      document->windowForSheet());
         return nullptr;
     }
+    // Rows that exist nowhere but in this window: closing it asks, as for a
+    // document made from the pasteboard.
+    made->updateChangeCount(Document::ChangeType::Done);
     CSVDocument *added = addDocument(std::move(made));
     showDocument(added);
     return added;
@@ -329,8 +352,12 @@ bool DocumentController::shouldAutosave(CSVDocument *document) const
 {
     // Edited implies editable, and a document is read-only only while it is
     // not editable.
+    // Not while a cell is being typed into (saving would end the editor under
+    // the user's hands; the next round saves it), and a file another program
+    // changed waits for the user's answer at the next save.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && !showsSheet(document);
+           && !showsSheet(document) && !(document->display() && document->display()->isEditingCell())
+           && !document->fileChangedOnDisk();
 }
 
 void DocumentController::autosaveDoTimer()
@@ -368,6 +395,7 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
         return;
     }
     CSVDocument *document = pending.takeFirst();
+    document->commitPendingEdits();
     if (document->hasUnsavedChanges())
         showDocument(document);
     document->canCloseDocument([this, pending, completion](bool shouldClose) {
@@ -394,7 +422,8 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents)
             continue;
         QCborMap state;
         DocumentRestorableState::encodeRestorableStateWithCoder(*document, state);
-        entries.append({absolutePath(document->filePath()), state});
+        const QWidget *window = document->windows().value(0);
+        entries.append({absolutePath(document->filePath()), state, window ? window->saveGeometry() : QByteArray()});
     }
     RestorableSession().save(entries);
 }
@@ -418,7 +447,7 @@ qsizetype DocumentController::restoreDocumentsOfLastSession()
             continue;
         }
         CSVDocument *added = addDocument(std::move(document));
-        showDocument(added);
+        showDocument(added, entry.windowGeometry);
         DocumentRestorableState::restoreStateWithCoder(*added, entry.state);
         ++restored;
     }

@@ -1,6 +1,7 @@
 #include "RestorableSession.h"
 
 #include "CSVRestorableDBManager.h"
+#include "DamagedFile.h"
 #include "KeyedArchive.h"
 
 #include <QCborArray>
@@ -15,6 +16,7 @@ namespace {
 const QString DocumentsKey = QStringLiteral("Documents");
 const QString PathKey = QStringLiteral("path");
 const QString StateKey = QStringLiteral("state");
+const QString WindowGeometryKey = QStringLiteral("windowGeometry");
 
 } // namespace
 
@@ -35,9 +37,14 @@ QList<RestorableSession::Entry> RestorableSession::load() const
         return {};
     }
     Error error;
-    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(file.readAll(), &error);
+    const QByteArray data = file.readAll();
+    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(data, &error);
+    if (!root && !data.isEmpty()) {
+        // Kept aside: the next save would overwrite what may still be recovered.
+        DamagedFile::keep(m_filePath, "The window state");
+        return {};
+    }
     if (!root) {
-        qWarning().noquote() << "The window state" << m_filePath << "is not an archive; ignored";
         return {};
     }
     QList<Entry> entries;
@@ -46,7 +53,7 @@ QList<RestorableSession::Entry> RestorableSession::load() const
         const QString path = document.value(PathKey).toString();
         if (path.isEmpty() || !document.value(StateKey).isMap())
             continue;
-        entries.append({path, document.value(StateKey).toMap()});
+        entries.append({path, document.value(StateKey).toMap(), document.value(WindowGeometryKey).toByteArray()});
     }
     return entries;
 }
@@ -54,8 +61,12 @@ QList<RestorableSession::Entry> RestorableSession::load() const
 bool RestorableSession::save(const QList<Entry> &entries) const
 {
     QCborArray documents;
-    for (const Entry &entry : entries)
-        documents.append(QCborMap{{PathKey, entry.path}, {StateKey, entry.state}});
+    for (const Entry &entry : entries) {
+        QCborMap document{{PathKey, entry.path}, {StateKey, entry.state}};
+        if (!entry.windowGeometry.isEmpty())
+            document.insert(WindowGeometryKey, entry.windowGeometry);
+        documents.append(document);
+    }
     QCborMap root;
     root.insert(DocumentsKey, documents);
     const QByteArray data = KeyedArchive::archivedDataWithRootObject(root);

@@ -5,6 +5,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
 #include "StringEncodings.h"
@@ -74,8 +75,10 @@ std::pair<qsizetype, qsizetype> rowLengthRange(const CSVRowArray &rows)
 struct CSVDocument::ReadResult
 {
     bool opened = false;
+    BRTCSVLineEndType detectedLineEnd = NotFound;
     CSVRowArray rows;
     std::optional<Error> failure;
+    quint64 commentLines = 0;
 };
 
 CSVDocument::CSVDocument(QObject *parent)
@@ -350,6 +353,8 @@ void CSVDocument::parserDidFailWithError(BRTCSVParser *, const Error &error)
 CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error)
 {
     ReadResult result;
+    if (!FileAccess::checkReadableRegularFile(path, error))
+        return result;
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =
         BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, preset.stringEncoding(), &openError);
@@ -371,6 +376,8 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     parser->parse();
     m_importedRowContent.releaseArena();
     result.opened = true;
+    result.commentLines = parser->commentLineCount();
+    result.detectedLineEnd = parser->detectedLineEnd();
     result.rows = std::move(m_importedContent);
     result.failure = std::move(m_readError);
     m_importedContent = CSVRowArray();
@@ -384,7 +391,10 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
     const CSVImportExportPreset stored =
         CSVRestorableRecord::importPresetFromRecord(store ? store->dataForURL(url) : std::nullopt);
-    if (!stored.onlyInitilized()) {
+    // A record naming an encoding without a converter here (written by a
+    // build with other converters, or damaged) would open nothing: the file
+    // is then taken as a new one.
+    if (!stored.onlyInitilized() && StringEncodings::info(stored.stringEncoding())) {
         m_importPreset = std::make_shared<CSVImportExportPreset>(stored);
         m_exportPreset = std::make_shared<CSVImportExportPreset>(stored);
         return;
@@ -394,6 +404,7 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
         preset->setStringEncoding(encoding);
         preset->setSeparatorType(separator);
+        preset->setLineEndingType(NotFound); // the read below finds it
     }
 }
 
@@ -404,8 +415,16 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     ReadResult result = readRows(path, *m_importPreset, error);
     if (!result.opened)
         return false;
+    // A first line longer than the assistant's preview leaves the line ending
+    // unknown there; saving must write back the one the file uses.
+    for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
+        if (preset->lineEndingType() == NotFound && result.detectedLineEnd != NotFound)
+            preset->setLineEndingType(result.detectedLineEnd);
+    }
 
     CSVRowArray rows = std::move(result.rows);
+    m_commentLineCount = result.commentLines;
+    m_commentSheetPending = m_commentLineCount > 0;
     // A header row still counts here, for the longest and the shortest row.
     const auto [shortest, longest] = rowLengthRange(rows);
     m_numberOfColumns = longest;
@@ -527,21 +546,56 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
 
 void CSVDocument::scheduleAlerts(bool mismatchSheet)
 {
-    if (!m_readIsIncomplete && !(mismatchSheet && m_columnMismatch))
+    // A document that is read-only already cannot lose the comment lines.
+    const auto commentSheetDue = [this] { return m_commentSheetPending && isEditable(); };
+    if (!m_readIsIncomplete && !commentSheetDue() && !(mismatchSheet && m_columnMismatch))
         return;
-    QTimer::singleShot(kSheetDelayMilliseconds, this, [this, mismatchSheet] {
+    QTimer::singleShot(kSheetDelayMilliseconds, this, [this, mismatchSheet, commentSheetDue] {
         if (m_readIsIncomplete)
             showIncompleteReadAlert(QStringLiteral("LSAIncompleteReadTitle"), QStringLiteral("LSAIncompleteReadMsg"),
                                     m_importPreset->stringEncoding());
+        else if (commentSheetDue())
+            showCommentLinesAlert(mismatchSheet);
         else if (mismatchSheet && m_columnMismatch)
             showColumnMismatchAlert();
+    });
+}
+
+void CSVDocument::showCommentLinesAlert(bool thenMismatchSheet)
+{
+    m_commentSheetPending = false;
+    QWidget *window = windowForSheet();
+    const QString title = m_commentLineCount == 1
+                              ? localizedString(QStringLiteral("LSACommentLineTitle")).arg(displayName())
+                              : localizedString(QStringLiteral("LSACommentLinesTitle"))
+                                    .arg(displayName(), QString::number(m_commentLineCount));
+    QMessageBox *alert = SheetPresenter::makeAlert(
+        title, localizedString(QStringLiteral("LSACommentLinesMsg")),
+        {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton},
+         {localizedString(QStringLiteral("LSACommentLinesContinue")), kAlternateButton}},
+        window);
+    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this), thenMismatchSheet](qint64 code) {
+        if (!guard)
+            return;
+        if (code == kDefaultButton) {
+            guard->setIsEditable(false);
+            return;
+        }
+        // The next sheet attaches once this one is gone.
+        if (thenMismatchSheet && guard->m_columnMismatch)
+            QTimer::singleShot(0, guard, [guard] {
+                if (guard)
+                    guard->showColumnMismatchAlert();
+            });
     });
 }
 
 void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding)
 {
     QWidget *window = windowForSheet();
-    const QString encodingName = StringEncodings::displayName(encoding);
+    QString encodingName = StringEncodings::displayName(encoding);
+    if (encodingName.isEmpty())
+        encodingName = QStringLiteral("0x%1").arg(encoding, 0, 16);
     QMessageBox *alert = SheetPresenter::makeAlert(localizedString(titleKey).arg(displayName()),
                                                    localizedString(messageKey).arg(encodingName),
                                                    {{localizedString(QStringLiteral("LSAIncompleteReadOK")), kDefaultButton}},

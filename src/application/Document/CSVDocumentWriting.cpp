@@ -9,6 +9,7 @@
 #include "CSVDocumentDisplay.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
+#include "WholeWriteDevice.h"
 
 #include <QSaveFile>
 
@@ -133,9 +134,14 @@ Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &
     case BRTCSVExportUnsupportedEncodingError:
         description = text("SaveNoConverterMessage").arg(encodingName);
         break;
-    default:
-        description = text("SaveWriteErrorMessage").arg(writerError.localizedDescription());
+    default: {
+        // The writer's reason may end without a stop; a sentence follows it.
+        QString reason = writerError.localizedDescription();
+        if (!reason.isEmpty() && !reason.endsWith(u'.'))
+            reason += u'.';
+        description = text("SaveWriteErrorMessage").arg(reason);
         break;
+    }
     }
     Error error(writerError.domain(), writerError.code(), description);
     for (auto entry = info.cbegin(); entry != info.cend(); ++entry)
@@ -147,7 +153,9 @@ Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &
 
 bool CSVDocument::writeToFile(QSaveFile &file, const QString &, Error *error)
 {
-    return writeToDeviceWithExportPreset(file, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
+    // A short write (a full disk) then names its cause.
+    WholeWriteDevice device(&file);
+    return writeToDeviceWithExportPreset(device, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
 }
 
 bool CSVDocument::writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, Error *error,

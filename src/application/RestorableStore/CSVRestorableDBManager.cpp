@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -18,9 +19,11 @@ const char *const StatementSQL[] = {
     "INSERT OR REPLACE INTO RESTORABLE (url, data, creationDate) VALUES (?, ?, ?)",
 };
 
-// Another running instance may hold the file's lock for a moment while it
-// writes; wait that long before a statement gives up.
-constexpr int BusyTimeoutMilliseconds = 2000;
+// Another running instance may hold the file's lock while it writes. The
+// store is written from the interface thread, so a statement waits only
+// moments; a write that still finds the lock is kept and tried again.
+constexpr int BusyTimeoutMilliseconds = 5;
+constexpr int RetryIntervalMilliseconds = 2000;
 
 // Leaves a cached statement ready for the next use and releases its read
 // lock, whichever way the use ends.
@@ -87,6 +90,11 @@ CSVRestorableDBManager::CSVRestorableDBManager(sqlite3 *database, QString databa
 
 CSVRestorableDBManager::~CSVRestorableDBManager()
 {
+    // One last short try; a store still locked loses only these presets.
+    if (hasPendingWrites() && !writePendingRecords())
+        qWarning().noquote() << QStringLiteral("The store %1 stayed locked; %2 records were not written")
+                                    .arg(m_databasePath)
+                                    .arg(m_pendingWrites.size());
     for (sqlite3_stmt *statement : m_statements)
         sqlite3_finalize(statement);
     sqlite3_close(m_database);
@@ -133,13 +141,15 @@ std::optional<QByteArray> CSVRestorableDBManager::dataForURL(const QUrl &url)
 {
     if (url.isEmpty())
         return std::nullopt;
+    const QByteArray key = keyForURL(url).toUtf8();
+    if (const auto pending = m_pendingWrites.constFind(key); pending != m_pendingWrites.cend())
+        return *pending;
     sqlite3_stmt *lookup = preparedStatement(Lookup);
     if (!lookup) {
         qWarning().noquote() << QStringLiteral("DB error while fetching tile data: %1").arg(lastErrorMessage());
         return std::nullopt;
     }
     StatementUse use(lookup);
-    const QByteArray key = keyForURL(url).toUtf8();
     sqlite3_bind_text(lookup, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     const int status = sqlite3_step(lookup);
     if (status == SQLITE_ROW) {
@@ -155,21 +165,66 @@ void CSVRestorableDBManager::setDataForURL(const QByteArray &data, const QUrl &u
 {
     if (url.isEmpty())
         return;
+    const QByteArray key = keyForURL(url).toUtf8();
+    // While the store is locked every write joins the pending ones rather
+    // than waiting for the lock again.
+    if (hasPendingWrites()) {
+        keepPending(key, data);
+        return;
+    }
     // A pause after every selection change stores the record again, mostly
     // unchanged: a lookup is far cheaper than a synced write.
     if (dataForURL(url) == data)
         return;
+    if (writeRecord(key, data) == WriteResult::Locked)
+        keepPending(key, data);
+}
+
+CSVRestorableDBManager::WriteResult CSVRestorableDBManager::writeRecord(const QByteArray &key, const QByteArray &data)
+{
     sqlite3_stmt *store = preparedStatement(Store);
     if (!store) {
+        const int status = sqlite3_errcode(m_database);
+        if (status == SQLITE_BUSY || status == SQLITE_LOCKED)
+            return WriteResult::Locked;
         qWarning().noquote() << QStringLiteral("Error occured adding data");
-        return;
+        return WriteResult::Failed;
     }
     StatementUse use(store);
-    const QByteArray key = keyForURL(url).toUtf8();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     sqlite3_bind_text(store, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(store, 2, data.constData(), int(data.size()), SQLITE_TRANSIENT);
     sqlite3_bind_double(store, 3, now);
-    if (sqlite3_step(store) != SQLITE_DONE)
-        qWarning().noquote() << QStringLiteral("Error occured adding data");
+    const int status = sqlite3_step(store);
+    if (status == SQLITE_DONE)
+        return WriteResult::Written;
+    if (status == SQLITE_BUSY || status == SQLITE_LOCKED)
+        return WriteResult::Locked;
+    qWarning().noquote() << QStringLiteral("Error occured adding data");
+    return WriteResult::Failed;
+}
+
+void CSVRestorableDBManager::keepPending(const QByteArray &key, const QByteArray &data)
+{
+    m_pendingWrites.insert(key, data);
+    if (!m_retryTimer) {
+        m_retryTimer = std::make_unique<QTimer>();
+        m_retryTimer->setInterval(RetryIntervalMilliseconds);
+        QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { writePendingRecords(); });
+    }
+    if (!m_retryTimer->isActive())
+        m_retryTimer->start();
+}
+
+bool CSVRestorableDBManager::writePendingRecords()
+{
+    for (auto it = m_pendingWrites.begin(); it != m_pendingWrites.end();) {
+        if (writeRecord(it.key(), it.value()) == WriteResult::Locked)
+            return false;
+        // Written, or failed for good (logged): either way not kept.
+        it = m_pendingWrites.erase(it);
+    }
+    if (m_retryTimer)
+        m_retryTimer->stop();
+    return true;
 }

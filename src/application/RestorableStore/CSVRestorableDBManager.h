@@ -2,16 +2,21 @@
 // for each file URL, the archive of the presets the file was last written
 // with. Once created it stays open; a statement that fails (damaged, locked,
 // read-only or foreign store) is logged and answers nothing, and the store
-// file is never deleted. The process-wide instance is sharedRestorableDBManager().
+// file is never deleted. A store locked by another instance never holds up
+// the caller: a write waits a few milliseconds at most and is otherwise kept
+// pending and tried again later. The process-wide instance is
+// sharedRestorableDBManager().
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
 
+class QTimer;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -47,6 +52,12 @@ public:
     // record equal to the stored one is left as it is, date included.
     void setDataForURL(const QByteArray &data, const QUrl &url);
 
+    // Records that could not be written yet because another connection held
+    // the store's lock; a timer tries them again, as does destruction.
+    bool hasPendingWrites() const { return !m_pendingWrites.isEmpty(); }
+    // Writes what is pending; false while the store is still locked.
+    bool writePendingRecords();
+
     // The record key of a URL: its complete, percent-encoded form. Case is
     // kept: on Linux two names that differ in case are two files.
     static QString keyForURL(const QUrl &url);
@@ -57,8 +68,14 @@ private:
     CSVRestorableDBManager(sqlite3 *database, QString databasePath);
     sqlite3_stmt *preparedStatement(Statement which);
     QString lastErrorMessage() const;
+    enum class WriteResult { Written, Locked, Failed };
+    WriteResult writeRecord(const QByteArray &key, const QByteArray &data);
+    void keepPending(const QByteArray &key, const QByteArray &data);
 
     sqlite3 *m_database = nullptr;
     QString m_databasePath;
     sqlite3_stmt *m_statements[StatementCount] = {};
+    // Record key to record, newest only.
+    QHash<QByteArray, QByteArray> m_pendingWrites;
+    std::unique_ptr<QTimer> m_retryTimer;
 };

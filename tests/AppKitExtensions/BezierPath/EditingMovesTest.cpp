@@ -314,3 +314,32 @@ TEST(EditingMoves, RemovingAndStripping)
                               {PathElement::ClosePath, {{0, 0}}}});
     EXPECT_TRUE(bezierPathByStrippingRedundantElements(BezierPath()).isEmpty());
 }
+
+TEST(EditingMoves, NonFiniteInputEnds)
+{
+    BezierPath broken = twoCurves();
+    broken.curveTo({NAN, 1}, {INFINITY, 0}, {1, -INFINITY});
+    broken.closePath();
+    for (const BezierPath &path : {broken, twoCurves()}) {
+        for (QPointF p : {QPointF(NAN, 0), QPointF(INFINITY, INFINITY), QPointF(10, 0)}) {
+            double t = 0;
+            const Partcode hit = partcodeHitByPointTolerance(path, p, 4);
+            const qint64 element = elementHitByPointToleranceTValue(path, p, 4, &t);
+            nearestPointToPointTolerance(path, p, NAN);
+            const bool inserted = insertControlPointAtPointToleranceType(path, p, 4, 2).has_value();
+            if (!std::isfinite(p.x())) {
+                // A point that is nowhere hits nothing.
+                EXPECT_EQ(hit, 0);
+                EXPECT_EQ(element, -1);
+                EXPECT_FALSE(inserted);
+            }
+            BezierPath moved = path;
+            for (Partcode partcode = 4; partcode < 24; ++partcode)
+                moveControlPointPartcodeToPointOptions(moved, partcode, p,
+                                                       BRTControlPointMoveColinear | BRTControlPointMoveConstrainAngle);
+        }
+        checksum(path);
+        boundingBoxesForPartcode(path, 12);
+        bezierPathByStrippingRedundantElements(path);
+    }
+}

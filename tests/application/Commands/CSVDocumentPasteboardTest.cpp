@@ -6,6 +6,7 @@
 #include "Pasteboard/CSVPasteboardReader.h"
 #include "KeyedArchive.h"
 #include "StringsTable.h"
+#include "TestSupport.h"
 #include "UndoManager.h"
 
 #include <QCborArray>
@@ -13,6 +14,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +326,7 @@ TEST(DocumentPasteboardTest, HostileArchivesAreIgnoredOrLeftForTheText)
         setClipboard(data);
         EXPECT_FALSE(Pasteboard::insertColumnsFromPasteboard(*target.document));
         Pasteboard::paste(*target.document);
+        EXPECT_EQ(TestSupport::closeAlerts(), 1) << "the user learns why";
         EXPECT_EQ(target.rows(), kSource);
         EXPECT_EQ(target.document->tableColumns().size(), 3);
         EXPECT_FALSE(target.undo().canUndo());
@@ -522,4 +526,51 @@ TEST(DocumentPasteboardTest, NewDocumentFromRowsOrNothing)
     EXPECT_EQ(empty->numberOfColumns(), 0);
     EXPECT_TRUE(empty->tableColumns().isEmpty());
     EXPECT_TRUE(empty->isDocumentEdited());
+}
+
+TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
+{
+    const QByteArray hundredMegabytes(100 * 1024 * 1024, '\t');
+    const QByteArray lineBreaks(1024 * 1024, '\n');
+    const struct
+    {
+        const char *name;
+        QString type;
+        QByteArray bytes;
+        Pasteboard::PasteProblem problem;
+        const char *messageKey;
+    } cases[] = {
+        // One row of a hundred million fields: refused at the row's limit.
+        {"tabs", StringType, hundredMegabytes, Pasteboard::PasteProblem::TooLarge, "LSAPasteTooLargeMsg"},
+        {"line breaks", StringType, lineBreaks, Pasteboard::PasteProblem::NothingToPaste, "LSAPasteNothingMsg"},
+        {"damaged columns", TabwrightColumnsPBoardType, QByteArray::fromHex("a164726f7773818263"),
+         Pasteboard::PasteProblem::Damaged, "LSAPasteDamagedMsg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture target(kSource);
+        const auto data = [&c] {
+            auto *made = new QMimeData;
+            made->setData(c.type, c.bytes);
+            return made;
+        };
+        Pasteboard::PasteProblem problem = Pasteboard::PasteProblem::None;
+        std::unique_ptr<QMimeData> direct(data());
+        if (c.type == TabwrightColumnsPBoardType)
+            EXPECT_FALSE(Pasteboard::insertColumnsFromMimeData(*target.document, *direct, &problem));
+        else
+            EXPECT_FALSE(Pasteboard::insertRowsFromMimeData(*target.document, *direct, &problem));
+        EXPECT_EQ(problem, c.problem);
+
+        setClipboard(data());
+        Pasteboard::paste(*target.document);
+        EXPECT_EQ(target.rows(), kSource);
+        QString shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *alert = qobject_cast<QMessageBox *>(widget); alert && alert->isVisible())
+                shown = alert->informativeText();
+        }
+        EXPECT_TRUE(shown.startsWith(localizedString(c.messageKey).left(20))) << shown.toStdString();
+        EXPECT_EQ(TestSupport::closeAlerts(), 1);
+    }
 }

@@ -12,6 +12,7 @@
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
 
+#include <QAbstractButton>
 #include <QCborArray>
 #include <QDateTime>
 #include <QFile>
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ControllerTestSupport;
 
@@ -95,12 +99,58 @@ TEST_F(DocumentControllerTest, CancellingTheAssistantOpensNothingAndSaysNothing)
     EXPECT_EQ(TestSupport::closeAlerts(), 0);
 }
 
-TEST_F(DocumentControllerTest, AMissingFileIsReportedWithoutTheAssistant)
+namespace {
+
+QString shownAlertText()
 {
-    const QString path = TestSupport::scratchDirectory() + "/no such file.csv";
-    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
-    EXPECT_TRUE(controller()->documents().isEmpty());
-    EXPECT_EQ(TestSupport::closeAlerts(), 1);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *alert = qobject_cast<QMessageBox *>(widget); alert && alert->isVisible())
+            return alert->informativeText();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(DocumentControllerTest, WhatIsNotAReadableFileIsRefusedBeforeTheAssistantReadsIt)
+{
+    const QString folder = TestSupport::scratchDirectory();
+    const QString fifo = folder + "/pipe.csv";
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString unreadable = TestSupport::writeScratchFile("unreadable.csv", "a,b\n");
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    const bool runsAsRoot = ::geteuid() == 0;
+    const struct
+    {
+        QString path;
+        QString message;
+    } cases[] = {
+        {folder + "/no such file.csv", "does not exist"},
+        {folder, "is a folder, not a file"},
+        {fifo, "is not a regular file"},
+        {unreadable, runsAsRoot ? QString() : "can't be read: Permission denied"},
+    };
+    const QString target = TestSupport::writeScratchFile("import-target.csv", "1,2\n");
+    CSVDocument *document = openWithSeparator(target, BRTCSVSeparatorComma);
+    ASSERT_NE(document, nullptr);
+    QStringList chosen;
+    controller()->setOpenPanel([&chosen](QWidget *, const QString &) { return chosen; });
+    for (const auto &c : cases) {
+        if (c.message.isEmpty())
+            continue;
+        // Open and Import alike: an alert, no assistant, nothing read.
+        EXPECT_EQ(controller()->openDocumentWithContentsOfURL(c.path), nullptr);
+        EXPECT_TRUE(shownAlertText().contains(c.message)) << shownAlertText().toStdString();
+        EXPECT_EQ(TestSupport::closeAlerts(), 1);
+        chosen = {c.path};
+        controller()->insertDocument(document);
+        EXPECT_TRUE(shownAlertText().contains(c.message)) << shownAlertText().toStdString();
+        EXPECT_EQ(TestSupport::closeAlerts(), 1);
+        EXPECT_EQ(document->rowArrays().size(), 1);
+    }
+    EXPECT_EQ(controller()->documents().size(), 1);
+    QFile::remove(fifo);
 }
 
 TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
@@ -149,6 +199,14 @@ TEST_F(DocumentControllerTest, NewDocumentFromSelectionCopiesTheSelectedRows)
     EXPECT_NE(made->rowArrays().at(0).data(), source->rowArrays().at(1).data()) << "new row objects";
     EXPECT_TRUE(made->filePath().isEmpty());
     EXPECT_EQ(made->importPreset()->separatorType(), BRTCSVSeparatorSemicolon);
+    // Its rows are in no file: closing it asks.
+    EXPECT_TRUE(made->isDocumentEdited());
+    made->performClose();
+    QMessageBox *question = TestSupport::waitForAlert();
+    ASSERT_TRUE(question);
+    question->button(QMessageBox::Cancel)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(made->isClosed());
 
     made->setStringValueToRowArrayWithColumn("changed", made->rowArrays().at(0), 0);
     EXPECT_EQ(fieldsOf(*source, 1).value(0), "b") << "editing the copy leaves the source alone";
@@ -209,14 +267,18 @@ TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFil
         bool edit;
         bool readOnly;
         bool saved;
+        bool changedBehind = false;
     } cases[] = {
         {"edited.csv", true, false, true},
         {"unchanged.csv", false, false, false},
         {"readonly.csv", true, true, false},
+        // Another program wrote it: the user is asked at the next save.
+        {"changed.csv", true, false, false, true},
     };
     std::vector<std::pair<const Case *, CSVDocument *>> opened;
     for (const Case &c : cases) {
-        const QString path = TestSupport::writeScratchFile(c.name, "x,y\n");
+        // Any write over the file shows.
+        const QString path = TestSupport::writeScratchFile(c.name, c.changedBehind ? "x,y\n" : "untouched\n");
         CSVDocument *document = openWithSeparator(path, BRTCSVSeparatorComma);
         ASSERT_NE(document, nullptr);
         if (c.edit)
@@ -224,8 +286,8 @@ TEST_F(DocumentControllerTest, AutosaveWritesOnlyEditedEditableDocumentsWithAFil
         QApplication::processEvents(); // ends the undo group: the document is edited
         if (c.readOnly)
             document->setIsEditable(false);
-        // Marks the file so that any write over it shows.
-        TestSupport::writeScratchFile(c.name, "untouched\n");
+        if (c.changedBehind)
+            TestSupport::writeScratchFile(c.name, "untouched\n");
         opened.emplace_back(&c, document);
     }
     CSVDocument *untitled = controller()->newDocument();
@@ -407,7 +469,7 @@ TEST(RecentDocumentsTest, NewestFirstEachOnceAtMostTen)
 // ---------------------------------------------------------------------------
 // Reopen with encoding
 
-TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWithAFile)
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEncodingAndNeedsADocumentWithAFile)
 {
     QMenu menu;
     app->buildReopenWithEncodingMenu(&menu);
@@ -415,7 +477,7 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
     QList<StringEncoding> tags;
     for (QAction *item : menu.actions())
         tags << item->data().value<quint64>();
-    EXPECT_EQ(tags.size(), BRTEncodingManager::allAvailableStringEncodings().size());
+    EXPECT_EQ(tags, BRTEncodingManager::allAvailableStringEncodings()) << "the menu keeps the sorted order";
     const qsizetype utf8 = tags.indexOf(StringEncodings::UTF8);
     const qsizetype latin1 = tags.indexOf(StringEncodings::ISOLatin1);
     ASSERT_GE(utf8, 0);
@@ -435,8 +497,31 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(app->validateReopenWithEncoding());
+    // The encoding the document was read with is checked, and only it.
+    const auto checkedTags = [&menu, document] {
+        AppController::checkCurrentEncodingInReopenMenu(&menu, document);
+        QList<StringEncoding> checked;
+        for (QAction *item : menu.actions()) {
+            if (item->isChecked())
+                checked << item->data().value<quint64>();
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::UTF8});
     menu.actions().at(latin1)->trigger();
     EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
+    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::ISOLatin1});
 }
 
 } // namespace
+
+TEST(RestorableSessionTest, ADamagedFileIsKeptBesideTheNewOne)
+{
+    const QByteArray damaged("\xff\x00 not an archive", 17);
+    const QString path = TestSupport::writeScratchFile("damaged-session.cbor", damaged);
+    const RestorableSession session(path);
+    EXPECT_TRUE(session.load().isEmpty());
+    ASSERT_TRUE(session.save({{QStringLiteral("/tmp/a.csv"), QCborMap{{QStringLiteral("k"), 1}}}}));
+    EXPECT_EQ(TestSupport::fileContents(path + ".damaged"), damaged);
+    EXPECT_EQ(session.load().size(), 1);
+}

@@ -189,6 +189,33 @@ TEST_F(ReadingTest, MismatchSheetRepairsOrOpensReadOnly)
     }
 }
 
+TEST_F(ReadingTest, CommentLinesAreCountedAndTheSheetGuardsTheFile)
+{
+    const QByteArray bytes = "id,name\n#1,first\n#2,second\n3,third\n";
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "continue");
+        auto document = open(QStringLiteral("comments.csv"), bytes);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->commentLineCount(), 2u);
+        EXPECT_EQ(document->rowArrays().size(), 2);
+        RecordingDocumentDisplay display(document.get());
+        document->windowDidLoad();
+        QMessageBox *alert = TestSupport::waitForAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSACommentLinesTitle")).arg("comments.csv", "2"));
+        pressButton(alert, readOnly ? QStringLiteral("LSACommentLinesReadOnly") : QStringLiteral("LSACommentLinesContinue"));
+        EXPECT_EQ(document->isEditable(), !readOnly);
+        Error error;
+        const bool saved = document->saveToPath(document->filePath(), CSVDocument::DocumentType, &error);
+        EXPECT_EQ(saved, !readOnly);
+        // Read-only keeps the file whole; Continue was the user's choice to
+        // write the table without its comment lines.
+        EXPECT_EQ(TestSupport::fileContents(document->filePath()).replace("\r\n", "\n"),
+                  readOnly ? bytes : QByteArray("id,name\n3,third\n"));
+        TestSupport::closeAlerts();
+    }
+}
+
 TEST_F(ReadingTest, IncompleteReadOpensReadOnlyWithAnAlertAndCannotBeSavedOver)
 {
     // "caf\xe9" is Latin-1, not UTF-8: the reader stops at the bad bytes.
@@ -480,4 +507,42 @@ TEST_F(ReadingTest, ResetsForgetFindResultsAndTheSearch)
     EXPECT_TRUE(display.rowSelection.isEmpty());
     EXPECT_TRUE(display.log.contains("removeMarkers"));
     EXPECT_TRUE(display.log.contains(QStringLiteral("markColumn(%1)").arg(NotFound)));
+}
+
+TEST_F(ReadingTest, AnUnchangedFileIsSavedBackWithItsOwnLineEnding)
+{
+    // The assistant's preview ends inside a first line longer than it, so it
+    // hands over no line ending; a restored document has none either.
+    const QByteArray bytes = QByteArray(1100 * 1024, 'x') + ",b\n1,2\n3,4\n";
+    const QString path = TestSupport::writeScratchFile("long-first-line.csv", bytes);
+    CSVImportExportPreset fromAssistant = presetWith(false);
+    fromAssistant.setLineEndingType(NotFound);
+    Error error;
+    auto opened = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType,
+                                                                         fromAssistant, &error);
+    ASSERT_TRUE(opened);
+    CSVDocument restored;
+    ASSERT_TRUE(restored.openFile(path, CSVDocument::DocumentType, nullptr));
+    for (CSVDocument *document : {opened.get(), &restored}) {
+        EXPECT_EQ(document->exportPreset()->lineEndingType(), BRTCSVLineEndLF);
+        const QString copy = TestSupport::writeScratchFile("long-first-line-copy.csv", "");
+        ASSERT_TRUE(document->saveACopy(copy, CSVDocument::DocumentType, &error));
+        EXPECT_TRUE(TestSupport::fileContents(copy) == bytes);
+    }
+}
+
+TEST_F(ReadingTest, AStoredEncodingWithoutAConverterIsIgnored)
+{
+    const QString path = TestSupport::writeScratchFile("foreign-encoding.csv", "a,b\n1,2\n");
+    CSVImportExportPreset written;
+    written.setStringEncoding(0x7fff1234);
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    store->setDataForURL(CSVRestorableRecord::archivedRecordWithExportPreset(written),
+                         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    CSVDocument document;
+    ASSERT_TRUE(document.openFile(path, CSVDocument::DocumentType, nullptr));
+    EXPECT_TRUE(StringEncodings::info(document.importPreset()->stringEncoding()));
+    EXPECT_TRUE(document.isEditable());
+    EXPECT_EQ(contentsOf(document.rowArrays()), QList<QStringList>({{"a", "b"}, {"1", "2"}}));
 }

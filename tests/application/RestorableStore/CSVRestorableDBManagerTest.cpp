@@ -141,22 +141,32 @@ TEST_F(RestorableStore, TwoConnectionsShareTheStore)
     EXPECT_EQ(first->dataForURL(a), QByteArray("replaced by second"));
 }
 
-TEST_F(RestorableStore, WaitsForAnotherInstanceThatHoldsTheWriteLock)
+TEST_F(RestorableStore, AStoreLockedByAnotherInstanceKeepsWritesPending)
 {
     auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    store->setDataForURL("before the lock", fileURL("/tmp/locked.csv"));
     sqlite3 *other = nullptr;
     sqlite3_open(QFile::encodeName(storePath()).constData(), &other);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    });
+
+    // Every selection change stores a record: none waits for the lock.
     CapturedMessages log;
-    store->setDataForURL("after the lock", fileURL("/tmp/locked.csv"));
-    release.join();
+    for (int change = 0; change < 3; ++change)
+        store->setDataForURL("selection " + QByteArray::number(change), fileURL("/tmp/locked.csv"));
+    store->setDataForURL("other", fileURL("/tmp/other.csv"));
+    EXPECT_TRUE(store->hasPendingWrites());
+    EXPECT_EQ(store->dataForURL(fileURL("/tmp/locked.csv")), QByteArray("selection 2"));
+    EXPECT_FALSE(store->writePendingRecords());
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
-    EXPECT_EQ(store->dataForURL(fileURL("/tmp/locked.csv")), QByteArray("after the lock"));
+    EXPECT_TRUE(store->writePendingRecords());
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_FALSE(log.contains("Error occured adding data"));
+    store.reset();
+    auto reopened = CSVRestorableDBManager::initWithFolderPath(folder.path());
+    EXPECT_EQ(reopened->dataForURL(fileURL("/tmp/locked.csv")), QByteArray("selection 2"));
+    EXPECT_EQ(reopened->dataForURL(fileURL("/tmp/other.csv")), QByteArray("other"));
 }
 
 TEST_F(RestorableStore, FileThatIsNotADatabaseIsLoggedAndKept)

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeData>
 #include <QSet>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace CSVPasteboardFormat;
+using CSVDocumentPasteboard::PasteProblem;
 
 namespace {
 
@@ -67,13 +69,15 @@ public:
         m_fieldCount = 0;
         return [this](std::span<const QStringView> fields) -> CSVRowPointer {
             m_fieldCount += std::max<qint64>(m_width ? m_width : qint64(fields.size()), 1);
-            if (m_fieldCount > MaximumPastedFieldCount)
+            if (exceeded())
                 return {};
             m_builder.clear();
             m_layout(m_builder, fields);
             return m_builder.makeRow();
         };
     }
+
+    bool exceeded() const { return m_fieldCount > MaximumPastedFieldCount; }
 
 private:
     qint64 m_width;
@@ -82,29 +86,58 @@ private:
     qint64 m_fieldCount = 0;
 };
 
+void setProblem(PasteProblem *problem, PasteProblem value)
+{
+    if (problem)
+        *problem = value;
+}
+
 // The rows of the rows archive, else of the text. An archive that fails its
 // checks counts as absent.
-std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows)
+std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows,
+                                          PasteProblem *problem = nullptr)
 {
-    if (data.hasFormat(TabwrightRowsPBoardType)) {
+    const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
+    if (hasArchive) {
         if (auto archived = CSVPasteboardReader::rowsFromRowsArchive(data.data(TabwrightRowsPBoardType), rows.factory()))
             return archived;
+        if (rows.exceeded()) {
+            setProblem(problem, PasteProblem::TooLarge);
+            return std::nullopt;
+        }
     }
     const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
-    if (text.isNull())
+    if (text.isNull()) {
+        setProblem(problem, hasArchive ? PasteProblem::Damaged : PasteProblem::NothingToPaste);
         return std::nullopt;
-    return CSVPasteboardReader::rowsFromText(text, rows.factory());
+    }
+    std::optional<CSVRowArray> read = CSVPasteboardReader::rowsFromText(text, rows.factory());
+    // Text has no form to break: it fails only by its size.
+    if (!read)
+        setProblem(problem, PasteProblem::TooLarge);
+    else if (read->isEmpty())
+        setProblem(problem, PasteProblem::NothingToPaste);
+    return read;
 }
 
 // The columns archive when it passes its checks and its fields, `rowCount`
 // rows of them (at least its own), stay within MaximumPastedFieldCount.
-std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMimeData &data, qsizetype rowCount = 0)
+std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMimeData &data, qsizetype rowCount = 0,
+                                                                    PasteProblem *problem = nullptr)
 {
-    if (!data.hasFormat(TabwrightColumnsPBoardType))
+    if (!data.hasFormat(TabwrightColumnsPBoardType)) {
+        setProblem(problem, PasteProblem::NothingToPaste);
         return std::nullopt;
+    }
     auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType));
-    if (archive && qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount)
+    if (!archive) {
+        setProblem(problem, PasteProblem::Damaged);
         return std::nullopt;
+    }
+    if (qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount) {
+        setProblem(problem, PasteProblem::TooLarge);
+        return std::nullopt;
+    }
     return archive;
 }
 
@@ -198,6 +231,28 @@ void applyDocumentContents(CSVDocument &self, DocumentContents contents)
     self.updateChangeCount(Document::ChangeType::Done);
 }
 
+// Tells the user why the clipboard changed nothing.
+void showPasteProblem(CSVDocument &self, PasteProblem problem)
+{
+    QString message;
+    switch (problem) {
+    case PasteProblem::None:
+        return;
+    case PasteProblem::NothingToPaste:
+        message = localizedString(QStringLiteral("LSAPasteNothingMsg"));
+        break;
+    case PasteProblem::TooLarge:
+        message = localizedString(QStringLiteral("LSAPasteTooLargeMsg"))
+                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength));
+        break;
+    case PasteProblem::Damaged:
+        message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
+        break;
+    }
+    self.presentError(localizedString(QStringLiteral("LSAPasteFailedTitle")),
+                      Error(QStringLiteral("TabwrightPasteErrorDomain"), qint64(problem), message));
+}
+
 } // namespace
 
 namespace CSVDocumentPasteboard {
@@ -266,7 +321,7 @@ void writeSelectedColumnsToPasteboard(CSVDocument &self)
 // ---------------------------------------------------------------------------
 // Paste
 
-bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data)
+bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProblem *problem)
 {
     if (!self.isEditable())
         return false;
@@ -283,7 +338,7 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data)
         for (qsizetype source : sourceOfField)
             builder.appendField(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
     });
-    const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory);
+    const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory, problem);
     if (!rows || rows->isEmpty())
         return false;
 
@@ -304,12 +359,12 @@ bool insertRowsFromPasteboard(CSVDocument &self)
     return data && insertRowsFromMimeData(self, *data);
 }
 
-bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
+bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProblem *problem)
 {
     if (!self.isEditable())
         return false;
     const qsizetype existingRows = self.rowArrays().size();
-    const std::optional<CSVPasteboardReader::ColumnsArchive> archive = columnsOfMimeData(data, existingRows);
+    const std::optional<CSVPasteboardReader::ColumnsArchive> archive = columnsOfMimeData(data, existingRows, problem);
     if (!archive)
         return false;
     const qsizetype count = archive->columns().size();
@@ -330,8 +385,10 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data)
         appendFieldsWithPastedAt(builder, row, base, fields);
     });
     std::optional<CSVRowArray> pasted = archive->rows(factory.factory());
-    if (!pasted)
+    if (!pasted) {
+        setProblem(problem, factory.exceeded() ? PasteProblem::TooLarge : PasteProblem::Damaged);
         return false;
+    }
 
     const CSVTableColumnArray selected = self.selectedColumns();
     const qint64 position = selected.isEmpty() ? self.tableColumns().size() : self.tableColumns().indexOf(selected.first());
@@ -434,10 +491,16 @@ void cut(CSVDocument &self)
 
 void paste(CSVDocument &self)
 {
-    if (isInsertRowsFromPasteboardPossible(self))
-        insertRowsFromPasteboard(self);
-    else if (isInsertColumnsFromPasteboardPossible(self))
-        insertColumnsFromPasteboard(self);
+    const QMimeData *data = generalPasteboardData();
+    if (!data || !self.isEditable())
+        return;
+    PasteProblem problem = PasteProblem::None;
+    if (isRowsDataOnPasteboardAvailable(data))
+        insertRowsFromMimeData(self, *data, &problem);
+    else if (isColumnsDataOnPasteboardAvailable(data))
+        insertColumnsFromMimeData(self, *data, &problem);
+    if (problem != PasteProblem::None)
+        showPasteProblem(self, problem);
 }
 
 } // namespace CSVDocumentPasteboard

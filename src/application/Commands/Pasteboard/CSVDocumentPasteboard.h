@@ -40,19 +40,22 @@ void writeSelectedRowsToPasteboard(CSVDocument &self);
 void writeSelectedColumnsToPasteboard(CSVDocument &self);
 
 // ---- Paste. Each answers whether the document changed; a document that
-// is not editable never does.
+// is not editable never does. Why a paste changed nothing goes to `problem`
+// when given.
+
+enum class PasteProblem { None, NothingToPaste, TooLarge, Damaged };
 
 // Source field q goes to the storage index of visible column q (extra
 // fields dropped, missing ones empty). With rows selected the new rows take
 // the place of the selected rows, starting where the first of them stood in
 // storage; else they are appended. Undo name "LSUDPasteRows".
-bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data);
+bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProblem *problem = nullptr);
 bool insertRowsFromPasteboard(CSVDocument &self);
 // New columns with the copied titles, widths and alignments, after the last
 // column or in place of the selected columns; their fields fill the rows
 // from the top in storage order, and missing rows are appended. Undo name
 // "LSUDPasteColumns".
-bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data);
+bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProblem *problem = nullptr);
 bool insertColumnsFromPasteboard(CSVDocument &self);
 bool isInsertRowsFromPasteboardPossible(const CSVDocument &self);
 bool isInsertColumnsFromPasteboardPossible(const CSVDocument &self);
@@ -77,7 +80,8 @@ void copy(CSVDocument &self);
 // Copies, then removes the copied rows (undo name "LSUDCutRows") or, once
 // the columns are on the clipboard, the copied columns ("LSUDCutColumns").
 void cut(CSVDocument &self);
-// Rows when rows can be pasted, else columns.
+// Rows when rows can be pasted, else columns; a paste that changes nothing
+// says why in an alert over the document's window.
 void paste(CSVDocument &self);
 
 } // namespace CSVDocumentPasteboard

@@ -52,6 +52,10 @@ inline constexpr qsizetype MaximumColumnCount = 16384;
 // the clipboard: a few bytes of data (empty rows, a line of TABs) must not
 // turn into gigabytes of padded rows.
 inline constexpr qint64 MaximumPastedFieldCount = qint64(1) << 26;
+// At most this many fields in one source row. Checked while the row is
+// read, before its fields are collected: a clipboard of nothing but TABs
+// would otherwise cost dozens of bytes per byte.
+inline constexpr qsizetype MaximumPastedRowLength = qsizetype(1) << 20;
 
 } // namespace CSVPasteboardFormat
 

@@ -41,8 +41,11 @@ public:
         m_ends.clear();
     }
 
-    void append(QByteArrayView utf8)
+    // False, taking nothing, once the row has MaximumPastedRowLength fields.
+    [[nodiscard]] bool append(QByteArrayView utf8)
     {
+        if (qsizetype(m_ends.size()) >= MaximumPastedRowLength)
+            return false;
         // UTF-16 never needs more code units than UTF-8 has bytes.
         if (m_size + utf8.size() > qsizetype(m_text.size()))
             m_text.resize(std::max<size_t>(size_t(m_size + utf8.size()), 2 * m_text.size()));
@@ -55,6 +58,7 @@ public:
             m_size = reinterpret_cast<char16_t *>(end) - m_text.data();
         }
         m_ends.push_back(m_size);
+        return true;
     }
 
     std::span<const QStringView> views()
@@ -104,8 +108,8 @@ bool readRows(StrictCborReader &reader, qsizetype &rowLength, const CSVPasteboar
         while (reader.nextEntry(row)) {
             if (!reader.readText(utf8))
                 return false;
-            if (makeRow)
-                fields.append(utf8);
+            if (makeRow && !fields.append(utf8))
+                return reader.fail();
             ++count;
         }
         if (!reader.ok())
@@ -309,7 +313,8 @@ std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8
     const auto endLine = [&](qsizetype end) {
         if (end == lineStart)
             return true; // empty lines make no row
-        fields.append(utf8.sliced(fieldStart, end - fieldStart));
+        if (!fields.append(utf8.sliced(fieldStart, end - fieldStart)))
+            return false;
         CSVRowPointer row = makeRow(fields.views());
         fields.clear();
         if (!row)
@@ -319,7 +324,8 @@ std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8
     };
     for (qsizetype i = nextBreakCandidate(bytes, 0, length); i < length; i = nextBreakCandidate(bytes, i + 1, length)) {
         if (bytes[i] == '\t') {
-            fields.append(utf8.sliced(fieldStart, i - fieldStart));
+            if (!fields.append(utf8.sliced(fieldStart, i - fieldStart)))
+                return std::nullopt;
             fieldStart = i + 1;
             continue;
         }

@@ -1,0 +1,170 @@
+#include "DefaultsFileCheck.h"
+
+#include <QMetaType>
+#include <QtEndian>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class StreamWalker
+{
+public:
+    explicit StreamWalker(QByteArrayView data) : m_data(data) {}
+
+    bool walkSettingsMap();
+
+private:
+    // A list's elements are values; a map's are a key and a value each.
+    struct Container
+    {
+        bool isMap;
+        quint64 remaining;
+    };
+
+    bool readUInt32(quint32 &value);
+    bool skip(quint64 count);
+    bool readCount(quint64 &count);
+    bool skipStringOrBytes();
+    bool walkValue(std::vector<Container> &open);
+
+    QByteArrayView m_data;
+    qsizetype m_position = 0;
+};
+
+constexpr quint32 NullMarker = 0xffffffff;
+constexpr quint32 ExtendedSizeMarker = 0xfffffffe;
+
+bool StreamWalker::readUInt32(quint32 &value)
+{
+    if (m_data.size() - m_position < 4)
+        return false;
+    value = qFromBigEndian<quint32>(m_data.data() + m_position);
+    m_position += 4;
+    return true;
+}
+
+bool StreamWalker::skip(quint64 count)
+{
+    if (count > quint64(m_data.size() - m_position))
+        return false;
+    m_position += qsizetype(count);
+    return true;
+}
+
+bool StreamWalker::readCount(quint64 &count)
+{
+    quint32 small = 0;
+    if (!readUInt32(small) || small == NullMarker)
+        return false;
+    if (small != ExtendedSizeMarker) {
+        count = small;
+        return true;
+    }
+    quint32 high = 0, low = 0;
+    if (!readUInt32(high) || !readUInt32(low))
+        return false;
+    count = (quint64(high) << 32) | low;
+    // Every element takes at least one byte.
+    return count <= quint64(m_data.size() - m_position);
+}
+
+bool StreamWalker::skipStringOrBytes()
+{
+    quint32 small = 0;
+    if (!readUInt32(small))
+        return false;
+    if (small == NullMarker)
+        return true;
+    if (small != ExtendedSizeMarker)
+        return skip(small);
+    quint32 high = 0, low = 0;
+    return readUInt32(high) && readUInt32(low) && skip((quint64(high) << 32) | low);
+}
+
+bool StreamWalker::walkValue(std::vector<Container> &open)
+{
+    quint32 type = 0;
+    if (!readUInt32(type) || !skip(1)) // the type, then the null flag
+        return false;
+    switch (type) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return true;
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return skip(1);
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::QChar:
+        return skip(2);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return skip(4);
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float: // written at double precision
+        return skip(8);
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return skipStringOrBytes();
+    case QMetaType::QStringList: {
+        quint64 count = 0;
+        if (!readCount(count))
+            return false;
+        for (quint64 index = 0; index < count; ++index) {
+            if (!skipStringOrBytes())
+                return false;
+        }
+        return true;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        quint64 count = 0;
+        if (!readCount(count) || open.size() >= size_t(DefaultsFileCheck::MaximumDepth))
+            return false;
+        open.push_back({type != QMetaType::QVariantList, count});
+        return true;
+    }
+    default:
+        // Other types (user types above all) are never stored; their layout
+        // cannot be skipped without reading them.
+        return false;
+    }
+}
+
+bool StreamWalker::walkSettingsMap()
+{
+    std::vector<Container> open;
+    quint64 count = 0;
+    if (!readCount(count))
+        return false;
+    open.push_back({true, count});
+    while (!open.empty()) {
+        Container &innermost = open.back();
+        if (innermost.remaining == 0) {
+            open.pop_back();
+            continue;
+        }
+        --innermost.remaining;
+        if (innermost.isMap && !skipStringOrBytes())
+            return false;
+        if (!walkValue(open))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DefaultsFileCheck::isSafeToRead(QByteArrayView data)
+{
+    return data.size() <= MaximumFileSize && StreamWalker(data).walkSettingsMap();
+}
