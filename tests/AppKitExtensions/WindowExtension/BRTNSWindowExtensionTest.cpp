@@ -126,6 +126,13 @@ TEST_F(FlipFixture, TheTargetEndsShownCentredOnTheSourceWhetherFinishedOrStopped
     expectEndState("flip window closed");
 }
 
+TEST_F(FlipFixture, AFlipOfNoDurationEndsAtOnce)
+{
+    flipToWindowWithDurationShadowed(source.get(), target.get(), 0.0, false);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return target->isVisible(); }));
+    expectEndState("no duration");
+}
+
 TEST(BRTNSWindowExtension, TheMidpointIsTheFrameCentreAndSettingItKeepsTheSize)
 {
     QWidget window;
