@@ -1,5 +1,7 @@
 #include "Gradient.h"
 
+#include "BezierPath.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -96,6 +98,12 @@ void Gradient::drawInRect(QPainter &painter, const QRectF &rect, qreal angle) co
 void Gradient::drawInBezierPath(QPainter &painter, const QPainterPath &path, qreal angle) const
 {
     painter.fillPath(path, linearGradientInRect(path.boundingRect(), angle));
+}
+
+void Gradient::drawInBezierPath(QPainter &painter, const BezierPath &path, qreal angle) const
+{
+    const QPainterPath outline = path.toPainterPath();
+    painter.fillPath(outline, linearGradientInRect(outline.boundingRect(), angle));
 }
 
 void Gradient::drawFromPointToPoint(QPainter &painter, const QPointF &start, const QPointF &end) const

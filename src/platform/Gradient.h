@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 
+class BezierPath;
 class QPainter;
 
 class Gradient
@@ -46,6 +47,7 @@ public:
     void drawInRect(QPainter &painter, const QRectF &rect, qreal angle) const;
     // Fills `path` with the gradient laid across its bounds at `angle`.
     void drawInBezierPath(QPainter &painter, const QPainterPath &path, qreal angle) const;
+    void drawInBezierPath(QPainter &painter, const BezierPath &path, qreal angle) const;
     // Fills the painter's clip (or the whole device) along the line from
     // `start` to `end`, the colour held beyond both ends.
     void drawFromPointToPoint(QPainter &painter, const QPointF &start, const QPointF &end) const;

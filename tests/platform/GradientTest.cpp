@@ -1,5 +1,7 @@
 #include "Gradient.h"
 
+#include "BezierPath.h"
+
 #include "TestSupport.h"
 
 #include <QImage>
@@ -86,4 +88,17 @@ TEST(Gradient, AnglesRunAnticlockwiseOnScreenAcrossTheWholeRect)
         EXPECT_GT(qRed(image.pixel(c.light)), 243) << c.angle;
     }
     TestSupport::saveScreenshot(QPixmap::fromImage(drawn(blackToWhite, 100, 40, 45)), "gradient-45.png");
+}
+
+TEST(Gradient, FillsAPathAcrossItsOwnBounds)
+{
+    const Gradient blackToWhite(Qt::black, Qt::white);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    blackToWhite.drawInBezierPath(painter, BezierPath::pathWithOvalInRect(QRectF(20, 20, 60, 60)), 0);
+    painter.end();
+    EXPECT_EQ(qAlpha(image.pixel(22, 22)), 0) << "outside the oval";
+    EXPECT_LT(qRed(image.pixel(22, 50)), 12) << "black at the oval's left";
+    EXPECT_GT(qRed(image.pixel(77, 50)), 243) << "white at its right";
 }

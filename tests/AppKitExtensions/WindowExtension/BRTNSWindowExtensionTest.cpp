@@ -126,6 +126,13 @@ TEST_F(FlipFixture, TheTargetEndsShownCentredOnTheSourceWhetherFinishedOrStopped
     expectEndState("flip window closed");
 }
 
+TEST_F(FlipFixture, AFlipOfNoDurationEndsAtOnce)
+{
+    flipToWindowWithDurationShadowed(source.get(), target.get(), 0.0, false);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return target->isVisible(); }));
+    expectEndState("no duration");
+}
+
 TEST(BRTNSWindowExtension, TheMidpointIsTheFrameCentreAndSettingItKeepsTheSize)
 {
     QWidget window;
@@ -222,7 +229,9 @@ TEST_F(FlipFixture, MidFlipTheFlipWindowShowsThePicturesTurning)
     QPointer<NSWindowFlipperDelegate> flip = flipWithArguments(source.get(), FlipArguments(target.get(), 10, true));
     FlipWindow *window = flip->flipWindow();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->geometry(), QRect(298 - 100, 198 - 100, 604 + 200, 404 + 200)) << "the frames grown by 100";
+    const QMargins margin(100, 100, 100, 100);
+    EXPECT_EQ(window->geometry(), (source->frameGeometry() + margin).united(target->frameGeometry() + margin))
+        << "the frames grown by 100";
     // The source picture's centre, where the target picture is centred too.
     const QPoint centre = source->geometry().center() - window->geometry().topLeft();
     const struct { int percent; QColor centreColour; } cases[] = {
