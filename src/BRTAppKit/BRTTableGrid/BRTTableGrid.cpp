@@ -54,8 +54,6 @@ void BRTTableGrid::registerForDraggedTypes(const QStringList &types)
     m_draggedTypes = types;
     m_draggedTypes << BRTTableGridColumnDataType << BRTTableGridRowDataType;
     setAcceptDrops(true);
-    m_contentView->setAcceptDrops(true);
-    m_contentView->viewport()->setAcceptDrops(true);
 }
 
 void BRTTableGrid::setDelegate(BRTTableGridDelegate *delegate)

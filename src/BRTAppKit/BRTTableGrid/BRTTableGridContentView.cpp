@@ -335,6 +335,11 @@ void BRTTableGridContentView::mouseReleaseEvent(QMouseEvent *)
     m_mouseDownRow = NotFound;
 }
 
+void BRTTableGridContentView::setAutoscrollPoint(QPointF viewportPoint)
+{
+    m_lastDragPoint = viewportPoint;
+}
+
 void BRTTableGridContentView::startAutoscroll()
 {
     m_autoscrollTimer.start();
@@ -464,46 +469,4 @@ bool BRTTableGridContentView::eventFilter(QObject *watched, QEvent *event)
         textDidEndEditing();
     }
     return QAbstractScrollArea::eventFilter(watched, event);
-}
-
-// Drops: the grid decides.
-
-void BRTTableGridContentView::dragEnterEvent(QDragEnterEvent *event)
-{
-    startAutoscroll();
-    const Qt::DropAction action = m_grid->draggingEntered(event, m_grid->mapFrom(viewport(), event->position()));
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
-}
-
-void BRTTableGridContentView::dragMoveEvent(QDragMoveEvent *event)
-{
-    m_lastDragPoint = event->position();
-    const Qt::DropAction action = m_grid->draggingUpdated(event, m_grid->mapFrom(viewport(), event->position()));
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
-}
-
-void BRTTableGridContentView::dragLeaveEvent(QDragLeaveEvent *)
-{
-    stopAutoscroll();
-    m_grid->draggingExited();
-}
-
-void BRTTableGridContentView::dropEvent(QDropEvent *event)
-{
-    stopAutoscroll();
-    if (m_grid->performDragOperation(event, m_grid->mapFrom(viewport(), event->position())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-    m_grid->draggingExited();
 }

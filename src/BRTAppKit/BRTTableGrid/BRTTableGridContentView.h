@@ -59,7 +59,12 @@ public:
     QRectF grabHandleRect() const { return m_grabHandleRect; }
     qint64 mouseDownColumn() const { return m_mouseDownColumn; }
     qint64 mouseDownRow() const { return m_mouseDownRow; }
+    // The 0.1 s timer that scrolls towards a pointer held outside the
+    // visible area, while a press or a drag over the grid lasts.
     bool isAutoscrolling() const { return m_autoscrollTimer.isActive(); }
+    void startAutoscroll();
+    void stopAutoscroll();
+    void setAutoscrollPoint(QPointF viewportPoint);
 
     static QPixmap cellSelectionCursorImage(bool extend);
     const QCursor &cellSelectionCursor() const { return m_cursor; }
@@ -78,18 +83,12 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     int clickCount(const QMouseEvent *event);
     void selectFromPress(QPointF contentPoint, bool shiftHeld);
     void dragSelectionTo(QPointF contentPoint);
     void timerAutoscrollCallback();
-    void startAutoscroll();
-    void stopAutoscroll();
     void updateScrollBars();
     void drawSelection(QPainter &painter);
     void drawDropMarks(QPainter &painter);

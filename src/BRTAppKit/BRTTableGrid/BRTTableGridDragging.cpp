@@ -250,10 +250,14 @@ bool BRTTableGrid::performDragOperation(const QDropEvent *event, QPointF point)
     return m_dataSource->tableGridAcceptDropColumnRow(this, event, columnAtPoint(point), rowAtPoint(point));
 }
 
-// Drags over the headers reach the grid itself.
+// The grid alone is the drop target, over its headers and its cells alike, so
+// that moving between them is no leave and a mark stays until the pointer
+// reaches a new position or leaves the grid.
 
 void BRTTableGrid::dragEnterEvent(QDragEnterEvent *event)
 {
+    m_contentView->startAutoscroll();
+    m_contentView->setAutoscrollPoint(m_contentView->viewport()->mapFrom(this, event->position()));
     const Qt::DropAction action = draggingEntered(event, event->position());
     if (action == Qt::IgnoreAction)
         return event->ignore();
@@ -263,6 +267,7 @@ void BRTTableGrid::dragEnterEvent(QDragEnterEvent *event)
 
 void BRTTableGrid::dragMoveEvent(QDragMoveEvent *event)
 {
+    m_contentView->setAutoscrollPoint(m_contentView->viewport()->mapFrom(this, event->position()));
     const Qt::DropAction action = draggingUpdated(event, event->position());
     if (action == Qt::IgnoreAction)
         return event->ignore();
@@ -272,11 +277,13 @@ void BRTTableGrid::dragMoveEvent(QDragMoveEvent *event)
 
 void BRTTableGrid::dragLeaveEvent(QDragLeaveEvent *)
 {
+    m_contentView->stopAutoscroll();
     draggingExited();
 }
 
 void BRTTableGrid::dropEvent(QDropEvent *event)
 {
+    m_contentView->stopAutoscroll();
     if (performDragOperation(event, event->position()))
         event->acceptProposedAction();
     else
