@@ -170,6 +170,8 @@ private:
     enum class Axis { Columns, Rows };
     void setSelection(Axis axis, BRTTableGridIndexes indexes);
     void scrollToCell(qint64 column, qint64 row);
+    bool moveSelectionEdge(Axis axis, int step, qint64 &first, qint64 &last);
+    bool consumeOverrideModifiers();
     void selectSingleCell(qint64 column, qint64 row);
     void dragIndexesWithEvent(Axis axis);
     QPixmap imageOfArea(const QRectF &area);

@@ -36,10 +36,12 @@ void BRTTableGridCell::drawWithFrame(QPainter &painter, const QRectF &frame, con
     const QRectF textRect = frame.adjusted(TextInset, 0, -TextInset - 1, -1);
     painter.setFont(m_font);
     painter.setPen(Qt::black);
-    // Measuring does not allocate; only a text too long for its cell is cut.
+    // Drawing at a baseline skips the layout that rectangle drawing does;
+    // measuring does not allocate, and only a text too long for its cell is cut.
+    const QPointF baseline(textRect.x(),
+                           textRect.y() + (textRect.height() - m_metrics.height()) / 2 + m_metrics.ascent());
     if (m_metrics.horizontalAdvance(text) <= textRect.width())
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.drawText(baseline, text);
     else
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         m_metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        painter.drawText(baseline, m_metrics.elidedText(text, Qt::ElideRight, textRect.width()));
 }

@@ -116,106 +116,83 @@ void BRTTableGrid::moveRight()
     scrollToCell(column + 1, row);
 }
 
+// Moves the edge opposite the anchor one step along `axis` (towards the start
+// when `step` is negative). A single index first takes its anchor on the side
+// away from the move, so the set always grows then and never loses its last
+// index. False when the edge is already at the grid's border.
+bool BRTTableGrid::moveSelectionEdge(Axis axis, int step, qint64 &first, qint64 &last)
+{
+    const bool columns = axis == Axis::Columns;
+    const IndexSet &set = columns ? *m_selectedColumnIndexes : *m_selectedRowIndexes;
+    BRTTableGridEdge &edge = columns ? m_stickyColumnEdge : m_stickyRowEdge;
+    const BRTTableGridEdge endEdge = columns ? BRTTableGridRightEdge : BRTTableGridBottomEdge;
+    const BRTTableGridEdge startEdge = columns ? BRTTableGridLeftEdge : BRTTableGridTopEdge;
+    const qint64 count = columns ? m_numberOfColumns : m_numberOfRows;
+    first = set.firstIndex();
+    last = set.lastIndex();
+    if (set.count() == 1)
+        edge = step < 0 ? endEdge : startEdge;
+    if (step < 0) {
+        if (edge == endEdge && first == 0)
+            return false;
+        edge == endEdge ? --first : --last;
+    } else {
+        if (edge != endEdge && last >= count - 1)
+            return false;
+        edge == endEdge ? ++first : ++last;
+    }
+    setSelection(axis, makeTableGridRange(first, last));
+    return true;
+}
+
+bool BRTTableGrid::consumeOverrideModifiers()
+{
+    const bool armed = m_shouldOverrideModifiers;
+    m_shouldOverrideModifiers = false;
+    return armed;
+}
+
 void BRTTableGrid::moveUpAndModifySelection()
 {
-    if (m_shouldOverrideModifiers) {
-        m_shouldOverrideModifiers = false;
-        moveUp();
-        return;
-    }
+    if (consumeOverrideModifiers())
+        return moveUp();
     CellRange range;
-    if (!selectedCellRange(range))
-        return;
-    const IndexSet &rows = *m_selectedRowIndexes;
-    qint64 first = rows.firstIndex(), last = rows.lastIndex();
-    if (rows.count() == 1)
-        m_stickyRowEdge = BRTTableGridBottomEdge;
-    if (m_stickyRowEdge == BRTTableGridBottomEdge && first == 0)
-        return;
-    if (m_stickyRowEdge == BRTTableGridBottomEdge)
-        --first;
-    else
-        --last;
-    setSelectedRowIndexes(makeTableGridRange(first, last));
-    if (first > 0)
-        scrollToCell(m_selectedColumnIndexes->firstIndex(), first - 1);
+    qint64 first, last;
+    if (selectedCellRange(range) && moveSelectionEdge(Axis::Rows, -1, first, last) && first > 0)
+        scrollToCell(range.firstColumn, first - 1);
 }
 
 void BRTTableGrid::moveDownAndModifySelection()
 {
-    if (m_shouldOverrideModifiers) {
-        m_shouldOverrideModifiers = false;
-        moveDown();
-        return;
-    }
+    if (consumeOverrideModifiers())
+        return moveDown();
     CellRange range;
-    if (!selectedCellRange(range))
-        return;
-    const IndexSet &rows = *m_selectedRowIndexes;
-    qint64 first = rows.firstIndex(), last = rows.lastIndex();
-    if (rows.count() == 1)
-        m_stickyRowEdge = BRTTableGridTopEdge;
-    if (m_stickyRowEdge == BRTTableGridBottomEdge) {
-        ++first;
-    } else {
-        if (last >= m_numberOfRows - 1)
-            return;
-        ++last;
-    }
-    setSelectedRowIndexes(makeTableGridRange(first, last));
-    if (last + 1 < m_numberOfRows)
-        scrollToCell(std::min(m_selectedColumnIndexes->lastIndex(), m_numberOfColumns - 1), last + 1);
+    qint64 first, last;
+    if (selectedCellRange(range) && moveSelectionEdge(Axis::Rows, 1, first, last) && last + 1 < m_numberOfRows)
+        scrollToCell(range.lastColumn, last + 1);
 }
 
 void BRTTableGrid::moveLeftAndModifySelection()
 {
-    if (m_shouldOverrideModifiers) {
-        m_shouldOverrideModifiers = false;
-        moveLeft();
-        return;
-    }
+    if (consumeOverrideModifiers())
+        return moveLeft();
     CellRange range;
     if (!selectedCellRange(range))
         return;
-    const IndexSet &columns = *m_selectedColumnIndexes;
-    qint64 first = columns.firstIndex(), last = columns.lastIndex();
-    if (columns.count() == 1)
-        m_stickyColumnEdge = BRTTableGridRightEdge;
-    if (first > 0)
-        scrollToCell(first - 1, m_selectedRowIndexes->firstIndex());
-    if (m_stickyColumnEdge == BRTTableGridRightEdge && first == 0)
-        return;
-    if (m_stickyColumnEdge == BRTTableGridRightEdge)
-        --first;
-    else
-        --last;
-    setSelectedColumnIndexes(makeTableGridRange(first, last));
+    if (range.firstColumn > 0)
+        scrollToCell(range.firstColumn - 1, range.firstRow);
+    qint64 first, last;
+    moveSelectionEdge(Axis::Columns, -1, first, last);
 }
 
 void BRTTableGrid::moveRightAndModifySelection()
 {
-    if (m_shouldOverrideModifiers) {
-        m_shouldOverrideModifiers = false;
-        moveRight();
-        return;
-    }
+    if (consumeOverrideModifiers())
+        return moveRight();
     CellRange range;
-    if (!selectedCellRange(range))
-        return;
-    const IndexSet &columns = *m_selectedColumnIndexes;
-    qint64 first = columns.firstIndex(), last = columns.lastIndex();
-    if (columns.count() == 1)
-        m_stickyColumnEdge = BRTTableGridLeftEdge;
-    if (m_stickyColumnEdge == BRTTableGridRightEdge) {
-        ++first;
-    } else {
-        if (last >= m_numberOfColumns - 1)
-            return;
-        ++last;
-    }
-    setSelectedColumnIndexes(makeTableGridRange(first, last));
-    if (last + 1 < m_numberOfColumns)
-        scrollToCell(last + 1, std::min(m_selectedRowIndexes->lastIndex(), m_numberOfRows - 1));
+    qint64 first, last;
+    if (selectedCellRange(range) && moveSelectionEdge(Axis::Columns, 1, first, last) && last + 1 < m_numberOfColumns)
+        scrollToCell(last + 1, range.lastRow);
 }
 
 void BRTTableGrid::insertBacktab()
