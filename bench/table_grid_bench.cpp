@@ -1,7 +1,8 @@
 // Times the table grid on a grid of 1,000 columns by 100,000 rows at
 // 1,920 x 1,080, painted offscreen into an image: reload, full repaints at the
 // top, middle and end, page-down steps, and selecting by click, shift-click
-// and Select All, each with one repaint. Each figure is the best of 20 runs.
+// and Select All, each with one repaint. Each figure is the best of 20 runs
+// in thread CPU time.
 // Run by hand (QT_QPA_PLATFORM=offscreen is set when missing).
 #include "BRTTableGrid.h"
 #include "BRTTableGridContentView.h"
@@ -13,9 +14,27 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace {
+
+// The best of 20 runs in CPU time of this thread, so that a machine busy
+// with other work does not inflate the figures.
+double bestMilliseconds(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int run = 0; run < 20; ++run) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        best = std::min(best, (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+    }
+    return best;
+}
 
 struct ComputedDataSource : BRTTableGridDataSource
 {
@@ -64,30 +83,30 @@ int main(int argc, char **argv)
         grid.render(&painter);
     };
 
-    std::printf("reload: %.2f ms\n", BenchSupport::bestMilliseconds([&] { grid.reloadData(); }));
+    std::printf("reload: %.2f ms\n", bestMilliseconds([&] { grid.reloadData(); }));
     QScrollBar *vertical = grid.contentView()->verticalScrollBar();
     const struct { const char *name; int value; } places[] = {
         {"top", 0}, {"middle", vertical->maximum() / 2}, {"last row", vertical->maximum()}};
     for (const auto &place : places) {
         vertical->setValue(place.value);
-        std::printf("full repaint at the %s: %.2f ms\n", place.name, BenchSupport::bestMilliseconds(repaint));
+        std::printf("full repaint at the %s: %.2f ms\n", place.name, bestMilliseconds(repaint));
     }
     vertical->setValue(vertical->maximum() / 3);
-    std::printf("page down with repaint: %.2f ms\n", BenchSupport::bestMilliseconds([&] {
+    std::printf("page down with repaint: %.2f ms\n", bestMilliseconds([&] {
                     vertical->setValue(vertical->value() + vertical->pageStep());
                     repaint();
                 }));
     vertical->setValue(0);
-    std::printf("click with repaint: %.2f ms\n", BenchSupport::bestMilliseconds([&] {
+    std::printf("click with repaint: %.2f ms\n", bestMilliseconds([&] {
                     press(grid, 3, 4, {});
                     repaint();
                 }));
-    std::printf("shift-click to (999, 99999) with repaint: %.2f ms\n", BenchSupport::bestMilliseconds([&] {
+    std::printf("shift-click to (999, 99999) with repaint: %.2f ms\n", bestMilliseconds([&] {
                     press(grid, 3, 4, {});
                     press(grid, 999, 99999, Qt::ShiftModifier);
                     repaint();
                 }));
-    std::printf("select all with repaint: %.2f ms\n", BenchSupport::bestMilliseconds([&] {
+    std::printf("select all with repaint: %.2f ms\n", bestMilliseconds([&] {
                     grid.selectAll();
                     repaint();
                 }));
