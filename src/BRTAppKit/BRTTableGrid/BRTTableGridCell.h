@@ -1,0 +1,30 @@
+// Paints one grid cell: its background, the grid lines on its right and
+// bottom edges, and its text in one line cut at the tail. One cell serves
+// every cell of a grid; it keeps no state between cells.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+
+class QColor;
+class QPainter;
+class QRectF;
+class QString;
+
+class BRTTableGridCell
+{
+public:
+    BRTTableGridCell();
+
+    const QFont &font() const { return m_font; }
+    void drawWithFrameWithBackgroundColor(QPainter &painter, const QRectF &frame, const QColor &background,
+                                          const QString &text) const;
+    void drawWithFrame(QPainter &painter, const QRectF &frame, const QString &text) const;
+
+    // Horizontal space between the cell's edge and its text.
+    static constexpr double TextInset = 3;
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+};

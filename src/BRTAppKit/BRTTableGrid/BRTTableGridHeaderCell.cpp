@@ -1,0 +1,74 @@
+#include "BRTTableGridHeaderCell.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+QColor grey(float level, float alpha = 1)
+{
+    return QColor::fromRgbF(level, level, level, alpha);
+}
+
+// A plain fill replaces the pixels; a path fill blends.
+void fillReplacing(QPainter &painter, const QRectF &rect, const QColor &color)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect, color);
+    painter.restore();
+}
+
+} // namespace
+
+BRTTableGridHeaderCell::BRTTableGridHeaderCell()
+{
+    m_font = QApplication::font();
+    m_font.setPixelSize(11);
+}
+
+void BRTTableGridHeaderCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QColor &selectionColor) const
+{
+    const double x = frame.x(), y = frame.y(), w = frame.width(), h = frame.height();
+    if (m_orientation == BRTTableGridColumnHeaderOrientation) {
+        painter.fillRect(QRectF(x, y, 1, h), grey(1, 0.4f));
+        painter.fillRect(QRectF(x + w - 2, y, 1, h), grey(1, 0.4f));
+    } else {
+        fillReplacing(painter, QRectF(x, y, w, 1), grey(0.95f));
+    }
+    fillReplacing(painter, QRectF(x + w - 1, y, 1, h), grey(0.65f));
+    fillReplacing(painter, QRectF(x, y + h - 1, w, 1), grey(0.65f));
+    if (m_state) {
+        QColor tint = selectionColor;
+        tint.setAlphaF(0.5f);
+        painter.fillRect(frame, tint);
+    }
+    drawInteriorWithFrame(painter, frame);
+}
+
+void BRTTableGridHeaderCell::drawInteriorWithFrame(QPainter &painter, const QRectF &frame) const
+{
+    if (m_stringValue.isEmpty())
+        return;
+    const QFontMetricsF metrics(m_font);
+    const QSizeF size(metrics.horizontalAdvance(m_stringValue), metrics.height());
+    QRectF textRect;
+    if (m_orientation == BRTTableGridColumnHeaderOrientation)
+        textRect = QRectF(frame.x() + 6, frame.y() + (frame.height() - size.height()) / 2, frame.width() - 6,
+                          size.height());
+    else
+        textRect = QRectF(frame.x() + (frame.width() - size.width()) / 2,
+                          frame.y() + (frame.height() - size.height()) / 2, size.width(), size.height());
+    const QString shown = size.width() <= textRect.width()
+                              ? m_stringValue
+                              : metrics.elidedText(m_stringValue, Qt::ElideRight, textRect.width());
+    painter.save();
+    painter.setFont(m_font);
+    // A white shadow one point below gives the engraved look.
+    painter.setPen(grey(1, 0.8f));
+    painter.drawText(textRect.translated(0, 1), Qt::AlignLeft | Qt::TextSingleLine, shown);
+    painter.setPen(Qt::black);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::TextSingleLine, shown);
+    painter.restore();
+}

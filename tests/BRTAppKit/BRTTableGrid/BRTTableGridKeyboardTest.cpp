@@ -1,0 +1,150 @@
+#include "TableGridFixture.h"
+
+#include "NotificationCenter.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace {
+
+struct Keystroke
+{
+    int key;
+    Qt::KeyboardModifiers modifiers = {};
+};
+
+struct KeyCase
+{
+    const char *name;
+    IndexRange startColumns, startRows;
+    BRTTableGridEdge columnEdge, rowEdge;
+    QList<Keystroke> keys;
+    IndexSet columns, rows;
+    BRTTableGridEdge expectedRowEdge;
+    bool flagArmed;
+};
+
+const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+
+} // namespace
+
+// The grid has 8 columns and 30 rows.
+TEST_F(TableGridTest, KeyCommandsMoveAndExtendTheSelection)
+{
+    const KeyCase cases[] = {
+        {"three Shift-Up from (2, 5)", {2, 1}, {5, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Up, Shift}, {Qt::Key_Up, Shift}, {Qt::Key_Up, Shift}}, IndexSet(2), cells(2, 5),
+         BRTTableGridBottomEdge, false},
+        {"then Shift-Down shrinks from the top", {2, 1}, {2, 4}, BRTTableGridLeftEdge, BRTTableGridBottomEdge,
+         {{Qt::Key_Down, Shift}}, IndexSet(2), cells(3, 5), BRTTableGridBottomEdge, false},
+        {"then Up starts from the bottom anchor", {2, 1}, {3, 3}, BRTTableGridLeftEdge, BRTTableGridBottomEdge,
+         {{Qt::Key_Up}}, IndexSet(2), IndexSet(4), BRTTableGridBottomEdge, false},
+        {"Shift-Up at the top with the bottom anchor", {1, 1}, {0, 5}, BRTTableGridLeftEdge, BRTTableGridBottomEdge,
+         {{Qt::Key_Up, Shift}}, IndexSet(1), cells(0, 4), BRTTableGridBottomEdge, false},
+        {"Shift-Down on the last row", {1, 1}, {29, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Down, Shift}}, IndexSet(1), IndexSet(29), BRTTableGridTopEdge, false},
+        {"Right on the last column", {7, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge, {{Qt::Key_Right}},
+         IndexSet(7), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Tab on the last column", {7, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge, {{Qt::Key_Tab}},
+         IndexSet(7), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Tab moves right", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge, {{Qt::Key_Tab}},
+         IndexSet(3), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Shift-Tab moves left and arms", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Backtab, Shift}}, IndexSet(1), IndexSet(3), BRTTableGridTopEdge, true},
+        {"the armed Shift-Right moves without extending", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Backtab, Shift}, {Qt::Key_Right, Shift}}, IndexSet(2), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Shift-Left then Shift-Right extends again", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Left, Shift}, {Qt::Key_Left, Shift}, {Qt::Key_Right, Shift}}, cells(1, 2), IndexSet(3),
+         BRTTableGridTopEdge, false},
+        {"Shift-Return moves up and arms", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Return, Shift}}, IndexSet(2), IndexSet(2), BRTTableGridTopEdge, true},
+        {"Return moves down", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge, {{Qt::Key_Return}},
+         IndexSet(2), IndexSet(4), BRTTableGridTopEdge, false},
+        {"a plain move from a rectangle starts at its anchor", {2, 3}, {3, 4}, BRTTableGridRightEdge,
+         BRTTableGridTopEdge, {{Qt::Key_Down}}, IndexSet(4), IndexSet(4), BRTTableGridTopEdge, false},
+        {"Select All", {2, 1}, {3, 1}, BRTTableGridRightEdge, BRTTableGridBottomEdge, {{Qt::Key_A, Qt::ControlModifier}},
+         cells(0, 7), cells(0, 29), BRTTableGridTopEdge, false},
+    };
+    for (const KeyCase &c : cases) {
+        // A fresh grid state per case: the flag is one-shot state of the grid.
+        grid->setStickyColumnRow(c.columnEdge, c.rowEdge);
+        while (grid->shouldOverrideModifiers())
+            grid->moveUpAndModifySelection();
+        select(c.startColumns, c.startRows);
+        for (const Keystroke &k : c.keys)
+            key(k.key, k.modifiers);
+        EXPECT_EQ(columns(), c.columns) << c.name << ": " << columns().description().toStdString();
+        EXPECT_EQ(rows(), c.rows) << c.name << ": " << rows().description().toStdString();
+        EXPECT_EQ(grid->stickyRowEdge(), c.expectedRowEdge) << c.name;
+        EXPECT_EQ(grid->shouldOverrideModifiers(), c.flagArmed) << c.name;
+    }
+}
+
+TEST_F(TableGridTest, MovesScrollTheTargetCellIntoView)
+{
+    source.rows = 200;
+    grid->reloadData();
+    select({0, 1}, {0, 1});
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(rows(), IndexSet(40));
+    const QRectF visible = grid->contentView()->visibleRect();
+    EXPECT_TRUE(visible.contains(grid->contentView()->frameOfCellAtColumnRow(0, 40)));
+    EXPECT_GT(grid->scrollOffset().y(), 0);
+}
+
+TEST_F(TableGridTest, DeleteClearsTheSelectedCellsAndReloads)
+{
+    select({1, 2}, {4, 3});
+    source.rows = 31; // the reload picks this up
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(source.clearedCells.size(), 6);
+    EXPECT_EQ(grid->numberOfRows(), 31);
+
+    source.clearedCells.clear();
+    grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet()));
+    source.rows = 32;
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(source.clearedCells.isEmpty());
+    EXPECT_EQ(grid->numberOfRows(), 32);
+}
+
+TEST_F(TableGridTest, TypingStartsEditingWithTheTypedText)
+{
+    select({3, 1}, {2, 1});
+    QTest::keyClicks(grid, "x");
+    ASSERT_TRUE(grid->contentView()->isEditing());
+    EXPECT_EQ(grid->contentView()->fieldEditor()->text(), "x");
+    EXPECT_EQ(grid->contentView()->editedColumn(), 3);
+    QTest::keyClicks(grid->contentView()->fieldEditor(), "yz");
+    QTest::keyClick(grid->contentView()->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(source.values.value({3, 2}).toString(), "xyz");
+    EXPECT_EQ(rows(), IndexSet(2)) << "Return ends the edit without moving";
+
+    // A delegate that refuses editing: nothing is edited.
+    struct Refusing : BRTTableGridDelegate
+    {
+        bool respondsToTableGridShouldEditColumnRow() const override { return true; }
+        bool tableGridShouldEditColumnRow(BRTTableGrid *, qint64, qint64) override { return false; }
+    } refusing;
+    grid->setDelegate(&refusing);
+    QTest::keyClicks(grid, "x");
+    EXPECT_FALSE(grid->contentView()->isEditing());
+    grid->setDelegate(nullptr);
+}
+
+TEST_F(TableGridTest, SelectAllOnAnEmptyGridPostsTwice)
+{
+    source.columns = 0;
+    grid->reloadData();
+    int posted = 0;
+    auto token = NotificationCenter::defaultCenter()->addObserver(
+        nullptr, BRTTableGridDidChangeSelectionNotification, static_cast<const void *>(grid),
+        [&posted](const Notification &) { ++posted; });
+    grid->selectAll();
+    NotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_EQ(posted, 2);
+    EXPECT_TRUE(columns().isEmpty());
+    EXPECT_EQ(rows(), cells(0, 29));
+    grid->repaint();
+}

@@ -1,0 +1,223 @@
+#include "TableGridFixture.h"
+
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace {
+
+struct ShiftClickCase
+{
+    QPair<qint64, qint64> clicked;
+    IndexSet columns, rows;
+    BRTTableGridEdge columnEdge, rowEdge;
+};
+
+} // namespace
+
+// From a single selected cell (3, 4), each shift-click grows from the anchor.
+TEST_F(TableGridTest, ClickAndShiftClickSelectFromTheAnchor)
+{
+    click(3, 4);
+    EXPECT_EQ(columns(), IndexSet(3));
+    EXPECT_EQ(rows(), IndexSet(4));
+    const ShiftClickCase cases[] = {
+        {{1, 2}, cells(1, 3), cells(2, 4), BRTTableGridRightEdge, BRTTableGridBottomEdge},
+        {{5, 6}, cells(3, 5), cells(4, 6), BRTTableGridLeftEdge, BRTTableGridTopEdge},
+        {{3, 1}, IndexSet(3), cells(1, 4), BRTTableGridLeftEdge, BRTTableGridBottomEdge},
+    };
+    for (const ShiftClickCase &c : cases) {
+        click(c.clicked.first, c.clicked.second, Qt::ShiftModifier);
+        EXPECT_EQ(columns(), c.columns) << c.clicked.first;
+        EXPECT_EQ(rows(), c.rows) << c.clicked.second;
+        EXPECT_EQ(grid->stickyColumnEdge(), c.columnEdge);
+        EXPECT_EQ(grid->stickyRowEdge(), c.rowEdge);
+    }
+    EXPECT_TRUE(grid->hasFocus());
+}
+
+TEST_F(TableGridTest, DraggingSpansFromThePressedCell)
+{
+    dragCells(cellPoint(3, 3), cellPoint(1, 5));
+    EXPECT_EQ(columns(), cells(1, 3));
+    EXPECT_EQ(rows(), cells(3, 5));
+    EXPECT_EQ(grid->stickyColumnEdge(), BRTTableGridRightEdge);
+    EXPECT_EQ(grid->stickyRowEdge(), BRTTableGridTopEdge);
+    EXPECT_EQ(grid->contentView()->mouseDownColumn(), NotFound);
+    EXPECT_FALSE(grid->contentView()->isAutoscrolling());
+
+    grid->setAllowsMultipleSelection(false);
+    click(2, 2);
+    click(4, 4, Qt::ShiftModifier);
+    EXPECT_EQ(columns(), IndexSet(4));
+    EXPECT_EQ(rows(), IndexSet(4));
+    dragCells(cellPoint(1, 1), cellPoint(3, 3));
+    EXPECT_EQ(columns(), IndexSet(1));
+    EXPECT_EQ(rows(), IndexSet(1));
+}
+
+TEST_F(TableGridTest, DoubleClickEditsAndReturnCommits)
+{
+    multiClick(viewport(), cellPoint(2, 1), 2);
+    EXPECT_FALSE(grid->contentView()->isEditing()) << "editing is not allowed by default";
+    grid->setAllowsEditing(true);
+    select({1, 3}, {1, 2});
+    multiClick(viewport(), cellPoint(1, 1), 2);
+    ASSERT_TRUE(grid->contentView()->isEditing());
+    EXPECT_EQ(columns(), IndexSet(1));
+    EXPECT_EQ(rows(), IndexSet(1));
+    QLineEdit *editor = grid->contentView()->fieldEditor();
+    EXPECT_EQ(editor->text(), "b1");
+    editor->setText("new");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(grid->contentView()->isEditing());
+    EXPECT_EQ(source.values.value({1, 1}).toString(), "new");
+    EXPECT_TRUE(grid->hasFocus());
+
+    // A triple click does nothing beyond the first click's selection.
+    multiClick(viewport(), cellPoint(4, 4), 3);
+    EXPECT_EQ(columns(), IndexSet(4));
+    EXPECT_TRUE(grid->contentView()->isEditing()) << "the second click edits";
+    QTest::keyClick(grid->contentView()->fieldEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(grid->contentView()->isEditing());
+    EXPECT_EQ(source.values.value({4, 4}).toString(), "e4");
+}
+
+TEST_F(TableGridTest, ClickingAwayCommitsTheEdit)
+{
+    click(2, 2);
+    QTest::keyClicks(grid, "z");
+    ASSERT_TRUE(grid->contentView()->isEditing());
+    QTest::keyClicks(grid->contentView()->fieldEditor(), "ed");
+    QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, columnHeaderPoint(5));
+    EXPECT_FALSE(grid->contentView()->isEditing());
+    EXPECT_EQ(source.values.value({2, 2}).toString(), "zed");
+    EXPECT_EQ(columns(), IndexSet(5));
+
+    source.storesValues = false;
+    click(3, 3);
+    QTest::keyClicks(grid, "q");
+    EXPECT_FALSE(grid->contentView()->isEditing());
+}
+
+TEST_F(TableGridTest, HeaderClicksSelectWholeColumnsAndRows)
+{
+    BRTTableGridHeaderView *header = grid->columnHeaderView();
+    QTest::mouseClick(header, Qt::LeftButton, {}, columnHeaderPoint(4));
+    EXPECT_EQ(columns(), IndexSet(4));
+    EXPECT_EQ(rows(), cells(0, source.rows - 1));
+
+    // A drag across headers selects the range and keeps all rows.
+    QTest::mousePress(header, Qt::LeftButton, {}, columnHeaderPoint(2));
+    QTest::mouseMove(header, columnHeaderPoint(5));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, columnHeaderPoint(5));
+    EXPECT_EQ(columns(), cells(2, 5));
+    EXPECT_EQ(rows(), cells(0, source.rows - 1));
+
+    // A click on a column selected as a whole selects it alone on release.
+    QTest::mousePress(header, Qt::LeftButton, {}, columnHeaderPoint(3));
+    EXPECT_TRUE(header->shouldDragItems());
+    EXPECT_EQ(columns(), cells(2, 5));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, columnHeaderPoint(3));
+    EXPECT_EQ(columns(), IndexSet(3));
+
+    // Shift-click on a header changes nothing.
+    QTest::mouseClick(header, Qt::LeftButton, Qt::ShiftModifier, columnHeaderPoint(6));
+    EXPECT_EQ(columns(), IndexSet(3));
+
+    // A row header sets the rows first, then all columns.
+    QList<QString> order;
+    auto token = NotificationCenter::defaultCenter()->addObserver(
+        nullptr, BRTTableGridDidChangeSelectionNotification, static_cast<const void *>(grid),
+        [&](const Notification &) { order << QStringLiteral("%1x%2").arg(columns().count()).arg(rows().count()); });
+    QTest::mouseClick(grid->rowHeaderView(), Qt::LeftButton, {}, rowHeaderPoint(6));
+    NotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_EQ(order, QList<QString>({"1x1", "8x1"}));
+    EXPECT_EQ(rows(), IndexSet(6));
+    EXPECT_EQ(columns(), cells(0, 7));
+}
+
+TEST_F(TableGridTest, DraggingAColumnEdgeResizesIt)
+{
+    BRTTableGridHeaderView *header = grid->columnHeaderView();
+    const double edge = grid->layout().columnX(2); // between columns 1 and 2
+    const QPoint start(int(edge) - 2, 9);
+    QTest::mouseMove(header, QPoint(30, 9));
+    EXPECT_FALSE(header->canResize());
+    QTest::mouseMove(header, start);
+    EXPECT_TRUE(header->canResize());
+    EXPECT_EQ(header->cursor().shape(), Qt::SplitHCursor);
+    const BRTTableGridIndexes before = grid->selectedColumnIndexes();
+    QTest::mousePress(header, Qt::LeftButton, {}, start);
+    for (int step : {2, 5, 7})
+        QTest::mouseMove(header, start + QPoint(step, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, start + QPoint(7, 0));
+    EXPECT_EQ(grid->widthForColumn(1), 67);
+    EXPECT_EQ(grid->selectedColumnIndexes(), before) << "a resize selects nothing";
+    EXPECT_EQ(grid->contentView()->frameSize().width(), grid->layout().cellsWidth());
+
+    // Past the minimum, then released far from any edge: the next click selects.
+    const QPoint edge2(int(grid->layout().columnX(2)) - 1, 9);
+    QTest::mouseMove(header, edge2);
+    QTest::mousePress(header, Qt::LeftButton, {}, edge2);
+    QTest::mouseMove(header, edge2 - QPoint(60, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, columnHeaderPoint(5));
+    EXPECT_EQ(grid->widthForColumn(1), 20);
+    EXPECT_FALSE(header->canResize());
+    QTest::mouseClick(header, Qt::LeftButton, {}, columnHeaderPoint(5));
+    EXPECT_EQ(columns(), IndexSet(5));
+
+    // Rows are never resized: the row strip has no bands.
+    EXPECT_EQ(grid->rowHeaderView()->resizeColumnAtPoint(QPointF(38, 19)), NotFound);
+}
+
+TEST_F(TableGridTest, PicturesOfTheSelection)
+{
+    source.colours.insert({0, 0}, QColor(255, 240, 200));
+    grid->reloadData();
+    click(1, 2);
+    click(3, 5, Qt::ShiftModifier);
+    ASSERT_TRUE(grid->isFocusedForDrawing());
+    const QImage focused = grid->grab().toImage();
+    TestSupport::saveScreenshot(grid->grab(), "table-grid-focused-selection.png");
+    // The grab handle at the bottom-right corner of the selection is solid.
+    const QRectF handle = grid->contentView()->grabHandleRect();
+    const QPoint handleCentre = grid->gridPointFromContent(handle.center()).toPoint();
+    EXPECT_EQ(focused.pixelColor(handleCentre), grid->selectionColor());
+    EXPECT_EQ(focused.pixelColor(grid->frameOfCellAtColumnRow(0, 0).center().toPoint() + QPoint(20, 0)),
+              QColor(255, 240, 200));
+
+    // Unfocused: a grey outline and no handle.
+    auto *other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus();
+    ASSERT_FALSE(grid->isFocusedForDrawing());
+    const QImage grey = grid->grab().toImage();
+    TestSupport::saveScreenshot(grid->grab(), "table-grid-unfocused-selection.png");
+    const QColor atHandle = grey.pixelColor(handleCentre);
+    EXPECT_NE(atHandle, grid->selectionColor());
+    const QPoint outline = grid->frameOfCellAtColumnRow(2, 2).topLeft().toPoint() + QPoint(10, 0);
+    const QColor outlineColour = grey.pixelColor(outline);
+    EXPECT_EQ(outlineColour.red(), outlineColour.blue()) << "the unfocused selection is grey";
+
+    // A selected header is tinted.
+    QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, columnHeaderPoint(2));
+    const QImage header = grid->grab().toImage();
+    TestSupport::saveScreenshot(grid->grab(), "table-grid-selected-header.png");
+    const QPoint selectedHeader = grid->headerRectOfColumn(2).topLeft().toPoint() + QPoint(3, 3);
+    const QPoint plainHeader = grid->headerRectOfColumn(4).topLeft().toPoint() + QPoint(3, 3);
+    EXPECT_GT(header.pixelColor(selectedHeader).blue() - header.pixelColor(selectedHeader).red(), 30);
+    EXPECT_EQ(header.pixelColor(plainHeader).red(), header.pixelColor(plainHeader).blue());
+}
+
+TEST_F(TableGridTest, LongTextsAreCutAndEmptyValuesDrawWhite)
+{
+    source.values.insert({0, 0}, QString(200, QChar('W')));
+    source.values.insert({1, 0}, QVariant());
+    grid->reloadData();
+    const QImage image = grid->grab().toImage();
+    const QRect next = grid->frameOfCellAtColumnRow(1, 0).toRect().adjusted(2, 2, -3, -3);
+    for (int x = next.left(); x < next.right(); x += 3)
+        EXPECT_EQ(image.pixelColor(x, next.center().y()), QColor(Qt::white)) << x;
+}
