@@ -31,6 +31,8 @@ constexpr std::array<XmlEntity, 5> XmlEntities = {{{u'"', QLatin1String("&quot;"
 // The entity of an XML special character, or empty.
 QLatin1String xmlEntity(QChar c)
 {
+    if (c.unicode() > u'>')
+        return {};
     for (const XmlEntity &e : XmlEntities)
         if (e.character == c)
             return e.entity;
@@ -42,25 +44,35 @@ QLatin1String xmlEntity(QChar c)
 void BRTMutableStringExtension::HTMLEntities(QString &self)
 {
     QString out;
-    out.reserve(self.size() + self.size() / 8);
-    for (qsizetype i = 0; i < self.size(); ++i) {
-        const QChar c = self.at(i);
-        const char16_t u = c.unicode();
+    out.reserve(self.size() + self.size() / 4);
+    const QChar *data = self.constData();
+    const qsizetype size = self.size();
+    qsizetype plainStart = 0; // characters that stay are copied a run at a time
+    const auto flush = [&](qsizetype i) { out.append(data + plainStart, i - plainStart); };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = data[i].unicode();
+        if (u < 0xA0 && u != u'\n' && u != u'"' && u != u'&' && u != u'<' && u != u'>')
+            continue;
+        if (u > 0xFFEF && !data[i].isHighSurrogate())
+            continue;
+        flush(i);
         if (u == u'\n') {
-            out += QLatin1String("<br>");
-        } else if (u == u'"' || u == u'&' || u == u'<' || u == u'>') {
-            out += xmlEntity(c);
-        } else if (u >= 0xA0 && u <= 0xFF) {
-            out += QLatin1Char('&') + QLatin1String(Latin1EntityNames[u - 0xA0]) + QLatin1Char(';');
-        } else if (c.isHighSurrogate() && i + 1 < self.size() && self.at(i + 1).isLowSurrogate()) {
-            out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, self.at(i + 1)));
-            ++i;
-        } else if (u >= 0x100 && u <= 0xFFEF) {
-            out += QStringLiteral("&#%1;").arg(int(u));
+            out.append(QLatin1String("<br>"));
+        } else if (u < 0xA0) {
+            out.append(xmlEntity(data[i]));
+        } else if (u <= 0xFF) {
+            out.append(QLatin1Char('&')).append(QLatin1String(Latin1EntityNames[u - 0xA0])).append(QLatin1Char(';'));
         } else {
-            out += c;
+            char32_t codePoint = u;
+            if (data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()) {
+                codePoint = QChar::surrogateToUcs4(data[i], data[i + 1]);
+                ++i;
+            }
+            out.append(QLatin1String("&#")).append(QString::number(uint(codePoint))).append(QLatin1Char(';'));
         }
+        plainStart = i + 1;
     }
+    flush(size);
     self = out;
 }
 
@@ -68,13 +80,16 @@ void BRTMutableStringExtension::XMLEntities(QString &self)
 {
     QString out;
     out.reserve(self.size() + self.size() / 8);
-    for (const QChar c : std::as_const(self)) {
-        const QLatin1String entity = xmlEntity(c);
+    const QChar *data = self.constData();
+    qsizetype plainStart = 0;
+    for (qsizetype i = 0; i < self.size(); ++i) {
+        const QLatin1String entity = xmlEntity(data[i]);
         if (entity.isEmpty())
-            out += c;
-        else
-            out += entity;
+            continue;
+        out.append(data + plainStart, i - plainStart).append(entity);
+        plainStart = i + 1;
     }
+    out.append(data + plainStart, self.size() - plainStart);
     self = out;
 }
 

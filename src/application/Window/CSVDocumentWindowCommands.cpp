@@ -8,6 +8,7 @@
 #include "RowColumn/RowColumnCommandsInstaller.h"
 #include "Pasteboard/CSVPasteboardCommands.h"
 #include "FindSortCommands.h"
+#include "LicenseMenuCommand.h"
 
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.
@@ -20,4 +21,5 @@ void installDocumentCommands(CSVDocumentWindow &window)
     installPasteboardCommands(window);
     installColumnMenuCommands(window);
     installFindSortCommands(window);
+    installLicenseMenuCommand(window);
 }

@@ -1,0 +1,133 @@
+#include "BRTLicenseWindowController.h"
+#include "BRTNSMutableAttributedStringExtensions.h"
+#include "TestSupport.h"
+#include "TextStorage.h"
+#include "URLTextView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+void sendMouse(URLTextView *view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
+QColor colorAt(URLTextView *view, qint64 index)
+{
+    return TextStorage(view->document()).attributeAtIndex(TextAttribute::ForegroundColor, index).value<QColor>();
+}
+
+// A view showing `text` with its addresses linked, shown at 400 x 200.
+struct LinkedView
+{
+    explicit LinkedView(const QString &text)
+    {
+        view.document()->setPlainText(text);
+        TextStorage storage(view.document());
+        BRTNSMutableAttributedStringExtensions::detectURLs(storage, Qt::blue);
+        view.resize(400, 200);
+        view.show();
+        QApplication::processEvents();
+        view.setLinkOpener([this](const QUrl &url) { opened.append(url); });
+    }
+    QPointF centreOf(const QString &word)
+    {
+        const qint64 at = view.document()->toPlainText().indexOf(word);
+        return view.rectsForRange({at, word.size()}).value(0).center();
+    }
+    URLTextView view;
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST(BRTLicenseWindowController, ShowsTheLicenceWithItsAddressesLinkedInBlue)
+{
+    BRTLicenseWindowController *controller = BRTLicenseWindowController::sharedLicenseWindow();
+    EXPECT_EQ(controller, BRTLicenseWindowController::sharedLicenseWindow());
+    EXPECT_EQ(controller->window()->windowTitle(), "Tabwright Licence Agreement");
+    const TextStorage storage(controller->textView()->document());
+    QStringList links;
+    for (qint64 i = 0; i < storage.length();) {
+        TextRange run;
+        const QVariant link = storage.attributeAtIndex(TextAttribute::Link, i, &run);
+        if (link.isValid()) {
+            links << link.toUrl().toString();
+            EXPECT_EQ(storage.attributeAtIndex(TextAttribute::ForegroundColor, i).value<QColor>(), QColor(Qt::blue));
+        }
+        i = run.end();
+    }
+    EXPECT_TRUE(links.contains("http://www.tabwright.example"));
+    EXPECT_TRUE(links.contains("mailto:licence@tabwright.example"));
+    EXPECT_TRUE(links.contains("ftp://ftp.tabwright.example"));
+    EXPECT_TRUE(links.contains("https://www.qt.io/licensing/"));
+    controller->showLicenseWindow();
+    EXPECT_TRUE(controller->window()->isVisible());
+    TestSupport::saveWindowScreenshot(controller->window(), "licence-window.png");
+    controller->window()->hide();
+}
+
+TEST(URLTextView, AClickOnALinkOpensItOnce)
+{
+    LinkedView linked("Read www.example.org today");
+    const qint64 at = 5;
+    const QPointF link = linked.centreOf("www.example.org");
+    sendMouse(&linked.view, QEvent::MouseButtonPress, link, Qt::LeftButton);
+    EXPECT_EQ(colorAt(&linked.view, at), URLTextView::pressedLinkColor());
+    sendMouse(&linked.view, QEvent::MouseButtonRelease, link, Qt::NoButton);
+    EXPECT_EQ(linked.opened, QList<QUrl>{QUrl("http://www.example.org")});
+    EXPECT_EQ(colorAt(&linked.view, at), URLTextView::visitedLinkColor());
+    EXPECT_EQ(colorAt(&linked.view, at + 14), URLTextView::visitedLinkColor());
+    EXPECT_EQ(colorAt(&linked.view, 0), QColor()); // the plain text keeps its colour
+}
+
+TEST(URLTextView, DraggingOffALinkOpensNothing)
+{
+    LinkedView linked("Read www.example.org today");
+    const QPointF link = linked.centreOf("www.example.org");
+    const QPointF away = linked.centreOf("today") + QPointF(0, 60);
+    sendMouse(&linked.view, QEvent::MouseButtonPress, link, Qt::LeftButton);
+    sendMouse(&linked.view, QEvent::MouseMove, away, Qt::LeftButton);
+    EXPECT_EQ(colorAt(&linked.view, 5), URLTextView::visitedLinkColor());
+    sendMouse(&linked.view, QEvent::MouseMove, link, Qt::LeftButton);
+    EXPECT_EQ(colorAt(&linked.view, 5), URLTextView::pressedLinkColor());
+    sendMouse(&linked.view, QEvent::MouseMove, away, Qt::LeftButton);
+    sendMouse(&linked.view, QEvent::MouseButtonRelease, away, Qt::NoButton);
+    EXPECT_TRUE(linked.opened.isEmpty());
+    EXPECT_EQ(colorAt(&linked.view, 5), URLTextView::visitedLinkColor());
+}
+
+TEST(URLTextView, PlainTextSelectsAndTheHandShowsOnlyOverVisibleLinks)
+{
+    QString text = "Plain words first mailto:a@b.c\n";
+    for (int i = 0; i < 60; ++i)
+        text += "filler line\n";
+    text += "www.last.example";
+    LinkedView linked(text);
+    sendMouse(&linked.view, QEvent::MouseButtonPress, linked.centreOf("Plain") - QPointF(10, 0), Qt::LeftButton);
+    sendMouse(&linked.view, QEvent::MouseMove, linked.centreOf("first"), Qt::LeftButton);
+    sendMouse(&linked.view, QEvent::MouseButtonRelease, linked.centreOf("first"), Qt::NoButton);
+    EXPECT_TRUE(linked.view.textCursor().hasSelection());
+    EXPECT_TRUE(linked.opened.isEmpty());
+
+    // Only the mail link is in view.
+    QList<QRectF> rects = linked.view.linkCursorRects();
+    ASSERT_EQ(rects.size(), 1);
+    EXPECT_TRUE(rects.first().contains(linked.centreOf("mailto:a@b.c")));
+    sendMouse(&linked.view, QEvent::MouseMove, linked.centreOf("mailto:a@b.c"), Qt::NoButton);
+    EXPECT_EQ(linked.view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    sendMouse(&linked.view, QEvent::MouseMove, linked.centreOf("first"), Qt::NoButton);
+    EXPECT_NE(linked.view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    // Scrolled to the end, only the last link is.
+    linked.view.verticalScrollBar()->setValue(linked.view.verticalScrollBar()->maximum());
+    rects = linked.view.linkCursorRects();
+    ASSERT_EQ(rects.size(), 1);
+    EXPECT_TRUE(rects.first().contains(linked.centreOf("www.last.example")));
+}
