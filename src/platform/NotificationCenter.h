@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
@@ -18,12 +19,15 @@ class QObject;
 
 // One posted notification. `object` is the sender as the poster passed it;
 // observers compare it by address, so poster and observer must name the
-// sender through the same pointer type.
+// sender through the same pointer type. Some notifications carry a value
+// (a number) in place of a sender: `objectValue`, which no sender filter
+// matches.
 struct Notification
 {
     QString name;
     const void *object = nullptr;
     QVariantMap userInfo;
+    QVariant objectValue;
 };
 
 class NotificationCenter

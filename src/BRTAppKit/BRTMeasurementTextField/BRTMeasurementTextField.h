@@ -1,6 +1,7 @@
-// The measurement text field. For now it is only the home of the library's
-// strings table for its string helpers: the word that marks a copy in a
-// unique name ("Name copy"), looked up by the key below.
+// The measurement text field. For now it is only the home of two strings
+// tables: its own, with the text between a number and its unit suffix,
+// and the library's table for its string helpers, with the word that marks
+// a copy in a unique name ("Name copy").
 #pragma once
 
 #include <QString>
@@ -8,6 +9,9 @@
 class BRTMeasurementTextField
 {
 public:
+    static QString tableName() { return QStringLiteral("BRTMeasurementTextField"); }
+    static inline const QString SeparatorCharKey = QStringLiteral("BRTMeasurementTextFieldSeparatorChar");
+
     static QString stringExtensionsTableName() { return QStringLiteral("BRTNSStringExtensions"); }
 
     static inline const QString CopyStringKey = QStringLiteral("ACopyString");

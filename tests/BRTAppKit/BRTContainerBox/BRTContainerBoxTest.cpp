@@ -1,6 +1,8 @@
 #include "BRTContainerBox.h"
 
 #include "BRTMeasurementTextField.h"
+#include "BRTMeasurementUnits.h"
+#include "BRTNumberValueFormatter.h"
 #include "BRTNumberTextField.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
@@ -259,11 +261,16 @@ TEST(LibraryStringsTest, TablesAreFoundThroughTheirTextFieldClasses)
         {BRTNumberTextField::tableName(), BRTNumberTextField::DegreeCharKey, QString(QChar(0x00B0))},
         {BRTNumberTextField::tableName(), BRTNumberTextField::PDICharKey, " dpi"},
         {BRTMeasurementTextField::stringExtensionsTableName(), BRTMeasurementTextField::CopyStringKey, "copy"},
+        {BRTMeasurementTextField::tableName(), BRTMeasurementTextField::SeparatorCharKey, " "},
     };
     for (const Case &c : cases)
         EXPECT_EQ(StringsTable::localizedString(c.table, c.key), c.text) << qPrintable(c.key);
     EXPECT_EQ(BRTNumberTextField::PDICharKey, "BRTNumberTextFieldPDIChar");
     EXPECT_EQ(BRTMeasurementTextField::stringExtensionsTableName(), "BRTNSStringExtensions");
+    // The formatters below the text fields read the same tables.
+    EXPECT_EQ(BRTNumberValueFormatter::SignTableName, BRTNumberTextField::tableName());
+    EXPECT_EQ(BRTMeasurementLib::SeparatorTableName, BRTMeasurementTextField::tableName());
+    EXPECT_EQ(BRTMeasurementLib::SeparatorKey, BRTMeasurementTextField::SeparatorCharKey);
 }
 
 TEST(ContainerBoxTest, ScreenshotOfTheDuplicateRowsBar)

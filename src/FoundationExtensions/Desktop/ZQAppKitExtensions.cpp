@@ -1,0 +1,21 @@
+#include "ZQAppKitExtensions.h"
+
+#include "ColorArchive.h"
+#include "UserDefaults.h"
+
+void ZQAppKitExtensions::setColorForKey(UserDefaults &self, const QColor &color, const QString &key)
+{
+    if (!color.isValid()) {
+        self.removeObjectForKey(key);
+        return;
+    }
+    self.setObjectForKey(ColorArchive::archivedData(color), key);
+}
+
+QColor ZQAppKitExtensions::colorForKey(const UserDefaults &self, const QString &key)
+{
+    const QByteArray data = self.dataForKey(key);
+    if (data.isEmpty())
+        return {};
+    return ColorArchive::colorWithArchivedData(data).value_or(QColor());
+}

@@ -1,0 +1,14 @@
+// Colours in the user defaults, stored as the project's one colour archive.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class UserDefaults;
+
+namespace ZQAppKitExtensions {
+// An invalid colour removes the key.
+void setColorForKey(UserDefaults &self, const QColor &color, const QString &key);
+// An invalid colour when the key holds no colour.
+QColor colorForKey(const UserDefaults &self, const QString &key);
+} // namespace ZQAppKitExtensions

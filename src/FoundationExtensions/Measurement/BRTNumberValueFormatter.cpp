@@ -1,0 +1,60 @@
+#include "BRTNumberValueFormatter.h"
+
+#include "BRTMeasurementNumberFormatter.h"
+#include "KeyedArchive.h"
+#include "StringsTable.h"
+
+BRTNumberValueFormatter::BRTNumberValueFormatter()
+{
+    setNewFormatString();
+}
+
+void BRTNumberValueFormatter::setShowNumberType(qint32 showType)
+{
+    m_showType = showType;
+    setNewFormatString();
+}
+
+void BRTNumberValueFormatter::setNumberOfDigitsAfterPoint(quint32 digits)
+{
+    m_numberOfDigitsAfterPoint = digits;
+    setNewFormatString();
+}
+
+void BRTNumberValueFormatter::setNewFormatString()
+{
+    QString pattern = QStringLiteral("#0") + BRTFractionPattern(m_numberOfDigitsAfterPoint);
+    if (m_showType != Plain) {
+        const QString key = m_showType == Percent  ? QStringLiteral("BRTNumberTextFieldPercentChar")
+                            : m_showType == Degree ? QStringLiteral("BRTNumberTextFieldDegreeChar")
+                                                   : QStringLiteral("BRTNumberTextFieldPDIChar");
+        // Quoted, so a percent sign is a sign and never scales the value.
+        pattern += quotedLiteral(StringsTable::localizedString(SignTableName, key));
+    }
+    setFormat(pattern);
+}
+
+void BRTNumberValueFormatter::encodeWithCoder(QCborMap &coder) const
+{
+    NumberFormatter::encodeWithCoder(coder);
+    KeyedArchive::encodeInt64ForKey(coder, ShowTypeKey, m_showType);
+    KeyedArchive::encodeInt64ForKey(coder, DigitsKey, m_numberOfDigitsAfterPoint);
+}
+
+void BRTNumberValueFormatter::initWithCoder(const QCborMap &coder)
+{
+    NumberFormatter::initWithCoder(coder);
+    m_showType = qint32(KeyedArchive::decodeInt64ForKey(coder, ShowTypeKey, Percent));
+    m_numberOfDigitsAfterPoint = quint32(KeyedArchive::decodeInt64ForKey(coder, DigitsKey, 2));
+    setNewFormatString();
+}
+
+QVariant BRT0_1to0_100ValueTransformer::transformedValue(const QVariant &value) const
+{
+    return double(value.toFloat() * 100.0f);
+}
+
+QVariant BRT0_1to0_100ValueTransformer::reverseTransformedValue(const QVariant &value) const
+{
+    return double(value.toFloat() / 100.0f);
+}
