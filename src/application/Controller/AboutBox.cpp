@@ -14,6 +14,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     setWindowTitle(localizedString(QStringLiteral("LSAboutTitle")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 16);
+    setMinimumWidth(420);
     auto *name = new QLabel(InfoDictionary::stringForKey(InfoDictionary::BundleName));
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.8);

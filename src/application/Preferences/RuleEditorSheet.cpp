@@ -59,8 +59,11 @@ RuleEditorSheet::RuleEditorSheet(QWidget *parent) : QDialog(parent)
 
 void RuleEditorSheet::clearMatchError()
 {
+    if (matchErrorField->isHidden())
+        return;
     matchErrorField->clear();
     matchErrorField->hide();
+    adjustSize();
 }
 
 void RuleEditorSheet::abortRuleEditor(qint64 tag)
@@ -70,6 +73,7 @@ void RuleEditorSheet::abortRuleEditor(qint64 tag)
         if (!error.isEmpty()) {
             matchErrorField->setText(preferencesText("CellColorPrefInvalidRegex").arg(error));
             matchErrorField->show();
+            adjustSize();
             matchTextField->setFocus();
             return;
         }
