@@ -92,5 +92,7 @@ void setDefaultTableFont(const QFont &font)
 {
     UserDefaults *defaults = UserDefaults::standardUserDefaults();
     defaults->setObjectForKey(BRTNSFont_Extension::fullDisplayName(font), TBWDefaultFontNameKey);
-    defaults->setDoubleForKey(QFontInfo(font).pointSizeF(), TBWDefaultFontSizeAsFloatKey);
+    // The size asked for: the resolved one is rounded to whole pixels.
+    defaults->setDoubleForKey(font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF(),
+                              TBWDefaultFontSizeAsFloatKey);
 }

@@ -53,6 +53,7 @@ QWidget *buildView(GeneralPreferencePanel &pane)
     fontRow->addWidget(new QLabel(preferencesText("GeneralPrefDefaultFont")));
     pane.defaultFontLabel = new QLabel;
     pane.defaultFontLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pane.defaultFontLabel->setMinimumWidth(260);
     fontRow->addWidget(pane.defaultFontLabel, 1);
     pane.changeFontButton = new QPushButton(preferencesText("GeneralPrefChangeFont"));
     fontRow->addWidget(pane.changeFontButton);
@@ -66,6 +67,15 @@ QWidget *buildView(GeneralPreferencePanel &pane)
     layout->addLayout(resetRow);
     layout->addStretch(1);
     return view;
+}
+
+// The font dialog picks the first face of a family for a font that names
+// none; the face the font resolves to is the one to show.
+QFont fontWithItsFace(QFont font)
+{
+    if (font.styleName().isEmpty())
+        font.setStyleName(QFontInfo(font).styleName());
+    return font;
 }
 
 } // namespace
@@ -136,7 +146,7 @@ void GeneralPreferencePanel::willSelect()
 void GeneralPreferencePanel::panelDidBecomeMain()
 {
     if (m_fontDialog && m_fontDialog->isVisible())
-        m_fontDialog->setCurrentFont(defaultFont());
+        m_fontDialog->setCurrentFont(fontWithItsFace(defaultFont()));
 }
 
 void GeneralPreferencePanel::autoSavePopUpChanged()
@@ -170,7 +180,7 @@ void GeneralPreferencePanel::changeDefaultFont()
         m_fontDialog->setModal(false);
         connect(m_fontDialog, &QFontDialog::fontSelected, this, &GeneralPreferencePanel::changeFont);
     }
-    m_fontDialog->setCurrentFont(defaultFont());
+    m_fontDialog->setCurrentFont(fontWithItsFace(defaultFont()));
     m_fontDialog->show();
     m_fontDialog->raise();
     m_fontDialog->activateWindow();
@@ -190,7 +200,8 @@ QFont GeneralPreferencePanel::defaultFont()
 void GeneralPreferencePanel::updateFontLabel()
 {
     const QFont font = defaultFont();
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
     defaultFontLabel->setText(QStringLiteral("%1 %2 %3")
-                                  .arg(BRTNSFont_Extension::fullDisplayName(font), QString::number(QFontInfo(font).pointSizeF(), 'g'),
+                                  .arg(BRTNSFont_Extension::fullDisplayName(font), QString::number(size, 'g'),
                                        BRTMeasurementUnitDisplayName(BRTPointUnit)));
 }
