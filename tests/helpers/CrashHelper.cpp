@@ -5,12 +5,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 int main(int argc, char **argv)
 {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // A core_pattern that pipes to a collector ignores the limit; this does not.
+    prctl(PR_SET_DUMPABLE, 0);
     if (argc < 2)
         return 2;
     CrashLog::installHandler(QString::fromLocal8Bit(argv[1]));

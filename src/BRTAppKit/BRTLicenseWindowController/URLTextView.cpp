@@ -3,6 +3,7 @@
 #include "TextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -27,6 +28,12 @@ URLTextView::URLTextView(QWidget *parent)
     setOpenExternalLinks(false);
     setReadOnly(true);
     viewport()->setMouseTracking(true);
+    // Scrolling moves links under a resting pointer.
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_tracked && viewport()->underMouse())
+                updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+        });
 }
 
 std::optional<URLTextView::Link> URLTextView::linkAt(const QPoint &viewportPoint) const

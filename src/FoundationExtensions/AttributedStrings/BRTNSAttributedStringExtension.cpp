@@ -82,6 +82,23 @@ bool endsRightToLeft(const QString &text)
     return level != 0;
 }
 
+// How many characters from the logical start of a right-to-left line fit
+// into `room`: they stand at its right end, so the room is measured from there.
+int rightToLeftCut(const QTextLine &line, qint64 lineLength, qreal room)
+{
+    const qreal start = line.cursorToX(0);
+    int low = 0;
+    int high = int(lineLength);
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (std::abs(start - line.cursorToX(middle)) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 int sign(int comparison)
 {
     return (comparison > 0) - (comparison < 0);
@@ -113,15 +130,18 @@ FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rect
         if (lineWidth <= width && lineWidth + ellipsisWidth <= width) {
             placement.drawnWidth = lineWidth + ellipsisWidth;
         } else {
-            const bool rtl = placement.rightToLeft;
-            int cut = first.line.xToCursor(rtl ? ellipsisWidth : width - ellipsisWidth, QTextLine::CursorOnCharacter);
+            const auto cutAt = [&](qreal room) {
+                return placement.rightToLeft ? rightToLeftCut(first.line, lineLength, room)
+                                             : first.line.xToCursor(room, QTextLine::CursorOnCharacter);
+            };
+            int cut = cutAt(width - ellipsisWidth);
             if (cut == 0) {
-                cut = first.line.xToCursor(rtl ? 0 : width, QTextLine::CursorOnCharacter);
+                cut = cutAt(width);
                 placement.ellipsis = false;
             }
-            const qreal x = first.line.cursorToX(cut);
             placement.glyphCount = cut;
-            placement.drawnWidth = (rtl ? width - x : x) + (placement.ellipsis ? ellipsisWidth : 0);
+            placement.drawnWidth = std::abs(first.line.cursorToX(cut) - first.line.cursorToX(0))
+                + (placement.ellipsis ? ellipsisWidth : 0);
         }
     }
     qreal x = rectangle.x();

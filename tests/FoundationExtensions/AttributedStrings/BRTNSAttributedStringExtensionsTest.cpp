@@ -153,22 +153,38 @@ TEST(BRTNSAttributedStringExtension, FirstLineIsPlacedAndCutToTheRectangle)
     EXPECT_LT(cut.glyphCount, longLine.length());
     EXPECT_LE(cut.drawnWidth, 60);
 
+    // Right-to-left text is cut too, from its logical end.
+    const AttributedString hebrew(QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
+                                                    "\xD7\x92\xD7\x93\xD7\x95\xD7\x9C \xD7\x95\xD7\xA8\xD7\x97\xD7\x91"));
+    const FirstLinePlacement rtl = placeFirstLine(hebrew, QRectF(0, 0, 40, 20), 0, false);
+    EXPECT_TRUE(rtl.rightToLeft);
+    EXPECT_TRUE(rtl.ellipsis);
+    EXPECT_LT(rtl.glyphCount, hebrew.length());
+    EXPECT_GT(rtl.glyphCount, 0);
+    EXPECT_LE(rtl.drawnWidth, 40 + 1);
+    EXPECT_GT(rtl.drawnWidth, 10);
+    EXPECT_FALSE(placeFirstLine(AttributedString("abc \xD7\xA9 xyz\nmore"), QRectF(0, 0, 10, 20), 0, false).rightToLeft);
+
     // Drawn, nothing goes beyond the rectangle's right edge.
-    QImage image(200, 30, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        drawInRectangleAlignmentVerticallyCentered(longLine, painter, QRectF(0, 0, 60, 30), 0, true);
-    }
-    bool inkInside = false;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == Qt::white)
-                continue;
-            EXPECT_LE(x, 61) << "ink at " << x << "," << y;
-            inkInside = true;
+    const auto drawnInkWithin = [](const AttributedString &text, int width, const QString &picture) {
+        QImage image(200, 30, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            drawInRectangleAlignmentVerticallyCentered(text, painter, QRectF(0, 0, width, 30), 0, true);
         }
-    }
-    EXPECT_TRUE(inkInside);
-    TestSupport::saveScreenshot(QPixmap::fromImage(image), "first-line-cut.png");
+        TestSupport::saveScreenshot(QPixmap::fromImage(image), picture);
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != Qt::white)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int right = drawnInkWithin(longLine, 60, "first-line-cut.png");
+    EXPECT_GT(right, 30);
+    EXPECT_LE(right, 61);
+    const int rightRtl = drawnInkWithin(hebrew, 60, "first-line-cut-rtl.png");
+    EXPECT_GT(rightRtl, 30);
+    EXPECT_LE(rightRtl, 61);
 }
