@@ -27,6 +27,18 @@ RuleRegex::RuleRegex(const QString &pattern, bool caseInsensitive)
 
 RuleRegex::~RuleRegex() = default;
 
+QString RuleRegex::compileError(const QString &pattern, bool caseInsensitive)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    const icu::UnicodeString source(reinterpret_cast<const char16_t *>(pattern.utf16()), int32_t(pattern.size()));
+    const std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+    if (U_SUCCESS(status))
+        return {};
+    return QStringLiteral("%1 (offset %2)").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
+}
+
 bool RuleRegex::findIn(QStringView text)
 {
     if (!m_matcher || isSetAside() || text.size() > std::numeric_limits<int32_t>::max())

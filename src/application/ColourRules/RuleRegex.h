@@ -31,6 +31,10 @@ public:
     bool findIn(QStringView text);
 
     bool isValid() const { return m_matcher != nullptr; }
+
+    // Why `pattern` does not compile (the regex engine's error name and the
+    // offset); empty when it compiles.
+    static QString compileError(const QString &pattern, bool caseInsensitive);
     bool isSetAside() const { return m_timeOuts >= TimeOutsBeforeSetAside; }
 
     // Limit of one search, in the regex engine's time units (roughly tens

@@ -1,6 +1,15 @@
 #include "AppController.h"
 
+#include "AboutBox.h"
+#include "ApplicationCommands.h"
 #include "ApplicationDefaults.h"
+#include "BRTCrashReporter.h"
+#include "BRTFeedbackProvider.h"
+#include "BRTPreferenceWindowController.h"
+#include "BRTWindow.h"
+#include "CellColorPrefPanel.h"
+#include "GeneralPreferencePanel.h"
+#include "StringsTable.h"
 #include "BRTEncodingManager.h"
 #include "CSVDocument.h"
 #include "CSVDocumentWindow.h"
@@ -13,6 +22,9 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QScreen>
+#include <QUrl>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -34,19 +46,37 @@ AppController::AppController(QObject *parent) : QObject(parent)
     CSVDocument::setEncodingForFileFunction(&BRTEncodingManager::encodingForFile);
 }
 
-AppController::~AppController() = default;
+
+AppController::~AppController()
+{
+    delete m_aboutBoxWindow;
+}
 
 void AppController::applicationWillFinishLaunching()
 {
-    registerGeneralPreferenceDefaults();
-    // Registers the cell-colour defaults too.
+    // Registers the rule list and colours before the colour pane reads them.
     CSVRulesManager::initialize();
     if (m_documentController)
         return;
+    // The colour dialogs of the colour wells always offer opacity.
+    m_preferenceWindowController = new BRTPreferenceWindowController(TabwrightPreferenceWindowAutosaveName, 7);
+    m_preferenceWindowController->setParent(this);
+    GeneralPreferencePanel::registerViews();
+    CellColorPrefPanel::registerViews();
+    m_preferenceWindowController->addPaneWithIdentifier(
+        BRTPreferencePanel::initWithNibNameAndIndentifier<GeneralPreferencePanel>(GeneralPreferencePanelNib,
+                                                                                  GeneralPreferencePanelIdentifier),
+        GeneralPreferencePanelIdentifier);
+    m_preferenceWindowController->addPaneWithIdentifier(
+        BRTPreferencePanel::initWithNibNameAndIndentifier<CellColorPrefPanel>(CellColorPrefPanelNib,
+                                                                              CellColorPrefPanelIdentifier),
+        CellColorPrefPanelIdentifier);
+
     m_documentController = new DocumentController(this);
     m_documentController->setWindowMaker([this](CSVDocument *document) -> QWidget * {
         CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document);
         installDocumentControllerCommands(*window, *this);
+        installApplicationCommands(*window, *this);
         window->updateActionStates();
         return window;
     });
@@ -63,7 +93,52 @@ void AppController::openDocumentsAtLaunch(const QStringList &files)
         m_documentController->newDocument();
 }
 
-void AppController::applicationDidFinishLaunching() {}
+void AppController::applicationDidFinishLaunching()
+{
+    BRTCrashReporter::checkForCrash();
+}
+
+void AppController::showPreferences()
+{
+    if (!m_preferenceWindowController)
+        return;
+    QWidget *window = m_preferenceWindowController->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppController::showAboutBox()
+{
+    if (!m_aboutBoxWindow)
+        m_aboutBoxWindow = new AboutBox;
+    m_aboutBoxWindow->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = m_aboutBoxWindow->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        m_aboutBoxWindow->move(frame.topLeft());
+    }
+    m_aboutBoxWindow->show();
+    m_aboutBoxWindow->raise();
+    m_aboutBoxWindow->activateWindow();
+}
+
+void AppController::showSendFeedbackDialog()
+{
+    BRTFeedbackProvider::showFeedbackProviderDialog();
+}
+
+QString AppController::webLink()
+{
+    return localizedString(QStringLiteral("LSLink"), QStringLiteral("Localizable")).trimmed();
+}
+
+void AppController::visitURL()
+{
+    const QUrl url(webLink());
+    if (url.isValid() && !url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
 
 void AppController::openFilesFromAnotherStart(const QStringList &files)
 {

@@ -12,9 +12,14 @@
 #include <QObject>
 #include <QStringList>
 
+class AboutBox;
+class BRTPreferenceWindowController;
 class CSVDocument;
 class DocumentController;
 class QMenu;
+
+// The autosave name of the shared preferences window.
+inline const QString TabwrightPreferenceWindowAutosaveName = QStringLiteral("TabwrightPreferenceWindowController");
 
 class AppController : public QObject
 {
@@ -24,13 +29,15 @@ public:
     explicit AppController(QObject *parent = nullptr);
     ~AppController() override;
 
-    // Registers the preference panes' defaults and makes the document
+    // Makes the shared preferences window with the general and the cell
+    // colour panes (whose making registers their defaults), then the document
     // controller.
     void applicationWillFinishLaunching();
     // Opens the documents of the last run, then `files` (each through the open
     // assistant); with none of either, an untitled document when
     // applicationShouldOpenUntitledFile().
     void openDocumentsAtLaunch(const QStringList &files);
+    // Offers to send the report of a crash of the last run.
     void applicationDidFinishLaunching();
     // Files that a later start of the application handed over: opened as the
     // command line's are, once no dialog is waiting for an answer. With
@@ -54,6 +61,18 @@ public:
     // Reopening needs a document with a file.
     bool validateReopenWithEncoding(CSVDocument *document = nullptr) const;
 
+    BRTPreferenceWindowController *preferenceWindowController() const { return m_preferenceWindowController; }
+    // Edit > Preferences…: the preferences window, in front.
+    void showPreferences();
+    // Help > About Tabwright: the about box (made once), centred.
+    void showAboutBox();
+    AboutBox *aboutBoxWindow() const { return m_aboutBoxWindow; }
+    // Help > Send Feedback…
+    void showSendFeedbackDialog();
+    // Help > Tabwright Website: the address of "LSLink"; nothing when empty.
+    void visitURL();
+    static QString webLink();
+
     // File > Quit: asks about unsaved changes, records the open documents
     // for the next start and quits; a Cancel keeps everything open.
     void terminate();
@@ -62,6 +81,8 @@ private:
     void openHandedOverFiles();
 
     DocumentController *m_documentController = nullptr;
+    BRTPreferenceWindowController *m_preferenceWindowController = nullptr;
+    AboutBox *m_aboutBoxWindow = nullptr;
     QStringList m_handedOverFiles;
     bool m_frontRequested = false;
 };

@@ -492,15 +492,7 @@ void CSVDocumentWindow::showContextMenuForTableHeaderView(CSVTableColumnHeaderVi
 
 QFont CSVDocumentWindow::defaultTableFont()
 {
-    const UserDefaults *defaults = UserDefaults::standardUserDefaults();
-    const QString family = defaults->stringForKey(TBWDefaultFontNameKey);
-    const double size = defaults->doubleForKey(TBWDefaultFontSizeAsFloatKey);
-    if (!family.isEmpty() && size > 0 && QFontDatabase::families().contains(family)) {
-        QFont font(family);
-        font.setPointSizeF(size);
-        return font;
-    }
-    return QApplication::font();
+    return ::defaultTableFont();
 }
 
 QFont CSVDocumentWindow::tableViewFont() const

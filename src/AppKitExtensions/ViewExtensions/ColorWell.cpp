@@ -1,0 +1,56 @@
+#include "ColorWell.h"
+
+#include "BRTNSColorExtension.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace {
+
+constexpr int kSwatchInset = 5;
+
+} // namespace
+
+ColorWell::ColorWell(QWidget *parent) : QToolButton(parent)
+{
+    setMinimumSize(44, 24);
+    connect(this, &QToolButton::clicked, this, &ColorWell::activate);
+}
+
+void ColorWell::setColor(const QColor &color)
+{
+    if (!color.isValid() || color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void ColorWell::activate()
+{
+    auto *dialog = new QColorDialog(m_color, this);
+    dialog->setOption(QColorDialog::ShowAlphaChannel);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor &color) {
+        if (!color.isValid())
+            return;
+        setColor(color);
+        emit colorChanged(m_color);
+    });
+    dialog->open();
+}
+
+void ColorWell::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    const QRect swatch = rect().adjusted(kSwatchInset, kSwatchInset, -kSwatchInset, -kSwatchInset);
+    if (swatch.isEmpty())
+        return;
+    painter.drawImage(swatch.topLeft(), BRTExtension::colorImageWithSize(m_color, swatch.size()));
+}

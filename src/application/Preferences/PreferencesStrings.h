@@ -1,0 +1,9 @@
+// Texts of the preference panes, from the strings table "Preferences".
+#pragma once
+
+#include "StringsTable.h"
+
+inline QString preferencesText(const char *key)
+{
+    return StringsTable::localizedString(QStringLiteral("Preferences"), QString::fromLatin1(key));
+}
