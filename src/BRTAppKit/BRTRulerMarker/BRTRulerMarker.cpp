@@ -1,0 +1,62 @@
+#include "BRTRulerMarker.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// A triangle given with y upwards in an 8 x 8 image, filled and outlined in
+// dark grey. Each kind of triangle is drawn once per process.
+QImage triangleImage(QPointF a, QPointF b, QPointF c)
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(0, 8);
+    painter.scale(1, -1);
+    QPainterPath path;
+    path.moveTo(a);
+    path.lineTo(b);
+    path.lineTo(c);
+    path.closeSubpath();
+    const QColor grey = QColor::fromRgbF(0.141f, 0.141f, 0.141f);
+    painter.fillPath(path, grey);
+    painter.strokePath(path, QPen(grey, 1));
+    return image;
+}
+
+const QImage &upperLeftTriangle()
+{
+    static const QImage image = triangleImage({0.5, 7.5}, {7.5, 7.5}, {0.5, 0.5});
+    return image;
+}
+
+} // namespace
+
+BRTRulerMarker::BRTRulerMarker(QWidget *rulerView, double markerLocation, const QImage &image, QPointF imageOrigin)
+    : m_rulerView(rulerView), m_markerLocation(markerLocation), m_image(image), m_imageOrigin(imageOrigin)
+{
+}
+
+BRTRulerMarker BRTRulerMarker::leftEdgeRulerMarkerForRulerView(QWidget *rulerView)
+{
+    return BRTRulerMarker(rulerView, 0, upperLeftTriangle(), QPointF(0, 0));
+}
+
+BRTRulerMarker BRTRulerMarker::rightEdgeRulerMarkerForRulerView(QWidget *rulerView)
+{
+    static const QImage image = triangleImage({7.5, 7.5}, {0.5, 7.5}, {7.5, 0.5});
+    return BRTRulerMarker(rulerView, 0, image, QPointF(7, 0));
+}
+
+BRTRulerMarker BRTRulerMarker::topEdgeRulerMarkerForRulerView(QWidget *rulerView)
+{
+    return BRTRulerMarker(rulerView, 0, upperLeftTriangle(), QPointF(8, 8));
+}
+
+BRTRulerMarker BRTRulerMarker::bottomEdgeRulerMarkerForRulerView(QWidget *rulerView)
+{
+    static const QImage image = triangleImage({0.5, 0.5}, {7.5, 0.5}, {0.5, 7.5});
+    return BRTRulerMarker(rulerView, 0, image, QPointF(8, 0));
+}

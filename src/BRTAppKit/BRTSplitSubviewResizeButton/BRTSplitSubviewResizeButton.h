@@ -1,0 +1,31 @@
+// A small grip inside a pane: dragging it sideways resizes the pane (see
+// BRTSplitSubviewResizeButtonCell). In the first pane of its split view it
+// widens the pane on rightward drags, elsewhere on leftward ones.
+#pragma once
+
+#include "BRTSplitSubviewResizeButtonCell.h"
+
+#include <QAbstractButton>
+
+class BRTSplitSubviewResizeButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit BRTSplitSubviewResizeButton(QWidget *parent = nullptr);
+
+    BRTSplitSubviewResizeButtonCell &cell() { return m_cell; }
+    QSize sizeHint() const override { return {15, 15}; }
+    // Chooses the grip's side from the pane it sits in directly.
+    void updateSideFromPane();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    BRTSplitSubviewResizeButtonCell m_cell;
+    double m_lastX = 0;
+};

@@ -1,0 +1,62 @@
+#include "BRTSplitSubviewResizeButtonCell.h"
+
+#include "BRTSplitViewDelegate.h"
+
+#include <QPainter>
+#include <QWidget>
+
+const QImage &BRTSplitSubviewResizeButtonCell::image()
+{
+    static const QImage grip = [] {
+        QImage picture(11, 11, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setPen(QColor(90, 90, 90));
+        for (int x = 2; x <= 8; x += 3)
+            painter.drawLine(x, 2, x, 8);
+        return picture;
+    }();
+    return grip;
+}
+
+BRTResizablePane *BRTSplitSubviewResizeButtonCell::enclosingSplitPaneOfView(const QWidget *view)
+{
+    for (QWidget *up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto *pane = dynamic_cast<BRTResizablePane *>(up))
+            return pane;
+    }
+    return nullptr;
+}
+
+void BRTSplitSubviewResizeButtonCell::beginTracking(const QWidget *controlView)
+{
+    m_pane = enclosingSplitPaneOfView(controlView);
+    m_tracking = true;
+}
+
+// Sizes go through single precision, as the pane's own geometry does.
+bool BRTSplitSubviewResizeButtonCell::trackDrag(double deltaX)
+{
+    if (!m_tracking)
+        return false;
+    if (!m_pane)
+        return true;
+    const float dimension = float(m_pane->paneDimension());
+    const float proposed = float(m_imagePosition == ImageRight ? dimension + deltaX : dimension - deltaX);
+    const double maximum = m_pane->paneMaximumDimension();
+    const bool belowMaximum = maximum <= 0 || proposed < maximum; // no maximum set: no limit
+    if (proposed > m_pane->paneMinimumDimension() && belowMaximum) {
+        m_pane->setPaneDimension(proposed);
+    } else if (proposed < m_pane->paneMinimumDimension() && m_pane->paneCanCollapse()) {
+        m_pane->paneCollapse();
+        endTracking();
+        return false;
+    }
+    return true;
+}
+
+void BRTSplitSubviewResizeButtonCell::endTracking()
+{
+    m_tracking = false;
+    m_pane = nullptr;
+}

@@ -1,0 +1,121 @@
+#include "BRTSplitSubviewResizeButton.h"
+
+#include "BRTSplitSubview.h"
+#include "BRTSplitView.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A pane that records what the grip does to it.
+class FakePane : public QWidget, public BRTResizablePane
+{
+public:
+    int position = 0;
+    double dimension = 200, minimum = 100, maximum = 300;
+    bool canCollapse = false, collapsed = false;
+    int panePosition() const override { return position; }
+    double paneDimension() const override { return dimension; }
+    double paneMinimumDimension() const override { return minimum; }
+    double paneMaximumDimension() const override { return maximum; }
+    bool paneCanCollapse() const override { return canCollapse; }
+    void paneCollapse() override { collapsed = true; }
+    void setPaneDimension(double value) override { dimension = value; }
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, double globalX)
+{
+    const QPointF global(globalX, 5);
+    QMouseEvent event(type, widget->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Presses at x 100, drags to each x in turn, releases.
+void drag(QWidget *grip, const QList<double> &xs)
+{
+    sendMouse(grip, QEvent::MouseButtonPress, 100);
+    for (double x : xs)
+        sendMouse(grip, QEvent::MouseMove, x);
+    sendMouse(grip, QEvent::MouseButtonRelease, xs.isEmpty() ? 100 : xs.last());
+}
+
+TEST(BRTSplitSubviewResizeButton, DragSteps)
+{
+    const struct {
+        const char *what;
+        int position;
+        double maximum;
+        bool canCollapse;
+        QList<double> xs;
+        double dimension;
+        bool collapsed;
+    } cases[] = {
+        {"first pane widens to the right", 0, 300, false, {110}, 210, false},
+        {"later pane narrows to the right", 1, 300, false, {110}, 190, false},
+        {"equal to the minimum: unchanged, goes on", 0, 300, false, {0, 10}, 210, false},
+        {"at the maximum: unchanged", 0, 300, false, {200}, 200, false},
+        {"no maximum: no limit", 0, 0, false, {400}, 500, false},
+        {"below the minimum, cannot collapse", 0, 300, false, {-10, 50}, 260, false},
+        {"below the minimum collapses and ends", 0, 300, true, {-10, 150}, 200, true},
+        {"mouse-up first", 0, 300, true, {}, 200, false},
+    };
+    for (const auto &c : cases) {
+        FakePane pane;
+        pane.position = c.position;
+        pane.maximum = c.maximum;
+        pane.canCollapse = c.canCollapse;
+        auto *grip = new BRTSplitSubviewResizeButton(&pane);
+        drag(grip, c.xs);
+        EXPECT_EQ(pane.dimension, c.dimension) << c.what;
+        EXPECT_EQ(pane.collapsed, c.collapsed) << c.what;
+    }
+}
+
+TEST(BRTSplitSubviewResizeButton, SideFollowsThePaneAndLonelyGripDoesNothing)
+{
+    FakePane first;
+    FakePane later;
+    later.position = 2;
+    EXPECT_EQ(BRTSplitSubviewResizeButton(&first).cell().imagePosition(), BRTSplitSubviewResizeButtonCell::ImageRight);
+    EXPECT_EQ(BRTSplitSubviewResizeButton(&later).cell().imagePosition(), BRTSplitSubviewResizeButtonCell::ImageLeft);
+    QWidget plain;
+    auto *grip = new BRTSplitSubviewResizeButton(&plain);
+    drag(grip, {150});
+    EXPECT_FALSE(grip->cell().isTracking());
+}
+
+TEST(BRTSplitSubviewResizeButton, ResizesItsPaneInASplitView)
+{
+    QWidget window;
+    auto *splitView = new BRTSplitView(Qt::Horizontal, &window);
+    splitView->setHandleWidth(1);
+    auto *sidebar = new BRTSplitSubview;
+    sidebar->setMinSize(80);
+    sidebar->setIsCollapsible(true);
+    auto *content = new BRTSplitSubview;
+    splitView->addWidget(sidebar);
+    splitView->addWidget(content);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitView);
+    auto *grip = new BRTSplitSubviewResizeButton(sidebar);
+    window.resize(501, 120);
+    window.show();
+    splitView->setSizes({200, 300});
+    grip->setGeometry(200 - 15, 120 - 15, 15, 15);
+    drag(grip, {130, 160});
+    EXPECT_EQ(splitView->sizes(), QList<int>({260, 240}));
+    const QImage picture = window.grab().toImage();
+    TestSupport::saveScreenshot(window.grab(), QStringLiteral("grip-dragged.png"));
+    EXPECT_EQ(picture.pixelColor(189, 112), QColor(90, 90, 90)); // the grip's lines show
+    drag(grip, {-100});
+    EXPECT_TRUE(sidebar->isCollapsed());
+}
+
+} // namespace
