@@ -1,12 +1,19 @@
 #include "CSVFindReplace.h"
 
+#include "BRTProgressWindowController.h"
 #include "CSVDocument.h"
 #include "CSVDocumentDisplay.h"
 #include "FindResultPresenter.h"
+#include "FindWalk.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -279,34 +286,8 @@ void CSVFindReplace::findAll()
     const IndexSet searched = searchRows(); // before the selection is cleared
     m_document->forgetFindHit();
     m_document->resetTableViewMarker();
-    const CSVRowArray &rows = m_document->displayRowArrays();
-    const SearchColumns columns = searchColumns(*m_document);
-    FindPattern &current = pattern();
-    IndexSet hitRows;
-    QList<quint64> lines;
-    if (current.isValid()) {
-        for (const IndexRange &range : searched.ranges()) {
-            for (qint64 row = range.location; row < range.end(); ++row) {
-                const CSVRow &fields = *rows.at(row);
-                for (qint64 storageIndex : columns.storageIndexes) {
-                    QStringView field;
-                    if (!cellField(fields, storageIndex, field))
-                        continue;
-                    const bool found = current.matches(field);
-                    if (stopOnFailure())
-                        return;
-                    if (found) {
-                        hitRows.addIndex(row);
-                        lines.append(quint64(row) + 1);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    m_presenter->addMarkersWithLineNumbers(lines);
-    if (CSVDocumentDisplay *display = m_document->display())
-        display->selectRowIndexes(hitRows, false);
+    runWalk(std::make_shared<FindWalk>(FindWalk::Kind::FindAll, m_document->displayRowArrays(), searched,
+                                       searchColumns(*m_document).storageIndexes));
 }
 
 // Every hit replaced once: the walk continues after each hit, so a
@@ -316,40 +297,66 @@ void CSVFindReplace::replaceAll()
     const IndexSet searched = searchRows(); // before the selection is cleared
     m_document->forgetFindHit();
     m_document->resetTableViewMarker();
-    const CSVRowArray &rows = m_document->displayRowArrays();
-    const SearchColumns columns = searchColumns(*m_document);
+    runWalk(std::make_shared<FindWalk>(FindWalk::Kind::ReplaceAll, m_document->displayRowArrays(), searched,
+                                       searchColumns(*m_document).storageIndexes,
+                                       m_document->findReplaceReplaceString()));
+}
+
+void CSVFindReplace::runWalk(const std::shared_ptr<FindWalk> &walk)
+{
     FindPattern &current = pattern();
-    const QString replacement = m_document->findReplaceReplaceString();
-    CSVFieldEdits edits;
-    QList<quint64> lines;
-    if (current.isValid()) {
-        for (const IndexRange &range : searched.ranges()) {
-            for (qint64 row = range.location; row < range.end(); ++row) {
-                const CSVRowPointer &rowObject = rows.at(row);
-                bool marked = false;
-                for (qint64 storageIndex : columns.storageIndexes) {
-                    QStringView field;
-                    if (!cellField(*rowObject, storageIndex, field))
-                        continue;
-                    const bool found = current.matches(field);
-                    std::optional<QString> result;
-                    if (found)
-                        result = current.replaced(field, replacement);
-                    // Nothing is written when the walk cannot finish.
-                    if (stopOnFailure())
-                        return;
-                    if (!result)
-                        continue;
-                    edits.append(rowObject, storageIndex, *result);
-                    if (!marked) {
-                        lines.append(quint64(row) + 1);
-                        marked = true;
-                    }
-                }
-            }
-        }
+    QWidget *window = m_document->windowForSheet();
+    const bool canHandOver = window && window->isVisible() && m_timeBudget >= 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!current.isValid()
+        || walk->walk(current, [&] { return canHandOver && elapsed.hasExpired(m_timeBudget); })) {
+        finishWalk(*walk, false);
+        return;
     }
-    m_presenter->addMarkersWithLineNumbers(lines);
+    // Past the budget the rest runs on a worker with a pattern of its own,
+    // under a progress sheet whose Cancel stops it after the current row.
+    auto *progress = new BRTProgressWindowController(this);
+    const auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
+        localizedString(QStringLiteral("LSFindProgressTitle")), 0.0, double(walk->rowCount()),
+        double(walk->rowsDone()), true);
+    const QString searchText = m_document->findReplaceString();
+    const bool useRegex = m_document->findReplaceUseRegex();
+    const bool ignoreCase = m_document->findReplaceIgnoreCase();
+    const int timeLimit = m_timeLimit;
+    progress->operationQueue()->addOperationWithBlock([=](const Operation &operation) {
+        FindPattern own(searchText, useRegex, ignoreCase, timeLimit);
+        walk->walk(
+            own, [&operation] { return operation.isCancelled(); },
+            [&descriptor](qint64 done) { descriptor->setCurrentValue(double(done)); });
+    });
+    progress->beginProgressSheetForWindowCompletionHandler(
+        window, [guard = QPointer<CSVFindReplace>(this), progress, walk](bool cancelled) {
+            progress->deleteLater();
+            if (guard)
+                guard->finishWalk(*walk, cancelled);
+        });
+}
+
+void CSVFindReplace::finishWalk(FindWalk &walk, bool cancelled)
+{
+    // A cancelled pass marks and writes nothing; so does one whose rows were
+    // replaced meanwhile (the file was read again, say).
+    if (cancelled || m_document->displayRowArrays() != walk.rows())
+        return;
+    if (walk.failure()) {
+        m_pattern.reset(); // the next operation starts without the failure
+        m_document->forgetFindHit();
+        m_presenter->reportFindProblem(*walk.failure());
+        return;
+    }
+    m_presenter->addMarkersWithLineNumbers(walk.lines());
+    if (walk.kind() == FindWalk::Kind::FindAll) {
+        if (CSVDocumentDisplay *display = m_document->display())
+            display->selectRowIndexes(walk.hitRows(), false);
+        return;
+    }
+    CSVFieldEdits edits = walk.takeEdits();
     if (edits.isEmpty())
         return;
     m_document->setStringValues(edits);

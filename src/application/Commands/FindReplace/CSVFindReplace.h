@@ -17,10 +17,12 @@
 #include "CSVRow.h"
 #include "IndexSet.h"
 
+#include <memory>
 #include <optional>
 
 class CSVDocument;
 class FindResultPresenter;
+class FindWalk;
 
 class CSVFindReplace : public QObject
 {
@@ -52,6 +54,11 @@ public:
 
     // ICU match steps one field may take; for tests.
     void setRegexTimeLimit(int limit) { m_timeLimit = limit; }
+    // How long Find All and Replace All run on the main thread before the
+    // rest goes to a worker under a progress sheet (with a shown window);
+    // negative: never. For tests.
+    void setTimeBudget(int milliseconds) { m_timeBudget = milliseconds; }
+    static constexpr int kDefaultTimeBudget = 1000;
 
 private:
     // The pattern of the current settings, made again when they change.
@@ -70,6 +77,8 @@ private:
     bool stopOnFailure();
     void findAll();
     void replaceAll();
+    void runWalk(const std::shared_ptr<FindWalk> &walk);
+    void finishWalk(FindWalk &walk, bool cancelled);
 
     CSVDocument *m_document;
     FindResultPresenter *m_presenter;
@@ -79,4 +88,5 @@ private:
     std::optional<IndexSet> m_selectedSearchRows;
     IndexSet m_selectionLeft; // the selection presenting the hit made
     int m_timeLimit = FindPattern::kDefaultTimeLimit;
+    int m_timeBudget = kDefaultTimeBudget;
 };

@@ -1,0 +1,75 @@
+#include "FindWalk.h"
+
+#include "FindPattern.h"
+
+FindWalk::FindWalk(Kind kind, CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
+                   QString replacement)
+    : m_kind(kind)
+    , m_rows(std::move(rows))
+    , m_storageIndexes(std::move(storageIndexes))
+    , m_replacement(std::move(replacement))
+{
+    const qint64 count = m_rows.size();
+    for (const IndexRange &range : searched.ranges()) {
+        const qint64 end = std::min(range.end(), count);
+        if (range.location >= end)
+            break;
+        m_ranges.push_back({range.location, end - range.location});
+        m_rowCount += end - range.location;
+    }
+    if (!m_ranges.empty())
+        m_row = m_ranges.front().location;
+}
+
+bool FindWalk::walk(FindPattern &pattern, const std::function<bool()> &shouldPause,
+                    const std::function<void(qint64)> &progress)
+{
+    if (m_failure)
+        return true;
+    for (; m_range < m_ranges.size(); ++m_range) {
+        const IndexRange &range = m_ranges[m_range];
+        m_row = std::max(m_row, range.location);
+        while (m_row < range.end()) {
+            if (!walkRow(pattern, m_row))
+                return true;
+            ++m_row;
+            ++m_rowsDone;
+            if (progress)
+                progress(m_rowsDone);
+            if (shouldPause && shouldPause() && m_rowsDone < m_rowCount)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool FindWalk::walkRow(FindPattern &pattern, qint64 row)
+{
+    const CSVRowPointer &fields = m_rows.at(row);
+    bool marked = false;
+    for (qint64 storageIndex : m_storageIndexes) {
+        // A field missing from a short row never matches.
+        if (storageIndex < 0 || storageIndex >= fields->size())
+            continue;
+        const QStringView field = fields->at(storageIndex);
+        const bool found = pattern.matches(field);
+        std::optional<QString> result;
+        if (found && m_kind == Kind::ReplaceAll)
+            result = pattern.replaced(field, m_replacement);
+        if (pattern.failure() != FindPattern::Failure::None && pattern.failure() != FindPattern::Failure::InvalidPattern) {
+            m_failure = pattern.failureMessage();
+            return false;
+        }
+        if (!found || (m_kind == Kind::ReplaceAll && !result))
+            continue;
+        if (!marked) {
+            m_hitRows.addIndex(row);
+            m_lines.append(quint64(row) + 1);
+            marked = true;
+        }
+        if (m_kind == Kind::FindAll)
+            break; // one hit marks the row
+        m_edits.append(fields, storageIndex, *result);
+    }
+    return true;
+}
