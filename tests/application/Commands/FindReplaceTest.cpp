@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -470,9 +472,11 @@ namespace {
 // Runs events until `done`, for work that ends on another thread.
 bool runEventsUntil(const std::function<bool()> &done)
 {
-    // While a sheet shows, its refresh timer wakes the loop.
-    for (int turn = 0; turn < 5000 && !done(); ++turn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    for (int turn = 0; turn < 5000 && !done(); ++turn) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return done();
 }
 
@@ -511,9 +515,19 @@ TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
     f.document->undoManager()->undo();
     EXPECT_EQ(f.document->rowArrays().at(12)->field(0), "a12") << "one undo step";
 
+    // Find Next goes on from the hit, over the wrap, the same way.
+    f.settings(QStringLiteral("^a(19|190)$"), {}, true);
+    f.finder.findNextAction();
+    ASSERT_TRUE(runEventsUntil([&] { return f.document->hasFindHit(); }));
+    EXPECT_EQ(f.hit(), "19,0");
+    f.finder.findNextAction();
+    ASSERT_TRUE(runEventsUntil([&] { return f.hit() == "190,0"; })) << f.hit().toStdString();
+    f.finder.findNextAction();
+    ASSERT_TRUE(runEventsUntil([&] { return f.hit() == "19,0"; })) << f.hit().toStdString();
+
     // Fields on which the expression backtracks for long: Cancel stops the
     // pass after the field at hand, and nothing is marked or written.
-    QList<QStringList> slow(400, {QString(22, u'a') + u'b'});
+    QList<QStringList> slow(400, {QString(18, u'a') + u'b'});
     slow.append({QStringLiteral("aaa")}); // a hit, after them
     Finder g(slow);
     showWindowOf(*g.document);

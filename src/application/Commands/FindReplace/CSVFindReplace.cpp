@@ -133,12 +133,17 @@ bool CSVFindReplace::searchNextRecursive(bool next, bool recursive)
 
 bool CSVFindReplace::searchNextInRows(const IndexSet &rows, bool recursive)
 {
-    const CSVRowArray &shown = m_document->displayRowArrays();
-    const qint64 count = shown.size();
-    const SearchColumns columns = searchColumns(*m_document);
-    const qint64 columnCount = qint64(columns.storageIndexes.size());
+    std::shared_ptr<FindWalk> walk = findNextWalk(rows, recursive);
     FindPattern &current = pattern();
+    if (current.isValid())
+        walk->walk(current, {});
+    return finishFindNext(*walk);
+}
 
+std::shared_ptr<FindWalk> CSVFindReplace::findNextWalk(const IndexSet &rows, bool recursive)
+{
+    const qint64 count = m_document->displayRowArrays().size();
+    const SearchColumns columns = searchColumns(*m_document);
     qint64 row = 0;
     qint64 column = 0;
     if (m_document->hasFindHit() && m_document->findReplaceRow() < count) {
@@ -152,33 +157,32 @@ bool CSVFindReplace::searchNextInRows(const IndexSet &rows, bool recursive)
             column = position + 1;
         }
     }
+    m_walkColumnIdentifiers = columns.identifiers;
+    return std::make_shared<FindWalk>(FindWalk::findNext(m_document->displayRowArrays(), rows, columns.storageIndexes,
+                                                         row, column, recursive));
+}
 
-    if (current.isValid() && columnCount > 0) {
-        for (const IndexRange &range : rows.ranges()) {
-            if (range.end() <= row)
-                continue;
-            if (range.location > row) {
-                row = range.location;
-                column = 0;
-            }
-            for (const qint64 end = std::min(range.end(), count); row < end; ++row, column = 0) {
-                const CSVRow &fields = *shown.at(row);
-                for (; column < columnCount; ++column) {
-                    QStringView field;
-                    if (!cellField(fields, columns.storageIndexes[size_t(column)], field))
-                        continue;
-                    if (current.matches(field)) {
-                        rememberHit(row, columns.identifiers.at(column));
-                        return true;
-                    }
-                    if (stopOnFailure())
-                        return false;
-                }
-            }
-        }
+bool CSVFindReplace::finishFindNext(const FindWalk &walk)
+{
+    if (walk.failure()) {
+        m_pattern.reset();
+        m_document->forgetFindHit();
+        m_presenter->reportFindProblem(*walk.failure());
+        return false;
     }
-    m_document->forgetFindHit();
-    return recursive ? searchNextInRows(rows, false) : false;
+    if (!walk.hit() || m_document->displayRowArrays() != walk.rows()) {
+        m_document->forgetFindHit();
+        return false;
+    }
+    rememberHit(walk.hit()->first, m_walkColumnIdentifiers.at(walk.hit()->second));
+    return true;
+}
+
+void CSVFindReplace::findNextThenPresent()
+{
+    const IndexSet rows = searchRows();
+    std::shared_ptr<FindWalk> walk = findNextWalk(rows, true);
+    runWalk(walk);
 }
 
 bool CSVFindReplace::hitField(CSVRowPointer &row, qint64 &storageIndex)
@@ -243,8 +247,7 @@ void CSVFindReplace::presentSingleFindeResult()
 
 void CSVFindReplace::findNextAction()
 {
-    searchNextRecursive(true, true);
-    presentSingleFindeResult();
+    findNextThenPresent();
 }
 
 void CSVFindReplace::replaceAction()
@@ -272,8 +275,7 @@ void CSVFindReplace::performMode(qint64 mode)
         break;
     case Find:
     case Replace:
-        searchNextRecursive(true, true);
-        presentSingleFindeResult();
+        findNextThenPresent();
         break;
     default:
         break;
@@ -340,6 +342,14 @@ void CSVFindReplace::runWalk(const std::shared_ptr<FindWalk> &walk)
 
 void CSVFindReplace::finishWalk(FindWalk &walk, bool cancelled)
 {
+    if (walk.kind() == FindWalk::Kind::FindNext) {
+        // Cancelled, it leaves the hit where it was.
+        if (!cancelled) {
+            finishFindNext(walk);
+            presentSingleFindeResult();
+        }
+        return;
+    }
     // A cancelled pass marks and writes nothing; so does one whose rows were
     // replaced meanwhile (the file was read again, say).
     if (cancelled || m_document->displayRowArrays() != walk.rows())

@@ -21,6 +21,31 @@ FindWalk::FindWalk(Kind kind, CSVRowArray rows, const IndexSet &searched, std::v
         m_row = m_ranges.front().location;
 }
 
+FindWalk FindWalk::findNext(CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
+                            qint64 firstRow, qint64 firstColumn, bool wrap)
+{
+    FindWalk walk(Kind::FindNext, std::move(rows), searched, std::move(storageIndexes));
+    // The rows from the first one on, then (wrapping) all of them again.
+    std::vector<IndexRange> ranges;
+    for (const IndexRange &range : walk.m_ranges) {
+        if (range.end() <= firstRow)
+            continue;
+        const qint64 start = std::max(range.location, firstRow);
+        ranges.push_back({start, range.end() - start});
+    }
+    if (ranges.empty() || ranges.front().location != firstRow)
+        firstColumn = 0;
+    walk.m_firstColumn = firstColumn;
+    if (wrap)
+        ranges.insert(ranges.end(), walk.m_ranges.begin(), walk.m_ranges.end());
+    walk.m_rowCount = 0;
+    for (const IndexRange &range : ranges)
+        walk.m_rowCount += range.length;
+    walk.m_ranges = std::move(ranges);
+    walk.m_row = walk.m_ranges.empty() ? 0 : walk.m_ranges.front().location;
+    return walk;
+}
+
 bool FindWalk::walk(FindPattern &pattern, const std::function<bool()> &shouldPause,
                     const std::function<void(qint64)> &progress)
 {
@@ -28,17 +53,25 @@ bool FindWalk::walk(FindPattern &pattern, const std::function<bool()> &shouldPau
         return true;
     for (; m_range < m_ranges.size(); ++m_range) {
         const IndexRange &range = m_ranges[m_range];
-        m_row = std::max(m_row, range.location);
+        if (m_row < range.location || m_row >= range.end())
+            m_row = range.location;
         while (m_row < range.end()) {
-            if (!walkRow(pattern, m_row))
+            if (!walkRow(pattern, m_row) || m_hit)
                 return true;
             ++m_row;
             ++m_rowsDone;
+            m_firstColumn = 0;
             if (progress)
                 progress(m_rowsDone);
-            if (shouldPause && shouldPause() && m_rowsDone < m_rowCount)
+            if (shouldPause && shouldPause() && m_rowsDone < m_rowCount) {
+                if (m_row >= range.end()) {
+                    ++m_range;
+                    m_row = -1;
+                }
                 return false;
+            }
         }
+        m_row = -1; // the next range starts at its beginning
     }
     return true;
 }
@@ -47,7 +80,8 @@ bool FindWalk::walkRow(FindPattern &pattern, qint64 row)
 {
     const CSVRowPointer &fields = m_rows.at(row);
     bool marked = false;
-    for (qint64 storageIndex : m_storageIndexes) {
+    for (size_t position = size_t(m_firstColumn); position < m_storageIndexes.size(); ++position) {
+        const qint64 storageIndex = m_storageIndexes[position];
         // A field missing from a short row never matches.
         if (storageIndex < 0 || storageIndex >= fields->size())
             continue;
@@ -62,6 +96,10 @@ bool FindWalk::walkRow(FindPattern &pattern, qint64 row)
         }
         if (!found || (m_kind == Kind::ReplaceAll && !result))
             continue;
+        if (m_kind == Kind::FindNext) {
+            m_hit = std::make_pair(row, qint64(position));
+            return true;
+        }
         if (!marked) {
             m_hitRows.addIndex(row);
             m_lines.append(quint64(row) + 1);

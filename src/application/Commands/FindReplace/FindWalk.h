@@ -1,4 +1,5 @@
-// One Find All or Replace All pass over the shown rows, in pieces: walk()
+// One Find Next, Find All or Replace All pass over the shown rows, in
+// pieces: walk()
 // goes on from where it stopped until the rows end, the pattern fails or the
 // caller asks for a pause (checked after every row). So a pass that takes
 // long can hand its rest to a worker thread, which walks on with its own
@@ -24,10 +25,14 @@ class FindPattern;
 class FindWalk
 {
 public:
-    enum class Kind { FindAll, ReplaceAll };
+    enum class Kind { FindNext, FindAll, ReplaceAll };
 
     FindWalk(Kind kind, CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
              QString replacement = {});
+    // Find Next: from column position `firstColumn` of `firstRow` on; with
+    // `wrap` a pass that finds nothing there searches all rows once more.
+    static FindWalk findNext(CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
+                             qint64 firstRow, qint64 firstColumn, bool wrap);
 
     // True once the pass is over: every row walked, or the pattern failed
     // (failure() says why). False when `shouldPause` stopped it.
@@ -42,6 +47,8 @@ public:
     // Rows with a hit (Find All: one per row) and their line numbers.
     const IndexSet &hitRows() const { return m_hitRows; }
     const QList<quint64> &lines() const { return m_lines; }
+    // Find Next: the hit's row and column position, if it found one.
+    std::optional<std::pair<qint64, qint64>> hit() const { return m_hit; }
     // Replace All: every hit field with every match replaced.
     CSVFieldEdits takeEdits() { return std::move(m_edits); }
 
@@ -58,7 +65,9 @@ private:
     qint64 m_row = 0;
     qint64 m_rowCount = 0;
     qint64 m_rowsDone = 0;
+    qint64 m_firstColumn = 0; // for the first row walked only
     std::optional<QString> m_failure;
+    std::optional<std::pair<qint64, qint64>> m_hit;
     IndexSet m_hitRows;
     QList<quint64> m_lines;
     CSVFieldEdits m_edits;
