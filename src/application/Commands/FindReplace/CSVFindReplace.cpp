@@ -38,15 +38,6 @@ SearchColumns searchColumns(const CSVDocument &document)
     return columns;
 }
 
-// The field of a cell; none when the row is too short to have it.
-inline bool cellField(const CSVRow &row, qint64 storageIndex, QStringView &field)
-{
-    if (storageIndex < 0 || storageIndex >= row.size())
-        return false;
-    field = row.at(storageIndex);
-    return true;
-}
-
 // The indexes of `rows` below `count`.
 IndexSet indexesBelow(const IndexSet &rows, qint64 count)
 {
