@@ -5,10 +5,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -16,6 +19,19 @@
 namespace BenchSupport {
 
 // Peak and current resident memory in MB, from /proc.
+// The fastest of `runs` runs of `work`, in milliseconds.
+inline double bestMilliseconds(const std::function<void()> &work, int runs = 20)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 inline std::pair<double, double> residentMemoryMB()
 {
     std::ifstream status("/proc/self/status");
@@ -61,9 +77,11 @@ inline const char *pickField(unsigned random)
     return "";
 }
 
-// Writes the file in batches, so generating it costs little memory; answers
-// its size, or -1 when it cannot be written.
-inline qint64 generateFile(const QString &path, int rows)
+// Writes rows x 10 fields made by `field(row, column, random)` in batches,
+// so generating costs little memory; answers the size, or -1 when the file
+// cannot be written.
+template<typename MakeField>
+qint64 writeGeneratedFile(const QString &path, int rows, MakeField field)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -75,10 +93,7 @@ inline qint64 generateFile(const QString &path, int rows)
             seed = seed * 1103515245u + 12345u;
             if (column)
                 batch += ',';
-            if (column == 0)
-                batch += QByteArray::number(row);
-            else
-                batch += pickField(seed >> 16);
+            batch += field(row, column, seed >> 16);
         }
         batch += '\n';
         if (batch.size() > (1 << 20)) {
@@ -88,6 +103,27 @@ inline qint64 generateFile(const QString &path, int rows)
     }
     file.write(batch);
     return file.size();
+}
+
+inline qint64 generateFile(const QString &path, int rows)
+{
+    return writeGeneratedFile(path, rows, [](int row, int column, unsigned random) {
+        return column == 0 ? QByteArray::number(row) : QByteArray(pickField(random));
+    });
+}
+
+// Rows of ten plain ASCII fields without quotes or non-ASCII text, about
+// the size of the generated file: the reader's best case.
+inline qint64 generatePlainAsciiFile(const QString &path, int rows)
+{
+    return writeGeneratedFile(path, rows, [](int, int, unsigned random) {
+        QByteArray text = pickField(random);
+        text.replace('"', "");
+        text.replace('\n', ' ');
+        if (text.contains(',') || std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
+            text = "plain";
+        return text;
+    });
 }
 
 // A file given on the command line is used as it is; otherwise the generated

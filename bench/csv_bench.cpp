@@ -1,7 +1,7 @@
 // Throughput of the CSV data layer on a generated file of 1,000,000 rows x 10
 // fields (about 120 MB of UTF-8 with quoted fields, line breaks inside quotes
 // and non-ASCII text). Run by hand on a release build:
-//   ./build/bench/csv_bench [rows [file]]
+//   ./build/bench/csv_bench [rows [file [reader]]]   ("reader": skip the writer)
 // With a file path the file is generated only when it does not exist yet.
 // Prints MB/s and the process's peak resident memory after each stage.
 #include "BenchSupport.h"
@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -82,24 +84,89 @@ bool measureWriter(const QString &path, const QString &outputPath)
     return written;
 }
 
-bool measureReader(const QString &path, qint64 bytes)
+// Parses the file `runs` times into a counting delegate; answers the median
+// seconds, or a negative value on failure.
+double threadCpuSeconds()
 {
-    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
-    if (!parser)
-        return false;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Medians of wall-clock and CPU seconds; the CPU time holds still on a
+// machine that other work keeps busy.
+struct Timing
+{
+    double seconds = -1;
+    double cpuSeconds = -1;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Timing medianReaderSeconds(const QString &path, int runs, CountingDelegate *last = nullptr)
+{
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    for (int run = 0; run < runs; ++run) {
+        auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+        if (!parser)
+            return {};
+        CountingDelegate delegate;
+        parser->setParserDelegate(&delegate);
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuSeconds();
+        parser->parse();
+        cpuTimes.push_back(threadCpuSeconds() - cpuStart);
+        times.push_back(timer.nsecsElapsed() / 1e9);
+        if (delegate.failed)
+            return {};
+        if (last)
+            *last = delegate;
+    }
+    return {median(times), median(cpuTimes)};
+}
+
+// A plain copy of the file's bytes in memory: the floor every reader is compared with.
+double medianMemcpySeconds(const QString &path, int runs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    QByteArray copy(bytes.size(), Qt::Uninitialized);
+    std::memset(copy.data(), 1, copy.size());
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        std::memcpy(copy.data(), bytes.constData(), bytes.size());
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    return median(times);
+}
+
+bool measureReader(const char *label, const QString &path, qint64 bytes, double memcpySeconds)
+{
     CountingDelegate delegate;
-    parser->setParserDelegate(&delegate);
-    QElapsedTimer timer;
-    timer.start();
-    const std::clock_t cpuStart = std::clock();
-    parser->parse();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const Timing timing = medianReaderSeconds(path, 5, &delegate);
+    const double seconds = timing.seconds;
+    if (seconds < 0) {
+        std::printf("reader (%s): FAILED\n", label);
+        return false;
+    }
     const auto [peak, current] = BenchSupport::residentMemoryMB();
-    std::printf("reader: %llu lines, %llu fields, %.2f s (%.2f s CPU), %.0f MB/s, peak RSS %.1f MB (now %.1f MB)%s\n",
-                (unsigned long long)delegate.lines, (unsigned long long)delegate.fields, seconds, cpuSeconds,
-                bytes / 1e6 / seconds, peak, current, delegate.failed ? ", FAILED" : "");
-    return !delegate.failed;
+    std::printf("reader (%s): %llu lines, %llu fields, median %.3f s (%.3f s CPU), %.0f MB/s (%.0f MB/s by CPU), "
+                "%.1fx memcpy, peak RSS %.1f MB\n",
+                label, (unsigned long long)delegate.lines, (unsigned long long)delegate.fields, seconds,
+                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds, seconds / memcpySeconds,
+                peak);
+    Q_UNUSED(current);
+    return true;
 }
 
 } // namespace
@@ -119,8 +186,18 @@ int main(int argc, char **argv)
     std::printf("file: %d rows, %.1f MB; peak RSS before reading %.1f MB\n", rows, bytes / 1e6, peak);
     Q_UNUSED(current);
 
-    if (!measureReader(path, bytes))
+    const double memcpySeconds = medianMemcpySeconds(path, 5);
+    std::printf("memcpy of the file: median %.4f s, %.0f MB/s\n", memcpySeconds, bytes / 1e6 / memcpySeconds);
+    if (!measureReader("benchmark file", path, bytes, memcpySeconds))
         return 1;
+    const QString asciiPath = folder.filePath("plain.csv");
+    const qint64 asciiBytes = BenchSupport::generatePlainAsciiFile(asciiPath, rows);
+    if (asciiBytes < 0 || !measureReader("plain ASCII, no quotes", asciiPath, asciiBytes,
+                                         medianMemcpySeconds(asciiPath, 5)))
+        return 1;
+    QFile::remove(asciiPath);
+    if (argc > 3 && QByteArray(argv[3]) == "reader")
+        return 0;
 
     return measureWriter(path, folder.filePath("written.csv")) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The document window over a generated file of 1,000,000 rows x 10 fields:
 // how long scrolling to the end, selecting all rows and editing one cell
-// take, each with the repaint that follows. Run by hand on a release build:
+// take, and fitting every column to its content, each with the repaint that
+// follows. Run by hand on a release build:
 //   QT_QPA_PLATFORM=offscreen ./build/bench/csv_window_bench [rows]
 #include "ApplicationDefaults.h"
 #include "BRTLineNumberRulerWithMarker.h"
@@ -80,5 +81,9 @@ int main(int argc, char **argv)
     document->undoManager()->undo();
     settle(window);
     report("undo the edit", timer);
+
+    window->performAction(QStringLiteral("adjustWidthForAllTableColumns"));
+    settle(window);
+    report("fit all columns", timer);
     return 0;
 }

@@ -69,7 +69,10 @@ public:
 };
 
 const quint64 kChunkSizes[] = {1, 2, 3, 7, 64, 1000, 4096, 16384};
-const char *const kDelimiters[] = {",", ";", "\t", "|"};
+// The second four are characters that segmentation would join to their
+// neighbours: a combining mark, a joiner, a prepend character, and one whose
+// code equals a UTF-8 lead byte.
+const char16_t *const kDelimiters[] = {u",", u";", u"\t", u"|", u"\u0301", u"\u200D", u"\u0600", u"\u00E6"};
 const StringEncoding kEncodings[] = {
     StringEncodings::UTF8, StringEncodings::UTF8, StringEncodings::UTF8, StringEncodings::UTF8,
     StringEncodings::UTF16, StringEncodings::UTF16LittleEndian, StringEncodings::UTF32,
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t more = data[1];
     CSVTrace::Options options;
     options.chunkSize = kChunkSizes[config & 7];
-    options.delimiter = kDelimiters[(config >> 3) & 3];
+    options.delimiter = QString::fromUtf16(kDelimiters[((config >> 3) & 3) | ((config >> 4) & 4)]);
     options.trimSpaces = config & 0x20;
     options.encoding = kEncodings[more & 15];
     const int cancelAt = (more >> 4) >= 12 ? (more >> 4) - 10 : -1;   // a quarter of the runs cancel

@@ -1,5 +1,8 @@
 #include "AppController.h"
+#include "ConsoleLog.h"
+#include "CrashLog.h"
 #include "DocumentController.h"
+#include "RunningInstance.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -8,14 +11,26 @@
 
 int main(int argc, char **argv)
 {
+    // First of all, so that a crash anywhere later leaves a log to offer.
+    CrashLog::installHandler();
+    ConsoleLog::install();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Tabwright");
     QApplication::setApplicationName("Tabwright");
 
-    AppController controller;
-    controller.applicationWillFinishLaunching();
     QStringList files = QApplication::arguments();
     files.removeFirst();
+    // One copy per user: a later start hands its files to the first and
+    // ends before it restores any session or reads any file.
+    RunningInstance instance;
+    if (instance.handOverToRunningCopy(files))
+        return 0;
+    instance.listen();
+
+    AppController controller;
+    controller.applicationWillFinishLaunching();
+    QObject::connect(&instance, &RunningInstance::filesReceived, &controller,
+                     &AppController::openFilesFromAnotherStart);
     controller.openDocumentsAtLaunch(files);
     controller.applicationDidFinishLaunching();
     // Nothing opened (every assistant cancelled, no untitled document

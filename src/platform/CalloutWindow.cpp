@@ -38,6 +38,7 @@ void CalloutWindow::pointAt(const QPoint &point, int distance)
     m_arrowX = std::clamp(tip.x() - left, int(kCornerRadius) + ArrowWidth / 2,
                           std::max(int(kCornerRadius) + ArrowWidth / 2, width() - int(kCornerRadius) - ArrowWidth / 2));
     move(left, tip.y());
+    updateMask();
     show();
     raise();
     activateWindow();
@@ -48,10 +49,8 @@ QPoint CalloutWindow::arrowTip() const
     return mapToGlobal(QPoint(m_arrowX, 0));
 }
 
-void CalloutWindow::paintEvent(QPaintEvent *)
+QPainterPath CalloutWindow::balloonPath() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect()).adjusted(0.5, ArrowHeight + 0.5, -0.5, -0.5);
     QPainterPath balloon;
     balloon.addRoundedRect(body, kCornerRadius, kCornerRadius);
@@ -60,7 +59,24 @@ void CalloutWindow::paintEvent(QPaintEvent *)
     arrow.lineTo(m_arrowX, 0.5);
     arrow.lineTo(m_arrowX + ArrowWidth / 2.0, body.top() + 1);
     arrow.closeSubpath();
-    balloon = balloon.united(arrow);
+    return balloon.united(arrow);
+}
+
+void CalloutWindow::updateMask()
+{
+    // Without a compositing manager a translucent window's clear parts show
+    // black: the window is cut to the balloon and its outline instead.
+    QPainterPathStroker outline;
+    outline.setWidth(2);
+    const QPainterPath shape = balloonPath().united(outline.createStroke(balloonPath()));
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void CalloutWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath balloon = balloonPath();
     painter.fillPath(balloon, palette().window());
     painter.setPen(QPen(palette().color(QPalette::Dark), 1));
     painter.drawPath(balloon);

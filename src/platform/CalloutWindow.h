@@ -7,6 +7,7 @@
 // parent window deletes it at the latest).
 #pragma once
 
+#include <QPainterPath>
 #include <QWidget>
 
 class CalloutWindow : public QWidget
@@ -29,6 +30,9 @@ public:
     void pointAt(const QPoint &point, int distance);
     // Where the arrow's tip is, in global coordinates.
     QPoint arrowTip() const;
+    // The balloon with its arrow, in the window's coordinates; the window
+    // shows nothing outside it.
+    QPainterPath balloonPath() const;
 
 signals:
     void escapePressed();
@@ -38,6 +42,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void updateMask();
+
     QWidget *m_view;
     int m_arrowX = 0; // the tip's x in the window
 };

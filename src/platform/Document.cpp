@@ -263,6 +263,14 @@ void Document::updateEditedState()
     emit documentEditedChanged(edited);
 }
 
+void Document::commitPendingEdits()
+{
+    // The committed text is a step of its own, counted before anything
+    // looks at the change count.
+    if (commitEditing())
+        m_undoManager->closeEventGroup();
+}
+
 void Document::addWindow(QWidget *window)
 {
     if (!window || windows().contains(window))
@@ -395,6 +403,7 @@ bool Document::revertToContentsOfFile(const QString &path, const QString &type, 
 
 void Document::saveDocument(std::function<void(bool didSave)> completion)
 {
+    commitPendingEdits();
     if (m_filePath.isEmpty() || m_readOnly) {
         runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
         return;
@@ -425,16 +434,19 @@ void Document::saveOverOwnFile(std::function<void(bool didSave)> completion)
 
 void Document::saveDocumentAs(std::function<void(bool didSave)> completion)
 {
+    commitPendingEdits();
     runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
 }
 
 void Document::saveDocumentTo(std::function<void(bool didSave)> completion)
 {
+    commitPendingEdits();
     runModalSavePanelForSaveOperation(SaveOperation::SaveTo, std::move(completion));
 }
 
 void Document::revertDocumentToSaved()
 {
+    commitPendingEdits();
     if (m_filePath.isEmpty())
         return;
     DocumentAlerts::askToRevert(windowForSheet(), displayName(), [guard = QPointer<Document>(this)](bool revert) {
@@ -448,6 +460,7 @@ void Document::revertDocumentToSaved()
 
 void Document::canCloseDocument(std::function<void(bool shouldClose)> completion)
 {
+    commitPendingEdits();
     if (!hasUnsavedChanges()) {
         completion(true);
         return;

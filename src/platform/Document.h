@@ -74,6 +74,10 @@ public:
     // Brings the edited mark up to date; for subclasses whose
     // isDocumentEdited() also depends on their own state.
     void updateEditedState();
+    // Ends any edit still open in a window (a cell being typed into) so that
+    // it becomes a change of the document before the document is saved,
+    // reverted or closed. Every File command runs it first.
+    void commitPendingEdits();
 
     // Windows get the display name as title with the edited mark; closing the
     // last of them asks about unsaved changes first. The document deletes
@@ -134,6 +138,9 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Commits an edit that a window still holds open; true when there was
+    // one. The base has none.
+    virtual bool commitEditing() { return false; }
 
 private:
     // readFromFile() with an error that always names the file.

@@ -1,8 +1,8 @@
 #include "BRTContainerBox.h"
 
+#include "Gradient.h"
 #include "KeyedArchive.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
 
@@ -92,10 +92,9 @@ void BRTContainerBox::drawBox(QPainter &painter) const
     if (m_hasGradient) {
         // Bottom edge in the second colour, top edge in the first; the
         // leftmost point column stays the parent's.
-        QLinearGradient gradient(0, h, 0, 0);
-        gradient.setColorAt(0, m_secondBackgroundColor.isValid() ? m_secondBackgroundColor : Qt::transparent);
-        gradient.setColorAt(1, m_backgroundColor.isValid() ? m_backgroundColor : Qt::transparent);
-        painter.fillRect(QRectF(1, 0, w - 1, h), gradient);
+        const Gradient gradient(m_secondBackgroundColor.isValid() ? m_secondBackgroundColor : QColor(Qt::transparent),
+                                m_backgroundColor.isValid() ? m_backgroundColor : QColor(Qt::transparent));
+        gradient.drawInRect(painter, QRectF(1, 0, w - 1, h), 90);
     } else if (m_backgroundColor.isValid()) {
         painter.fillRect(bounds, m_backgroundColor);
     }

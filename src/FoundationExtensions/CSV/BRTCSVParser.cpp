@@ -6,8 +6,15 @@
 // only what is not parsed yet plus the open field, and is compacted before
 // reads, so memory stays at a few chunks whatever the file size.
 //
+// UTF-8, the bulk of all files, is not decoded ahead: its bytes are checked
+// and kept in m_bytes, and the steps of "UTF-8 straight from the bytes" below
+// read fields from them, decoding each field once into its string. A
+// character those steps do not take is decoded into m_text and goes through
+// the literal rule there.
+//
 // The machine walks characters (grapheme clusters, so CR LF and a base letter
-// with its marks are one character) through states LineNotBegun,
+// with its marks are one character; the delimiter, though, is always a
+// character of its own, whatever its class) through states LineNotBegun,
 // BetweenFields, InField, Comment and Cancelled. processNextCharacter() is the
 // literal rule for one character. Shortcuts take the commonest cases without
 // the general classification: runs of characters whose rule is "nothing, keep
@@ -73,6 +80,7 @@ constexpr quint8 kStopsInsideQuotes = 2;   // ... inside a quoted stretch
 constexpr quint8 kWholeUnit = 4;           // one unit that joins nothing after it but a mark
 constexpr quint8 kMayJoinPrevious = 8;     // a mark, or a surrogate whose code point might be one
 constexpr quint8 kLineBreak = 16;          // in the line-break set
+constexpr quint8 kEndsByteRun = 32;        // a prepend character, a line break or the delimiter
 
 // First index at or after `from` that is not printable ASCII (U+0020 to
 // U+007E) other than the quote, the backslash and `delimiter`; eight units
@@ -128,6 +136,9 @@ const std::vector<quint8> &graphemeUnitClasses()
             case U_GCB_ZWJ:
             case U_GCB_SPACING_MARK:
                 table[unit] = kMayJoinPrevious;
+                break;
+            case U_GCB_PREPEND:
+                table[unit] = kEndsByteRun;
                 break;
             default:
                 break;
@@ -316,7 +327,15 @@ void BRTCSVParser::rebuildUnitClasses()
     m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     // CR may pair with the LF after it, so no run ever holds one.
     m_unitClasses[u'\r'] |= kStopsInsideQuotes;
-    m_unitClasses[m_delimiterCharacter] |= kStopsOutsideQuotes;
+    m_unitClasses[m_delimiterCharacter] |= kStopsOutsideQuotes | kEndsByteRun;
+    for (char16_t unit : lineBreakUnits_csv)
+        m_unitClasses[unit] |= kEndsByteRun;
+    // The delimiter is a character of its own whatever its class: nothing
+    // joins it, and it joins nothing.
+    if (!QChar::isSurrogate(m_delimiterCharacter)) {
+        m_unitClasses[m_delimiterCharacter] |= kWholeUnit;
+        m_unitClasses[m_delimiterCharacter] &= quint8(~kMayJoinPrevious);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -338,9 +357,10 @@ void BRTCSVParser::resetParseState()
     m_encodingError = false;
     m_detectedLineEnd = NotFound;
     m_currentLine = 0;
+    m_commentLineCount = 0;
     m_endOfStreamReached = false;
     m_state = State::LineNotBegun;
-    m_fieldSpill.clear();
+    m_fieldSpill.release();
 }
 
 void BRTCSVParser::startOver()
@@ -369,18 +389,22 @@ void BRTCSVParser::parse()
 
     m_text.clear();
     m_pos = 0;
+    m_bytes.clear();
+    m_bytePos = 0;
+    m_maskBlock = -1;
+    m_windowStart = m_windowEnd = 0;
     m_fieldBegin = 0;
     m_previousIsLineBreak = false;
     m_inputError.reset();
     m_inputFinal = !m_stream || m_error.has_value();
     m_endOfStreamReached = m_endOfStreamReached || !m_stream;
     m_byteOrderMarkChecked = false;
-    m_breakerStale = true;
     m_sniffedBytes.clear();
     if (!m_inputFinal)
         readByteOrderMark();
     m_decoder = std::make_unique<StreamingTextDecoder>(
         StringEncodings::icuConverterName(m_fileEncodingIntern));
+    m_byteMode = m_decoder->isUtf8();
     if (!m_sniffedBytes.isEmpty()) {
         extractStringFromBytes(m_sniffedBytes.constData(), m_sniffedBytes.size());
         m_sniffedBytes.clear();
@@ -391,8 +415,12 @@ void BRTCSVParser::parse()
     const auto unlock = qScopeGuard([this] { m_hasStarted = false; });
     if (m_delegate)
         m_delegate->parserDidStartDocument(this, m_csvFile);
-    if (!m_error)
-        runParseLoop();
+    if (!m_error) {
+        if (m_byteMode)
+            runByteLoop();
+        else
+            runParseLoop();
+    }
     if (!m_error && m_inputError)
         m_error = m_inputError;
     // Whatever the delegate does inside the last event, the parse is over.
@@ -406,7 +434,9 @@ void BRTCSVParser::parse()
     m_decoder.reset();
     m_text.clear();
     m_text.squeeze();
-    m_fieldSpill.clear();
+    m_bytes.clear();
+    m_bytes.squeeze();
+    m_fieldSpill.release();
 }
 
 // Only the Unicode requests without a byte order look for a mark; the mark
@@ -500,15 +530,22 @@ void BRTCSVParser::readNextChunk()
 {
     if (m_inputFinal)
         return;
-    compactText();
+    if (m_byteMode)
+        compactBytes();
+    else
+        compactText();
     const qint64 count = readBytes();
-    if (count >= 0)
-        extractStringFromBytes(m_readBuffer.constData(), count);
+    if (count >= 0) {
+        if (m_byteMode)
+            takeUtf8Bytes(m_readBuffer.constData(), count);
+        else
+            extractStringFromBytes(m_readBuffer.constData(), count);
+    }
     if (m_endOfStreamReached && !m_inputFinal) {
         const qsizetype pieceStart = m_text.size();
         if (m_decoder->finish(m_text) != StreamingTextDecoder::Status::Decoded)
             failDecoding();
-        detectLineEnd(pieceStart);
+        detectLineEnd(m_text.constData() + pieceStart, m_text.size() - pieceStart);
         m_inputFinal = true;
     }
 }
@@ -525,20 +562,35 @@ void BRTCSVParser::extractStringFromBytes(const char *bytes, qsizetype size)
         if (m_fileEncodingIntern == StringEncodings::UTF8 && m_text.at(pieceStart) == QChar(0xFEFF))
             m_text.remove(pieceStart, 1);
     }
-    detectLineEnd(pieceStart);
-    m_breakerStale = true;
+    detectLineEnd(m_text.constData() + pieceStart, m_text.size() - pieceStart);
+}
+
+// The UTF-8 form of extractStringFromBytes(): the well-formed whole
+// characters stay bytes.
+void BRTCSVParser::takeUtf8Bytes(const char *bytes, qsizetype size)
+{
+    const qsizetype pieceStart = m_bytes.size();
+    if (m_decoder->validate(bytes, size, m_bytes) != StreamingTextDecoder::Status::Decoded)
+        failDecoding();
+    if (!m_byteOrderMarkChecked && m_bytes.size() > pieceStart) {
+        m_byteOrderMarkChecked = true;
+        if (m_bytes.mid(pieceStart, 3) == "\xEF\xBB\xBF")
+            m_bytes.remove(pieceStart, 3);
+    }
+    detectLineEnd(m_bytes.constData() + pieceStart, m_bytes.size() - pieceStart);
+    m_maskBlock = -1;
 }
 
 // The first CR or LF decides; a CR counts as CR LF when any LF follows it
 // in the same piece.
-void BRTCSVParser::detectLineEnd(qsizetype pieceStart)
+template<typename Unit>
+void BRTCSVParser::detectLineEnd(const Unit *piece, qsizetype size)
 {
     if (m_detectedLineEnd != NotFound)
         return;
     BRTCSVLineEndType found = NotFound;
-    const QChar *text = m_text.constData();
-    for (qsizetype i = pieceStart; i < m_text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto unit = piece[i];
         if (unit == u'\r' && found == NotFound) {
             found = BRTCSVLineEndCR;
         } else if (unit == u'\n') {
@@ -561,24 +613,52 @@ void BRTCSVParser::compactText()
     }
     m_text.remove(0, m_pos);
     m_pos = 0;
-    m_breakerStale = true;
+}
+
+// Drops the parsed bytes once they are at least half of the buffer; the
+// window keeps its own bytes.
+void BRTCSVParser::compactBytes()
+{
+    const qsizetype parsed = m_text.isEmpty() ? m_bytePos : std::min(m_bytePos, m_windowStart);
+    if (parsed == 0 || parsed < m_bytes.size() / 2)
+        return;
+    m_bytes.remove(0, parsed);
+    m_maskBlock = -1;
+    m_bytePos -= parsed;
+    m_windowStart -= parsed;
+    m_windowEnd -= parsed;
 }
 
 void BRTCSVParser::fillText(qsizetype wanted)
 {
-    while (!m_inputFinal && m_text.size() - m_pos < wanted)
-        readNextChunk();
+    while (!textFinal() && m_text.size() - m_pos < wanted) {
+        if (m_byteMode)
+            extendWindow(std::max<qsizetype>(wanted, m_windowEnd - m_windowStart));
+        else
+            readNextChunk();
+    }
+}
+
+// No more text will come into m_text.
+bool BRTCSVParser::textFinal() const
+{
+    return m_inputFinal && (!m_byteMode || m_windowEnd == m_bytes.size());
 }
 
 // End of the character that starts at m_pos; reads on while the character
-// might go on past the text in hand.
+// might go on past the text in hand. The delimiter is a character of its
+// own: the text between two delimiters is segmented as if it stood alone.
 qsizetype BRTCSVParser::characterEnd()
 {
+    const bool delimiterBreaks = !QChar::isSurrogate(m_delimiterCharacter);
+    qsizetype span = 64;
     for (;;) {
         const QChar *text = m_text.constData();
         const qsizetype size = m_text.size();
         const char16_t unit = text[m_pos].unicode();
-        if (m_pos + 1 == size && m_inputFinal)
+        if (delimiterBreaks && unit == m_delimiterCharacter)
+            return m_pos + 1;
+        if (m_pos + 1 == size && textFinal())
             return size;
         if (m_pos + 1 < size) {
             const char16_t next = text[m_pos + 1].unicode();
@@ -586,26 +666,47 @@ qsizetype BRTCSVParser::characterEnd()
                 return next == u'\n' ? m_pos + 2 : m_pos + 1;
             if ((m_unitClasses[unit] & kWholeUnit) && !(m_unitClasses[next] & kMayJoinPrevious))
                 return m_pos + 1;
-            if (m_breakerStale) {
-                UErrorCode status = U_ZERO_ERROR;
-                if (!m_breaker)
-                    m_breaker = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-                ubrk_setText(m_breaker, reinterpret_cast<const UChar *>(m_text.utf16()),
-                             int32_t(size), &status);
-                m_breakerStale = false;
+            // Segment up to the next delimiter, looking no further than
+            // `span` units: a boundary before that point stands whatever
+            // follows it.
+            qsizetype limit = std::min(size, m_pos + span);
+            bool limitIsBoundary = limit == size && textFinal();
+            if (delimiterBreaks) {
+                const QChar *found = std::find(text + m_pos + 1, text + limit, QChar(m_delimiterCharacter));
+                if (found != text + limit) {
+                    limit = found - text;
+                    limitIsBoundary = true;
+                }
             }
-            const qsizetype end = ubrk_following(m_breaker, int32_t(m_pos));
-            if (end > m_pos && (end < size || m_inputFinal))
+            const qsizetype end = breakAfter(limit);
+            if (end < limit || limitIsBoundary)
                 return end;
-            if (end <= m_pos)
-                return m_pos + 1;
+            if (limit < size) {
+                span *= 2;
+                continue;
+            }
         }
         // The character reaches the end of the text in hand: read more,
         // twice as much each time, so that one enormous character costs
         // linear time.
         const qsizetype held = m_text.size() - m_pos;
         fillText(2 * held + 1);
+        span = std::max(span, 2 * held + 2);
     }
+}
+
+// The first grapheme boundary after m_pos in m_text[m_pos, limit) taken alone.
+qsizetype BRTCSVParser::breakAfter(qsizetype limit)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    if (!m_breaker)
+        m_breaker = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ubrk_setText(m_breaker, reinterpret_cast<const UChar *>(m_text.utf16()) + m_pos, int32_t(limit - m_pos),
+                 &status);
+    const int32_t end = ubrk_following(m_breaker, 0);
+    if (U_FAILURE(status) || end <= 0)
+        return m_pos + 1;
+    return m_pos + end;
 }
 
 void BRTCSVParser::runParseLoop()
@@ -642,6 +743,496 @@ void BRTCSVParser::runParseLoop()
         processNextCharacter();
     }
     finishOpenLine();
+}
+
+// ---------------------------------------------------------------------------
+// UTF-8 straight from the bytes
+//
+// The steps below take the commonest characters without decoding them to
+// UTF-16 first: runs of field text (decoded once, into the field), a
+// delimiter or LF/CR that ends a field, and the first character of a field.
+// Everything else goes through the literal rule on a small decoded window.
+// Why the steps stop where they do: an ASCII character, a line break, the
+// delimiter and a prepend character always begin a character of their own
+// unless a prepend character stands before them, and the runs never take a
+// prepend character; so every place where a step hands over is a character
+// boundary. Inside a run, which characters join each other does not matter:
+// each of them is kept and changes nothing.
+
+namespace {
+
+// Whether a character that ends a run, or a unit after which the next one
+// must be looked at, is a character of its own: the byte after it is ASCII,
+// or the input ends there.
+inline bool asciiFollows(const uchar *s, qsizetype at, qsizetype size, bool inputFinal)
+{
+    return at < size ? s[at] < 0x80 : inputFinal;
+}
+
+// ASCII bytes to UTF-16 units.
+inline void widenAscii(const uchar *s, qsizetype size, char16_t *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+    if (i + 8 <= size) {
+        const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        i += 8;
+    }
+#endif
+    for (; i < size; ++i)
+        out[i] = s[i];
+}
+
+inline char32_t decodeUtf8At(const uchar *s, qsizetype at, int &length)
+{
+    const uchar lead = s[at];
+    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t codePoint = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k)
+        codePoint = (codePoint << 6) | (s[at + k] & 0x3F);
+    return codePoint;
+}
+
+} // namespace
+
+// The first byte at or after `from` that is a quote, a backslash, the
+// delimiter, a line break or not ASCII, or the end of the bytes. The mask of
+// a 64-byte block is made once and serves every step within it.
+Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
+{
+    const qsizetype size = m_bytes.size();
+    qsizetype block = from & ~qsizetype(63);
+    if (block != m_maskBlock) {
+        if (from >= size)
+            return size;
+        m_maskBlock = block;
+        m_mask = specialByteMask(block);
+    }
+    quint64 bits = m_mask & (~quint64(0) << (from - block));
+    while (!bits) {
+        block += 64;
+        if (block >= size)
+            return size;
+        m_maskBlock = block;
+        m_mask = specialByteMask(block);
+        bits = m_mask;
+    }
+    return block + std::countr_zero(bits);
+}
+
+// The finished field's string, of `size` units to be written. One string
+// serves field after field while no delegate keeps it; a delegate that keeps
+// it makes the next field take a new one.
+Q_ALWAYS_INLINE char16_t *BRTCSVParser::fieldTextOfSize(qsizetype size)
+{
+    if (m_fieldText.isDetached())
+        m_fieldText.resize(size);
+    else
+        m_fieldText = QString(size, Qt::Uninitialized);   // resizing a kept string would copy it first
+    return reinterpret_cast<char16_t *>(m_fieldText.data());
+}
+
+Q_ALWAYS_INLINE void BRTCSVParser::sendFieldText()
+{
+    if (m_delegate)
+        m_delegate->parserDidReadField(this, m_fieldText);
+}
+
+void BRTCSVParser::runByteLoop()
+{
+    while (m_state != State::Cancelled) {
+        if (m_bytes.size() - m_bytePos < kLookahead && !m_inputFinal) {
+            while (!m_inputFinal && m_bytes.size() - m_bytePos < kLookahead)
+                readNextChunk();
+        }
+        if (m_bytePos >= m_bytes.size())
+            break;
+        if (plainFieldsFromBytes() || byteStep())
+            continue;
+        openWindow();
+        processNextCharacter();
+        closeWindow();
+    }
+    finishOpenLine();
+}
+
+// The commonest fields in one go, from the bytes straight into the field
+// string: text without quotes or backslashes, or one quoted stretch (with
+// doubled quotes inside) and nothing else, each ended by the delimiter or an
+// LF or CR. A field is only taken once its end is found, so anything else
+// is left untouched to byteStep().
+bool BRTCSVParser::plainFieldsFromBytes()
+{
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
+    const qsizetype size = m_bytes.size();
+    bool advanced = false;
+    while (m_state == State::LineNotBegun || m_state == State::BetweenFields) {
+        const qsizetype at = m_bytePos;
+        if (m_state == State::LineNotBegun && s[at] == u'#')
+            break;
+        const bool quoted = s[at] == u'"';
+        if (quoted && m_trimSpaces)
+            break;
+        bool hasPairs = false;
+        bool ascii = true;
+        qsizetype j = quoted ? at + 1 : at;
+        bool inQuotes = quoted;
+        qsizetype bodyEnd = -1;
+        // Find the end of the field; give up on anything unusual.
+        for (;;) {
+            j = nextSpecialByte(j);
+            if (j >= size)
+                break;
+            const uchar b = s[j];
+            if (b >= 0x80) {
+                int length = 0;
+                if (endsByteRun(decodeUtf8At(s, j, length))) {
+                    j = size;
+                    break;
+                }
+                ascii = false;
+                j += length;
+                continue;
+            }
+            if (b == u'\\')
+                break;
+            if (inQuotes) {
+                if (b != u'"') {
+                    ++j;   // the delimiter or a line break inside quotes
+                    continue;
+                }
+                if (j + 1 < size && s[j + 1] == u'"') {
+                    hasPairs = true;
+                    j += 2;
+                    continue;
+                }
+                bodyEnd = j;
+                inQuotes = false;
+                ++j;
+                // The field must end right after its closing quote.
+                if (j >= size || s[j] >= 0x80
+                    || (s[j] != m_delimiterCharacter && s[j] != u'\n' && s[j] != u'\r'))
+                    j = size;
+                continue;
+            }
+            break;
+        }
+        if (j >= size || inQuotes || (quoted && bodyEnd < 0) || (!quoted && j == at))
+            break;
+        const uchar stop = s[j];
+        const bool isDelimiter = stop == m_delimiterCharacter;
+        qsizetype next = j + 1;
+        if (!isDelimiter) {
+            if (stop != u'\n' && stop != u'\r')
+                break;   // a quote, a backslash, VT or FF
+            if (stop == u'\r') {
+                if (j + 1 >= size && !m_inputFinal)
+                    break;
+                if (j + 1 < size && s[j + 1] == u'\n')
+                    next = j + 2;
+            }
+        }
+        if (!ascii && m_trimSpaces)
+            break;
+        advanced = true;
+        if (m_state == State::LineNotBegun) {
+            beginCurrentLine();
+            if (m_state == State::Cancelled)
+                break;
+        }
+        m_bytePos = next;
+        m_previousIsLineBreak = !isDelimiter;
+        qsizetype b = quoted ? at + 1 : at;
+        qsizetype e = quoted ? bodyEnd : j;
+        if (m_trimSpaces) {
+            while (b < e && isWhiteSpace_csv(s[b]))
+                ++b;
+            while (e > b && isWhiteSpace_csv(s[e - 1]))
+                --e;
+        }
+        if (ascii && !hasPairs) {
+            widenAscii(s + b, e - b, fieldTextOfSize(e - b));
+        } else {
+            char16_t *out = fieldTextOfSize(e - b);
+            qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);
+            if (hasPairs) {
+                // Each pair of quotes becomes one, left to right.
+                qsizetype kept = 0;
+                for (qsizetype i = 0; i < count; ++i) {
+                    out[kept++] = out[i];
+                    if (out[i] == u'"' && i + 1 < count && out[i + 1] == u'"')
+                        ++i;
+                }
+                count = kept;
+            }
+            m_fieldText.resize(count);
+        }
+        m_fieldHasQuotePair = false;
+        m_balancedQuotes = true;
+        m_balancedEscapes = true;
+        m_state = State::BetweenFields;
+        sendFieldText();
+        if (!isDelimiter)
+            finishCurrentLine();
+    }
+    return advanced;
+}
+
+bool BRTCSVParser::byteStep()
+{
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
+    const qsizetype size = m_bytes.size();
+    switch (m_state) {
+    case State::InField:
+        return m_balancedEscapes && stepInFieldFromBytes(s, size);
+    case State::LineNotBegun:
+    case State::BetweenFields:
+        return beginFieldFromBytes(s, size);
+    case State::Comment: {
+        // Dropped up to the first line break, which the literal rule takes.
+        qsizetype j = m_bytePos;
+        while ((j = nextSpecialByte(j)) < size) {
+            const uchar b = s[j];
+            if (b < 0x80) {
+                if (b >= 0x0A && b <= 0x0D)
+                    break;
+                ++j;
+                continue;
+            }
+            int length = 0;
+            const char32_t codePoint = decodeUtf8At(s, j, length);
+            if (codePoint < 0x10000 && isLineBreak_csv(char16_t(codePoint)))
+                break;
+            j += length;
+        }
+        if (j == m_bytePos)
+            return false;
+        m_previousIsLineBreak = false;
+        m_bytePos = j;
+        return true;
+    }
+    case State::Cancelled:
+        break;
+    }
+    return false;
+}
+
+bool BRTCSVParser::endsByteRun(char32_t codePoint) const
+{
+    if (codePoint < 0x10000)
+        return m_unitClasses[codePoint] & kEndsByteRun;
+    return u_getIntPropertyValue(UChar32(codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND;
+}
+
+// Line start or between fields: the delimiter, a quote, a backslash or a
+// plain character that begins a field; line breaks, "#" and the rest go to
+// the literal rule.
+bool BRTCSVParser::beginFieldFromBytes(const uchar *s, qsizetype size)
+{
+    const qsizetype at = m_bytePos;
+    const uchar b = s[at];
+    qsizetype length = 1;
+    if (b >= 0x80) {
+        int codeLength = 0;
+        if (endsByteRun(decodeUtf8At(s, at, codeLength)))
+            return false;
+        length = codeLength;
+    } else if ((b >= 0x0A && b <= 0x0D) || (b == u'#' && m_state == State::LineNotBegun)) {
+        return false;
+    } else if ((b == u'"' || b == u'\\') && !asciiFollows(s, at + 1, size, m_inputFinal)) {
+        return false;
+    }
+    if (m_state == State::LineNotBegun) {
+        beginCurrentLine();
+        if (m_state == State::Cancelled)
+            return true;
+    }
+    m_previousIsLineBreak = false;
+    m_bytePos = at + length;
+    beginCurrentField(0);
+    if (b < 0x80 && b == m_delimiterCharacter) {
+        finishCurrentField(0);
+        return true;
+    }
+    if (b == u'"')
+        m_balancedQuotes = false;
+    else if (b == u'\\')
+        m_balancedEscapes = false;
+    m_fieldSpill.commit(StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), length,
+                                                              m_fieldSpill.reserveAtEnd(length)));
+    return true;
+}
+
+// In a field with no escape pending: a run of text, or the quote, backslash,
+// delimiter or LF/CR that stopped it.
+bool BRTCSVParser::stepInFieldFromBytes(const uchar *s, qsizetype size)
+{
+    const qsizetype at = m_bytePos;
+    const qsizetype end = scanFieldRun(s, at, size);
+    if (end > at) {
+        m_fieldSpill.commit(StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), end - at,
+                                                                  m_fieldSpill.reserveAtEnd(end - at)));
+        const uchar last = s[end - 1];
+        m_previousIsLineBreak = last >= 0x0A && last <= 0x0D;
+        m_bytePos = end;
+        return true;
+    }
+    const uchar b = s[at];
+    if (b >= 0x80)
+        return false;
+    if (b == m_delimiterCharacter) {   // only outside quotes: inside, runs take it
+        m_previousIsLineBreak = false;
+        m_bytePos = at + 1;
+        finishCurrentField(0);
+        return true;
+    }
+    if (b == u'\n' || b == u'\r') {   // outside quotes, as above
+        if (m_previousIsLineBreak || (b == u'\r' && at + 1 >= size && !m_inputFinal))
+            return false;
+        m_previousIsLineBreak = true;
+        m_bytePos = (b == u'\r' && at + 1 < size && s[at + 1] == u'\n') ? at + 2 : at + 1;
+        finishCurrentField(0);
+        finishCurrentLine();
+        return true;
+    }
+    if ((b != u'"' && b != u'\\') || !asciiFollows(s, at + 1, size, m_inputFinal))
+        return false;
+    if (b == u'"') {
+        if (previousFieldUnitIsQuote(0))
+            m_fieldHasQuotePair = true;
+        m_balancedQuotes = !m_balancedQuotes;
+    } else {
+        m_balancedEscapes = false;
+    }
+    m_previousIsLineBreak = false;
+    m_bytePos = at + 1;
+    m_fieldSpill.append(char16_t(b));
+    return true;
+}
+
+// End of the run of field text from `from`: the first quote or backslash,
+// outside quotes also the first delimiter or line break, and any character
+// that ends a byte run.
+qsizetype BRTCSVParser::scanFieldRun(const uchar *s, qsizetype from, qsizetype size)
+{
+    const bool quoted = !m_balancedQuotes;
+    qsizetype j = from;
+    for (;;) {
+        j = nextSpecialByte(j);
+        if (j >= size)
+            return size;
+        const uchar b = s[j];
+        if (b < 0x80) {
+            if (b == u'"' || b == u'\\')
+                return j;
+            if (!quoted)
+                return j;   // the delimiter or a line break
+            ++j;
+            continue;
+        }
+        int length = 0;
+        if (endsByteRun(decodeUtf8At(s, j, length)))
+            return j;
+        j += length;
+    }
+}
+
+quint64 BRTCSVParser::specialByteMask(qsizetype block) const
+{
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData()) + block;
+    const qsizetype available = m_bytes.size() - block;
+    // An ASCII delimiter counts; a delimiter beyond ASCII is found with the
+    // other non-ASCII bytes.
+    const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : uchar(u'"');
+    if (available < 64) {
+        quint64 mask = 0;
+        for (qsizetype i = 0; i < available; ++i) {
+            const uchar b = s[i];
+            if (b >= 0x80 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
+                mask |= quint64(1) << i;
+        }
+        return mask;
+    }
+    quint64 mask = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i separator = _mm_set1_epi8(char(delimiter));
+    // Line breaks 0x0A to 0x0D are the bytes that land below -0x80 + 4 once
+    // shifted by -0x0A - 0x80; non-ASCII bytes are negative as they stand.
+    const __m128i shift = _mm_set1_epi8(char(-0x0A - 0x80));
+    const __m128i breakLimit = _mm_set1_epi8(char(-0x80 + 4));
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, separator),
+                         _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), breakLimit)));
+        const unsigned bits = unsigned(_mm_movemask_epi8(special)) | unsigned(_mm_movemask_epi8(bytes));
+        mask |= quint64(bits) << (16 * part);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const uchar b = s[i];
+        if (b >= 0x80 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
+            mask |= quint64(1) << i;
+    }
+#endif
+    return mask;
+}
+
+// The literal rule runs on text decoded from m_bytePos on; the bytes stay
+// where they are.
+void BRTCSVParser::openWindow()
+{
+    m_text.resize(0);
+    m_pos = 0;
+    m_fieldBegin = 0;
+    m_windowStart = m_windowEnd = m_bytePos;
+    extendWindow(64);
+}
+
+// Decodes at least `bytes` more bytes into the window, reading when all are
+// decoded.
+void BRTCSVParser::extendWindow(qsizetype bytes)
+{
+    if (m_windowEnd == m_bytes.size()) {
+        if (m_inputFinal)
+            return;
+        readNextChunk();
+    }
+    qsizetype end = std::min(m_bytes.size(), m_windowEnd + std::max<qsizetype>(bytes, 4));
+    while (end < m_bytes.size() && (uchar(m_bytes.at(end)) & 0xC0) == 0x80)
+        ++end;
+    StreamingTextDecoder::appendValidUtf8(m_bytes.constData() + m_windowEnd, end - m_windowEnd, m_text);
+    m_windowEnd = end;
+}
+
+// Back to the bytes after the character the literal rule took; the part of
+// the open field that lies in the window moves into the field.
+void BRTCSVParser::closeWindow()
+{
+    qsizetype bytes = 0;
+    const QChar *text = m_text.constData();
+    for (qsizetype i = 0; i < m_pos; ++i) {
+        const char16_t unit = text[i].unicode();
+        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : QChar::isSurrogate(unit) ? 2 : 3;
+    }
+    m_bytePos = m_windowStart + bytes;
+    if (m_state == State::InField) {
+        m_fieldSpill.append(text + m_fieldBegin, m_pos - m_fieldBegin);
+        m_fieldBegin = 0;
+    }
+    m_text.resize(0);
+    m_pos = 0;
+    m_windowStart = m_windowEnd = m_bytePos;
 }
 
 // A field that begins with a plain one-unit character: what the literal rule
@@ -757,6 +1348,7 @@ void BRTCSVParser::processNextCharacter()
     if (m_state == State::LineNotBegun) {
         if (length == 1 && c == u'#') {
             m_state = State::Comment;
+            ++m_commentLineCount;
             return;
         }
         beginCurrentLine();
@@ -770,9 +1362,6 @@ void BRTCSVParser::processNextCharacter()
         } else if (c == m_delimiterCharacter) {
             beginCurrentField(start);
             finishCurrentField(start);
-            // Marks that joined the delimiter begin the next field.
-            if (length > 1)
-                beginCurrentField(start + 1);
         } else if (c == u'\\') {
             beginCurrentField(start);
             m_balancedEscapes = false;
@@ -799,8 +1388,6 @@ void BRTCSVParser::processNextCharacter()
                 m_balancedEscapes = true;
             } else if (m_balancedQuotes) {
                 finishCurrentField(start);
-                if (length > 1)
-                    beginCurrentField(start + 1);
             }
         } else if (c == u'\\') {
             m_balancedEscapes = !m_balancedEscapes;
@@ -864,7 +1451,7 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     qsizetype length = end - m_fieldBegin;
     if (!m_fieldSpill.isEmpty()) {
         m_fieldSpill.append(text, length);
-        text = m_fieldSpill.constData();
+        text = m_fieldSpill.data();
         length = m_fieldSpill.size();
     }
     qsizetype b = 0;
@@ -881,22 +1468,24 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     }
     if (m_trimSpaces)
         trimRange_csv(text, b, e, isWhiteSpace_csv);
-    // One string serves field after field while no delegate keeps it; a
-    // delegate that keeps it makes the next field take a new one.
-    if (m_fieldText.isDetached()) {
-        m_fieldText.resize(e - b);
-        std::copy_n(text + b, e - b, m_fieldText.data());
+    char16_t *out = fieldTextOfSize(e - b);
+    if (m_fieldHasQuotePair) {
+        // Each pair of quotes, left to right, becomes one while copying.
+        char16_t *const outStart = out;
+        for (qsizetype i = b; i < e; ++i) {
+            *out++ = text[i].unicode();
+            if (text[i] == u'"' && i + 1 < e && text[i + 1] == u'"')
+                ++i;
+        }
+        m_fieldText.resize(out - outStart);
     } else {
-        m_fieldText = QString(text + b, e - b);   // resizing a kept string would copy it first
+        std::copy_n(reinterpret_cast<const char16_t *>(text) + b, e - b, out);
     }
-    if (m_fieldHasQuotePair)
-        replaceOccurrencesOfStringWithString_csv(m_fieldText, QStringLiteral("\"\""), QStringLiteral("\""));
     if (!m_fieldSpill.isEmpty())
         m_fieldSpill.clear();
     if (m_state != State::Cancelled)
         m_state = State::BetweenFields;
-    if (m_delegate)
-        m_delegate->parserDidReadField(this, m_fieldText);
+    sendFieldText();
 }
 
 // Whether the unit before `at` belongs to the open field and is a quote:
@@ -914,4 +1503,19 @@ void BRTCSVParser::finishCurrentLine()
         m_state = State::LineNotBegun;
     if (m_delegate)
         m_delegate->parserDidEndLine(this, m_currentLine);
+}
+
+void BRTCSVParser::FieldBuffer::release()
+{
+    m_data.reset();
+    m_size = m_capacity = 0;
+}
+
+void BRTCSVParser::FieldBuffer::reallocate(qsizetype wanted)
+{
+    const qsizetype capacity = std::max<qsizetype>({wanted, 2 * m_capacity, 256});
+    auto data = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    std::copy_n(m_data.get(), m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
 }

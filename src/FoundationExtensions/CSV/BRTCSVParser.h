@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     // failure, or the delegate cancelled after the reader had met them.
     bool encodingErrorOccured() const { return m_encodingError; }
     BRTCSVLineEndType detectedLineEnd() const { return m_detectedLineEnd; }
+    // Lines of the last parse that began with "#" and were skipped as
+    // comments: they reach no delegate and no row.
+    quint64 commentLineCount() const { return m_commentLineCount; }
 
 private:
     enum class State { LineNotBegun, BetweenFields, InField, Comment, Cancelled };
@@ -84,12 +88,33 @@ private:
     void readNextChunk();
     qint64 readBytes();
     void extractStringFromBytes(const char *bytes, qsizetype size);
+    void takeUtf8Bytes(const char *bytes, qsizetype size);
     void failInput(const Error &error);
     void failDecoding();
-    void detectLineEnd(qsizetype pieceStart);
+    template<typename Unit>
+    void detectLineEnd(const Unit *piece, qsizetype size);
     void compactText();
+    void compactBytes();
     void fillText(qsizetype wanted);
+    bool textFinal() const;
     qsizetype characterEnd();
+    qsizetype breakAfter(qsizetype limit);
+
+    // Reading UTF-8 straight from the bytes.
+    void runByteLoop();
+    bool byteStep();
+    bool plainFieldsFromBytes();
+    char16_t *fieldTextOfSize(qsizetype size);
+    void sendFieldText();
+    bool beginFieldFromBytes(const uchar *s, qsizetype size);
+    bool stepInFieldFromBytes(const uchar *s, qsizetype size);
+    qsizetype scanFieldRun(const uchar *s, qsizetype from, qsizetype size);
+    qsizetype nextSpecialByte(qsizetype from);
+    quint64 specialByteMask(qsizetype block) const;
+    bool endsByteRun(char32_t codePoint) const;
+    void openWindow();
+    void extendWindow(qsizetype bytes);
+    void closeWindow();
 
     void runParseLoop();
     bool beginPlainField();
@@ -135,16 +160,65 @@ private:
     std::optional<Error> m_inputError;    // read or decoding failure, reported after the text before it
     bool m_byteOrderMarkChecked = false;
     UBreakIterator *m_breaker = nullptr;
-    bool m_breakerStale = true;
+
+    // UTF-8 input is parsed from the bytes: `m_bytes` holds well-formed whole
+    // characters not parsed yet, from `m_bytePos` on. A character that needs
+    // the general rule is decoded into `m_text` (the window, the bytes
+    // [m_windowStart, m_windowEnd)) and handled there.
+    bool m_byteMode = false;
+    QByteArray m_bytes;
+    qsizetype m_bytePos = 0;
+    qsizetype m_windowStart = 0;
+    qsizetype m_windowEnd = 0;
+    // Which bytes of one 64-byte block of m_bytes the steps must look at.
+    qsizetype m_maskBlock = -1;
+    quint64 m_mask = 0;
 
     // The character machine.
     State m_state = State::LineNotBegun;
     quint64 m_currentLine = 0;
+    quint64 m_commentLineCount = 0;
     bool m_balancedQuotes = true;
     bool m_balancedEscapes = true;
     bool m_previousIsLineBreak = false;
     qsizetype m_fieldBegin = 0;           // the open field is m_fieldSpill + m_text[m_fieldBegin, m_pos)
-    QString m_fieldSpill;
+    // A plain growable buffer, reused field after field: the open field's
+    // text as far as it no longer lies in m_text.
+    class FieldBuffer
+    {
+    public:
+        const QChar *data() const { return reinterpret_cast<const QChar *>(m_data.get()); }
+        qsizetype size() const { return m_size; }
+        bool isEmpty() const { return m_size == 0; }
+        char16_t back() const { return m_data[m_size - 1]; }
+        void clear() { m_size = 0; }
+        void release();
+        // Room for `extra` more units at the end; commit() counts those written.
+        char16_t *reserveAtEnd(qsizetype extra)
+        {
+            if (m_size + extra > m_capacity)
+                reallocate(m_size + extra);
+            return m_data.get() + m_size;
+        }
+        void commit(qsizetype count) { m_size += count; }
+        void append(const QChar *text, qsizetype count)
+        {
+            std::copy_n(reinterpret_cast<const char16_t *>(text), count, reserveAtEnd(count));
+            m_size += count;
+        }
+        void append(char16_t unit)
+        {
+            *reserveAtEnd(1) = unit;
+            ++m_size;
+        }
+
+    private:
+        void reallocate(qsizetype wanted);
+        std::unique_ptr<char16_t[]> m_data;
+        qsizetype m_size = 0;
+        qsizetype m_capacity = 0;
+    };
+    FieldBuffer m_fieldSpill;
     QString m_fieldText;                  // the finished field handed to the delegate
     bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
     std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip

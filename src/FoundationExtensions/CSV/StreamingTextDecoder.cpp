@@ -107,15 +107,90 @@ StreamingTextDecoder::Status StreamingTextDecoder::decodeUtf8(const char *bytes,
         bytes = joined.constData();
         size = joined.size();
     }
+    Status status = Status::Decoded;
+    const qsizetype valid = validPrefix(bytes, size, status);
+    appendValidUtf8(bytes, valid, out);
+    return status;
+}
+
+StreamingTextDecoder::Status StreamingTextDecoder::validate(const char *bytes, qsizetype size, QByteArray &out)
+{
+    if (m_failed)
+        return Status::Invalid;
+    if (!m_pendingBytes.isEmpty()) {
+        // Complete the cut-off character first, then go on in place.
+        int length = 0;
+        qsizetype taken = 0;
+        while (taken < size && length == 0) {
+            m_pendingBytes.append(bytes[taken++]);
+            length = Utf8Sequence::length(reinterpret_cast<const uchar *>(m_pendingBytes.constData()),
+                                          m_pendingBytes.size());
+        }
+        if (length < 0) {
+            m_failed = true;
+            m_pendingBytes.clear();
+            return Status::Invalid;
+        }
+        if (length == 0)
+            return Status::Decoded;   // still cut off
+        out.append(m_pendingBytes);
+        m_pendingBytes.clear();
+        bytes += taken;
+        size -= taken;
+    }
+    Status status = Status::Decoded;
+    const qsizetype valid = validPrefix(bytes, size, status);
+    out.append(bytes, valid);
+    return status;
+}
+
+qsizetype StreamingTextDecoder::validPrefix(const char *bytes, qsizetype size, Status &status)
+{
     const auto *s = reinterpret_cast<const uchar *>(bytes);
+    qsizetype i = 0;
+    status = Status::Decoded;
+    while (i < size) {
+#if defined(__SSE2__)
+        while (i + 16 <= size
+               && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))) == 0)
+            i += 16;
+        if (i >= size)
+            break;
+#endif
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = Utf8Sequence::length(s + i, size - i);
+        if (length == 0) {
+            m_pendingBytes = QByteArray(bytes + i, size - i);
+            break;
+        }
+        if (length < 0) {
+            m_failed = true;
+            status = Status::Invalid;
+            break;
+        }
+        i += length;
+    }
+    return i;
+}
+
+void StreamingTextDecoder::appendValidUtf8(const char *bytes, qsizetype size, QString &out)
+{
     const qsizetype used = out.size();
     if (out.capacity() < used + size)
         out.reserve(std::max(used + size, out.capacity() * 2));
     out.resize(used + size);   // never more units than bytes
-    auto *target = reinterpret_cast<char16_t *>(out.data()) + used;
-    char16_t *const targetStart = target;
+    const qsizetype written = decodeValidUtf8(bytes, size, reinterpret_cast<char16_t *>(out.data()) + used);
+    out.resize(used + written);
+}
+
+qsizetype StreamingTextDecoder::decodeValidUtf8(const char *bytes, qsizetype size, char16_t *out)
+{
+    const auto *s = reinterpret_cast<const uchar *>(bytes);
+    char16_t *target = out;
     qsizetype i = 0;
-    Status status = Status::Decoded;
     while (i < size) {
 #if defined(__SSE2__)
         // Sixteen ASCII bytes at a time.
@@ -139,16 +214,7 @@ StreamingTextDecoder::Status StreamingTextDecoder::decodeUtf8(const char *bytes,
             while (i < size && s[i] < 0x80);
             continue;
         }
-        const int length = Utf8Sequence::length(s + i, size - i);
-        if (length == 0) {
-            m_pendingBytes = QByteArray(bytes + i, size - i);
-            break;
-        }
-        if (length < 0) {
-            m_failed = true;
-            status = Status::Invalid;
-            break;
-        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         char32_t codePoint = lead & (0x7F >> length);
         for (int k = 1; k < length; ++k)
             codePoint = (codePoint << 6) | (s[i + k] & 0x3F);
@@ -160,6 +226,5 @@ StreamingTextDecoder::Status StreamingTextDecoder::decodeUtf8(const char *bytes,
         }
         i += length;
     }
-    out.resize(used + (target - targetStart));
-    return status;
+    return target - out;
 }

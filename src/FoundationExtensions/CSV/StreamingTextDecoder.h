@@ -27,12 +27,28 @@ public:
     // Appends the text of every complete character of `bytes` to `out`.
     Status decode(const char *bytes, qsizetype size, QString &out);
 
+    // UTF-8 only: appends the bytes of every complete, well-formed
+    // character of `bytes` to `out` unchanged, for readers that work on the
+    // bytes themselves.
+    Status validate(const char *bytes, qsizetype size, QByteArray &out);
+    bool isUtf8() const { return m_utf8; }
+
     // The input has ended: anything still held is an incomplete character.
     Status finish(QString &out);
+
+    // Appends the UTF-16 form of `size` bytes of well-formed UTF-8 that end
+    // on a character boundary (as validate() hands them out).
+    static void appendValidUtf8(const char *bytes, qsizetype size, QString &out);
+    // The same into `out`, which has room for `size` units; answers the
+    // number of units written.
+    static qsizetype decodeValidUtf8(const char *bytes, qsizetype size, char16_t *out);
 
 private:
     Status convert(const char *bytes, qsizetype size, bool flush, QString &out);
     Status decodeUtf8(const char *bytes, qsizetype size, QString &out);
+    // Length of the well-formed prefix of whole characters of `bytes`, with
+    // what stopped it; keeps a cut-off character in m_pendingBytes.
+    qsizetype validPrefix(const char *bytes, qsizetype size, Status &status);
 
     UConverter *m_converter = nullptr;
     bool m_utf8 = false;          // UTF-8 is decoded here: the bulk of all files, and ICU is slow at it

@@ -11,9 +11,20 @@
 #include "StringEncodings.h"
 #include "UserDefaults.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// How soon files handed over while a dialog is up are tried again.
+constexpr int kHandOverRetryMs = 250;
+
+} // namespace
 
 AppController::AppController(QObject *parent) : QObject(parent)
 {
@@ -54,6 +65,38 @@ void AppController::openDocumentsAtLaunch(const QStringList &files)
 
 void AppController::applicationDidFinishLaunching() {}
 
+void AppController::openFilesFromAnotherStart(const QStringList &files)
+{
+    m_handedOverFiles += files;
+    m_frontRequested = m_frontRequested || files.isEmpty();
+    openHandedOverFiles();
+}
+
+void AppController::openHandedOverFiles()
+{
+    if (!m_documentController)
+        return;
+    // An open assistant or alert waits for the user: the files come after it
+    // rather than stacking a second dialog on it.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kHandOverRetryMs, this, &AppController::openHandedOverFiles);
+        return;
+    }
+    while (!m_handedOverFiles.isEmpty()) {
+        m_documentController->openDocumentWithContentsOfURL(m_handedOverFiles.takeFirst());
+        if (QApplication::activeModalWidget() && !m_handedOverFiles.isEmpty()) {
+            QTimer::singleShot(kHandOverRetryMs, this, &AppController::openHandedOverFiles);
+            return;
+        }
+    }
+    if (!std::exchange(m_frontRequested, false))
+        return;
+    if (CSVDocument *document = m_documentController->currentDocument())
+        m_documentController->showDocument(document);
+    else
+        m_documentController->newDocument();
+}
+
 bool AppController::applicationShouldOpenUntitledFile() const
 {
     return UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenEmptyDocumentKey);
@@ -64,14 +107,27 @@ void AppController::buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *docume
     const QPointer<CSVDocument> target(document);
     // The list is already in BRTEncodingCompare order, Unicode forms first,
     // and holds only encodings with a converter and a name.
+    // One item is checked: the encoding the document was read with.
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
     for (const StringEncoding encoding : BRTEncodingManager::allAvailableStringEncodings()) {
         QAction *item = menu->addAction(StringEncodings::displayName(encoding));
         item->setData(QVariant::fromValue<quint64>(encoding));
+        item->setCheckable(true);
+        group->addAction(item);
         connect(item, &QAction::triggered, this, [this, encoding, target, document] {
             if (!document || target)
                 reopenWithEncoding(encoding, target);
         });
     }
+}
+
+void AppController::checkCurrentEncodingInReopenMenu(QMenu *menu, CSVDocument *document)
+{
+    const bool known = document && document->importPreset();
+    const StringEncoding current = known ? document->importPreset()->stringEncoding() : 0;
+    for (QAction *item : menu->actions())
+        item->setChecked(known && item->data().value<quint64>() == current);
 }
 
 void AppController::reopenWithEncoding(StringEncoding encoding, CSVDocument *document)

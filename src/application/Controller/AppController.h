@@ -32,6 +32,11 @@ public:
     // applicationShouldOpenUntitledFile().
     void openDocumentsAtLaunch(const QStringList &files);
     void applicationDidFinishLaunching();
+    // Files that a later start of the application handed over: opened as the
+    // command line's are, once no dialog is waiting for an answer. With
+    // none, the current document window comes to the front (a new document
+    // when there is none).
+    void openFilesFromAnotherStart(const QStringList &files);
 
     bool applicationShouldOpenUntitledFile() const;
 
@@ -41,6 +46,9 @@ public:
     // first), titled with its name and tagged (QAction::data) with it; a
     // triggered item sends its encoding to reopenWithEncoding().
     void buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *document = nullptr);
+    // Checks the item of the encoding `document` was read with (none
+    // without a document), as the menu opens.
+    static void checkCurrentEncodingInReopenMenu(QMenu *menu, CSVDocument *document);
     // Reads the document (the current one when null) again with `encoding`.
     void reopenWithEncoding(StringEncoding encoding, CSVDocument *document = nullptr);
     // Reopening needs a document with a file.
@@ -51,5 +59,9 @@ public:
     void terminate();
 
 private:
+    void openHandedOverFiles();
+
     DocumentController *m_documentController = nullptr;
+    QStringList m_handedOverFiles;
+    bool m_frontRequested = false;
 };

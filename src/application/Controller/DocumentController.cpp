@@ -1,6 +1,7 @@
 #include "DocumentController.h"
 
 #include "ApplicationDefaults.h"
+#include "CSVDocumentDisplay.h"
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
 #include "FileAccess.h"
@@ -10,6 +11,7 @@
 #include "RestorableSession.h"
 #include "StringsTable.h"
 #include "UserDefaults.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -135,7 +137,7 @@ CSVDocument *DocumentController::documentForWindow(const QWidget *window) const
     return nullptr;
 }
 
-void DocumentController::showDocument(CSVDocument *document)
+void DocumentController::showDocument(CSVDocument *document, const QByteArray &windowGeometry)
 {
     if (!document)
         return;
@@ -143,6 +145,9 @@ void DocumentController::showDocument(CSVDocument *document)
         if (QWidget *window = m_windowMaker(document)) {
             document->addWindow(window);
             window->installEventFilter(this);
+            if (windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+                WindowPlacement::placeNewWindow(window, lastPlacedWindow());
+            m_lastPlacedWindow = window;
         }
     }
     for (QWidget *window : document->windows()) {
@@ -153,12 +158,23 @@ void DocumentController::showDocument(CSVDocument *document)
     m_lastMainDocument = document;
 }
 
+QWidget *DocumentController::lastPlacedWindow() const
+{
+    if (m_lastPlacedWindow && m_lastPlacedWindow->isVisible())
+        return m_lastPlacedWindow;
+    return currentWindow();
+}
+
 bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate) {
         if (CSVDocument *document = documentForWindow(qobject_cast<QWidget *>(watched)))
             m_lastMainDocument = document;
     }
+    // A window's frame is part of the session.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isVisible())
+        invalidateRestorableState();
     return QObject::eventFilter(watched, event);
 }
 
@@ -271,6 +287,9 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
                      document->windowForSheet());
         return nullptr;
     }
+    // Rows that exist nowhere but in this window: closing it asks, as for a
+    // document made from the pasteboard.
+    made->updateChangeCount(Document::ChangeType::Done);
     CSVDocument *added = addDocument(std::move(made));
     showDocument(added);
     return added;
@@ -333,10 +352,12 @@ bool DocumentController::shouldAutosave(CSVDocument *document) const
 {
     // Edited implies editable, and a document is read-only only while it is
     // not editable.
-    // A file another program changed waits for the user's answer at the
-    // next save; autosave never writes over it.
+    // Not while a cell is being typed into (saving would end the editor under
+    // the user's hands; the next round saves it), and a file another program
+    // changed waits for the user's answer at the next save.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && !showsSheet(document) && !document->fileChangedOnDisk();
+           && !showsSheet(document) && !(document->display() && document->display()->isEditingCell())
+           && !document->fileChangedOnDisk();
 }
 
 void DocumentController::autosaveDoTimer()
@@ -374,6 +395,7 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
         return;
     }
     CSVDocument *document = pending.takeFirst();
+    document->commitPendingEdits();
     if (document->hasUnsavedChanges())
         showDocument(document);
     document->canCloseDocument([this, pending, completion](bool shouldClose) {
@@ -400,7 +422,8 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents)
             continue;
         QCborMap state;
         DocumentRestorableState::encodeRestorableStateWithCoder(*document, state);
-        entries.append({absolutePath(document->filePath()), state});
+        const QWidget *window = document->windows().value(0);
+        entries.append({absolutePath(document->filePath()), state, window ? window->saveGeometry() : QByteArray()});
     }
     RestorableSession().save(entries);
 }
@@ -424,7 +447,7 @@ qsizetype DocumentController::restoreDocumentsOfLastSession()
             continue;
         }
         CSVDocument *added = addDocument(std::move(document));
-        showDocument(added);
+        showDocument(added, entry.windowGeometry);
         DocumentRestorableState::restoreStateWithCoder(*added, entry.state);
         ++restored;
     }

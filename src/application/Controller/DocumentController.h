@@ -51,8 +51,10 @@ public:
     CSVDocument *currentDocument() const;
     CSVDocument *documentForPath(const QString &path) const;
     CSVDocument *documentForWindow(const QWidget *window) const;
-    // Makes the document's window (once) and shows it in front.
-    void showDocument(CSVDocument *document);
+    // Makes the document's window (once) and shows it in front. A new
+    // window takes `windowGeometry` (QWidget::saveGeometry()) when given and
+    // valid, else it is cascaded from the last new window inside the screen.
+    void showDocument(CSVDocument *document, const QByteArray &windowGeometry = {});
 
     // ---- Opening
 
@@ -115,10 +117,14 @@ private:
     bool shouldAutosave(CSVDocument *document) const;
     QStringList runOpenPanel(const QString &titleKey);
     QWidget *currentWindow() const;
+    // The window a new one is cascaded from: the last new one while shown,
+    // else the current document's.
+    QWidget *lastPlacedWindow() const;
     void reviewNext(QList<QPointer<CSVDocument>> pending, std::function<void(bool)> completion);
 
     std::vector<std::unique_ptr<CSVDocument>> m_documents;
     QPointer<CSVDocument> m_lastMainDocument;
+    QPointer<QWidget> m_lastPlacedWindow;
     WindowMaker m_windowMaker;
     OpenPanel m_openPanel;
     QTimer *m_autosaveTimer = nullptr;

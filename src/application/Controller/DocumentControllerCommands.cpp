@@ -7,6 +7,7 @@
 #include "RecentDocuments.h"
 #include "StringsTable.h"
 
+#include <QActionGroup>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -38,6 +39,38 @@ void fillRecentMenu(QMenu *menu, DocumentController *controller)
     QAction *clear = menu->addAction(text("LSMenuClearRecent"));
     clear->setEnabled(!paths.isEmpty());
     QObject::connect(clear, &QAction::triggered, menu, [] { RecentDocuments::clearRecentDocuments(); });
+}
+
+const char *const WindowListItemProperty = "documentWindowListItem";
+
+// Lists the open document windows below the menu's own items each time the
+// Window menu opens; the window the menu belongs to is checked, choosing one
+// brings it to the front.
+void fillWindowList(QMenu *menu, DocumentController *controller, QWidget *window)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->property(WindowListItemProperty).toBool()) {
+            menu->removeAction(item);
+            delete item;
+        }
+    }
+    const QList<CSVDocument *> documents = controller->documents();
+    if (documents.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(WindowListItemProperty, true);
+    auto *group = new QActionGroup(menu);
+    for (CSVDocument *document : documents) {
+        QAction *item = menu->addAction(document->displayName());
+        item->setProperty(WindowListItemProperty, true);
+        item->setCheckable(true);
+        item->setChecked(document->windows().contains(window));
+        group->addAction(item);
+        const QPointer<CSVDocument> shown(document);
+        QObject::connect(item, &QAction::triggered, controller, [controller, shown] {
+            if (shown && !shown->isClosed())
+                controller->showDocument(shown);
+        });
+    }
 }
 
 } // namespace
@@ -107,6 +140,7 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
     QObject::connect(encodings, &QMenu::aboutToShow, encodings, [encodings, application, document] {
         if (encodings->isEmpty() && document && application)
             application->buildReopenWithEncodingMenu(encodings, document);
+        AppController::checkCurrentEncodingInReopenMenu(encodings, document);
     });
     file->addMenu(encodings);
     const auto updateReopen = [encodings, application, document] {
@@ -121,6 +155,12 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
             application->terminate();
     },
                       0, QKeySequence::Quit);
+
+    if (QMenu *windows = window.documentMenu(QStringLiteral("Window"))) {
+        QObject::connect(windows, &QMenu::aboutToShow, controller, [windows, controller, &window] {
+            fillWindowList(windows, controller, &window);
+        });
+    }
 
     if (QItemSelectionModel *selection = window.tableView()->selectionModel()) {
         QObject::connect(selection, &QItemSelectionModel::selectionChanged, controller,

@@ -16,6 +16,7 @@ namespace {
 const QString DocumentsKey = QStringLiteral("Documents");
 const QString PathKey = QStringLiteral("path");
 const QString StateKey = QStringLiteral("state");
+const QString WindowGeometryKey = QStringLiteral("windowGeometry");
 
 } // namespace
 
@@ -52,7 +53,7 @@ QList<RestorableSession::Entry> RestorableSession::load() const
         const QString path = document.value(PathKey).toString();
         if (path.isEmpty() || !document.value(StateKey).isMap())
             continue;
-        entries.append({path, document.value(StateKey).toMap()});
+        entries.append({path, document.value(StateKey).toMap(), document.value(WindowGeometryKey).toByteArray()});
     }
     return entries;
 }
@@ -60,8 +61,12 @@ QList<RestorableSession::Entry> RestorableSession::load() const
 bool RestorableSession::save(const QList<Entry> &entries) const
 {
     QCborArray documents;
-    for (const Entry &entry : entries)
-        documents.append(QCborMap{{PathKey, entry.path}, {StateKey, entry.state}});
+    for (const Entry &entry : entries) {
+        QCborMap document{{PathKey, entry.path}, {StateKey, entry.state}};
+        if (!entry.windowGeometry.isEmpty())
+            document.insert(WindowGeometryKey, entry.windowGeometry);
+        documents.append(document);
+    }
     QCborMap root;
     root.insert(DocumentsKey, documents);
     const QByteArray data = KeyedArchive::archivedDataWithRootObject(root);

@@ -1,6 +1,7 @@
 // The documents that were open when the application last quit, so that the
 // next start opens them again without asking: for each, its file and its
-// window's restorable state (DocumentRestorableState). Kept as one keyed
+// window's restorable state (DocumentRestorableState) and its window's
+// frame (QWidget::saveGeometry(), may be empty). Kept as one keyed
 // archive, "WindowState.cbor", in the application's data folder beside the
 // per-file store, and always replaced as a whole. A plain value-like helper.
 #pragma once
@@ -16,6 +17,7 @@ public:
     {
         QString path;
         QCborMap state;
+        QByteArray windowGeometry;
     };
 
     // The session file in the application's data folder, or `filePath`.

@@ -78,6 +78,7 @@ struct CSVDocument::ReadResult
     BRTCSVLineEndType detectedLineEnd = NotFound;
     CSVRowArray rows;
     std::optional<Error> failure;
+    quint64 commentLines = 0;
 };
 
 CSVDocument::CSVDocument(QObject *parent)
@@ -375,6 +376,7 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     parser->parse();
     m_importedRowContent.releaseArena();
     result.opened = true;
+    result.commentLines = parser->commentLineCount();
     result.detectedLineEnd = parser->detectedLineEnd();
     result.rows = std::move(m_importedContent);
     result.failure = std::move(m_readError);
@@ -421,6 +423,8 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     }
 
     CSVRowArray rows = std::move(result.rows);
+    m_commentLineCount = result.commentLines;
+    m_commentSheetPending = m_commentLineCount > 0;
     // A header row still counts here, for the longest and the shortest row.
     const auto [shortest, longest] = rowLengthRange(rows);
     m_numberOfColumns = longest;
@@ -542,14 +546,47 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
 
 void CSVDocument::scheduleAlerts(bool mismatchSheet)
 {
-    if (!m_readIsIncomplete && !(mismatchSheet && m_columnMismatch))
+    // A document that is read-only already cannot lose the comment lines.
+    const auto commentSheetDue = [this] { return m_commentSheetPending && isEditable(); };
+    if (!m_readIsIncomplete && !commentSheetDue() && !(mismatchSheet && m_columnMismatch))
         return;
-    QTimer::singleShot(kSheetDelayMilliseconds, this, [this, mismatchSheet] {
+    QTimer::singleShot(kSheetDelayMilliseconds, this, [this, mismatchSheet, commentSheetDue] {
         if (m_readIsIncomplete)
             showIncompleteReadAlert(QStringLiteral("LSAIncompleteReadTitle"), QStringLiteral("LSAIncompleteReadMsg"),
                                     m_importPreset->stringEncoding());
+        else if (commentSheetDue())
+            showCommentLinesAlert(mismatchSheet);
         else if (mismatchSheet && m_columnMismatch)
             showColumnMismatchAlert();
+    });
+}
+
+void CSVDocument::showCommentLinesAlert(bool thenMismatchSheet)
+{
+    m_commentSheetPending = false;
+    QWidget *window = windowForSheet();
+    const QString title = m_commentLineCount == 1
+                              ? localizedString(QStringLiteral("LSACommentLineTitle")).arg(displayName())
+                              : localizedString(QStringLiteral("LSACommentLinesTitle"))
+                                    .arg(displayName(), QString::number(m_commentLineCount));
+    QMessageBox *alert = SheetPresenter::makeAlert(
+        title, localizedString(QStringLiteral("LSACommentLinesMsg")),
+        {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton},
+         {localizedString(QStringLiteral("LSACommentLinesContinue")), kAlternateButton}},
+        window);
+    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this), thenMismatchSheet](qint64 code) {
+        if (!guard)
+            return;
+        if (code == kDefaultButton) {
+            guard->setIsEditable(false);
+            return;
+        }
+        // The next sheet attaches once this one is gone.
+        if (thenMismatchSheet && guard->m_columnMismatch)
+            QTimer::singleShot(0, guard, [guard] {
+                if (guard)
+                    guard->showColumnMismatchAlert();
+            });
     });
 }
 

@@ -110,6 +110,9 @@ public:
     // The last read stopped early on a read or decoding failure.
     bool readIsIncomplete() const { return m_readIsIncomplete; }
     bool columnMismatch() const { return m_columnMismatch; }
+    // Lines the last read of the file skipped as comments ("#" first): they
+    // are not rows and saving does not write them.
+    quint64 commentLineCount() const { return m_commentLineCount; }
     void setColumnMismatch(bool mismatch) { m_columnMismatch = m_columnMismatch || mismatch; }
     bool undoColumnMoveDontTrack() const { return m_undoColumnMoveDontTrack; }
 
@@ -235,7 +238,7 @@ public:
     bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
 
     // Edited only while editable: a read-only document is never saved or
-    // asked about on closing.
+    // asked about on closing. An open cell editor counts as an edit.
     bool isDocumentEdited() const override;
     // Save panels and the close question dim the window while they show.
     void runModalSavePanelForSaveOperation(SaveOperation operation,
@@ -259,6 +262,9 @@ public:
 
     // The sheet over rows of different lengths: repair or read-only.
     void showColumnMismatchAlert();
+    // The sheet over lines read as comments: read-only or continue (then the
+    // mismatch sheet, when `thenMismatchSheet` and the rows need it).
+    void showCommentLinesAlert(bool thenMismatchSheet);
     // Pads every row shorter than numberOfColumns() with empty fields; no undo.
     void fixRows();
     // Appends an empty field to every row (a new column); no undo.
@@ -298,6 +304,9 @@ public:
     // replaceCSVRowWithCSVRow() for each pair of the two lists, in order.
     void replaceCSVRowsWithCSVRows(const CSVRowArray &oldRows, const CSVRowArray &newRows);
     void setStringValues(const CSVFieldEdits &edits);
+
+protected:
+    bool commitEditing() override;
 
 private:
     struct ReadResult;
@@ -340,6 +349,9 @@ private:
     bool m_isEditable = true;
     bool m_readIsIncomplete = false;
     bool m_columnMismatch = false;
+    quint64 m_commentLineCount = 0;
+    // The comment sheet is still to be shown for the last read.
+    bool m_commentSheetPending = false;
     bool m_undoColumnMoveDontTrack = false;
     PresetPointer m_importPreset;
     PresetPointer m_exportPreset;

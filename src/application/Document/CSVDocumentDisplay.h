@@ -64,4 +64,10 @@ public:
     virtual QString searchFieldString() const = 0;
     virtual void setSearchFieldString(const QString &string) = 0;
     virtual void buildAndSetSearchMenu() = 0;
+
+    // A cell editor that is open holds text the rows do not have yet.
+    virtual bool isEditingCell() const { return false; }
+    // Ends the open cell editor, writing its text to the row (one undoable
+    // edit); false when none was open.
+    virtual bool commitEditing() { return false; }
 };

@@ -3,21 +3,6 @@
 #include "CellDisplayText.h"
 #include "StringsTable.h"
 
-namespace {
-
-// A cell is one line high: line breaks inside a field show as a return sign.
-QString singleLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (QChar &unit : text) {
-        if (unit == u'\n' || unit == u'\r' || unit == QChar(0x2028) || unit == QChar(0x2029))
-            unit = QChar(0x21B5);
-    }
-    return text;
-}
-
-} // namespace
-
 CSVPreviewModel::CSVPreviewModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_undefinedContent(localizedString(QStringLiteral("LSUndefinedContent")))
@@ -63,12 +48,12 @@ QVariant CSVPreviewModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole)
         return {};
-    return singleLine(CellDisplayText::shownText(field(index.row(), index.column())));
+    return CellDisplayText::shownText(field(index.row(), index.column()));
 }
 
 QVariant CSVPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return singleLine(columnTitle(section));
+    return CellDisplayText::shownText(columnTitle(section));
 }

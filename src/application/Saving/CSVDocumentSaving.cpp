@@ -4,6 +4,7 @@
 // read-only document never has.
 #include "CSVDocument.h"
 
+#include "CSVDocumentDisplay.h"
 #include "CSVPresetAccessoryView.h"
 #include "CSVSavePanel.h"
 
@@ -11,7 +12,13 @@
 
 bool CSVDocument::isDocumentEdited() const
 {
-    return isEditable() && Document::isDocumentEdited();
+    // Text typed into a cell that is still open is a change all the same.
+    return isEditable() && (Document::isDocumentEdited() || (m_display && m_display->isEditingCell()));
+}
+
+bool CSVDocument::commitEditing()
+{
+    return m_display && m_display->commitEditing();
 }
 
 CSVPresetAccessoryView *CSVDocument::saveAccessorView() const
@@ -52,6 +59,7 @@ void CSVDocument::canCloseDocument(std::function<void(bool shouldClose)> complet
     // Nothing to ask: no sheet, so nothing to dim. A read-only document does
     // not count as edited, but changes made before it became read-only are
     // still asked about (Save then goes to Save As).
+    commitPendingEdits();
     if (!hasUnsavedChanges()) {
         completion(true);
         return;

@@ -161,11 +161,16 @@ void CSVDocumentWindow::buildTable()
             column->setWidth(newSize);
     });
     connect(m_headerView, &QHeaderView::sectionDoubleClicked, this, [this](int logicalIndex) {
+        commitEditing();
         const CSVTableColumnPointer column = m_model->tableColumn(logicalIndex);
         if (column && m_titleEditHandler)
             m_titleEditHandler(column);
     });
     connect(m_tableView, &CSVTableView::selectionDidChange, this, [this] { updateUI(); });
+    connect(m_tableView, &CSVTableView::editingStateChanged, this, [this] {
+        if (m_document)
+            m_document->updateEditedState();
+    });
     connect(UserDefaults::standardUserDefaults(), &UserDefaults::defaultsChanged, this, [this](const QString &key) {
         if (key == TBWDefaultDrawCellBackgroundColorKey)
             reloadData();
@@ -269,6 +274,10 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
     menu->menuAction()->setVisible(true);
     QAction *undo = menu->addAction(localizedString(QStringLiteral("LSMenuUndo")));
     QAction *redo = menu->addAction(localizedString(QStringLiteral("LSMenuRedo")));
+    // Connected before the undo items' own handlers: the text of an open
+    // cell becomes a step first, so that undo takes back the latest change.
+    for (QAction *item : {undo, redo})
+        connect(item, &QAction::triggered, this, [this] { commitEditing(); });
     m_undoMenuItems = new UndoMenuItems(undo, redo, this);
     m_undoMenuItems->setUndoManager(m_document->undoManager());
     menu->addSeparator();
@@ -356,6 +365,8 @@ void CSVDocumentWindow::setActionValidator(const QString &actionName, Validator 
 
 void CSVDocumentWindow::performAction(const QString &actionName, qint64 tag)
 {
+    // Every command reads or changes the rows: an open cell is written first.
+    commitEditing();
     const auto handlers = m_handlers.constFind(actionName);
     if (handlers == m_handlers.cend() || handlers->isEmpty())
         return;
@@ -379,6 +390,7 @@ CSVValidationState CSVDocumentWindow::validationState() const
         state.editable = m_document->isEditable();
         state.duplicateMode = m_document->displayMode() == CSVDisplayModeDuplicateRows;
         state.findHit = m_document->findReplaceRow() != NotFound;
+        state.hasFile = !m_document->filePath().isEmpty();
     }
     return state;
 }
@@ -458,6 +470,7 @@ void CSVDocumentWindow::setSearchMenuBuilder(std::function<void()> builder)
 void CSVDocumentWindow::showContextMenuForTableHeaderView(CSVTableColumnHeaderView *, const CSVTableColumnPointer &column,
                                                           qint64 visibleIndex, QMouseEvent *event)
 {
+    commitEditing();
     if (m_headerMenuHandler)
         m_headerMenuHandler(column, visibleIndex, event->globalPosition().toPoint());
 }
@@ -533,6 +546,7 @@ void CSVDocumentWindow::userMovedSection(int, int oldVisualIndex, int newVisualI
     }
     if (!m_document || !m_document->isEditable() || oldVisualIndex == newVisualIndex)
         return;
+    commitEditing();
     m_document->tableViewColumnDidMove(oldVisualIndex, newVisualIndex);
     m_model->columnMoved(oldVisualIndex, newVisualIndex);
     applyColumnWidths();
@@ -721,6 +735,20 @@ void CSVDocumentWindow::buildAndSetSearchMenu()
 {
     if (m_searchMenuBuilder)
         m_searchMenuBuilder();
+}
+
+bool CSVDocumentWindow::isEditingCell() const
+{
+    return m_tableView->isEditingCell();
+}
+
+bool CSVDocumentWindow::commitEditing()
+{
+    if (!m_tableView->commitEditing())
+        return false;
+    if (m_document)
+        m_document->undoManager()->closeEventGroup();
+    return true;
 }
 
 void CSVDocumentWindow::scheduleRefresh()

@@ -141,6 +141,8 @@ public:
     QString searchFieldString() const override;
     void setSearchFieldString(const QString &string) override;
     void buildAndSetSearchMenu() override;
+    bool isEditingCell() const override;
+    bool commitEditing() override;
 
     // CSVTableHeaderViewDelegate
     void showContextMenuForTableHeaderView(CSVTableColumnHeaderView *headerView, const CSVTableColumnPointer &column,

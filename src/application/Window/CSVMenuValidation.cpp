@@ -32,6 +32,7 @@ const QHash<QString, Rule> &rules()
             t.insert(QString::fromLatin1(name), editableNotDuplicates);
         for (const char *name : {"saveDocument", "saveDocumentAs"})
             t.insert(QString::fromLatin1(name), [](const CSVValidationState &s) { return s.editable; });
+        t.insert(QStringLiteral("revertDocumentToSaved"), [](const CSVValidationState &s) { return s.hasFile; });
         t.insert(QStringLiteral("selectedRowIsHeader"), [](const CSVValidationState &s) {
             return s.editable && !s.duplicateMode && s.selectedRows == 1;
         });

@@ -17,6 +17,7 @@ struct CSVValidationState
     bool titleEditorOpen = false;
     bool tableHasFocus = false;
     bool findHit = false; // a find result is remembered
+    bool hasFile = true;  // the document was read from or saved to a file
 };
 
 // Action names are the command names without arguments ("addNewRow",

@@ -43,6 +43,9 @@ public:
     // left and right edges are given: strictly inside the image's width,
     // two points in from the right edge.
     static bool isOnArrow(qreal x, qreal sectionRight);
+    // The width a section needs so that its title, placed as its alignment
+    // says, is not covered by the arrow of an editable column.
+    int widthForTitle(int logicalIndex) const;
 
 signals:
     // A press that selects columns is about to reach the header: the table

@@ -2,6 +2,7 @@
 
 #include "ApplicationDefaults.h"
 #include "CSVDocument.h"
+#include "CSVFieldDisplay.h"
 #include "CSVRulesManager.h"
 #include "CellDisplayText.h"
 #include "StringsTable.h"
@@ -115,6 +116,21 @@ void CSVTableModel::copyDisplayTexts(int column, int firstRow, std::span<QString
         const bool present = storageIndex >= 0 && storageIndex < row.size();
         texts[i] = present ? CellDisplayText::shownPart(row.at(storageIndex)) : QStringView(m_undefinedContent);
     }
+    // Texts lie apart in memory: asking for one a few ahead lets it arrive
+    // while the ones before it are looked through.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i + Ahead < texts.size())
+            __builtin_prefetch(texts[i + Ahead].data());
+        if (texts[i].data() == m_undefinedContent.constData() || !CSVFieldDisplay::containsLineBreak(texts[i]))
+            continue;
+        // Shown in one line: the view points into a copy kept until the rows
+        // change.
+        auto shown = m_singleLineTexts.constFind(texts[i].data());
+        if (shown == m_singleLineTexts.cend())
+            shown = m_singleLineTexts.insert(texts[i].data(), CSVFieldDisplay::singleLineText(texts[i]));
+        texts[i] = *shown;
+    }
 }
 
 QVariant CSVTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -128,7 +144,8 @@ QVariant CSVTableModel::headerData(int section, Qt::Orientation orientation, int
     if (!column)
         return {};
     if (role == Qt::DisplayRole)
-        return column->title();
+        return CSVFieldDisplay::containsLineBreak(column->title()) ? CSVFieldDisplay::singleLineText(column->title())
+                                                                    : column->title();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignmentForContent(column->headerAlignment()));
     return {};
@@ -172,6 +189,7 @@ bool CSVTableModel::setData(const QModelIndex &index, const QVariant &value, int
 
 void CSVTableModel::reloadRows()
 {
+    m_singleLineTexts.clear();
     const int count = m_document ? int(m_document->displayRowArrays().size()) : 0;
     if (count > m_rowCount) {
         beginInsertRows({}, m_rowCount, count - 1);
@@ -188,6 +206,7 @@ void CSVTableModel::reloadRows()
 
 void CSVTableModel::insertRows(const IndexSet &rows)
 {
+    m_singleLineTexts.clear();
     // Ascending: each range's positions count the rows inserted before it.
     for (const IndexRange &range : rows.ranges()) {
         const int first = int(range.location);
@@ -204,6 +223,7 @@ void CSVTableModel::insertRows(const IndexSet &rows)
 
 void CSVTableModel::removeRows(const IndexSet &rows)
 {
+    m_singleLineTexts.clear();
     // Descending: positions are those before any removal.
     const std::vector<IndexRange> &ranges = rows.ranges();
     for (auto it = ranges.crbegin(); it != ranges.crend(); ++it) {
@@ -221,6 +241,7 @@ void CSVTableModel::removeRows(const IndexSet &rows)
 
 void CSVTableModel::rowsChanged(const IndexSet &rows)
 {
+    m_singleLineTexts.clear();
     if (m_columnCount == 0 || rows.isEmpty())
         return;
     const qint64 first = rows.firstIndex();
@@ -232,6 +253,7 @@ void CSVTableModel::rowsChanged(const IndexSet &rows)
 
 void CSVTableModel::reloadColumns()
 {
+    m_singleLineTexts.clear();
     const int count = m_document ? int(m_document->tableColumns().size()) : 0;
     if (count > m_columnCount) {
         beginInsertColumns({}, m_columnCount, count - 1);

@@ -2,7 +2,8 @@
 // document (displayRowArrays()), one column per table column in visible
 // order, each showing the field at that column's storage index. It keeps
 // only the row and column counts the views were told about; the fields stay
-// in the document. Refreshes are fine-grained signals, never a reset, so the
+// in the document. A field's line breaks show as return signs (the edit
+// role keeps them). Refreshes are fine-grained signals, never a reset, so the
 // selection and the header survive them. Every cell is plain text, which
 // column fitting reads straight from the rows. Owned by the document window.
 #pragma once
@@ -12,6 +13,7 @@
 #include "IndexSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 #include "CSVDocument.h"
@@ -65,4 +67,7 @@ private:
     int m_columnCount = 0;
     bool m_drawsBackground = true;
     QString m_undefinedContent;
+    // One-line copies of the fields with line breaks that copyDisplayTexts()
+    // handed out, by the field's text.
+    mutable QHash<const QChar *, QString> m_singleLineTexts;
 };

@@ -2,11 +2,50 @@
 
 #include "CSVDocumentWindow.h"
 
+#include "CSVFieldDisplay.h"
+
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+// A tool tip longer than this shows the start of the text.
+constexpr qsizetype MaximumToolTipLength = 2000;
+// Longer lines of a tool tip are wrapped at a space.
+constexpr qsizetype ToolTipLineLength = 80;
+
+// The whole text as the tip's plain lines, never read as markup: the
+// field's own line breaks, and long lines wrapped at a space.
+QString toolTipText(QString text)
+{
+    if (text.size() > MaximumToolTipLength)
+        text = text.left(MaximumToolTipLength) + QChar(0x2026);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !CSVFieldDisplay::isLineBreak(text[i]))
+            continue;
+        QStringView line = QStringView(text).mid(start, i - start);
+        while (line.size() > ToolTipLineLength) {
+            const qsizetype space = line.left(ToolTipLineLength).lastIndexOf(u' ');
+            const qsizetype cut = space > 0 ? space + 1 : ToolTipLineLength;
+            lines.append(line.left(cut).toString().toHtmlEscaped());
+            line = line.mid(cut);
+        }
+        lines.append(line.toString().toHtmlEscaped());
+        start = i + 1;
+    }
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+} // namespace
 
 CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
 {
@@ -21,6 +60,7 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTabKeyNavigation(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
 }
@@ -45,7 +85,118 @@ void CSVTableView::mousePressEvent(QMouseEvent *event)
 void CSVTableView::keyPressEvent(QKeyEvent *event)
 {
     m_selectsColumns = false;
+    // Return edits the current cell; while an editor is open its own Return
+    // (handed back up unhandled) must not open another.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The editor's Return comes up here unhandled, just before the delegate
+    // commits and closes the editor.
+    if (isReturn && state() == EditingState)
+        m_returnEndsEdit = true;
+    if (isReturn && state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && currentIndex().isValid()) {
+        if (edit(currentIndex(), EditKeyPressed, event)) {
+            event->accept();
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+void CSVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Return commits the text (the delegate's SubmitModelCache), then the
+    // next row down becomes current. An edit ended otherwise stays put.
+    const bool returnPressed = std::exchange(m_returnEndsEdit, false);
+    if (hint != QAbstractItemDelegate::SubmitModelCache || !returnPressed) {
+        QTableView::closeEditor(editor, hint);
+        noteEditorClosed();
+        // Tab edits the next cell: its whole row stays the selection.
+        if ((hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+            && currentIndex().isValid() && !m_selectsColumns)
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    noteEditorClosed();
+    moveCurrentRowBy(1);
+}
+
+void CSVTableView::moveCurrentRowBy(int rows)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model())
+        return;
+    const int row = std::clamp(current.row() + rows, 0, model()->rowCount() - 1);
+    const QModelIndex next = model()->index(row, current.column());
+    m_selectsColumns = false;
+    selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(next);
+}
+
+// ---------------------------------------------------------------------------
+// Focus frame and tool tips
+
+QRect CSVTableView::focusFrameRect() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return {};
+    return visualRect(current).adjusted(0, 0, showGrid() ? -1 : 0, showGrid() ? -1 : 0);
+}
+
+QColor CSVTableView::focusFrameColor() const
+{
+    // Seen against the highlight of a selected row as well as a plain cell.
+    const bool selected = selectionModel() && selectionModel()->isSelected(currentIndex());
+    return palette().color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Highlight);
+}
+
+void CSVTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (state() == EditingState || !hasFocus())
+        return;
+    const QRect frame = focusFrameRect();
+    if (frame.isEmpty() || !frame.intersects(event->rect()))
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(focusFrameColor(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(frame).adjusted(1, 1, -1, -1));
+}
+
+bool CSVTableView::isCellTextCutOff(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    if (CSVFieldDisplay::containsLineBreak(index.data(Qt::EditRole).toString()))
+        return true;
+    // The margins a styled delegate keeps on either side of a cell's text.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    return textWidth + margins > columnWidth(index.column()) - (showGrid() ? 1 : 0);
+}
+
+bool CSVTableView::showToolTipForCell(const QPoint &position, const QPoint &globalPosition)
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid() || !isCellTextCutOff(index)) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(globalPosition, toolTipText(index.data(Qt::EditRole).toString()), viewport(),
+                       visualRect(index));
+    return true;
+}
+
+bool CSVTableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        showToolTipForCell(help->pos(), help->globalPos());
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void CSVTableView::selectAll()
@@ -101,6 +252,12 @@ void CSVTableView::selectRowIndexes(const IndexSet &rows, bool byExtendingSelect
     if (!byExtendingSelection || wasColumns)
         flags |= QItemSelectionModel::Clear;
     selectionModel()->select(selection, flags);
+    // The keyboard goes on from the new selection, not from a cell elsewhere.
+    if (!byExtendingSelection && !rows.isEmpty() && rows.firstIndex() < rowCount && columnCount > 0
+        && !rows.containsIndex(currentIndex().row())) {
+        const int column = std::max(0, currentIndex().column());
+        selectionModel()->setCurrentIndex(model()->index(int(rows.firstIndex()), column), QItemSelectionModel::NoUpdate);
+    }
     updateSelectionCache();
 }
 
@@ -139,6 +296,45 @@ void CSVTableView::deselectAll()
     if (selectionModel())
         selectionModel()->clearSelection();
     updateSelectionCache();
+}
+
+// ---------------------------------------------------------------------------
+// Cell editor
+
+bool CSVTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool wasEditing = isEditingCell();
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (state() == EditingState && indexWidget(index)) {
+        m_editedIndex = index;
+        if (!wasEditing)
+            emit editingStateChanged();
+    }
+    return true;
+}
+
+void CSVTableView::noteEditorClosed()
+{
+    if (m_editedIndex.isValid() && !indexWidget(m_editedIndex)) {
+        m_editedIndex = QPersistentModelIndex();
+        emit editingStateChanged();
+    }
+}
+
+bool CSVTableView::isEditingCell() const
+{
+    return m_editedIndex.isValid() && indexWidget(m_editedIndex);
+}
+
+bool CSVTableView::commitEditing()
+{
+    if (!isEditingCell())
+        return false;
+    QWidget *editor = indexWidget(m_editedIndex);
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,11 @@
 // clicks select whole rows (a click on the column header selects columns),
 // with copy, cut and paste handed to the window's commands and rows that
 // can be dragged within the same table. Row or column selection is one or
-// the other, as the last click decided. Owned by its document window.
+// the other, as the last click decided. Keyboard editing as on a desktop
+// table: F2, Return or a typed character edits the current cell, Return
+// commits and moves down, Tab moves right, Escape cancels; the current cell
+// carries a focus frame, also inside a selected row. A cell whose text is cut
+// off shows all of it in a tool tip. Owned by its document window.
 #pragma once
 
 #include "IndexSet.h"
@@ -46,8 +50,24 @@ public:
 
     void selectAll() override;
 
+    // The cell editor: whether one is open, and ending it with its text
+    // written to the model (false when none was open).
+    bool isEditingCell() const;
+    bool commitEditing();
+    using QTableView::edit;
+
+    // Whether the cell's text is wider than the cell or holds a line break,
+    // so that the cell does not show all of it.
+    bool isCellTextCutOff(const QModelIndex &index) const;
+    // The frame drawn around the current cell, in viewport coordinates;
+    // empty without a current cell.
+    QRect focusFrameRect() const;
+    QColor focusFrameColor() const;
+
 signals:
     void selectionDidChange();
+    // A cell editor opened or closed.
+    void editingStateChanged();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
@@ -59,13 +79,22 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void noteEditorClosed();
     void updateSelectionCache();
     bool acceptsDrag(const QDropEvent *event) const;
+    void moveCurrentRowBy(int rows);
+    bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);
 
     CSVDocumentWindow *m_window = nullptr;
     IndexSet m_selectedRows;
     IndexSet m_selectedColumns;
     bool m_selectsColumns = false;
+    bool m_returnEndsEdit = false;
+    QPersistentModelIndex m_editedIndex;
 };

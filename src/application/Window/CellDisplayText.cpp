@@ -1,5 +1,7 @@
 #include "CellDisplayText.h"
 
+#include "CSVFieldDisplay.h"
+
 QStringView CellDisplayText::shownPart(QStringView text)
 {
     if (text.size() <= MaximumLength)
@@ -13,7 +15,8 @@ QStringView CellDisplayText::shownPart(QStringView text)
 QString CellDisplayText::shownText(QStringView text)
 {
     const QStringView shown = shownPart(text);
-    if (shown.size() == text.size())
-        return text.toString();
-    return shown.toString() + QChar(0x2026);
+    QString line = CSVFieldDisplay::containsLineBreak(shown) ? CSVFieldDisplay::singleLineText(shown) : shown.toString();
+    if (shown.size() != text.size())
+        line += QChar(0x2026);
+    return line;
 }

@@ -13,7 +13,8 @@ inline constexpr qsizetype MaximumLength = 4096;
 
 // The text's first MaximumLength units, never ending inside a surrogate pair.
 QStringView shownPart(QStringView text);
-// shownPart() as a string, with an ellipsis when something was cut.
+// shownPart() in one line (line breaks as return signs), with an ellipsis
+// when something was cut.
 QString shownText(QStringView text);
 
 } // namespace CellDisplayText

@@ -290,13 +290,32 @@ TEST(ContainerBoxTest, ScreenshotOfTheDuplicateRowsBar)
     const QPixmap picture = window.grab();
     TestSupport::saveScreenshot(picture, "container-box-bar.png");
     TestSupport::saveScreenshot(picture.copy(0, 0, 120, 40).scaled(480, 160), "container-box-bar-zoom.png");
+    // Yellow at the top shading to light yellow, the bottom line, then the
+    // table below.
+    const QImage image = picture.toImage();
+    EXPECT_TRUE(near(image.pixelColor(240, 0), QColor(255, 255, 2)));
+    EXPECT_TRUE(near(image.pixelColor(240, 28), QColor(255, 255, 122)));
+    EXPECT_TRUE(near(image.pixelColor(240, 29), mix(bar->borderColor(), QColor(255, 255, 126))));
+    EXPECT_EQ(table->geometry().top(), 30);
+    const QLabel *label = bar->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(bar->rect().contains(label->geometry()));
 
     BoxScene scene;
     setLines(scene.box, true, false, true, true);
     scene.box->setTopLineWidth(2);
     scene.box->setLeftLineWidth(4);
     scene.box->setRightLineWidth(6);
-    TestSupport::saveScreenshot(QPixmap::fromImage(scene.picture().scaled(800, 120)), "container-box-three-lines.png");
+    const QImage lines = scene.picture();
+    TestSupport::saveScreenshot(QPixmap::fromImage(lines.scaled(800, 120)), "container-box-three-lines.png");
+    // Each line shows its inner half: 1, 2 and 3 pixels; no bottom line.
+    EXPECT_TRUE(near(lines.pixelColor(100, 0), Border));
+    EXPECT_TRUE(near(lines.pixelColor(100, 1), Fill));
+    EXPECT_TRUE(near(lines.pixelColor(1, 15), Border));
+    EXPECT_TRUE(near(lines.pixelColor(2, 15), Fill));
+    EXPECT_TRUE(near(lines.pixelColor(197, 15), Border));
+    EXPECT_TRUE(near(lines.pixelColor(196, 15), Fill));
+    EXPECT_TRUE(near(lines.pixelColor(100, 29), Fill));
 }
 
 } // namespace

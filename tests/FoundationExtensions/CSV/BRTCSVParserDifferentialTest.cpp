@@ -17,6 +17,8 @@ const QByteArray kAlphabet[] = {
     // Hangul jamo, a Devanagari virama and sign, a NUL.
     "\xCE\xA9", "\xE6\x9D\xB1", "\xE2\x80\x8D", "\xF0\x9F\x8F\xBB", "\xE1\x84\x80", "\xE1\x85\xA1",
     "\xE0\xA4\x95", "\xE0\xA5\x8D", "\xE0\xA4\xBE", QByteArray("\0", 1),
+    // A prepend character, a regional indicator, a vertical tab, a pipe.
+    "\xD8\x80", "\xF0\x9F\x87\xBA", "\x0B", "|",
 };
 
 QByteArray randomInput(std::mt19937 &random)
@@ -48,13 +50,18 @@ QByteArray randomInput(std::mt19937 &random)
 TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
 {
     std::mt19937 random(20261214);
-    const QString delimiters[] = {",", ";", "\t"};
+    // Besides the usual ones, a pipe, delimiters that segmentation would join
+    // to their neighbours (a combining mark, a joiner, a prepend character)
+    // and one whose code equals the first byte of a UTF-8 character of the
+    // alphabet.
+    const QString delimiters[] = {",", ";", "\t", "|", QStringLiteral("\u0301"), QStringLiteral("\u200D"),
+                                  QStringLiteral("\u0600"), QStringLiteral("\u00E6")};
     int mismatches = 0;
-    for (int round = 0; round < 4000 && mismatches < 5; ++round) {
+    for (int round = 0; round < 7000 && mismatches < 5; ++round) {
         const QByteArray input = randomInput(random);
         CSVTrace::Options options;
-        options.delimiter = delimiters[round % 3];
-        options.trimSpaces = (round / 3) % 2;
+        options.delimiter = delimiters[round % std::size(delimiters)];
+        options.trimSpaces = (round / std::size(delimiters)) % 2;
         const QString expected = CSVReference::trace(input, options);
         for (quint64 chunkSize : {1ull, 2ull, 3ull, 7ull, 16384ull}) {
             options.chunkSize = chunkSize;

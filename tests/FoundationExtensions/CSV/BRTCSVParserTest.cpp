@@ -81,6 +81,24 @@ TEST(CSVReaderTrace, BlankLinesAndComments)
     });
 }
 
+TEST(CSVReaderTrace, CountsTheCommentLinesItSkips)
+{
+    const struct
+    {
+        const char *input;
+        quint64 comments;
+    } cases[] = {{"a\nb\n", 0}, {"#1,x\na\n#2,y\n", 2}, {"a#b\n\n#c\n", 0}, {"#only", 1}};
+    for (const auto &c : cases) {
+        std::unique_ptr<BRTCSVParser> parser =
+            BRTCSVParser::initWithCSVStringEncodingError(QString::fromUtf8(c.input), StringEncodings::UTF8, nullptr);
+        ASSERT_TRUE(parser);
+        CSVTrace::Recorder recorder;
+        parser->setParserDelegate(&recorder);
+        parser->parse();
+        EXPECT_EQ(parser->commentLineCount(), c.comments) << c.input;
+    }
+}
+
 TEST(CSVReaderTrace, EveryLineBreakCharacterEndsALine)
 {
     for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'}) {
@@ -124,6 +142,24 @@ TEST(CSVReaderTrace, MarksJoinedToTheDelimiterBeginTheNextField)
         {"after an empty field", QString::fromUtf8(",\u0301"), QString::fromUtf8("S|L1|F:|F:\u0301|E1|D")},
         {"inside quotes kept whole", QString::fromUtf8("\"a,\u0301\""), QString::fromUtf8("S|L1|F:a,\u0301|E1|D")},
         {"escaped delimiter kept whole", QString::fromUtf8("a\\,\u0301b"), QString::fromUtf8("S|L1|F:a\\,\u0301b|E1|D")},
+    });
+}
+
+// A delimiter that segmentation would join to the text around it is still a
+// character of its own, and what follows it is acted on.
+TEST(CSVReaderTrace, JoiningDelimitersStandAlone)
+{
+    const auto with = [](const char16_t *delimiter) { return Options{QString::fromUtf16(delimiter)}; };
+    expectTraces({
+        {"combining mark after a letter", QStringLiteral("a\u0301b"), "S|L1|F:a|F:b|E1|D", with(u"\u0301")},
+        {"quote after a combining mark", QStringLiteral("x\u0301\"q\u0301r\"\u0301s"), QStringLiteral("S|L1|F:x|F:q\u0301r|F:s|E1|D"), with(u"\u0301")},
+        {"second delimiter after a combining mark", QStringLiteral("a\u0301\u0301b"), "S|L1|F:a|F:|F:b|E1|D", with(u"\u0301")},
+        {"backslash after a combining mark", QStringLiteral("a\u0301\\\u0301b"), QStringLiteral("S|L1|F:a|F:\\\u0301b|E1|D"), with(u"\u0301")},
+        {"joiner between emoji", QStringLiteral("\U0001F600\u200D\U0001F600"), QStringLiteral("S|L1|F:\U0001F600|F:\U0001F600|E1|D"),
+         with(u"\u200D")},
+        {"quote after a prepend character", QStringLiteral("a\u0600\"b\u0600c\""), QStringLiteral("S|L1|F:a|F:b\u0600c|E1|D"), with(u"\u0600")},
+        {"prepend character before a line break", QStringLiteral("a\u0600\nb"), "S|L1|F:a|F:|E1|L2|F:b|E2|D", with(u"\u0600")},
+        {"comma after a prepend character", QStringLiteral("\u0600,b"), QStringLiteral("S|L1|F:\u0600|F:b|E1|D"), with(u",")},
     });
 }
 

@@ -41,9 +41,10 @@ Decoded decodeAll(const QByteArray &bytes, StringEncoding encoding)
     return result;
 }
 
-std::vector<QString> characters(const QString &text)
+void appendClusters(const QString &text, std::vector<QString> &result)
 {
-    std::vector<QString> result;
+    if (text.isEmpty())
+        return;
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator *breaker = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()),
                                         int32_t(text.size()), &status);
@@ -51,6 +52,23 @@ std::vector<QString> characters(const QString &text)
     for (int32_t end = ubrk_next(breaker); end != UBRK_DONE; start = end, end = ubrk_next(breaker))
         result.push_back(text.mid(start, end - start));
     ubrk_close(breaker);
+}
+
+// Grapheme clusters, except that the delimiter is a character of its own:
+// the text between two delimiters is segmented on its own.
+std::vector<QString> characters(const QString &text, char16_t delimiter)
+{
+    std::vector<QString> result;
+    if (QChar::isSurrogate(delimiter)) {
+        appendClusters(text, result);
+        return result;
+    }
+    const QStringList segments = text.split(QChar(delimiter));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            result.push_back(QString(QChar(delimiter)));
+        appendClusters(segments[i], result);
+    }
     return result;
 }
 
@@ -93,8 +111,6 @@ public:
             } else if (c == m_delimiter) {
                 beginField();
                 finishField();
-                if (beginFieldWithJoinedMarks(character))
-                    return;
             } else if (c == u'\\') {
                 beginField();
                 m_balancedEscapes = false;
@@ -118,8 +134,6 @@ public:
                     m_balancedEscapes = true;
                 } else if (m_balancedQuotes) {
                     finishField();
-                    if (beginFieldWithJoinedMarks(character))
-                        return;
                 }
             } else if (c == u'\\') {
                 m_balancedEscapes = !m_balancedEscapes;
@@ -152,17 +166,6 @@ public:
     }
 
 private:
-    // Marks that the segmentation joined to a delimiter which ended a field
-    // begin the next field.
-    bool beginFieldWithJoinedMarks(const QString &delimiterCharacter)
-    {
-        if (delimiterCharacter.size() == 1)
-            return false;
-        beginField();
-        m_field += delimiterCharacter.mid(1);
-        return true;
-    }
-
     void beginLine()
     {
         ++m_line;
@@ -220,7 +223,7 @@ QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
         decoded.text.remove(0, 1);
     Machine machine(options);
     char32_t previous = 0;
-    for (const QString &character : characters(decoded.text)) {
+    for (const QString &character : characters(decoded.text, options.delimiter.at(0).unicode())) {
         machine.handle(character, previous);
         previous = firstCodePoint(character);
     }

@@ -360,6 +360,16 @@ TEST(ColumnContentCommandsTest, TitleEditorCommitsOnReturnAndCancelsOnEscape)
         painter.end();
         TestSupport::saveScreenshot(picture, "column-title-editor.png");
     }
+    {
+        // The window shows the balloon only: nothing beside the arrow or past
+        // the round corners draws over the header.
+        const QRegion shown = callout->mask();
+        EXPECT_FALSE(shown.contains(QPoint(1, 1)));
+        EXPECT_FALSE(shown.contains(QPoint(callout->width() - 2, CalloutWindow::ArrowHeight / 2)));
+        EXPECT_FALSE(shown.contains(QPoint(0, callout->height() - 1)));
+        EXPECT_TRUE(shown.contains(callout->rect().center()));
+        EXPECT_TRUE(shown.contains(callout->mapFromGlobal(callout->arrowTip()) + QPoint(0, 3)));
+    }
     TestSupport::pressKey(editor->editHeaderTitleField(), Qt::Key_Return);
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(attached, nullptr);

@@ -46,12 +46,13 @@ const QString kTenRows = QStringLiteral("r0,a|r1,b|r2,c|r3,d|r4,e|r5,f|r6,g|r7,h
 
 } // namespace
 
-TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAndAppendsAnEmptyRowUndoably)
+TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAppendsAnEmptyRowUndoablyAndSelectsItAlone)
 {
     CommandFixture f(QStringLiteral("a,b,c|d,e,f"));
     f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(1)});
     f.document->setDisplayMode(CSVDisplayModeFilteredRows);
     f.display.searchString = QStringLiteral("e");
+    f.display.rowSelection = IndexSet(0);
     CSVRowColumnCommands commands(f.document.get(), &f.window);
 
     commands.addNewRow();
@@ -59,7 +60,9 @@ TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAndAppendsAnEmptyRowUndoably)
     EXPECT_FALSE(f.document->filteredRowArrays().has_value());
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f|,,");
     EXPECT_EQ(f.lastActionName(), key("LSUDAddRow"));
-    EXPECT_TRUE(f.display.rowSelection.containsIndex(2));
+    // The new row alone is selected and scrolled to.
+    EXPECT_EQ(f.display.rowSelection, IndexSet(2));
+    EXPECT_TRUE(f.display.log.contains(QStringLiteral("scrollRow(2)"))) << f.display.log.join(' ').toStdString();
 
     f.undo()->undo();
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f");

@@ -12,6 +12,7 @@
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
 
+#include <QAbstractButton>
 #include <QCborArray>
 #include <QDateTime>
 #include <QFile>
@@ -198,6 +199,14 @@ TEST_F(DocumentControllerTest, NewDocumentFromSelectionCopiesTheSelectedRows)
     EXPECT_NE(made->rowArrays().at(0).data(), source->rowArrays().at(1).data()) << "new row objects";
     EXPECT_TRUE(made->filePath().isEmpty());
     EXPECT_EQ(made->importPreset()->separatorType(), BRTCSVSeparatorSemicolon);
+    // Its rows are in no file: closing it asks.
+    EXPECT_TRUE(made->isDocumentEdited());
+    made->performClose();
+    QMessageBox *question = TestSupport::waitForAlert();
+    ASSERT_TRUE(question);
+    question->button(QMessageBox::Cancel)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(made->isClosed());
 
     made->setStringValueToRowArrayWithColumn("changed", made->rowArrays().at(0), 0);
     EXPECT_EQ(fieldsOf(*source, 1).value(0), "b") << "editing the copy leaves the source alone";
@@ -460,7 +469,7 @@ TEST(RecentDocumentsTest, NewestFirstEachOnceAtMostTen)
 // ---------------------------------------------------------------------------
 // Reopen with encoding
 
-TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWithAFile)
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEncodingAndNeedsADocumentWithAFile)
 {
     QMenu menu;
     app->buildReopenWithEncodingMenu(&menu);
@@ -468,7 +477,7 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
     QList<StringEncoding> tags;
     for (QAction *item : menu.actions())
         tags << item->data().value<quint64>();
-    EXPECT_EQ(tags.size(), BRTEncodingManager::allAvailableStringEncodings().size());
+    EXPECT_EQ(tags, BRTEncodingManager::allAvailableStringEncodings()) << "the menu keeps the sorted order";
     const qsizetype utf8 = tags.indexOf(StringEncodings::UTF8);
     const qsizetype latin1 = tags.indexOf(StringEncodings::ISOLatin1);
     ASSERT_GE(utf8, 0);
@@ -488,8 +497,20 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstAndNeedsADocumentWi
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(app->validateReopenWithEncoding());
+    // The encoding the document was read with is checked, and only it.
+    const auto checkedTags = [&menu, document] {
+        AppController::checkCurrentEncodingInReopenMenu(&menu, document);
+        QList<StringEncoding> checked;
+        for (QAction *item : menu.actions()) {
+            if (item->isChecked())
+                checked << item->data().value<quint64>();
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::UTF8});
     menu.actions().at(latin1)->trigger();
     EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
+    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::ISOLatin1});
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "UndoManager.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -101,6 +103,48 @@ TEST(FirstRoadTest, OpenEditUndoRedoSaveQuitAndFindItRestored)
     EXPECT_EQ(windowOf(restored)->selectedRowIndexes(), IndexSet(2));
     EXPECT_FALSE(restored->isDocumentEdited());
     TestSupport::saveScreenshot(windowOf(restored)->grab(), "restored-document.png");
+    app.reset();
+    QApplication::processEvents();
+}
+
+// The titles of every menu item of a window, menu by menu.
+QStringList menuItemTitles(CSVDocumentWindow *window)
+{
+    QStringList titles;
+    for (QAction *menu : window->menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction *item : menu->menu()->actions())
+            titles.append(menu->text() + QStringLiteral(" > ") + item->text());
+    }
+    return titles;
+}
+
+TEST(FirstRoadTest, DocumentsMadeFromRowsHaveTheMenusOfEveryWindowAndAsk)
+{
+    resetApplicationState();
+    std::unique_ptr<AppController> app = startApplication();
+    DocumentController *controller = app->documentController();
+    CSVDocument *source = controller->newDocument();
+    CSVDocumentWindow *window = windowOf(source);
+    ASSERT_NE(window, nullptr);
+    window->selectRowIndexes(IndexSet(0), false);
+    window->performAction(QStringLiteral("copy"));
+    CSVDocument *fromSelection = controller->newDocumentFromSelection(source);
+    ASSERT_NE(fromSelection, nullptr);
+    window->performAction(QStringLiteral("newDocumentFromPasteboard"));
+    ASSERT_EQ(controller->documents().size(), 3) << "the pasteboard document is one of the application's";
+    CSVDocument *fromClipboard = controller->documents().last();
+    ASSERT_NE(windowOf(fromClipboard), nullptr);
+
+    const QStringList titles = menuItemTitles(window);
+    EXPECT_FALSE(titles.isEmpty());
+    EXPECT_EQ(menuItemTitles(windowOf(fromSelection)), titles);
+    EXPECT_EQ(menuItemTitles(windowOf(fromClipboard)), titles);
+    EXPECT_TRUE(fromSelection->isDocumentEdited());
+    EXPECT_TRUE(fromClipboard->isDocumentEdited());
+    for (CSVDocument *document : controller->documents())
+        document->close();
     app.reset();
     QApplication::processEvents();
 }

@@ -189,6 +189,33 @@ TEST_F(ReadingTest, MismatchSheetRepairsOrOpensReadOnly)
     }
 }
 
+TEST_F(ReadingTest, CommentLinesAreCountedAndTheSheetGuardsTheFile)
+{
+    const QByteArray bytes = "id,name\n#1,first\n#2,second\n3,third\n";
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "continue");
+        auto document = open(QStringLiteral("comments.csv"), bytes);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->commentLineCount(), 2u);
+        EXPECT_EQ(document->rowArrays().size(), 2);
+        RecordingDocumentDisplay display(document.get());
+        document->windowDidLoad();
+        QMessageBox *alert = TestSupport::waitForAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSACommentLinesTitle")).arg("comments.csv", "2"));
+        pressButton(alert, readOnly ? QStringLiteral("LSACommentLinesReadOnly") : QStringLiteral("LSACommentLinesContinue"));
+        EXPECT_EQ(document->isEditable(), !readOnly);
+        Error error;
+        const bool saved = document->saveToPath(document->filePath(), CSVDocument::DocumentType, &error);
+        EXPECT_EQ(saved, !readOnly);
+        // Read-only keeps the file whole; Continue was the user's choice to
+        // write the table without its comment lines.
+        EXPECT_EQ(TestSupport::fileContents(document->filePath()).replace("\r\n", "\n"),
+                  readOnly ? bytes : QByteArray("id,name\n3,third\n"));
+        TestSupport::closeAlerts();
+    }
+}
+
 TEST_F(ReadingTest, IncompleteReadOpensReadOnlyWithAnAlertAndCannotBeSavedOver)
 {
     // "caf\xe9" is Latin-1, not UTF-8: the reader stops at the bad bytes.

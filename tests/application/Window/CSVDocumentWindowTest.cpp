@@ -1,9 +1,11 @@
 #include "CSVDocumentWindow.h"
 
 #include "../Document/DocumentWithFields.h"
+#include "DuplicateRowsBarPicture.h"
 #include "ApplicationDefaults.h"
 #include "BRTTableViewExtensionCat.h"
 #include "BRTContainerBox.h"
+#include "BRTLineNumberRulerWithMarker.h"
 #include "CSVMainToolbar.h"
 #include "CSVRulesManager.h"
 #include "CSVTableModel.h"
@@ -23,6 +25,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QLabel>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -93,9 +96,17 @@ TEST(CSVDocumentWindow, ShortRowShowsUndefinedContentOnTheEmptyCellColour)
 TEST(CSVDocumentWindow, UnmatchedColourWithZeroAlphaDrawsNoBackground)
 {
     Fixture f({{"plain text"}});
-    const QColor other = CSVRulesManager::sharedManager()->colorMatchingString(QStringLiteral("plain text"));
-    const QVariant background = f.model()->index(0, 0).data(Qt::BackgroundRole);
-    EXPECT_EQ(background.isValid(), other.alpha() != 0);
+    CSVRulesManager *rules = CSVRulesManager::sharedManager();
+    const QColor saved = rules->otherCellColor();
+    // The colour of unmatched cells is fully transparent: no background.
+    EXPECT_EQ(rules->colorMatchingString(QStringLiteral("plain text")), QColor(255, 255, 255, 0));
+    EXPECT_FALSE(f.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    // Any colour with alpha 0 draws none; any other alpha draws it.
+    rules->setOtherCellColor(QColor(255, 0, 0, 0));
+    EXPECT_FALSE(f.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    rules->setOtherCellColor(QColor(255, 0, 0, 1));
+    EXPECT_EQ(f.model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0, 1));
+    rules->setOtherCellColor(saved);
 }
 
 TEST(CSVDocumentWindow, CellEditIsOneUndoableStepNamedDataEdited)
@@ -379,8 +390,9 @@ TEST(CSVDocumentWindow, FittedColumnsAreAsWideAsTheirWidestCell)
     f.window->hide();
 }
 
-// A picture of the window to look at (TABWRIGHT_SCREENSHOT_DIR).
-TEST(CSVDocumentWindow, Screenshot)
+// The window as it is drawn: moved and marked columns, selected rows, the
+// duplicate rows bar (pictures in TABWRIGHT_SCREENSHOT_DIR).
+TEST(CSVDocumentWindow, TheWindowShowsColumnsSelectionAndTheDuplicateRowsBar)
 {
     Fixture f({{"Name", "Amount", "Town", "Note"},
                {"Ada", "12", "London", ""},
@@ -393,13 +405,269 @@ TEST(CSVDocumentWindow, Screenshot)
     f.window->resize(820, 360);
     f.window->show();
     QCoreApplication::processEvents();
-    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window.png"));
+    const QImage picture = f.window->grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(picture), QStringLiteral("document-window.png"));
+    CSVTableView *table = f.window->tableView();
+    CSVTableColumnHeaderView *header = f.window->headerView();
+    const auto inWindow = [&](const QWidget *widget, QPoint point) { return widget->mapTo(f.window, point); };
+
+    // The moved column is shown first, its field unmoved.
+    QStringList titles;
+    for (int column = 0; column < f.model()->columnCount(); ++column)
+        titles << f.model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"3", "1", "2", "4"}));
+    EXPECT_EQ(f.cell(3, 0), QStringLiteral("Helsinki"));
+    // The marked column's header is tinted blue; the others are not.
+    const auto headerPixel = [&](int column) {
+        return picture.pixelColor(inWindow(header->viewport(), QPoint(header->sectionViewportPosition(column) + 6, 3)));
+    };
+    EXPECT_GT(headerPixel(1).blue(), headerPixel(1).red() + 60);
+    EXPECT_LT(std::abs(headerPixel(2).blue() - headerPixel(2).red()), 20);
+    // Rows 2 and 3 carry the highlight, row 1 does not.
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto cellPixel = [&](int row, int column) {
+        const QRect cell = table->visualRect(f.model()->index(row, column));
+        return picture.pixelColor(inWindow(table->viewport(), QPoint(cell.right() - 8, cell.center().y())));
+    };
+    const auto isHighlight = [&highlight](const QColor &pixel) {
+        return std::abs(pixel.red() - highlight.red()) <= 2 && std::abs(pixel.green() - highlight.green()) <= 2
+               && std::abs(pixel.blue() - highlight.blue()) <= 2;
+    };
+    EXPECT_TRUE(isHighlight(cellPixel(1, 0)));
+    EXPECT_TRUE(isHighlight(cellPixel(2, 0)));
+    EXPECT_FALSE(isHighlight(cellPixel(0, 0)));
+    // The ruler numbers the rows beside the table; the status line counts.
+    EXPECT_EQ(f.window->ruler()->geometry().right() + 1, table->geometry().left());
+    EXPECT_EQ(f.window->statusLabelField()->text(), QStringLiteral("2 rows selected, 5 rows"));
+    EXPECT_TRUE(f.window->duplicateRowsBar()->isHidden());
 
     f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(1), f.document->rowArrays().at(4)});
     f.document->setDisplayMode(CSVDisplayModeDuplicateRows);
     f.window->reloadData();
     QCoreApplication::processEvents();
-    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window-duplicates.png"));
+    const QImage duplicates = f.window->grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(duplicates), QStringLiteral("document-window-duplicates.png"));
+    // The yellow bar with its text lies over the table, which shows the two
+    // duplicate rows.
+    expectDuplicateRowsBarInPicture(duplicates, f.window);
+    EXPECT_EQ(f.model()->rowCount(), 2);
+    EXPECT_EQ(f.cell(1, 1), QStringLiteral("Ada"));
+    f.window->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard editing
+
+struct KeyStroke
+{
+    int key;
+    QString text;
+};
+
+KeyStroke typed(char c)
+{
+    return {Qt::Key_A + (QChar::fromLatin1(c).toUpper().unicode() - 'A'), QString(QChar::fromLatin1(c))};
+}
+
+const KeyStroke F2{Qt::Key_F2, {}};
+const KeyStroke Return{Qt::Key_Return, QStringLiteral("\r")};
+const KeyStroke Tab{Qt::Key_Tab, QStringLiteral("\t")};
+const KeyStroke Escape{Qt::Key_Escape, QStringLiteral("\x1b")};
+
+// A key goes where the keyboard focus is: the table, or its open editor.
+void strike(CSVTableView *table, const KeyStroke &stroke)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : table;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, stroke.key, Qt::NoModifier, stroke.text);
+        QApplication::sendEvent(target, &event);
+    }
+    QCoreApplication::processEvents();
+}
+
+// Shows the window in front with the keyboard in its table.
+void focusTable(CSVDocumentWindow *window)
+{
+    window->show();
+    window->activateWindow();
+    window->tableView()->setFocus();
+    TestSupport::waitFor([window] { return window->tableView()->hasFocus(); }, 2000);
+}
+
+struct KeyboardCase
+{
+    const char *name;
+    int startRow;
+    QList<KeyStroke> keys;
+    QString editedCell; // the text of the start cell afterwards
+    int row, column;    // the current cell afterwards
+    bool editing;
+};
+
+TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
+{
+    const KeyboardCase cases[] = {
+        {"typing replaces, Return commits and moves down", 0, {typed('x'), Return}, "x", 1, 0, false},
+        {"F2 edits", 0, {F2, typed('y'), Return}, "y", 1, 0, false},
+        {"Return edits, Return commits", 0, {Return, typed('z'), Return}, "z", 1, 0, false},
+        {"Tab commits and moves right", 0, {typed('w'), Tab}, "w", 0, 1, true},
+        {"Escape cancels", 0, {typed('q'), Escape}, "r0", 0, 0, false},
+        {"Return on the last row stays there", 2, {typed('v'), Return}, "v", 2, 0, false},
+        {"arrows move without editing", 0, {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}}, "r0", 1, 1, false},
+        {"Tab moves right without editing", 0, {Tab}, "r0", 0, 1, false},
+    };
+    for (const KeyboardCase &c : cases) {
+        Fixture f(numberedRows(3));
+        CSVTableView *table = f.window->tableView();
+        focusTable(f.window);
+        f.window->selectRowIndexes(IndexSet(c.startRow), false);
+        ASSERT_EQ(table->currentIndex(), f.model()->index(c.startRow, 0)) << c.name;
+        for (const KeyStroke &stroke : c.keys)
+            strike(table, stroke);
+        EXPECT_EQ(f.document->rowArrays().at(c.startRow)->field(0), c.editedCell) << c.name;
+        EXPECT_EQ(table->currentIndex().row(), c.row) << c.name;
+        EXPECT_EQ(table->currentIndex().column(), c.column) << c.name;
+        EXPECT_EQ(table->indexWidget(table->currentIndex()) != nullptr, c.editing) << c.name;
+        // The keyboard keeps whole rows selected.
+        EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(c.row)) << c.name;
+        f.window->hide();
+    }
+    // Leaving the editor another way commits where it is.
+    Fixture f(numberedRows(3));
+    CSVTableView *table = f.window->tableView();
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(0), false);
+    strike(table, typed('k'));
+    f.window->searchField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.document->rowArrays().at(0)->field(0), QStringLiteral("k"));
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    f.window->hide();
+}
+
+TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
+{
+    Fixture f(numberedRows(3));
+    CSVTableView *table = f.window->tableView();
+    f.window->resize(600, 240);
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(1), false);
+    table->selectionModel()->setCurrentIndex(f.model()->index(1, 1), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(table->hasFocus());
+    const QImage picture = table->viewport()->grab().toImage();
+    const QRect frame = table->focusFrameRect();
+    ASSERT_EQ(frame, table->visualRect(f.model()->index(1, 1)).adjusted(0, 0, -1, -1));
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(table->focusFrameColor(), table->palette().color(QPalette::Active, QPalette::HighlightedText));
+    EXPECT_NE(table->focusFrameColor(), highlight);
+    // The frame's edges are drawn; the cell's middle and its neighbour keep
+    // the row's highlight.
+    const int middle = frame.center().y();
+    EXPECT_EQ(picture.pixelColor(frame.left() + 1, middle), table->focusFrameColor());
+    EXPECT_EQ(picture.pixelColor(frame.right() - 1, middle), table->focusFrameColor());
+    EXPECT_EQ(picture.pixelColor(frame.center().x(), frame.top() + 1), table->focusFrameColor());
+    const QRect neighbour = table->visualRect(f.model()->index(1, 0));
+    EXPECT_EQ(picture.pixelColor(neighbour.right() - 4, middle), highlight);
+    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("document-window-focus-frame.png"));
+    f.window->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Cells whose text does not show whole
+
+TEST(CSVDocumentWindow, CutOffCellsShowTheirWholeTextInAToolTip)
+{
+    Fixture f({{"short", "a text far too long to fit into the narrow column it was put in", "one\r\ntwo\nthree"}});
+    CSVTableView *table = f.window->tableView();
+    table->setColumnWidth(0, 120);
+    table->setColumnWidth(1, 120);
+    table->setColumnWidth(2, 300);
+    f.window->resize(700, 200);
+    f.window->show();
+    QCoreApplication::processEvents();
+
+    // Line breaks show as return signs; editing keeps them.
+    EXPECT_EQ(f.cell(0, 2), QStringLiteral("one\u21B5two\u21B5three"));
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("two\nlines"));
+    EXPECT_EQ(f.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("two\u21B5lines"));
+    EXPECT_EQ(f.model()->index(0, 2).data(Qt::EditRole).toString(), QStringLiteral("one\r\ntwo\nthree"));
+
+    const struct
+    {
+        int column;
+        bool cutOff;
+        QString tip;
+    } cases[] = {
+        {0, false, {}},
+        {1, true, QStringLiteral("a text far too long to fit into the narrow column it was put in")},
+        {2, true, QStringLiteral("one<br>two<br>three")},
+    };
+    for (const auto &c : cases) {
+        const QModelIndex index = f.model()->index(0, c.column);
+        EXPECT_EQ(table->isCellTextCutOff(index), c.cutOff) << c.column;
+        const QPoint position = table->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, position, table->viewport()->mapToGlobal(position));
+        QApplication::sendEvent(table->viewport(), &help);
+        if (c.cutOff) {
+            EXPECT_TRUE(QToolTip::isVisible()) << c.column;
+            EXPECT_TRUE(QToolTip::text().contains(c.tip)) << QToolTip::text().toStdString();
+        } else {
+            EXPECT_FALSE(QToolTip::isVisible()) << c.column;
+        }
+    }
+    // Markup in a field is shown as written.
+    f.document->setStringValueToRowArrayWithColumn(QStringLiteral("<b>bold</b> and a long tail that is cut off"),
+                                                   f.document->rowArrays().at(0), 0);
+    QCoreApplication::processEvents();
+    const QPoint position = table->visualRect(f.model()->index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, position, table->viewport()->mapToGlobal(position));
+    QApplication::sendEvent(table->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+    f.window->hide();
+}
+
+// Fit All Columns: a column is never narrower than its title with the menu
+// arrow beside it.
+TEST(CSVDocumentWindow, FittedColumnsKeepRoomForTheTitleAndTheArrow)
+{
+    Fixture f({{"a", "a cell wider than its title, by far", "b"}});
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(0), QStringLiteral("A long column title"));
+    f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::LeftAlignment);
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("Left title"));
+    f.window->performAction(QStringLiteral("adjustWidthForAllTableColumns"));
+    CSVTableColumnHeaderView *header = f.window->headerView();
+    const int arrow = CSVTableColumnHeaderView::columnArrowImage().width() + 2;
+    const QFontMetrics metrics(header->font());
+    const int title = metrics.horizontalAdvance(QStringLiteral("A long column title"));
+    // Centred, the title keeps the arrow's room on both sides.
+    EXPECT_GE(header->sectionSize(0), title + 2 * arrow);
+    EXPECT_EQ(header->sectionSize(0), header->widthForTitle(0));
+    // A cell wider than the title decides.
+    EXPECT_GT(header->sectionSize(1), header->widthForTitle(1));
+    const int left = metrics.horizontalAdvance(QStringLiteral("Left title"));
+    EXPECT_GE(header->sectionSize(2), left + arrow);
+    const int leftWidth = header->widthForTitle(2);
+    f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::CenterAlignment);
+    EXPECT_EQ(header->widthForTitle(2), leftWidth + arrow);
+    EXPECT_EQ(f.document->tableColumns().at(0)->width(), header->sectionSize(0));
+}
+
+// Add Row: the new row is the only one selected, the current one, and in
+// sight, however far down it is.
+TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
+{
+    Fixture f(numberedRows(200));
+    CSVTableView *table = f.window->tableView();
+    f.window->resize(600, 300);
+    f.window->show();
+    f.window->selectRowIndexes(IndexSet(IndexRange{2, 3}), false);
+    f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.model()->rowCount(), 201);
+    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(200));
+    EXPECT_EQ(table->currentIndex().row(), 200);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(f.model()->index(200, 0))));
     f.window->hide();
 }
 

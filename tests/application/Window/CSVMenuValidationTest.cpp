@@ -81,6 +81,14 @@ TEST(CSVMenuValidation, FocusAndFindHitDecideTheirCommandsEvenReadOnly)
         EXPECT_TRUE(validateDocumentAction(s, QString::fromLatin1(action), 0)) << action;
 }
 
+TEST(CSVMenuValidation, RevertNeedsAFile)
+{
+    CSVValidationState s = state(0, 0, 10, 4, true, false);
+    EXPECT_TRUE(validateDocumentAction(s, QStringLiteral("revertDocumentToSaved"), 0));
+    s.hasFile = false;
+    EXPECT_FALSE(validateDocumentAction(s, QStringLiteral("revertDocumentToSaved"), 0));
+}
+
 TEST(CSVMenuValidation, TitleEditorOpenDisablesEverything)
 {
     CSVValidationState s = state(1, 0, 10, 4, true, false);

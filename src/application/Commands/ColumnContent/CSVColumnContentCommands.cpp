@@ -5,6 +5,7 @@
 #include "CSVDocumentDisplay.h"
 #include "CSVFieldTransforms.h"
 #include "CSVFillColumnsSheet.h"
+#include "CSVTableColumnHeaderView.h"
 #include "CSVMergeColumnsSheet.h"
 #include "CommandSheets.h"
 #include "StringsTable.h"
@@ -267,6 +268,13 @@ void CSVColumnContentCommands::adjustWidthForTableColumns(const CSVTableColumnAr
             positions.append(int(position));
     }
     BRTTableViewExtensionCat::adjustWidthForTableColumns(*m_tableView, positions);
+    // The header's title and its menu arrow keep their room.
+    if (auto *header = qobject_cast<CSVTableColumnHeaderView *>(m_tableView->horizontalHeader())) {
+        for (const int position : std::as_const(positions)) {
+            const int logical = header->logicalIndex(position);
+            header->resizeSection(logical, std::max(header->sectionSize(logical), header->widthForTitle(logical)));
+        }
+    }
     // The column keeps its width for copying and for the saved state.
     for (int position : std::as_const(positions))
         m_document->tableColumns().at(position)->setWidth(m_tableView->columnWidth(position));

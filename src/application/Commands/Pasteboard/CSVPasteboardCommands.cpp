@@ -3,6 +3,7 @@
 #include "CSVDocument.h"
 #include "CSVDocumentPasteboard.h"
 #include "CSVDocumentWindow.h"
+#include "DocumentController.h"
 #include "StringsTable.h"
 
 #include <QClipboard>
@@ -13,7 +14,16 @@ namespace {
 
 void showDocumentFromPasteboard()
 {
-    CSVDocument *document = CSVDocumentPasteboard::initWithDataFromGeneralPasteboard().release();
+    std::unique_ptr<CSVDocument> made = CSVDocumentPasteboard::initWithDataFromGeneralPasteboard();
+    if (!made)
+        return;
+    // Kept by the application's documents: the same window and menus as
+    // every other document, asked about when quitting.
+    if (DocumentController *controller = DocumentController::sharedDocumentController()) {
+        controller->showDocument(controller->addDocument(std::move(made)));
+        return;
+    }
+    CSVDocument *document = made.release();
     QObject::connect(document, &Document::closed, document, &QObject::deleteLater);
     CSVDocumentWindow::makeWindowForDocument(document)->show();
 }

@@ -97,9 +97,14 @@ void CSVRowColumnCommands::addNewRow()
     if (!m_document)
         return;
     m_document->resetSearchField();
-    m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()),
-                                    m_document->rowArrays().size());
+    const qint64 row = m_document->rowArrays().size();
+    m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()), row);
     nameUndoAction(QStringLiteral("LSUDAddRow"));
+    // The new row is the one to fill in next.
+    if (CSVDocumentDisplay *view = display()) {
+        view->selectRowIndexes(IndexSet(row), false);
+        view->scrollRowToVisible(row);
+    }
 }
 
 void CSVRowColumnCommands::addNewColumn()

@@ -120,6 +120,8 @@ void SearchFilterController::applySearchText(const QString &text)
     // The duplicate rows view owns the table until it is left.
     if (m_document->displayMode() == CSVDisplayModeDuplicateRows)
         return;
+    // Filtering replaces the rows shown: a cell still open is written first.
+    m_document->commitPendingEdits();
     CSVDocumentDisplay *display = m_document->display();
     const CSVRowArray selected = m_document->selectedRows();
 

@@ -1,5 +1,6 @@
 #include "Duplicates/DuplicateRowsCommands.h"
 #include "../../Document/DocumentWithFields.h"
+#include "../../Window/DuplicateRowsBarPicture.h"
 
 #include "ApplicationDefaults.h"
 #include "BRTContainerBox.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,7 +93,16 @@ TEST(DuplicateRowsWindow, RowsMenuCommandsFollowTheDisplayMode)
     f.window->updateActionStates();
     EXPECT_FALSE(f.action("removeDuplicateRows")->isEnabled()) << "disabled in the duplicate rows view";
     EXPECT_TRUE(f.action("showDuplicateRows")->isEnabled());
-    TestSupport::saveScreenshot(f.window->grab(), QStringLiteral("duplicates-window-view.png"));
+    {
+        // The picture: the yellow bar with its text and its button above the
+        // three duplicate rows.
+        const QImage picture = f.window->grab().toImage();
+        TestSupport::saveScreenshot(QPixmap::fromImage(picture), QStringLiteral("duplicates-window-view.png"));
+        expectDuplicateRowsBarInPicture(picture, f.window);
+        QPushButton *end = DuplicateRowsBar::endButton(bar);
+        EXPECT_TRUE(end->isVisible());
+        EXPECT_TRUE(bar->rect().contains(QRect(end->mapTo(bar, QPoint()), end->size())));
+    }
 
     DuplicateRowsBar::endButton(bar)->click();
     QCoreApplication::processEvents();

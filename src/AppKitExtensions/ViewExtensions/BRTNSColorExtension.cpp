@@ -1,0 +1,101 @@
+#include "BRTNSColorExtension.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace BRTExtension {
+
+namespace {
+
+// The cross of a swatch of a transparent colour: both diagonals of the rect.
+QPainterPath crossInRect(const QRectF &rect)
+{
+    QPainterPath cross;
+    cross.moveTo(rect.topLeft());
+    cross.lineTo(rect.bottomRight());
+    cross.moveTo(rect.bottomLeft());
+    cross.lineTo(rect.topRight());
+    return cross;
+}
+
+} // namespace
+
+QColor disabledColor(const QColor &self)
+{
+    QColor color = self;
+    color.setAlphaF(self.alphaF() * 0.5f);
+    return color;
+}
+
+void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QColor &self, QPainter &painter,
+                                                                       int position, int inset, const QRectF &rect,
+                                                                       const QWidget *view, bool horizontal,
+                                                                       bool flip)
+{
+    // Snap the rect to whole window pixels, then move it by half a pixel so
+    // that a line along it falls on pixel centres (window y grows downward).
+    QRectF snapped;
+    if (view) {
+        const QPointF origin = view->mapTo(view->window(), QPoint(0, 0));
+        snapped = QRectF(rect.translated(origin).toAlignedRect());
+        snapped.translate(horizontal ? QPointF(0, 0.5) : QPointF(0.5, 0));
+        snapped.translate(-origin);
+    }
+    if (flip)
+        position = int((horizontal ? snapped.height() : snapped.width()) - position - 1);
+
+    const float scale = float(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0);
+    const double along = float(position) / scale;
+    const double margin = float(inset) / scale;
+
+    QLineF line;
+    if (horizontal)
+        line = QLineF(snapped.x() + margin, snapped.y() + along, snapped.x() + snapped.width() - margin,
+                      snapped.y() + along);
+    else
+        line = QLineF(snapped.x() + along, snapped.y() + margin, snapped.x() + along,
+                      snapped.y() + snapped.height() - margin);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(self, 0));
+    painter.drawLine(line);
+    painter.restore();
+}
+
+QColor CGColor(const QColor &self)
+{
+    return self.isValid() ? self.toRgb() : QColor();
+}
+
+bool isTransparent(const QColor &self)
+{
+    return self.alphaF() == 0.0f;
+}
+
+QImage colorImageWithSize(const QColor &self, const QSizeF &size)
+{
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF area(QPointF(0, 0), size);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, self);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    if (isTransparent(self))
+        painter.drawPath(crossInRect(area.adjusted(0, 0, -1, -1)));
+    // An aliased one-pixel pen covers the pixels right and below its path,
+    // so this rect frames the picture inside its edges.
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    return image;
+}
+
+} // namespace BRTExtension

@@ -1,0 +1,67 @@
+// Helpers on widgets: stacking, finding descendants by class, a snapshot
+// with the subviews, a per-widget drawing scale, the screen resolution, and
+// overlay widgets laid over a sibling with a short fade.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSizeF>
+
+class QMetaObject;
+class QWidget;
+
+// A widget that wants to know when it becomes or stops being an overlay
+// implements these; other widgets are simply not told.
+class BRTOverlayView
+{
+public:
+    virtual ~BRTOverlayView() = default;
+    virtual void viewWillBecomeOverlay() {}
+    virtual void viewDidBecomeOverlay() {}
+    virtual void viewWillResignOverlay() {}
+    virtual void viewDidResignOverlay() {}
+};
+
+namespace BRTNSViewExtension {
+
+// How an overlay is stacked against the widget it is laid over.
+enum class WindowOrderingMode { Below = -1, Out = 0, Above = 1 };
+
+// Stacks the widget over its siblings, keeping their order; nothing
+// without a parent.
+void bwBringToFront(QWidget &self);
+
+// Every descendant widget, depth first in stacking order, each followed by
+// its own descendants; only those of `metaObject`'s class or a subclass
+// unless it is null. The widget itself is never included.
+QList<QWidget *> descendantsKindOfClass(const QWidget &self, const QMetaObject *metaObject);
+
+// A picture of the widget with its subviews, at the device's pixel ratio.
+QImage imageWithSubviews(QWidget &self);
+
+// The size a unit square of the widget's drawing has on the window: the
+// product of the scales set on it and its ancestors. Widgets of the library
+// that support scaling apply scale() to their painter.
+QSizeF scale(const QWidget &self);
+void setScale(QWidget &self, const QSizeF &size);
+void resetScaling(QWidget &self);
+
+// The resolution of the screen the widget's window is on (else the primary
+// screen), in dots per inch, and that divided by 72.
+QSizeF effectiveScreenResolution(const QWidget &self);
+QSizeF effectiveScreenResolutionScaleFactor(const QWidget &self);
+
+// Adds `overlay` to the widget's parent, stacked right above the widget for
+// Above and right below it otherwise, fading in over half a second. The
+// overlay's hooks run before and right after (not when the fade ends).
+void addOverlayViewOrdered(QWidget &self, QWidget *overlay, WindowOrderingMode mode);
+void addOverlayViewOrderedAttachToMouse(QWidget &self, QWidget *overlay, WindowOrderingMode mode, bool attachToMouse);
+// Takes `overlay` out of its parent (the caller owns it afterwards), with
+// its two hooks.
+void removeOverlayView(QWidget &self, QWidget *overlay);
+
+// The overlay's frame; the empty rect at the origin for none.
+QRect adjustedFrameForOverlay(const QWidget &self, const QWidget *overlay);
+
+} // namespace BRTNSViewExtension

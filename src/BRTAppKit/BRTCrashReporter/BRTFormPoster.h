@@ -1,0 +1,30 @@
+// Posts a multipart form and waits for the answer. The wait runs a local
+// event loop that takes no user input, under a busy cursor, for at most the
+// transfer timeout; TLS errors end the post (they are never ignored).
+// Only an HTTP 2xx answer counts as sent. Nothing of the form, the address
+// or the answer is ever logged.
+#pragma once
+
+#include "BRTMultipartForm.h"
+
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace BRTFormPoster {
+
+inline constexpr int DefaultTimeoutMilliseconds = 30000;
+
+struct Result
+{
+    bool gotResponse = false; // an HTTP answer arrived, of any status
+    int httpStatus = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+
+    bool succeeded() const { return httpStatus >= 200 && httpStatus < 300; }
+};
+
+// An address that is not http or https fails at once, without a connection.
+Result postSync(const QUrl &url, const BRTMultipartForm::Form &form, const QByteArray &userAgent,
+                int timeoutMilliseconds = DefaultTimeoutMilliseconds);
+
+} // namespace BRTFormPoster

@@ -1,0 +1,77 @@
+// Small accessory views (typically buttons) beside the scroll bars of a
+// scroll area such as a table: four slots, left and right of the horizontal
+// scroll bar and above and below the vertical one, each shortening its scroll
+// bar by the room its views take; also a header view across the top and a
+// view for the corner where the two scroll bars meet. It decorates the area
+// it is made for (its parent) and places the views through the area's own
+// scroll-bar widgets, corner widget and viewport margins, so the area keeps
+// laying itself out. A scroll bar that carries slot views is always shown.
+//
+// Slot views keep their own width (beside the horizontal scroll bar) or
+// height (beside the vertical one) and take the scroll bar's thickness.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+enum BRTScrollViewSlotPosition : unsigned {
+    BRTScrollViewSlotHorLeft = 0,   // left of the horizontal scroll bar, laid left to right
+    BRTScrollViewSlotHorRight = 1,  // right of it; the first view is the rightmost
+    BRTScrollViewSlotVerTop = 2,    // above the vertical scroll bar, laid top to bottom
+    BRTScrollViewSlotVerBottom = 3, // below it; the first view is the lowest
+};
+
+class BRTScrollView : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int version = 1;
+
+    explicit BRTScrollView(QAbstractScrollArea *scrollArea);
+    ~BRTScrollView() override;
+
+    QAbstractScrollArea *scrollArea() const;
+
+    // Both raise "not an allowed position" for a position above 3 and then
+    // change nothing.
+    void addViewTo(QWidget *view, BRTScrollViewSlotPosition position);
+    // Takes the view out of its parent even when the slot does not hold it
+    // (the caller owns it then).
+    void removeViewFrom(QWidget *view, BRTScrollViewSlotPosition position);
+
+    QList<QWidget *> horLeftSlots() const { return m_slots[BRTScrollViewSlotHorLeft]; }
+    QList<QWidget *> horRightSlots() const { return m_slots[BRTScrollViewSlotHorRight]; }
+    QList<QWidget *> verTopSlots() const { return m_slots[BRTScrollViewSlotVerTop]; }
+    QList<QWidget *> verBottomSlots() const { return m_slots[BRTScrollViewSlotVerBottom]; }
+
+    // Across the top of the area, above the content, which moves down by its
+    // height; the previous header is deleted.
+    QWidget *headerView() const { return m_headerView; }
+    void setHeaderView(QWidget *view);
+    // The previous corner view is deleted.
+    QWidget *bottomRightCornerView() const { return m_bottomRightCornerView; }
+    void setBottomRightCornerView(QWidget *view);
+
+    // Lays the slot views and the header out again.
+    void tile();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static void checkPosition(BRTScrollViewSlotPosition position);
+    void tileSlot(BRTScrollViewSlotPosition position);
+    void placeHeader();
+
+    QList<QWidget *> m_slots[4];
+    QPointer<QWidget> m_bottomRightCornerView;
+    QPointer<QWidget> m_headerView;
+    int m_headerHeight = 0;
+    // Keeps the header's room free above the vertical scroll bar.
+    QPointer<QWidget> m_headerSpacer;
+};

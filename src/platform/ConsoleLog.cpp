@@ -1,0 +1,69 @@
+#include "ConsoleLog.h"
+
+#include "CrashLog.h"
+#include "InfoDictionary.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QMutex logMutex;
+QString logPath;
+
+void append(const QByteArray &lines)
+{
+    QMutexLocker lock(&logMutex);
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
+    if (logPath.isEmpty())
+        return;
+    if (QFileInfo(logPath).size() + lines.size() > ConsoleLog::MaximumSize) {
+        QFile::remove(logPath + QStringLiteral(".1"));
+        QFile::rename(logPath, logPath + QStringLiteral(".1"));
+    }
+    QFile file(logPath);
+    const bool isNew = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    if (isNew)
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(lines);
+}
+
+void handleMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + ConsoleLog::linePrefix();
+    QString lines;
+    for (const QStringView line : QStringView(message).split(QLatin1Char('\n')))
+        lines.append(stamp).append(line).append(QLatin1Char('\n'));
+    append(lines.toUtf8());
+}
+
+} // namespace
+
+QString ConsoleLog::logFilePath()
+{
+    return CrashLog::diagnosticsFolder() + QStringLiteral("/Logs/console.log");
+}
+
+QString ConsoleLog::linePrefix()
+{
+    static const QString prefix = QStringLiteral("%1[%2]: ").arg(InfoDictionary::executableName()).arg(::getpid());
+    return prefix;
+}
+
+QtMessageHandler ConsoleLog::install(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QMutexLocker lock(&logMutex);
+        logPath = path;
+    }
+    return qInstallMessageHandler(handleMessage);
+}

@@ -1,0 +1,205 @@
+#include "BRTNSColorExtension.h"
+#include "BRTNSImageExtension.h"
+#include "BRTNSViewExtension.h"
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace BRTExtension;
+using namespace BRTNSImage_Extension;
+using namespace BRTNSViewExtension;
+
+namespace {
+
+TEST(ColorExtensionTest, DisabledColorHalvesAlphaAndTransparencyIsExact)
+{
+    EXPECT_NEAR(disabledColor(QColor(10, 20, 30)).alphaF(), 0.5f, 0.0001f);
+    EXPECT_NEAR(disabledColor(QColor::fromRgbF(1, 0, 0, 0.6f)).alphaF(), 0.3f, 0.002f);
+    EXPECT_FALSE(isTransparent(QColor::fromRgbF(0, 0, 0, 0.001f)));
+    EXPECT_TRUE(isTransparent(QColor(0, 0, 0, 0)));
+    EXPECT_EQ(CGColor(QColor::fromHsvF(0, 1, 1)).spec(), QColor::Rgb);
+    EXPECT_FALSE(CGColor(QColor()).isValid());
+}
+
+TEST(ColorExtensionTest, SwatchShowsColourFrameAndCrossOnlyWhenTransparent)
+{
+    const QImage red = colorImageWithSize(QColor(Qt::red), QSizeF(20, 16));
+    const QImage clear = colorImageWithSize(QColor(0, 0, 0, 0), QSizeF(20, 16));
+    TestSupport::saveScreenshot(QPixmap::fromImage(clear.scaled(80, 64)), "swatch-transparent.png");
+    TestSupport::saveScreenshot(QPixmap::fromImage(red.scaled(80, 64)), "swatch-red.png");
+    ASSERT_EQ(red.size(), QSize(20, 16));
+    for (const QImage &swatch : {red, clear}) {
+        // The frame: every edge pixel is opaque black.
+        for (int x = 0; x < 20; ++x) {
+            EXPECT_EQ(swatch.pixel(x, 0), qRgb(0, 0, 0));
+            EXPECT_EQ(swatch.pixel(x, 15), qRgb(0, 0, 0));
+        }
+        for (int y = 0; y < 16; ++y) {
+            EXPECT_EQ(swatch.pixel(0, y), qRgb(0, 0, 0));
+            EXPECT_EQ(swatch.pixel(19, y), qRgb(0, 0, 0));
+        }
+    }
+    EXPECT_EQ(red.pixel(10, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(red.pixel(5, 4), qRgb(255, 0, 0));
+    // The cross runs through the centre and stays off the middle of the sides.
+    EXPECT_EQ(qAlpha(clear.pixel(10, 3)), 0);
+    int crossPixels = 0;
+    for (int x = 1; x < 19; ++x)
+        for (int y = 1; y < 15; ++y)
+            crossPixels += clear.pixel(x, y) == qRgb(0, 0, 0);
+    EXPECT_GE(crossPixels, 28);
+    EXPECT_EQ(clear.pixel(10, 7) == qRgb(0, 0, 0) || clear.pixel(9, 7) == qRgb(0, 0, 0), true);
+}
+
+TEST(ImageExtensionTest, DarkenedCopyLowersEachChannelAndKeepsAlpha)
+{
+    QImage source(2, 1, QImage::Format_RGBA8888);
+    source.setPixelColor(0, 0, QColor(255, 255, 255, 255));
+    source.setPixelColor(1, 0, QColor(77, 78, 200, 128));
+    const QImage dark = darkenedImageWithColor(source, QColor::fromRgbF(0.7f, 0.7f, 0.7f));
+    ASSERT_EQ(dark.size(), QSize(2, 1));
+    const uchar *white = dark.constScanLine(0);
+    EXPECT_EQ(QList<int>({white[0], white[1], white[2], white[3]}), QList<int>({178, 178, 178, 255}));
+    EXPECT_EQ(QList<int>({white[4], white[5], white[6], white[7]}), QList<int>({0, 1, 123, 128}));
+    EXPECT_TRUE(darkenedImageWithColor(QImage(), Qt::gray).isNull());
+}
+
+TEST(ImageExtensionTest, DarkenedCopyOfASmallerBitmapReadsNothingOutsideIt)
+{
+    // 10 x 10 pixels that claim 20 x 20 points.
+    QImage source(10, 10, QImage::Format_RGB888);
+    source.fill(Qt::white);
+    source.setDevicePixelRatio(0.5);
+    const QImage dark = darkenedImageWithColor(source, Qt::white);
+    ASSERT_EQ(dark.size(), QSize(20, 20));
+    EXPECT_EQ(dark.pixelColor(5, 5), QColor(254, 254, 254, 255));
+    EXPECT_EQ(qAlpha(dark.pixel(15, 15)), 0);
+}
+
+TEST(ImageExtensionTest, TintKeepsTransparencyAndCopyIsPremultipliedArgb)
+{
+    QImage source(4, 1, QImage::Format_ARGB32);
+    source.fill(Qt::transparent);
+    source.setPixelColor(0, 0, Qt::red);
+    const QImage tinted = bwTintedImageWithColor(source, Qt::blue);
+    EXPECT_EQ(tinted.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(tinted.pixel(1, 0)), 0);
+
+    QImage hiDpi(8, 8, QImage::Format_RGB32);
+    hiDpi.fill(Qt::green);
+    hiDpi.setDevicePixelRatio(2.0);
+    const QImage copy = imageRefCopy(hiDpi);
+    EXPECT_EQ(copy.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(copy.size(), QSize(4, 4));
+    EXPECT_EQ(copy.pixel(2, 2), qRgb(0, 255, 0));
+    EXPECT_EQ(normalizeSize(hiDpi).devicePixelRatio(), 1.0);
+}
+
+TEST(ImageExtensionTest, OperationsKeepThePlatformNumbers)
+{
+    EXPECT_EQ(int(BRTCompositingOperation::SourceAtop), 5);
+    EXPECT_EQ(compositionMode(BRTCompositingOperation::SourceAtop), QPainter::CompositionMode_SourceAtop);
+    EXPECT_EQ(compositionMode(BRTCompositingOperation::PlusDarker), QPainter::CompositionMode_Multiply);
+    QImage canvas(4, 4, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QImage dot(2, 2, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::red);
+    QPainter painter(&canvas);
+    drawAtPointOperationFraction(dot, painter, QPointF(1, 1), BRTCompositingOperation::SourceOver, 0.5);
+    painter.end();
+    EXPECT_EQ(qAlpha(canvas.pixel(0, 0)), 0);
+    EXPECT_NEAR(qAlpha(canvas.pixel(1, 1)), 128, 1);
+}
+
+TEST(ColorExtensionTest, HairlineWithFlipLiesOnePixelInsideTheFarSide)
+{
+    struct Case
+    {
+        bool horizontal, flip;
+        int position;
+        QPoint drawn;
+    };
+    const Case cases[] = {
+        {true, true, 0, {10, 19}}, {true, false, 0, {10, 0}}, {true, false, 5, {10, 5}},
+        {false, false, 3, {3, 10}}, {false, true, 0, {29, 10}},
+    };
+    for (const Case &c : cases) {
+        QWidget view;
+        view.resize(30, 20);
+        QImage picture(30, 20, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(Qt::black, painter, c.position, 2,
+                                                                          QRectF(0, 0, 30, 20), &view, c.horizontal,
+                                                                          c.flip);
+        painter.end();
+        EXPECT_EQ(picture.pixel(c.drawn), qRgb(0, 0, 0)) << c.horizontal << c.flip << c.position;
+        int black = 0;
+        for (int x = 0; x < 30; ++x)
+            for (int y = 0; y < 20; ++y)
+                black += picture.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_EQ(black, c.horizontal ? 30 - 2 * 2 + 1 : 20 - 2 * 2 + 1);
+    }
+}
+
+TEST(ViewExtensionTest, DescendantsAndBringToFront)
+{
+    QWidget root;
+    auto *a = new QWidget(&root);
+    auto *a1 = new QPushButton(a);
+    auto *b = new QLabel(&root);
+    EXPECT_EQ(descendantsKindOfClass(root, nullptr), QList<QWidget *>({a, a1, b}));
+    EXPECT_EQ(descendantsKindOfClass(root, &QLabel::staticMetaObject), QList<QWidget *>({b}));
+
+    bwBringToFront(*a);
+    EXPECT_EQ(descendantsKindOfClass(root, nullptr), QList<QWidget *>({b, a, a1}));
+    bwBringToFront(root); // no parent: nothing happens
+}
+
+TEST(ViewExtensionTest, ScaleIsRelativeToTheWindow)
+{
+    QWidget root;
+    auto *child = new QWidget(&root);
+    EXPECT_EQ(scale(*child), QSizeF(1, 1));
+    setScale(root, QSizeF(2, 2));
+    EXPECT_EQ(scale(*child), QSizeF(2, 2));
+    setScale(*child, QSizeF(3, 1));
+    EXPECT_EQ(scale(*child), QSizeF(3, 1));
+    resetScaling(*child);
+    EXPECT_EQ(scale(*child), QSizeF(1, 1));
+}
+
+struct RecordingOverlay : QWidget, BRTOverlayView
+{
+    QStringList calls;
+    void viewWillBecomeOverlay() override { calls << "willBecome:" + QString::number(parentWidget() != nullptr); }
+    void viewDidBecomeOverlay() override { calls << "didBecome:" + QString::number(parentWidget() != nullptr); }
+    void viewWillResignOverlay() override { calls << "willResign"; }
+    void viewDidResignOverlay() override { calls << "didResign:" + QString::number(parentWidget() != nullptr); }
+};
+
+TEST(ViewExtensionTest, OverlaysStackAgainstTheReceiverAndRunTheirHooks)
+{
+    QWidget root;
+    auto *first = new QWidget(&root);
+    auto *target = new QWidget(&root);
+    auto *last = new QWidget(&root);
+    auto *above = new RecordingOverlay;
+    addOverlayViewOrdered(*target, above, WindowOrderingMode::Above);
+    EXPECT_EQ(descendantsKindOfClass(root, nullptr), QList<QWidget *>({first, target, above, last}));
+    auto *out = new QWidget;
+    addOverlayViewOrdered(*target, out, WindowOrderingMode::Out);
+    EXPECT_EQ(descendantsKindOfClass(root, nullptr), QList<QWidget *>({first, out, target, above, last}));
+    EXPECT_EQ(adjustedFrameForOverlay(*target, out), out->geometry());
+    EXPECT_EQ(adjustedFrameForOverlay(*target, nullptr), QRect());
+
+    removeOverlayView(*target, above);
+    EXPECT_EQ(above->calls, QStringList({"willBecome:0", "didBecome:1", "willResign", "didResign:0"}));
+    delete above;
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "BRTCrashReporter.h"
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString Exe = QStringLiteral("Name");
+
+void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.flush();
+    if (modified.isValid())
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+// Acts on the next alert once it is up (polling, so it never blocks the
+// event loop an alert or a post runs); counts how many it has seen.
+struct AlertAnswerer
+{
+    int seen = 0;
+    QString lastTitle;
+    void answerNext(const std::function<void(QMessageBox *)> &act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [this, act, timer] {
+            if (QMessageBox *alert = TestSupport::visibleAlert()) {
+                timer->stop();
+                timer->deleteLater();
+                ++seen;
+                lastTitle = alert->windowTitle();
+                act(alert);
+            }
+        });
+        timer->start();
+        pending.append(timer);
+    }
+    // Stops waiting for alerts that never came.
+    ~AlertAnswerer()
+    {
+        for (const QPointer<QTimer> &timer : pending)
+            delete timer.data();
+    }
+    QList<QPointer<QTimer>> pending;
+};
+
+class CrashReporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BRTCrashReporter::setSearchLocation({folder.path() + "/CrashReports", folder.path() + "/Logs/console.log", Exe});
+        UserDefaults::standardUserDefaults()->removeObjectForKey(BRTCrashReporter::LastCrashReportDateKey);
+    }
+    void TearDown() override
+    {
+        TestSupport::closeAlerts();
+        BRTCrashReporter::setSearchLocation({});
+        UserDefaults::standardUserDefaults()->removeObjectForKey("BRTCrashReporterCGIURL");
+    }
+    QString crashPath(const QString &name) const { return folder.path() + "/CrashReports/" + name; }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(CrashReporterTest, TheNewestCrashLogOfThisExecutableIsFound)
+{
+    EXPECT_EQ(BRTCrashReporter::pathAndNameOfCrashReportFile(), ""); // no folder at all
+    const QDateTime base = QDateTime::currentDateTime().addDays(-10);
+    writeFile(crashPath("Name_2013-01-01.crash"), "old", base);
+    writeFile(crashPath("Name_2013-02-01.crash"), "new", base.addDays(1));
+    writeFile(crashPath("Other_2013-03-01.crash"), "other", base.addDays(2));
+    writeFile(crashPath("Name.crash"), "no underscore", base.addDays(2));
+    writeFile(crashPath("Name_2013-04-01.crash.txt"), "wrong ending", base.addDays(2));
+    QDir().mkpath(crashPath("Name_folder.crash")); // a directory named like a crash log
+    EXPECT_EQ(BRTCrashReporter::pathAndNameOfCrashReportFile(), crashPath("Name_2013-02-01.crash"));
+
+    // The relative path counts: a subfolder named for the executable is searched.
+    writeFile(crashPath("Name_helper/x.crash"), "deep", base.addDays(3));
+    EXPECT_EQ(BRTCrashReporter::pathAndNameOfCrashReportFile(), crashPath("Name_helper/x.crash"));
+}
+
+TEST_F(CrashReporterTest, TheLastReportAndTheOwnLogLinesAreShown)
+{
+    EXPECT_EQ(BRTCrashReporter::lastCrashReport(), "");
+    writeFile(crashPath("Name_1.crash"), "first\n\n**********\n\nsecond\n\n**********\n\nthird report");
+    EXPECT_EQ(BRTCrashReporter::lastCrashReport(), "third report");
+    writeFile(crashPath("Name_1.crash"), "broken \xFF\xFE bytes");
+    EXPECT_EQ(BRTCrashReporter::lastCrashReport(), "*** Couldn't read Report ***");
+
+    EXPECT_EQ(BRTCrashReporter::consoleLog(), "");
+    writeFile(folder.path() + "/Logs/console.log",
+              "2026-01-01T10:00:00 Name[12]: started\n2026-01-01T10:00:01 Other[13]: secret\n"
+              "2026-01-01T10:00:02 Name[12]: opened a file\n");
+    EXPECT_EQ(BRTCrashReporter::consoleLog(),
+              "2026-01-01T10:00:00 Name[12]: started\n2026-01-01T10:00:02 Name[12]: opened a file");
+
+    // Only the last megabyte of a big log is read, from a whole character on.
+    QByteArray big(BRTCrashReporter::MaximumReadSize, 'x');
+    big.prepend("Name[1]: lost\n");
+    big.append("\n2026 Name[1]: \xC3\xBC kept\n");
+    writeFile(folder.path() + "/Logs/console.log", big);
+    EXPECT_EQ(BRTCrashReporter::consoleLog(), QString::fromUtf8("2026 Name[1]: \xC3\xBC kept"));
+
+    BRTCrashReporter reporter;
+    writeFile(crashPath("Name_1.crash"), "the report");
+    reporter.prepareReporterDialog();
+    EXPECT_EQ(reporter.reportTextView()->toPlainText(), QString::fromUtf8("the report\n\n2026 Name[1]: \xC3\xBC kept"));
+    EXPECT_EQ(reporter.describeTextView()->toPlainText(), "");
+    TestSupport::saveWindowScreenshot(reporter.reporterWindow(), "crash-reporter-window.png");
+}
+
+TEST_F(CrashReporterTest, EachCrashLogIsOfferedOnce)
+{
+    writeFile(crashPath("Name_1.crash"), "report", QDateTime::currentDateTime().addSecs(-30));
+    AlertAnswerer answerer;
+    answerer.answerNext([](QMessageBox *alert) {
+        TestSupport::saveScreenshot(alert->grab(), "crash-question.png");
+        alert->reject(); // Escape: don't send
+    });
+    BRTCrashReporter::checkForCrash();
+    EXPECT_EQ(answerer.seen, 1);
+    EXPECT_EQ(answerer.lastTitle, "Send a crash report?");
+    EXPECT_GT(UserDefaults::standardUserDefaults()->doubleForKey(BRTCrashReporter::LastCrashReportDateKey), 0.0);
+
+    answerer.answerNext([](QMessageBox *alert) { alert->reject(); });
+    BRTCrashReporter::checkForCrash();
+    TestSupport::closeAlerts();
+    EXPECT_EQ(answerer.seen, 1);
+
+    // A later crash is offered again.
+    writeFile(crashPath("Name_2.crash"), "report", QDateTime::currentDateTime().addSecs(5));
+    answerer.answerNext([](QMessageBox *alert) { alert->reject(); });
+    BRTCrashReporter::checkForCrash();
+    EXPECT_EQ(answerer.seen, 2);
+}
+
+TEST_F(CrashReporterTest, SendPostsTheReportAndAFailureKeepsTheWindow)
+{
+    writeFile(crashPath("Name_1.crash"), "the report");
+    {
+        LoopbackHttpServer server(LoopbackHttpServer::Answer::Error500);
+        UserDefaults::standardUserDefaults()->setObjectForKey(server.url("/crash").toString(), "BRTCrashReporterCGIURL");
+        BRTCrashReporter reporter;
+        reporter.prepareReporterDialog();
+        reporter.reporterWindow()->show();
+        reporter.describeTextView()->setPlainText("I opened a file");
+        AlertAnswerer answerer;
+        answerer.answerNext([](QMessageBox *alert) {
+            TestSupport::saveScreenshot(TestSupport::grabSheetOverWindow(alert), "crash-send-failed.png");
+            alert->accept();
+        });
+        reporter.sendActionAbort(1);
+        EXPECT_EQ(answerer.seen, 1);
+        EXPECT_EQ(answerer.lastTitle, "The report could not be sent");
+        EXPECT_TRUE(reporter.reporterWindow()->isVisible());
+        EXPECT_EQ(reporter.describeTextView()->toPlainText(), "I opened a file");
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+    LoopbackHttpServer server(LoopbackHttpServer::Answer::Ok200);
+    UserDefaults::standardUserDefaults()->setObjectForKey(server.url("/crash").toString(), "BRTCrashReporterCGIURL");
+    BRTCrashReporter reporter;
+    reporter.prepareReporterDialog();
+    reporter.reporterWindow()->show();
+    reporter.describeTextView()->setPlainText("I opened a file");
+    reporter.sendActionAbort(1);
+    EXPECT_FALSE(reporter.reporterWindow()->isVisible());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.head().contains("\r\nUser-Agent: BRTCrashReporter\r\n"));
+    EXPECT_TRUE(server.body().contains("name=\"crashlog\"\r\n\r\nthe report\n\n\r\n"));
+    EXPECT_TRUE(server.body().contains("name=\"description\"\r\n\r\nI opened a file\r\n"));
+
+    // Don't Send sends nothing.
+    BRTCrashReporter declined;
+    declined.prepareReporterDialog();
+    declined.reporterWindow()->show();
+    declined.sendActionAbort(0);
+    EXPECT_FALSE(declined.reporterWindow()->isVisible());
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(CrashReporterTest, ACrashingProgramLeavesOneLogThatIsOfferedOnce)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(TABWRIGHT_CRASH_HELPER), {folder.path() + "/CrashReports"});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+
+    const QFileInfoList logs = QDir(folder.path() + "/CrashReports").entryInfoList({"tabwright_crash_helper_*.crash"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs.first().permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    const QByteArray log = TestSupport::fileContents(logs.first().absoluteFilePath());
+    EXPECT_TRUE(log.contains("(SIGSEGV)")) << log.constData();
+    EXPECT_TRUE(log.contains("Process: tabwright_crash_helper [")) << log.constData();
+    EXPECT_TRUE(log.contains("Backtrace:\n")) << log.constData();
+    EXPECT_GT(log.count('\n'), 8);
+
+    BRTCrashReporter::setSearchLocation({folder.path() + "/CrashReports", QString(), "tabwright_crash_helper"});
+    EXPECT_EQ(BRTCrashReporter::pathAndNameOfCrashReportFile(), logs.first().absoluteFilePath());
+    AlertAnswerer answerer;
+    answerer.answerNext([](QMessageBox *alert) { alert->reject(); });
+    BRTCrashReporter::checkForCrash();
+    answerer.answerNext([](QMessageBox *alert) { alert->reject(); });
+    BRTCrashReporter::checkForCrash();
+    TestSupport::closeAlerts();
+    EXPECT_EQ(answerer.seen, 1);
+}

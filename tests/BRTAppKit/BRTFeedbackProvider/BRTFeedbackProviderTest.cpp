@@ -1,0 +1,146 @@
+#include "BRTFeedbackProvider.h"
+#include "../BRTCrashReporter/LoopbackHttpServer.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes the next alert once it is up and keeps its title and a picture.
+class AlertCatcher
+{
+public:
+    explicit AlertCatcher(QString screenshot)
+        : m_screenshot(std::move(screenshot))
+    {
+        QObject::connect(m_timer, &QTimer::timeout, [this] {
+            if (QMessageBox *alert = TestSupport::visibleAlert()) {
+                m_timer->stop();
+                title = alert->windowTitle();
+                TestSupport::saveScreenshot(alert->parentWidget() ? TestSupport::grabSheetOverWindow(alert) : alert->grab(),
+                                            m_screenshot);
+                alert->accept();
+            }
+        });
+        m_timer->start(5);
+    }
+    ~AlertCatcher() { delete m_timer.data(); }
+    QString title;
+
+private:
+    QString m_screenshot;
+    QPointer<QTimer> m_timer = new QTimer;
+};
+
+class FeedbackProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults *defaults = UserDefaults::standardUserDefaults();
+        defaults->removeObjectForKey(BRTFeedbackProvider::EMailAddressDefaultKey);
+        defaults->removeObjectForKey(BRTFeedbackProvider::SendMeACopyDefaultKey);
+    }
+    void TearDown() override
+    {
+        TestSupport::closeAlerts();
+        UserDefaults::standardUserDefaults()->removeObjectForKey("BRTFeedbackProviderCGIURL");
+    }
+    void useServer(const LoopbackHttpServer &server)
+    {
+        UserDefaults::standardUserDefaults()->setObjectForKey(server.url("/feedback").toString(), "BRTFeedbackProviderCGIURL");
+    }
+    static void fill(BRTFeedbackProvider &provider)
+    {
+        provider.prepareDialog();
+        provider.feedbackWindow()->show();
+        provider.subjectField()->setCurrentIndex(3);
+        provider.emailAdress()->setText("me@example.org");
+        provider.messageText()->setPlainText("The table is great.\nThanks!");
+        provider.sendMeACopyButton()->setChecked(false);
+    }
+};
+
+} // namespace
+
+TEST_F(FeedbackProviderTest, TheWindowStartsFromTheDefaults)
+{
+    BRTFeedbackProvider provider;
+    provider.prepareDialog();
+    EXPECT_TRUE(provider.sendMeACopyButton()->isChecked());
+    EXPECT_EQ(provider.emailAdress()->text(), "");
+    EXPECT_EQ(provider.subjectField()->currentIndex(), 0);
+    EXPECT_FALSE(provider.webPageButton()->isVisibleTo(provider.feedbackWindow())); // no page configured
+    TestSupport::saveWindowScreenshot(provider.feedbackWindow(), "feedback-window.png");
+
+    // Closing without sending keeps the stored address.
+    UserDefaults::standardUserDefaults()->setObjectForKey("old@example.org", BRTFeedbackProvider::EMailAddressDefaultKey);
+    provider.prepareDialog();
+    provider.emailAdress()->setText("new@example.org");
+    provider.messageText()->setPlainText("never sent");
+    provider.closeFeedbackWindow();
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey(BRTFeedbackProvider::EMailAddressDefaultKey), "old@example.org");
+    EXPECT_EQ(provider.messageText()->toPlainText(), "");
+}
+
+TEST_F(FeedbackProviderTest, SentFeedbackIsThankedForAndRemembered)
+{
+    for (const auto answer : {LoopbackHttpServer::Answer::Ok200, LoopbackHttpServer::Answer::NoContent204}) {
+        LoopbackHttpServer server(answer);
+        useServer(server);
+        BRTFeedbackProvider provider;
+        fill(provider);
+        AlertCatcher alert("feedback-sent.png");
+        provider.sendFeedbackButtonAction();
+        EXPECT_EQ(alert.title, "Thank you for your feedback");
+        EXPECT_FALSE(provider.feedbackWindow()->isVisible());
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_TRUE(server.head().contains("\r\nUser-Agent: BRTFeedbackProvider\r\n"));
+        EXPECT_TRUE(server.head().contains("\r\nContent-Type: multipart/form-data; boundary=0xKhTmLbOuNdArY\r\n"));
+        const QByteArray body = server.body();
+        EXPECT_TRUE(body.startsWith("Content-Type: multipart/form-data; boundary=0xKhTmLbOuNdArY\r\n\r\n--0xKhTmLbOuNdArY\r\n"));
+        EXPECT_TRUE(body.contains("name=\"subject\"\r\n\r\n[Tabwright] Question\r\n"));
+        EXPECT_TRUE(body.contains("name=\"from\"\r\n\r\nme@example.org\r\n"));
+        EXPECT_TRUE(body.contains("name=\"message\"\r\n\r\nThe table is great.\nThanks!\r\n"));
+        EXPECT_TRUE(body.contains("name=\"sendmeacopy\"\r\n\r\nNO\r\n"));
+        EXPECT_TRUE(body.contains("name=\"appversion\"\r\n\r\n0.1.0\r\n--0xKhTmLbOuNdArY--\r\n"));
+    }
+    BRTFeedbackProvider next;
+    next.prepareDialog();
+    EXPECT_FALSE(next.sendMeACopyButton()->isChecked());
+    EXPECT_EQ(next.emailAdress()->text(), "me@example.org");
+}
+
+TEST_F(FeedbackProviderTest, AFailedSendSaysSoAndKeepsEverything)
+{
+    QUrl refused;
+    {
+        LoopbackHttpServer gone(LoopbackHttpServer::Answer::Ok200);
+        refused = gone.url("/feedback");
+    }
+    LoopbackHttpServer failing(LoopbackHttpServer::Answer::Error500);
+    for (const QString &address : {failing.url("/feedback").toString(), refused.toString(), QString()}) {
+        UserDefaults::standardUserDefaults()->setObjectForKey(address, "BRTFeedbackProviderCGIURL");
+        BRTFeedbackProvider provider;
+        fill(provider);
+        AlertCatcher alert("feedback-failed.png");
+        provider.sendFeedbackButtonAction();
+        EXPECT_EQ(alert.title, "Your feedback could not be sent") << address.toStdString();
+        EXPECT_TRUE(provider.feedbackWindow()->isVisible());
+        EXPECT_EQ(provider.subjectField()->currentIndex(), 3);
+        EXPECT_EQ(provider.emailAdress()->text(), "me@example.org");
+        EXPECT_EQ(provider.messageText()->toPlainText(), "The table is great.\nThanks!");
+        provider.closeFeedbackWindow();
+    }
+    EXPECT_EQ(failing.requests().size(), 1);
+}

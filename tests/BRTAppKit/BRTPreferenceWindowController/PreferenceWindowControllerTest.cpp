@@ -1,0 +1,233 @@
+#include "BRTPrefPaneIconView.h"
+#include "BRTPreferenceToolbar.h"
+#include "BRTPreferenceWindowController.h"
+#include "BRTWindow.h"
+#include "CapturedMessages.h"
+#include "ProgrammerError.h"
+#include "SamplePanes.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString AutosaveName = QStringLiteral("TestPreferenceWindow");
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class PreferenceWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SamplePane::registerViews();
+        UserDefaults::standardUserDefaults()->resetAll();
+        paneLog().clear();
+    }
+
+    // A controller of a window of style 7 with a short pane "A" and a tall
+    // pane "Tall", added in that order.
+    std::unique_ptr<BRTPreferenceWindowController> makeController()
+    {
+        auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 7);
+        controller->addPaneWithIdentifier(SamplePane::make("A"), "A");
+        controller->addPaneWithIdentifier(SamplePane::make("Tall", true), "Tall");
+        paneLog().clear();
+        return controller;
+    }
+};
+
+TEST_F(PreferenceWindowTest, PanesAreMadeInTwoPhases)
+{
+    auto pane = SamplePane::make("A");
+    EXPECT_EQ(paneLog(), QStringList({"init", "view built, default registered", "viewDidLoad A"}));
+    EXPECT_EQ(pane->identifier(), "A");
+    EXPECT_EQ(pane->sortOrder(), 0u);
+    ASSERT_NE(pane->BRTPreferencePanel::mainView(), nullptr);
+    EXPECT_EQ(pane->categoryDisplayName(), pane->category());
+
+    try {
+        BRTPreferencePanel::initWithNibNameAndIndentifier<SamplePane>("Missing.nib", "M");
+        FAIL() << "no exception";
+    } catch (const ProgrammerError &error) {
+        EXPECT_EQ(error.name(), "View initialization failed");
+        EXPECT_EQ(error.reason(), "Missing.nib: Could not load views resources!");
+    }
+}
+
+TEST_F(PreferenceWindowTest, AddingOrderIsToolbarOrderAndTheFirstPaneIsShown)
+{
+    auto controller = makeController();
+    EXPECT_FALSE(controller->addPaneWithIdentifier(SamplePane::make("Other"), "A"));
+    EXPECT_EQ(controller->prefPaneWithIdentifier("A")->label(), "A label");
+    EXPECT_EQ(controller->validPrefPaneIdentifiers(), QStringList({"A", "Tall"}));
+
+    BRTWindow *window = controller->window();
+    auto *toolbar = window->findChild<BRTPreferenceToolbar *>("BRTPPToolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"A", "Tall"}));
+    EXPECT_TRUE(toolbar->itemWithIdentifier("A")->isChecked());
+    EXPECT_FALSE(toolbar->isMovable());
+    EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("A"));
+    EXPECT_EQ(window->windowTitle(), "A label");
+    EXPECT_EQ(window->centralWidget(), controller->prefPaneWithIdentifier("A")->mainView());
+    EXPECT_EQ(window->centralWidget()->size(), QSize(420, 160));
+
+    // A pane added once the toolbar stands gets no item.
+    EXPECT_TRUE(controller->addPaneWithIdentifier(SamplePane::make("Late"), "Late"));
+    EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"A", "Tall"}));
+
+    RecordingDelegate delegate;
+    delegate.refused = "Vetoed";
+    controller->setDelegate(&delegate);
+    EXPECT_FALSE(controller->addPaneWithIdentifier(SamplePane::make("Vetoed"), "Vetoed"));
+    EXPECT_EQ(controller->prefPaneWithIdentifier("Vetoed"), nullptr);
+}
+
+TEST_F(PreferenceWindowTest, SwitchingPanesSendsTheHooksInOrderAndKeepsTheTopEdge)
+{
+    auto controller = makeController();
+    RecordingDelegate delegate;
+    controller->setDelegate(&delegate);
+    BRTWindow *window = controller->window();
+    window->show();
+    TestSupport::saveScreenshot(window->grab(), "prefs-1-first-pane.png");
+    const QRect before = window->geometry();
+    paneLog().clear();
+
+    auto *toolbar = window->findChild<BRTPreferenceToolbar *>();
+    toolbar->itemWithIdentifier("Tall")->trigger();
+    EXPECT_EQ(paneLog(), QStringList({"Tall.loadMainView", "Tall.mainView", "A.willUnselect",
+                                      "delegate.willSelect Tall", "Tall.willSelect", "delegate.didUnselect A",
+                                      "A.didUnselect", "Tall.didSelect"}));
+    EXPECT_EQ(window->windowTitle(), "Tall label");
+    EXPECT_EQ(window->centralWidget(), controller->prefPaneWithIdentifier("Tall")->mainView());
+    EXPECT_TRUE(toolbar->itemWithIdentifier("Tall")->isChecked());
+    EXPECT_EQ(window->geometry().topLeft(), before.topLeft());
+    EXPECT_EQ(window->height() - before.height(), 320 - 160);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()); // style 7 is not resizable
+    TestSupport::saveScreenshot(window->grab(), "prefs-2-second-pane.png");
+
+    paneLog().clear();
+    EXPECT_TRUE(controller->selectPaneWithIdentifier("Tall"));
+    EXPECT_TRUE(paneLog().isEmpty());
+    EXPECT_FALSE(controller->selectPaneWithIdentifier("Nothing"));
+}
+
+TEST_F(PreferenceWindowTest, APaneWithoutViewIsRefused)
+{
+    auto controller = makeController();
+    BRTWindow *window = controller->window();
+    static_cast<SamplePane *>(controller->prefPaneWithIdentifier("Tall"))->m_noView = true;
+    CapturedMessages messages;
+    EXPECT_FALSE(controller->selectPaneWithIdentifier("Tall"));
+    EXPECT_TRUE(messages.contains("Preference Pane \"Tall\" has no view"));
+    EXPECT_EQ(window->windowTitle(), "A label");
+    EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("A"));
+}
+
+TEST_F(PreferenceWindowTest, ClosingAndQuittingUnselectButKeepThePane)
+{
+    auto controller = makeController();
+    BRTWindow *window = controller->window();
+    window->show();
+    paneLog().clear();
+    TestSupport::pressKey(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(paneLog(), QStringList({"A.willUnselect", "A.didUnselect"}));
+    EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("A"));
+}
+
+TEST_F(PreferenceWindowTest, TheRememberedTopLeftCornerIsKept)
+{
+    UserDefaults::standardUserDefaults()->setObjectForKey("100 200 400 300 0 0 800 600",
+                                                          "NSWindow Frame " + AutosaveName);
+    auto controller = makeController();
+    BRTWindow *window = controller->window();
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(100, 200));
+    EXPECT_EQ(window->centralWidget()->height(), 160);
+
+    // Moving writes the place down; a new window comes back there.
+    window->show();
+    window->move(130, 140);
+    QCoreApplication::processEvents();
+    const QStringList saved =
+        UserDefaults::standardUserDefaults()->stringForKey("NSWindow Frame " + AutosaveName).split(' ');
+    ASSERT_GE(saved.size(), 4);
+    EXPECT_EQ(QPoint(saved[0].toInt(), saved[1].toInt()), window->geometry().topLeft());
+    const QPoint place = window->geometry().topLeft();
+    controller.reset();
+    auto again = makeController();
+    EXPECT_EQ(again->window()->geometry().topLeft(), place);
+}
+
+TEST_F(PreferenceWindowTest, AnUnusableRememberedFrameCentresTheWindow)
+{
+    for (const QString &value : {QString("100 200 400"), QString("-9000 -9000 400 300"), QString("a b c d")}) {
+        UserDefaults::standardUserDefaults()->setObjectForKey(value, "NSWindow Frame " + AutosaveName);
+        auto controller = makeController();
+        BRTWindow *window = controller->window();
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((window->geometry().center() - centre).manhattanLength(), 2) << value.toStdString();
+    }
+}
+
+TEST_F(PreferenceWindowTest, TheOverviewShowsAllPanesByCategory)
+{
+    auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 7);
+    controller->setUsesConfigurationPane(true);
+    RecordingDelegate delegate;
+    delegate.names = {{"general", "General settings"}, {"colours", "Colours"}};
+    controller->setDelegate(&delegate);
+    const QList<std::pair<QString, QString>> panes = {
+        {"Fonts", "general"}, {"Cells", "colours"}, {"Startup", "general"}, {"Rules", "colours"}};
+    for (const auto &[identifier, category] : panes) {
+        auto pane = SamplePane::make(identifier, category == "colours");
+        pane->setCategory(category);
+        controller->addPaneWithIdentifier(std::move(pane), identifier);
+    }
+    controller->setSortByCategory(true);
+    BRTWindow *window = controller->window();
+    auto *toolbar = window->findChild<BRTPreferenceToolbar *>();
+    EXPECT_EQ(toolbar->itemIdentifiers(), QStringList({"BRTPPToolbarShowAll", "Fonts", "Cells", "Startup", "Rules"}));
+    EXPECT_TRUE(toolbar->allowsUserCustomization());
+    EXPECT_EQ(window->centralWidget(), controller->iconView());
+    EXPECT_EQ(window->windowTitle(), "Preferences");
+    EXPECT_EQ(controller->activePane(), nullptr);
+
+    BRTPrefPaneIconView *overview = controller->iconView();
+    const auto groups = overview->iconListList();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].first()->category(), "colours"); // "Colours" before "General settings"
+    // Two groups of one row each, with their captions.
+    EXPECT_EQ(window->centralWidget()->height(),
+              qRound(2 * overview->iconHeight() + 11 + (overview->captionHeight() + 6) * 2));
+
+    window->show();
+    const QPointF onRules = overview->imageFrameForIconInCategoryWithIndexAtIndex(0, 1).center();
+    sendMouse(overview, QEvent::MouseButtonPress, onRules.toPoint());
+    EXPECT_EQ(overview->selectedIcon()->title(), "Rules label");
+    TestSupport::saveScreenshot(window->grab(), "prefs-3-overview-pressed.png");
+    const QImage pressed = overview->grab().toImage();
+    const QPoint pixel = overview->imageFrameForIconInCategoryWithIndexAtIndex(0, 1).center().toPoint();
+    // (40, 90, 200) less 77 on every channel, to no less than 0.
+    EXPECT_EQ(pressed.pixelColor(pixel), QColor(0, 13, 123));
+    sendMouse(overview, QEvent::MouseButtonRelease, onRules.toPoint());
+    EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("Rules"));
+    EXPECT_EQ(window->windowTitle(), "Rules label");
+
+    EXPECT_TRUE(controller->selectIconViewPane());
+    EXPECT_EQ(window->centralWidget(), overview);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "BRTScrollView.h"
+#include "ProgrammerError.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list of 200 x 150 with a one-pixel frame and enough rows to scroll.
+struct ScrollScene
+{
+    ScrollScene()
+    {
+        list.resize(200, 150);
+        list.setFrameStyle(QFrame::Box | QFrame::Plain);
+        list.setLineWidth(1);
+        for (int row = 0; row < 40; ++row)
+            list.addItem(QStringLiteral("Colour rule %1").arg(row + 1));
+    }
+    QPushButton *button(const QString &text, QSize size = QSize(20, 20))
+    {
+        auto *button = new QPushButton(text);
+        button->resize(size);
+        return button;
+    }
+    // Where a view lies in the list's coordinates, once laid out.
+    QRect frameOf(const QWidget *widget)
+    {
+        list.show();
+        QApplication::processEvents();
+        return QRect(widget->mapTo(&list, QPoint(0, 0)), widget->size());
+    }
+
+    QListWidget list;
+    BRTScrollView scrollView{&list};
+};
+
+TEST(BRTScrollViewTest, TwoButtonsLeftOfTheHorizontalScrollBarShortenIt)
+{
+    ScrollScene scene;
+    scene.list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QRect bare = scene.frameOf(scene.list.horizontalScrollBar());
+    QPushButton *add = scene.button("+");
+    QPushButton *remove = scene.button("-");
+    scene.scrollView.addViewTo(add, BRTScrollViewSlotHorLeft);
+    scene.scrollView.addViewTo(remove, BRTScrollViewSlotHorLeft);
+    EXPECT_EQ(scene.scrollView.horLeftSlots(), QList<QWidget *>({add, remove}));
+
+    const QRect bar = scene.frameOf(scene.list.horizontalScrollBar());
+    const QRect first = scene.frameOf(add);
+    const QRect second = scene.frameOf(remove);
+    TestSupport::saveScreenshot(scene.list.grab(), "scrollview-two-buttons.png");
+    EXPECT_EQ(first.x(), 1);
+    EXPECT_EQ(second.x(), 21);
+    EXPECT_EQ(first.width(), 20);
+    EXPECT_EQ(first.height(), bar.height());
+    EXPECT_EQ(first.y(), bar.y());
+    EXPECT_EQ(bar.x(), 41);
+    EXPECT_EQ(bare.width() - bar.width(), 40);
+    EXPECT_EQ(scene.list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST(BRTScrollViewTest, RightAndBottomSlotsPutTheFirstViewFarthestOut)
+{
+    ScrollScene scene;
+    QPushButton *a = scene.button("A");
+    QPushButton *b = scene.button("B");
+    scene.scrollView.addViewTo(a, BRTScrollViewSlotHorRight);
+    scene.scrollView.addViewTo(b, BRTScrollViewSlotHorRight);
+    EXPECT_GT(scene.frameOf(a).x(), scene.frameOf(b).x());
+    EXPECT_EQ(scene.frameOf(b).right() + 1, scene.frameOf(a).x());
+    EXPECT_EQ(scene.frameOf(scene.list.horizontalScrollBar()).right() + 1, scene.frameOf(b).x());
+
+    QPushButton *top1 = scene.button("1");
+    QPushButton *top2 = scene.button("2");
+    QPushButton *low1 = scene.button("3");
+    QPushButton *low2 = scene.button("4");
+    scene.scrollView.addViewTo(top1, BRTScrollViewSlotVerTop);
+    scene.scrollView.addViewTo(top2, BRTScrollViewSlotVerTop);
+    scene.scrollView.addViewTo(low1, BRTScrollViewSlotVerBottom);
+    scene.scrollView.addViewTo(low2, BRTScrollViewSlotVerBottom);
+    const QRect vertical = scene.frameOf(scene.list.verticalScrollBar());
+    EXPECT_EQ(scene.frameOf(top1).y(), 1);
+    EXPECT_EQ(scene.frameOf(top2).y(), 21);
+    EXPECT_EQ(vertical.y(), 41);
+    EXPECT_GT(scene.frameOf(low1).y(), scene.frameOf(low2).y());
+    EXPECT_EQ(scene.frameOf(low2).y(), vertical.bottom() + 1);
+    EXPECT_EQ(scene.frameOf(top1).width(), vertical.width());
+}
+
+TEST(BRTScrollViewTest, BadPositionsRaiseAndChangeNothing)
+{
+    ScrollScene scene;
+    auto *view = new QPushButton("x", &scene.list);
+    for (auto call : {&BRTScrollView::addViewTo, &BRTScrollView::removeViewFrom}) {
+        try {
+            (scene.scrollView.*call)(view, static_cast<BRTScrollViewSlotPosition>(4));
+            ADD_FAILURE() << "no exception";
+        } catch (const ProgrammerError &error) {
+            EXPECT_EQ(error.name(), "not an allowed position");
+            EXPECT_EQ(error.reason(), "Scroll view does not support specified slot position");
+        }
+    }
+    EXPECT_EQ(view->parentWidget(), &scene.list);
+    for (const auto &slot : {scene.scrollView.horLeftSlots(), scene.scrollView.horRightSlots(),
+                             scene.scrollView.verTopSlots(), scene.scrollView.verBottomSlots()})
+        EXPECT_TRUE(slot.isEmpty());
+
+    // Removing a view the slot does not hold still takes it out of its parent.
+    scene.scrollView.removeViewFrom(view, BRTScrollViewSlotHorRight);
+    EXPECT_EQ(view->parentWidget(), nullptr);
+    delete view;
+}
+
+TEST(BRTScrollViewTest, AHeaderPushesTheContentDownAndKeepsTheScrollPosition)
+{
+    ScrollScene scene;
+    scene.list.show();
+    scene.list.verticalScrollBar()->setValue(5);
+    const QRect viewport = scene.frameOf(scene.list.viewport());
+    const QRect scroller = scene.frameOf(scene.list.verticalScrollBar());
+
+    auto *empty = new QLabel;
+    empty->resize(200, 0);
+    scene.scrollView.setHeaderView(empty);
+    EXPECT_EQ(scene.frameOf(scene.list.viewport()), viewport);
+
+    auto *header = new QLabel("Header");
+    header->resize(200, 17);
+    scene.scrollView.setHeaderView(header);
+    EXPECT_EQ(scene.scrollView.headerView(), header);
+    const QRect moved = scene.frameOf(scene.list.viewport());
+    EXPECT_EQ(moved.y() - viewport.y(), 17);
+    EXPECT_EQ(viewport.bottom(), moved.bottom());
+    EXPECT_EQ(scene.frameOf(scene.list.verticalScrollBar()).y() - scroller.y(), 17);
+    EXPECT_EQ(scene.frameOf(header), QRect(0, 0, 200, 17));
+    EXPECT_EQ(scene.list.verticalScrollBar()->value(), 5);
+
+    auto *corner = new QLabel;
+    scene.scrollView.setBottomRightCornerView(corner);
+    EXPECT_EQ(scene.scrollView.bottomRightCornerView(), corner);
+    EXPECT_EQ(scene.list.cornerWidget(), corner);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "BRTNSAttributedStringExtension.h"
+#include "BRTNSMutableAttributedStringExtensions.h"
+#include "BRTNSTextStorageExtensions.h"
+#include "ProgrammerError.h"
+#include "TestSupport.h"
+#include "TextStorage.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace BRTNSMutableAttributedStringExtensions;
+
+TEST(BRTNSMutableAttributedStringExtensions, DetectURLsLinksWholeAddressWords)
+{
+    AttributedString text("see www.x.org awww.y mailto:a@b.c\nftp.host/f gopher.g ssh://h plain www.");
+    detectURLs(text, Qt::blue);
+    struct Case
+    {
+        QString word;
+        QString link; // empty: no link
+    } cases[] = {
+        {"www.x.org", "http://www.x.org"}, {"awww.y", ""},        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"ftp.host/f", "ftp://ftp.host/f"},  {"gopher.g", "gopher://gopher.g"}, {"ssh://h", "ssh://h"},
+        {"plain", ""},
+    };
+    for (const Case &c : cases) {
+        const qint64 at = text.string().indexOf(c.word);
+        TextRange run;
+        const QVariant link = text.attributeAtIndex(TextAttribute::Link, at, &run);
+        EXPECT_EQ(link.toUrl().toString(), c.link) << c.word.toStdString();
+        if (!c.link.isEmpty()) {
+            EXPECT_EQ(run, (TextRange{at, c.word.size()})) << c.word.toStdString();
+            const TextAttributes attributes = text.attributesAtIndex(at);
+            EXPECT_EQ(attributes.value(TextAttribute::UnderlineStyle).toInt(), 1);
+            EXPECT_EQ(attributes.value(TextAttribute::ForegroundColor).value<QColor>(), QColor(Qt::blue));
+        }
+    }
+    AttributedString uncoloured("www.z.org");
+    detectURLs(uncoloured, QColor());
+    EXPECT_FALSE(uncoloured.attributesAtIndex(0).contains(TextAttribute::ForegroundColor));
+    EXPECT_TRUE(uncoloured.attributesAtIndex(0).contains(TextAttribute::Link));
+}
+
+TEST(BRTNSMutableAttributedStringExtensions, MutateRangesReplacesMatchesAndReportsChange)
+{
+    int calls = 0;
+    const MutationCallback never = [&](MutableAttributedText &, const TextAttributes &, TextRange, TextRange, bool *, void *) {
+        ++calls;
+        return std::optional<AttributedString>();
+    };
+    AttributedString text("one cat, two cats");
+    EXPECT_FALSE(mutateRangesInRangeMatchingStringContext(text, never, {3, 0}, "cat", nullptr));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(mutateRangesMatchingStringContext(text, never, "cat", nullptr));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(text.string(), "one cat, two cats");
+
+    std::vector<TextRange> matches;
+    int context = 0;
+    const MutationCallback toKitten = [&](MutableAttributedText &, const TextAttributes &, TextRange match, TextRange,
+                                          bool *, void *ctx) {
+        matches.push_back(match);
+        ++*static_cast<int *>(ctx);
+        return std::optional<AttributedString>(AttributedString("kitten", {{TextAttribute::Kern, 1.0}}));
+    };
+    EXPECT_TRUE(mutateRangesMatchingStringContext(text, toKitten, "cat", &context));
+    EXPECT_EQ(text.string(), "one kitten, two kittens");
+    EXPECT_EQ(context, 2);
+    EXPECT_EQ(matches, (std::vector<TextRange>{{4, 3}, {16, 3}}));
+    EXPECT_TRUE(text.attributesAtIndex(17).contains(TextAttribute::Kern));
+
+    // Without a match text every run is offered once.
+    std::vector<TextRange> runs;
+    mutateRangesMatchingStringContext(text, [&](MutableAttributedText &, const TextAttributes &, TextRange match, TextRange, bool *, void *) {
+        runs.push_back(match);
+        return std::optional<AttributedString>();
+    }, QString(), nullptr);
+    EXPECT_EQ(runs.size(), 5u);
+
+    try {
+        mutateRangesInRangeMatchingStringContext(text, never, {20, 10}, "x", nullptr);
+        ADD_FAILURE();
+    } catch (const ProgrammerError &error) {
+        EXPECT_EQ(error.reason(), "BRTNSMutableAttributedStringExtensions:cannot not mutate ranges");
+    }
+}
+
+TEST(BRTNSMutableAttributedStringExtensions, AppendStringContinuesTheLastAttributes)
+{
+    AttributedString text;
+    appendString(text, "plain");
+    appendStringAttributes(text, " bold", {{TextAttribute::Kern, 2.0}});
+    appendString(text, " more");
+    EXPECT_EQ(text.runs().size(), 2u);
+    EXPECT_TRUE(text.attributesAtIndex(text.length() - 1).contains(TextAttribute::Kern));
+}
+
+TEST(BRTNSTextStorageExtensions, RangesOfAnAttribute)
+{
+    QObject field, other;
+    const QString name = QStringLiteral("InspectorField");
+    TextStorage storage(AttributedString("label value tail"));
+    storage.addAttribute(name, QVariant::fromValue(&field), {6, 3});
+    storage.addAttribute(name, QVariant::fromValue(&field), {9, 2});
+    storage.addAttribute(TextAttribute::Kern, 1.0, {9, 7});
+    using namespace BRTNSTextStorageExtensions;
+    EXPECT_EQ(rangeForAttributeWithObjectStartAtIndex(storage, name, QVariant::fromValue(&field), 0), (TextRange{6, 3}));
+    EXPECT_EQ(longestRangeForAttributeWithObjectStartAtIndex(storage, name, QVariant::fromValue(&field), 0), (TextRange{6, 5}));
+    EXPECT_EQ(longestRangeForAttributeWithObjectStartAtIndex(storage, name, QVariant::fromValue(&other), 0).location, NotFound);
+    EXPECT_EQ(rangeForAttributeWithObjectStartAtIndex(storage, name, QVariant::fromValue(&field), 99).location, NotFound);
+    EXPECT_EQ(rangeForAttributeInRange(storage, name, {2, 8}), (TextRange{6, 3}));
+    EXPECT_EQ(rangeForAttributeInRange(storage, name, {2, 0}).location, NotFound);
+    EXPECT_EQ(rangeForAttributeInRange(storage, name, {12, 4}).location, NotFound);
+}
+
+TEST(BRTNSAttributedStringExtension, DescriptionsAndComparison)
+{
+    using namespace BRTNSAttributedStringExtension;
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(12);
+    EXPECT_TRUE(humanReadableDescriptionForAttributes({{TextAttribute::Font, font}}).endsWith(", 12.00 pt"));
+    EXPECT_TRUE(humanReadableDescriptionForAttributes({{TextAttribute::Font, font}}).startsWith(font.family()));
+    EXPECT_EQ(humanReadableDescriptionForAttributes({}), "");
+    EXPECT_EQ(caseInsensitiveCompare(AttributedString("abc"), AttributedString("ABC")), 0);
+    EXPECT_EQ(caseInsensitiveCompare(AttributedString("abc"), AttributedString("ABD")), -1);
+    EXPECT_EQ(localizedCaseInsensitiveCompare(AttributedString("b"), AttributedString("A")), 1);
+}
+
+TEST(BRTNSAttributedStringExtension, FirstLineIsPlacedAndCutToTheRectangle)
+{
+    using namespace BRTNSAttributedStringExtension;
+    const AttributedString word("Hi");
+    const FirstLinePlacement whole = placeFirstLine(word, QRectF(10, 20, 100, 40), 2, true);
+    EXPECT_FALSE(whole.ellipsis);
+    EXPECT_EQ(whole.glyphCount, 2);
+    EXPECT_DOUBLE_EQ(whole.origin.x(), 10 + 50 - whole.drawnWidth / 2);
+    EXPECT_DOUBLE_EQ(whole.origin.y(), 20 + 20 - whole.lineHeight / 2);
+    EXPECT_DOUBLE_EQ(placeFirstLine(word, QRectF(10, 20, 100, 40), 1, false).origin.x(), 110 - whole.drawnWidth);
+
+    const FirstLinePlacement twoLines = placeFirstLine(AttributedString("Hi\nthere"), QRectF(0, 0, 100, 20), 0, false);
+    EXPECT_TRUE(twoLines.ellipsis);
+    EXPECT_EQ(twoLines.glyphCount, 2);
+    EXPECT_GT(twoLines.drawnWidth, whole.drawnWidth);
+
+    const AttributedString longLine("Hello wonderful world");
+    const FirstLinePlacement cut = placeFirstLine(longLine, QRectF(0, 0, 60, 20), 0, false);
+    EXPECT_TRUE(cut.ellipsis);
+    EXPECT_GT(cut.glyphCount, 0);
+    EXPECT_LT(cut.glyphCount, longLine.length());
+    EXPECT_LE(cut.drawnWidth, 60);
+
+    // Drawn, nothing goes beyond the rectangle's right edge.
+    QImage image(200, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        drawInRectangleAlignmentVerticallyCentered(longLine, painter, QRectF(0, 0, 60, 30), 0, true);
+    }
+    bool inkInside = false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == Qt::white)
+                continue;
+            EXPECT_LE(x, 61) << "ink at " << x << "," << y;
+            inkInside = true;
+        }
+    }
+    EXPECT_TRUE(inkInside);
+    TestSupport::saveScreenshot(QPixmap::fromImage(image), "first-line-cut.png");
+}

@@ -1,0 +1,48 @@
+#include "ConsoleLog.h"
+#include "CrashLog.h"
+#include "InfoDictionary.h"
+#include "TestSupport.h"
+#include "UserDefaults.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(ConsoleLog, EveryLineIsPrefixedAndTheLogStaysSmallAndPrivate)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/Logs/console.log";
+    const QtMessageHandler previous = ConsoleLog::install(path);
+    qWarning("first line\nsecond line");
+    const QString prefix = ConsoleLog::linePrefix();
+    EXPECT_TRUE(prefix.startsWith(InfoDictionary::executableName() + "["));
+    const QStringList lines = QString::fromUtf8(TestSupport::fileContents(path)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(prefix + "first line"));
+    EXPECT_TRUE(lines[1].endsWith(prefix + "second line"));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    // Quietly (stderr takes every line too): fill the log past its limit.
+    const QString chunk(1000, 'x');
+    for (int i = 0; i < 1100; ++i)
+        qDebug("%s", qPrintable(chunk));
+    qInstallMessageHandler(previous);
+    EXPECT_LE(QFileInfo(path).size(), ConsoleLog::MaximumSize);
+    EXPECT_TRUE(QFileInfo::exists(path + ".1"));
+}
+
+TEST(InfoDictionary, CompiledInKeysAndEndpointsFromTheDefaults)
+{
+    EXPECT_EQ(InfoDictionary::stringForKey("CFBundleName"), "Tabwright");
+    EXPECT_EQ(InfoDictionary::stringForKey("CFBundleExecutable"), "test_platform");
+    EXPECT_FALSE(InfoDictionary::stringForKey("CFBundleShortVersionString").isEmpty());
+    EXPECT_FALSE(InfoDictionary::objectForInfoDictionaryKey("NoSuchKey").isValid());
+    EXPECT_EQ(InfoDictionary::stringForKey("BRTCrashReporterCGIURL"), "");
+    UserDefaults::standardUserDefaults()->setObjectForKey("https://example.org/crash", "BRTCrashReporterCGIURL");
+    EXPECT_EQ(InfoDictionary::stringForKey("BRTCrashReporterCGIURL"), "https://example.org/crash");
+    UserDefaults::standardUserDefaults()->removeObjectForKey("BRTCrashReporterCGIURL");
+    EXPECT_EQ(CrashLog::crashFileName("tabwright", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), 42),
+              "tabwright_2026-01-02-030405_42.crash");
+}
