@@ -25,8 +25,8 @@ private:
 
     bool readUInt32(quint32 &value);
     bool skip(quint64 count);
-    bool readCount(quint64 &count);
-    bool skipStringOrBytes();
+    bool readCount(quint64 &count, qsizetype smallestElement);
+    bool skipStringOrBytes(bool isString);
     bool walkValue(std::vector<Container> &open);
 
     QByteArrayView m_data;
@@ -35,6 +35,10 @@ private:
 
 constexpr quint32 NullMarker = 0xffffffff;
 constexpr quint32 ExtendedSizeMarker = 0xfffffffe;
+// The fewest bytes a string (its length) and a value (type and null flag)
+// take in the stream.
+constexpr qsizetype StringSize = 4;
+constexpr qsizetype ValueSize = 5;
 
 bool StreamWalker::readUInt32(quint32 &value)
 {
@@ -53,34 +57,31 @@ bool StreamWalker::skip(quint64 count)
     return true;
 }
 
-bool StreamWalker::readCount(quint64 &count)
+bool StreamWalker::readCount(quint64 &count, qsizetype smallestElement)
 {
+    // Qt reserves room for the count it reads before it reads the elements:
+    // a count the remaining bytes cannot hold would ask for gigabytes. The
+    // 64-bit form of a size (0xfffffffe, then 8 bytes) is refused, as Qt
+    // before 6.7 does not know it; the preferences never need it.
     quint32 small = 0;
-    if (!readUInt32(small) || small == NullMarker)
+    if (!readUInt32(small) || small >= ExtendedSizeMarker)
         return false;
-    if (small != ExtendedSizeMarker) {
-        count = small;
-        return true;
-    }
-    quint32 high = 0, low = 0;
-    if (!readUInt32(high) || !readUInt32(low))
-        return false;
-    count = (quint64(high) << 32) | low;
-    // Every element takes at least one byte.
-    return count <= quint64(m_data.size() - m_position);
+    count = small;
+    return count <= quint64((m_data.size() - m_position) / smallestElement);
 }
 
-bool StreamWalker::skipStringOrBytes()
+bool StreamWalker::skipStringOrBytes(bool isString)
 {
-    quint32 small = 0;
-    if (!readUInt32(small))
+    quint32 length = 0;
+    if (!readUInt32(length))
         return false;
-    if (small == NullMarker)
+    if (length == NullMarker)
         return true;
-    if (small != ExtendedSizeMarker)
-        return skip(small);
-    quint32 high = 0, low = 0;
-    return readUInt32(high) && readUInt32(low) && skip((quint64(high) << 32) | low);
+    // Qt marks a string of an odd number of bytes corrupt but reads on, so
+    // what follows would no longer be what this walk saw.
+    if (isString && length % 2 != 0)
+        return false;
+    return length != ExtendedSizeMarker && skip(length);
 }
 
 bool StreamWalker::walkValue(std::vector<Container> &open)
@@ -113,13 +114,13 @@ bool StreamWalker::walkValue(std::vector<Container> &open)
         return skip(8);
     case QMetaType::QString:
     case QMetaType::QByteArray:
-        return skipStringOrBytes();
+        return skipStringOrBytes(type == QMetaType::QString);
     case QMetaType::QStringList: {
         quint64 count = 0;
-        if (!readCount(count))
+        if (!readCount(count, StringSize))
             return false;
         for (quint64 index = 0; index < count; ++index) {
-            if (!skipStringOrBytes())
+            if (!skipStringOrBytes(true))
                 return false;
         }
         return true;
@@ -127,10 +128,12 @@ bool StreamWalker::walkValue(std::vector<Container> &open)
     case QMetaType::QVariantList:
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
+        const bool isMap = type != QMetaType::QVariantList;
         quint64 count = 0;
-        if (!readCount(count) || open.size() >= size_t(DefaultsFileCheck::MaximumDepth))
+        if (!readCount(count, isMap ? StringSize + ValueSize : ValueSize)
+            || open.size() >= size_t(DefaultsFileCheck::MaximumDepth))
             return false;
-        open.push_back({type != QMetaType::QVariantList, count});
+        open.push_back({isMap, count});
         return true;
     }
     default:
@@ -144,7 +147,7 @@ bool StreamWalker::walkSettingsMap()
 {
     std::vector<Container> open;
     quint64 count = 0;
-    if (!readCount(count))
+    if (!readCount(count, StringSize + ValueSize))
         return false;
     open.push_back({true, count});
     while (!open.empty()) {
@@ -154,7 +157,7 @@ bool StreamWalker::walkSettingsMap()
             continue;
         }
         --innermost.remaining;
-        if (innermost.isMap && !skipStringOrBytes())
+        if (innermost.isMap && !skipStringOrBytes(true))
             return false;
         if (!walkValue(open))
             return false;

@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "DefaultsFileCheck.h"
+
 #include "Foundation.h"
 
 #include <QCoreApplication>
@@ -213,4 +215,18 @@ TEST(DefaultsFileReading, DeepNestingIsRefusedBeforeQtsReaderRecurses)
     writeFile(30000);
     EXPECT_FALSE(QSettings(path, UserDefaults::fileFormat()).value("Deep").isValid());
     EXPECT_TRUE(QFileInfo::exists(path + ".damaged"));
+
+    // Qt reserves room for a list's count before reading it, and reads on
+    // after a string of an odd length: both are refused first.
+    const auto refused = [](const QByteArray &value) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QStringLiteral("Key");
+        bytes = QByteArray::fromHex("00000001") + bytes + value;
+        return !DefaultsFileCheck::isSafeToRead(bytes);
+    };
+    EXPECT_TRUE(refused(QByteArray::fromHex("00000009" "00" "7fffffff")));
+    EXPECT_TRUE(refused(QByteArray::fromHex("0000000a" "00" "00000003" "004100")));
+    EXPECT_FALSE(refused(QByteArray::fromHex("0000000a" "00" "00000002" "0041")));
 }

@@ -30,6 +30,10 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 const char *const MenuKeys[] = {"File", "Edit", "Rows", "Columns", "Find", "View", "Window", "Help"};
@@ -518,9 +522,23 @@ void CSVDocumentWindow::setTableViewFont(const QFont &font)
 void CSVDocumentWindow::applyColumnWidths()
 {
     m_applyingColumnWidths = true;
-    for (int i = 0; i < m_model->columnCount(); ++i) {
+    const int count = m_model->columnCount();
+    std::vector<int> widths(size_t(count), -1);
+    std::unordered_map<int, int> uses;
+    for (int i = 0; i < count; ++i) {
         if (const CSVTableColumnPointer column = m_model->tableColumn(i))
-            m_headerView->resizeSection(i, int(std::max(column->width(), column->minWidth())));
+            ++uses[widths[size_t(i)] = int(std::max(column->width(), column->minWidth()))];
+    }
+    // Each resizeSection() costs time in proportion to the number of
+    // sections: the most common width goes to all of them in one pass as the
+    // default, and only the others are resized one by one.
+    const auto common = std::max_element(uses.begin(), uses.end(),
+                                         [](const auto &a, const auto &b) { return a.second < b.second; });
+    if (common != uses.end() && common->second > 1)
+        m_headerView->setDefaultSectionSize(common->first);
+    for (int i = 0; i < count; ++i) {
+        if (widths[size_t(i)] >= 0)
+            m_headerView->resizeSection(i, widths[size_t(i)]);
     }
     m_applyingColumnWidths = false;
 }

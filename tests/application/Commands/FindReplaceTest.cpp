@@ -1,4 +1,5 @@
 #include "ApplicationDefaults.h"
+#include "BRTProgressWindow.h"
 #include "FindReplace/CSVFindReplace.h"
 #include "FindSortTestSupport.h"
 #include "FindReplace/FindPattern.h"
@@ -8,7 +9,11 @@
 #include "UndoManager.h"
 #include "UserDefaults.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -500,4 +505,81 @@ TEST(FindReplaceTest, AMillionRowsAreSearchedQuickly)
         document->undoManager()->closeEventGroup();
         document->undoManager()->undo();
     }
+}
+
+namespace {
+
+// Runs events until `done`, for work that ends on another thread.
+bool runEventsUntil(const std::function<bool()> &done)
+{
+    for (int turn = 0; turn < 5000 && !done(); ++turn) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+BRTProgressWindow *shownProgressSheet()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *sheet = qobject_cast<BRTProgressWindow *>(widget); sheet && sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
+{
+    // Past its time budget (none here) a pass hands its rest to a worker.
+    QList<QStringList> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.append({QStringLiteral("a%1").arg(i), QStringLiteral("b")});
+    Finder f(rows);
+    // The document deletes its windows.
+    const auto showWindowOf = [](CSVDocument &document) {
+        auto *window = new QWidget;
+        window->show();
+        document.addWindow(window);
+    };
+    showWindowOf(*f.document);
+    f.finder.setTimeBudget(0);
+    f.settings(QStringLiteral("a(\\d)"), QStringLiteral("<$1>"), true);
+    f.finder.performMode(CSVFindReplace::ReplaceAll);
+    ASSERT_TRUE(runEventsUntil([&] { return !f.presenter.markers.isEmpty(); }));
+    f.endStep();
+    EXPECT_EQ(f.presenter.markers.size(), 200);
+    EXPECT_EQ(f.document->rowArrays().at(12)->field(0), "<1>2");
+    f.document->undoManager()->undo();
+    EXPECT_EQ(f.document->rowArrays().at(12)->field(0), "a12") << "one undo step";
+
+    // Find Next goes on from the hit, over the wrap, the same way.
+    f.settings(QStringLiteral("^a(19|190)$"), {}, true);
+    f.finder.findNextAction();
+    ASSERT_TRUE(runEventsUntil([&] { return f.document->hasFindHit(); }));
+    EXPECT_EQ(f.hit(), "19,0");
+    f.finder.findNextAction();
+    ASSERT_TRUE(runEventsUntil([&] { return f.hit() == "190,0"; })) << f.hit().toStdString();
+    f.finder.findNextAction();
+    ASSERT_TRUE(runEventsUntil([&] { return f.hit() == "19,0"; })) << f.hit().toStdString();
+
+    // Fields on which the expression backtracks for long: Cancel stops the
+    // pass after the field at hand, and nothing is marked or written.
+    QList<QStringList> slow(400, {QString(18, u'a') + u'b'});
+    slow.append({QStringLiteral("aaa")}); // a hit, after them
+    Finder g(slow);
+    showWindowOf(*g.document);
+    g.finder.setTimeBudget(0);
+    g.finder.setRegexTimeLimit(0); // no limit per field: each one is slow
+    g.settings(QStringLiteral("(a+)+$"), QStringLiteral("x"), true);
+    g.finder.performMode(CSVFindReplace::ReplaceAll);
+    ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() != nullptr; }));
+    BRTProgressWindow *sheet = shownProgressSheet();
+    sheet->cancelButton()->click();
+    ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() == nullptr; }));
+    EXPECT_TRUE(g.presenter.markers.isEmpty());
+    EXPECT_EQ(g.document->rowArrays().last()->field(0), "aaa");
+    EXPECT_FALSE(g.document->undoManager()->canUndo());
 }

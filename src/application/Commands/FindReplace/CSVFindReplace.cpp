@@ -1,12 +1,19 @@
 #include "CSVFindReplace.h"
 
+#include "BRTProgressWindowController.h"
 #include "CSVDocument.h"
 #include "CSVDocumentDisplay.h"
 #include "FindResultPresenter.h"
+#include "FindWalk.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,15 +36,6 @@ SearchColumns searchColumns(const CSVDocument &document)
         columns.identifiers.append(column->identifier());
     }
     return columns;
-}
-
-// The field of a cell; none when the row is too short to have it.
-inline bool cellField(const CSVRow &row, qint64 storageIndex, QStringView &field)
-{
-    if (storageIndex < 0 || storageIndex >= row.size())
-        return false;
-    field = row.at(storageIndex);
-    return true;
 }
 
 // The indexes of `rows` below `count`.
@@ -127,12 +125,17 @@ bool CSVFindReplace::searchNextRecursive(bool next, bool recursive)
 
 bool CSVFindReplace::searchNextInRows(const IndexSet &rows, bool recursive)
 {
-    const CSVRowArray &shown = m_document->displayRowArrays();
-    const qint64 count = shown.size();
-    const SearchColumns columns = searchColumns(*m_document);
-    const qint64 columnCount = qint64(columns.storageIndexes.size());
+    std::shared_ptr<FindWalk> walk = findNextWalk(rows, recursive);
     FindPattern &current = pattern();
+    if (current.isValid())
+        walk->walk(current, {});
+    return finishFindNext(*walk);
+}
 
+std::shared_ptr<FindWalk> CSVFindReplace::findNextWalk(const IndexSet &rows, bool recursive)
+{
+    const qint64 count = m_document->displayRowArrays().size();
+    const SearchColumns columns = searchColumns(*m_document);
     qint64 row = 0;
     qint64 column = 0;
     if (m_document->hasFindHit() && m_document->findReplaceRow() < count) {
@@ -146,33 +149,32 @@ bool CSVFindReplace::searchNextInRows(const IndexSet &rows, bool recursive)
             column = position + 1;
         }
     }
+    m_walkColumnIdentifiers = columns.identifiers;
+    return std::make_shared<FindWalk>(FindWalk::findNext(m_document->displayRowArrays(), rows, columns.storageIndexes,
+                                                         row, column, recursive));
+}
 
-    if (current.isValid() && columnCount > 0) {
-        for (const IndexRange &range : rows.ranges()) {
-            if (range.end() <= row)
-                continue;
-            if (range.location > row) {
-                row = range.location;
-                column = 0;
-            }
-            for (const qint64 end = std::min(range.end(), count); row < end; ++row, column = 0) {
-                const CSVRow &fields = *shown.at(row);
-                for (; column < columnCount; ++column) {
-                    QStringView field;
-                    if (!cellField(fields, columns.storageIndexes[size_t(column)], field))
-                        continue;
-                    if (current.matches(field)) {
-                        rememberHit(row, columns.identifiers.at(column));
-                        return true;
-                    }
-                    if (stopOnFailure())
-                        return false;
-                }
-            }
-        }
+bool CSVFindReplace::finishFindNext(const FindWalk &walk)
+{
+    if (walk.failure()) {
+        m_pattern.reset();
+        m_document->forgetFindHit();
+        m_presenter->reportFindProblem(*walk.failure());
+        return false;
     }
-    m_document->forgetFindHit();
-    return recursive ? searchNextInRows(rows, false) : false;
+    if (!walk.hit() || m_document->displayRowArrays() != walk.rows()) {
+        m_document->forgetFindHit();
+        return false;
+    }
+    rememberHit(walk.hit()->first, m_walkColumnIdentifiers.at(walk.hit()->second));
+    return true;
+}
+
+void CSVFindReplace::findNextThenPresent()
+{
+    const IndexSet rows = searchRows();
+    std::shared_ptr<FindWalk> walk = findNextWalk(rows, true);
+    runWalk(walk);
 }
 
 bool CSVFindReplace::hitField(CSVRowPointer &row, qint64 &storageIndex)
@@ -237,8 +239,7 @@ void CSVFindReplace::presentSingleFindeResult()
 
 void CSVFindReplace::findNextAction()
 {
-    searchNextRecursive(true, true);
-    presentSingleFindeResult();
+    findNextThenPresent();
 }
 
 void CSVFindReplace::replaceAction()
@@ -266,8 +267,7 @@ void CSVFindReplace::performMode(qint64 mode)
         break;
     case Find:
     case Replace:
-        searchNextRecursive(true, true);
-        presentSingleFindeResult();
+        findNextThenPresent();
         break;
     default:
         break;
@@ -280,34 +280,8 @@ void CSVFindReplace::findAll()
     const IndexSet searched = searchRows(); // before the selection is cleared
     m_document->forgetFindHit();
     m_document->resetTableViewMarker();
-    const CSVRowArray &rows = m_document->displayRowArrays();
-    const SearchColumns columns = searchColumns(*m_document);
-    FindPattern &current = pattern();
-    IndexSet hitRows;
-    QList<quint64> lines;
-    if (current.isValid()) {
-        for (const IndexRange &range : searched.ranges()) {
-            for (qint64 row = range.location; row < range.end(); ++row) {
-                const CSVRow &fields = *rows.at(row);
-                for (qint64 storageIndex : columns.storageIndexes) {
-                    QStringView field;
-                    if (!cellField(fields, storageIndex, field))
-                        continue;
-                    const bool found = current.matches(field);
-                    if (stopOnFailure())
-                        return;
-                    if (found) {
-                        hitRows.addIndex(row);
-                        lines.append(quint64(row) + 1);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    m_presenter->addMarkersWithLineNumbers(lines);
-    if (CSVDocumentDisplay *display = m_document->display())
-        display->selectRowIndexes(hitRows, false);
+    runWalk(std::make_shared<FindWalk>(FindWalk::Kind::FindAll, m_document->displayRowArrays(), searched,
+                                       searchColumns(*m_document).storageIndexes));
 }
 
 // Every hit replaced once: the walk continues after each hit, so a
@@ -317,40 +291,74 @@ void CSVFindReplace::replaceAll()
     const IndexSet searched = searchRows(); // before the selection is cleared
     m_document->forgetFindHit();
     m_document->resetTableViewMarker();
-    const CSVRowArray &rows = m_document->displayRowArrays();
-    const SearchColumns columns = searchColumns(*m_document);
+    runWalk(std::make_shared<FindWalk>(FindWalk::Kind::ReplaceAll, m_document->displayRowArrays(), searched,
+                                       searchColumns(*m_document).storageIndexes,
+                                       m_document->findReplaceReplaceString()));
+}
+
+void CSVFindReplace::runWalk(const std::shared_ptr<FindWalk> &walk)
+{
     FindPattern &current = pattern();
-    const QString replacement = m_document->findReplaceReplaceString();
-    CSVFieldEdits edits;
-    QList<quint64> lines;
-    if (current.isValid()) {
-        for (const IndexRange &range : searched.ranges()) {
-            for (qint64 row = range.location; row < range.end(); ++row) {
-                const CSVRowPointer &rowObject = rows.at(row);
-                bool marked = false;
-                for (qint64 storageIndex : columns.storageIndexes) {
-                    QStringView field;
-                    if (!cellField(*rowObject, storageIndex, field))
-                        continue;
-                    const bool found = current.matches(field);
-                    std::optional<QString> result;
-                    if (found)
-                        result = current.replaced(field, replacement);
-                    // Nothing is written when the walk cannot finish.
-                    if (stopOnFailure())
-                        return;
-                    if (!result)
-                        continue;
-                    edits.append(rowObject, storageIndex, *result);
-                    if (!marked) {
-                        lines.append(quint64(row) + 1);
-                        marked = true;
-                    }
-                }
-            }
-        }
+    QWidget *window = m_document->windowForSheet();
+    const bool canHandOver = window && window->isVisible() && m_timeBudget >= 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!current.isValid()
+        || walk->walk(current, [&] { return canHandOver && elapsed.hasExpired(m_timeBudget); })) {
+        finishWalk(*walk, false);
+        return;
     }
-    m_presenter->addMarkersWithLineNumbers(lines);
+    // Past the budget the rest runs on a worker with a pattern of its own,
+    // under a progress sheet whose Cancel stops it after the current row.
+    auto *progress = new BRTProgressWindowController(this);
+    const auto descriptor = progress->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
+        localizedString(QStringLiteral("LSFindProgressTitle")), 0.0, double(walk->rowCount()),
+        double(walk->rowsDone()), true);
+    const QString searchText = m_document->findReplaceString();
+    const bool useRegex = m_document->findReplaceUseRegex();
+    const bool ignoreCase = m_document->findReplaceIgnoreCase();
+    const int timeLimit = m_timeLimit;
+    progress->operationQueue()->addOperationWithBlock([=](const Operation &operation) {
+        FindPattern own(searchText, useRegex, ignoreCase, timeLimit);
+        walk->walk(
+            own, [&operation] { return operation.isCancelled(); },
+            [&descriptor](qint64 done) { descriptor->setCurrentValue(double(done)); });
+    });
+    progress->beginProgressSheetForWindowCompletionHandler(
+        window, [guard = QPointer<CSVFindReplace>(this), progress, walk](bool cancelled) {
+            progress->deleteLater();
+            if (guard)
+                guard->finishWalk(*walk, cancelled);
+        });
+}
+
+void CSVFindReplace::finishWalk(FindWalk &walk, bool cancelled)
+{
+    if (walk.kind() == FindWalk::Kind::FindNext) {
+        // Cancelled, it leaves the hit where it was.
+        if (!cancelled) {
+            finishFindNext(walk);
+            presentSingleFindeResult();
+        }
+        return;
+    }
+    // A cancelled pass marks and writes nothing; so does one whose rows were
+    // replaced meanwhile (the file was read again, say).
+    if (cancelled || m_document->displayRowArrays() != walk.rows())
+        return;
+    if (walk.failure()) {
+        m_pattern.reset(); // the next operation starts without the failure
+        m_document->forgetFindHit();
+        m_presenter->reportFindProblem(*walk.failure());
+        return;
+    }
+    m_presenter->addMarkersWithLineNumbers(walk.lines());
+    if (walk.kind() == FindWalk::Kind::FindAll) {
+        if (CSVDocumentDisplay *display = m_document->display())
+            display->selectRowIndexes(walk.hitRows(), false);
+        return;
+    }
+    CSVFieldEdits edits = walk.takeEdits();
     if (edits.isEmpty())
         return;
     m_document->setStringValues(edits);

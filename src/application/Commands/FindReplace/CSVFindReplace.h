@@ -13,14 +13,17 @@
 #include "FindPattern.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include "CSVRow.h"
 #include "IndexSet.h"
 
+#include <memory>
 #include <optional>
 
 class CSVDocument;
 class FindResultPresenter;
+class FindWalk;
 
 class CSVFindReplace : public QObject
 {
@@ -52,6 +55,11 @@ public:
 
     // ICU match steps one field may take; for tests.
     void setRegexTimeLimit(int limit) { m_timeLimit = limit; }
+    // How long Find Next, Find All and Replace All run on the main thread before the
+    // rest goes to a worker under a progress sheet (with a shown window);
+    // negative: never. For tests.
+    void setTimeBudget(int milliseconds) { m_timeBudget = milliseconds; }
+    static constexpr int kDefaultTimeBudget = 1000;
 
 private:
     // The pattern of the current settings, made again when they change.
@@ -62,6 +70,13 @@ private:
     // is still the one the finder left; else it starts with the current one.
     IndexSet searchRows();
     bool searchNextInRows(const IndexSet &rows, bool recursive);
+    // The walk of Find Next over `rows` from the remembered hit on.
+    std::shared_ptr<FindWalk> findNextWalk(const IndexSet &rows, bool recursive);
+    // Remembers the walk's hit, or forgets the old one; true with a hit.
+    bool finishFindNext(const FindWalk &walk);
+    // Find Next for the menu and the sheet: searches (past the time budget
+    // under a progress sheet) and then shows the hit.
+    void findNextThenPresent();
     void rememberHit(qint64 row, const QString &columnIdentifier);
     // The remembered hit's row object and storage index, when the hit still
     // names a shown row and a column of the table.
@@ -70,6 +85,8 @@ private:
     bool stopOnFailure();
     void findAll();
     void replaceAll();
+    void runWalk(const std::shared_ptr<FindWalk> &walk);
+    void finishWalk(FindWalk &walk, bool cancelled);
 
     CSVDocument *m_document;
     FindResultPresenter *m_presenter;
@@ -79,4 +96,6 @@ private:
     std::optional<IndexSet> m_selectedSearchRows;
     IndexSet m_selectionLeft; // the selection presenting the hit made
     int m_timeLimit = FindPattern::kDefaultTimeLimit;
+    int m_timeBudget = kDefaultTimeBudget;
+    QStringList m_walkColumnIdentifiers; // of the Find Next walk's columns
 };

@@ -43,6 +43,13 @@ SearchFilterController::~SearchFilterController()
 void SearchFilterController::buildAndSetSearchMenu()
 {
     delete m_searchMenu;
+    m_searchMenu = nullptr;
+}
+
+QMenu *SearchFilterController::searchMenu()
+{
+    if (m_searchMenu)
+        return m_searchMenu;
     m_searchMenu = new QMenu;
     QAction *all = m_searchMenu->addAction(localizedString(QStringLiteral("LSAllColumns")));
     all->setCheckable(true);
@@ -65,11 +72,12 @@ void SearchFilterController::buildAndSetSearchMenu()
                 searchMenuItemSelected(item);
             });
     }
+    return m_searchMenu;
 }
 
 void SearchFilterController::searchMenuItemSelected(QAction *item)
 {
-    const QList<QAction *> items = m_searchMenu->actions();
+    const QList<QAction *> items = searchMenu()->actions();
     if (!item->data().isValid()) {
         for (QAction *each : items)
             each->setChecked(false);
@@ -88,6 +96,8 @@ void SearchFilterController::searchMenuItemSelected(QAction *item)
 QList<qint64> SearchFilterController::chosenStorageIndexes() const
 {
     QList<qint64> indexes;
+    if (!m_searchMenu)
+        return indexes; // not built since the last change: all columns
     const QList<QAction *> items = m_searchMenu->actions();
     if (items.isEmpty() || items.first()->isChecked())
         return indexes;
@@ -138,5 +148,5 @@ void SearchFilterController::applySearchText(const QString &text)
 void SearchFilterController::showSearchMenu()
 {
     if (m_searchField)
-        m_searchMenu->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height())));
+        searchMenu()->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height())));
 }

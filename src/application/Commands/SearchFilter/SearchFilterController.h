@@ -28,9 +28,12 @@ public:
     ~SearchFilterController() override;
 
     QLineEdit *csvSearchField() const { return m_searchField; }
-    QMenu *searchMenu() const { return m_searchMenu; }
+    // The menu of the document's editable columns, built when it is first
+    // needed after a column change: a table of 200,000 columns would
+    // otherwise build it again for every column added.
+    QMenu *searchMenu();
 
-    // A new menu of the document's editable columns, all-columns checked.
+    // Drops the menu for a new one, all-columns checked, at its next use.
     void buildAndSetSearchMenu();
     // Changes the choice; does not filter again.
     void searchMenuItemSelected(QAction *item);
