@@ -5,11 +5,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -17,6 +19,19 @@
 namespace BenchSupport {
 
 // Peak and current resident memory in MB, from /proc.
+// The fastest of `runs` runs of `work`, in milliseconds.
+inline double bestMilliseconds(const std::function<void()> &work, int runs = 20)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 inline std::pair<double, double> residentMemoryMB()
 {
     std::ifstream status("/proc/self/status");

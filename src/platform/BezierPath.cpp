@@ -97,6 +97,13 @@ BezierPath BezierPath::emptyCopy() const
     return out;
 }
 
+BezierPath BezierPath::detachedCopy() const
+{
+    BezierPath out = *this;
+    out.d.detach();
+    return out;
+}
+
 BezierPath BezierPath::pathWithRect(const QRectF &rect)
 {
     BezierPath path;
@@ -188,7 +195,7 @@ void BezierPath::appendPath(const BezierPath &other)
     // Copy first: `other` may share this path's data.
     const std::vector<Element> elements = other.d->elements;
     for (const Element &e : elements)
-        append(e.kind, e.p[0], e.p[1], e.p[2]);
+        appendElement(e);
 }
 
 void BezierPath::appendRect(const QRectF &rect)
@@ -412,6 +419,7 @@ BezierPath BezierPath::reversed() const
     }
 
     BezierPath out = emptyCopy();
+    out.reserve(elementCount());
     for (auto s = subpaths.rbegin(); s != subpaths.rend(); ++s) {
         const std::vector<Segment> &segments = s->segments;
         out.moveTo(segments.empty() ? s->start : segments.back().end);

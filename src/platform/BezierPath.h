@@ -23,6 +23,7 @@
 #include <QSharedDataPointer>
 #include <QTransform>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,7 @@ class QColor;
 class QPainter;
 class QPainterPath;
 class QPen;
+class QRawFont;
 
 // The values are stored in part codes and checksums: keep them.
 enum class PathElement : int { MoveTo = 0, LineTo = 1, CurveTo = 2, ClosePath = 3 };
@@ -76,6 +78,8 @@ public:
     void cubicTo(QPointF control1, QPointF control2, QPointF end) { curveTo(end, control1, control2); }
     void closePath();
     void appendPath(const BezierPath &other);
+    // Appends a copy of an element of this or another path.
+    void appendElement(const Element &element) { append(element.kind, element.p[0], element.p[1], element.p[2]); }
     // A closed rectangle: move-to the origin, three line-tos, close-path.
     void appendRect(const QRectF &rect);
     // The ellipse inscribed in the rectangle as four cubics from (maxX, midY)
@@ -88,7 +92,19 @@ public:
     // point1 -> point2. A radius of 0 or less, or collinear points, give a
     // line-to point1.
     void appendArcFromPointToPoint(QPointF point1, QPointF point2, double radius);
+    // The outline of `glyph` of `font` with its origin at the current point,
+    // y up as the font designs it (so it stands upside down on a y-down
+    // screen); the current point then moves on by the glyph's advance.
+    void appendGlyph(quint32 glyph, const QRawFont &font);
+    void appendGlyphs(std::span<const quint32> glyphs, const QRawFont &font);
+    // The outline of `glyph` of `font` as Qt draws it: y down about the
+    // glyph's baseline origin. Made once per font and glyph (per thread).
+    static BezierPath glyphOutline(quint32 glyph, const QRawFont &font);
     void removeAllPoints();
+    // Room for this many elements, for a path about to be built element by
+    // element to a known size (not before each of many appends: that would
+    // defeat the vector's own growth).
+    void reserve(qsizetype elementCount) { d->elements.reserve(size_t(std::max<qsizetype>(elementCount, 0))); }
 
     // Element access.
     qsizetype elementCount() const { return qsizetype(d->elements.size()); }
@@ -160,6 +176,8 @@ public:
     void fill(QPainter &painter) const;
 
     bool isSharedWith(const BezierPath &other) const { return d == other.d; }
+    // A copy that shares nothing with this path, even before either changes.
+    BezierPath detachedCopy() const;
     // Same elements, points and attributes, compared exactly.
     bool operator==(const BezierPath &other) const;
 

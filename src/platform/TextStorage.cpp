@@ -1,11 +1,15 @@
 #include "TextStorage.h"
 
+#include "LayoutManager.h"
+
 #include <QColor>
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <algorithm>
 
 TextStorage::TextStorage()
     : m_ownedDocument(std::make_unique<QTextDocument>())
@@ -29,6 +33,32 @@ TextStorage::TextStorage(const AttributedString &text)
 TextStorage::~TextStorage()
 {
     QObject::disconnect(m_changeConnection);
+    for (const auto &layoutManager : m_layoutManagers) {
+        if (layoutManager->textStorage() == this)
+            layoutManager->setTextStorage(nullptr);
+    }
+}
+
+void TextStorage::addLayoutManager(const std::shared_ptr<LayoutManager> &layoutManager)
+{
+    if (!layoutManager || layoutManager->textStorage() == this)
+        return;
+    const std::shared_ptr<LayoutManager> keep = layoutManager; // the old storage may hold the last reference
+    if (TextStorage *previous = layoutManager->textStorage())
+        previous->removeLayoutManager(layoutManager.get());
+    m_layoutManagers.push_back(keep);
+    keep->setTextStorage(this);
+}
+
+void TextStorage::removeLayoutManager(LayoutManager *layoutManager)
+{
+    const auto found = std::find_if(m_layoutManagers.begin(), m_layoutManagers.end(),
+                                    [&](const auto &held) { return held.get() == layoutManager; });
+    if (found == m_layoutManagers.end())
+        return;
+    const std::shared_ptr<LayoutManager> keep = *found;
+    m_layoutManagers.erase(found);
+    keep->setTextStorage(nullptr);
 }
 
 void TextStorage::watchDocument()

@@ -18,7 +18,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+class LayoutManager;
 class QTextDocument;
 
 class TextStorage : public MutableAttributedText
@@ -47,6 +49,12 @@ public:
     AttributedString attributedString() const;
     void setAttributedString(const AttributedString &text);
 
+    // The layout managers that lay this text out, in the order added. A
+    // layout manager added here leaves the text storage it had before.
+    void addLayoutManager(const std::shared_ptr<LayoutManager> &layoutManager);
+    void removeLayoutManager(LayoutManager *layoutManager);
+    const std::vector<std::shared_ptr<LayoutManager>> &layoutManagers() const { return m_layoutManagers; }
+
     // Between attributes and character formats.
     static QTextCharFormat charFormatForAttributes(const TextAttributes &attributes);
     static TextAttributes attributesForCharFormat(const QTextCharFormat &format);
@@ -61,4 +69,5 @@ private:
     mutable std::optional<AttributedString> m_snapshot;
     std::unique_ptr<class QTextCursor> m_editCursor;
     int m_editingDepth = 0;
+    std::vector<std::shared_ptr<LayoutManager>> m_layoutManagers;
 };

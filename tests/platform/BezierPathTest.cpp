@@ -1,5 +1,6 @@
 #include "BezierPath.h"
 
+#include "PathExpectations.h"
 #include "ProgrammerError.h"
 
 #include <QPainterPath>
@@ -10,27 +11,9 @@
 #include <cmath>
 #include <vector>
 
+using PathTests::expectElements;
+
 namespace {
-
-struct Expected
-{
-    PathElement kind;
-    std::vector<QPointF> points;
-};
-
-void expectElements(const BezierPath &path, const std::vector<Expected> &expected,
-                    double tolerance = 0)
-{
-    ASSERT_EQ(path.elementCount(), qsizetype(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) {
-        QPointF points[3];
-        EXPECT_EQ(path.elementAt(qsizetype(i), points), expected[i].kind) << "element " << i;
-        for (size_t k = 0; k < expected[i].points.size(); ++k) {
-            EXPECT_NEAR(points[k].x(), expected[i].points[k].x(), tolerance) << i << "/" << k;
-            EXPECT_NEAR(points[k].y(), expected[i].points[k].y(), tolerance) << i << "/" << k;
-        }
-    }
-}
 
 // The point of a cubic at t.
 QPointF cubicPoint(QPointF p0, QPointF c1, QPointF c2, QPointF p3, double t)
