@@ -143,7 +143,8 @@ void BRTTSegmentedCell::drawStyledSegment(QPainter &painter, qsizetype index, co
     option.text = m_segments[index].label;
     if (!m_segments[index].image.isNull()) {
         option.icon = QIcon(QPixmap::fromImage(m_segments[index].image));
-        option.iconSize = m_segments[index].image.size();
+        const int side = std::max(0, option.rect.height() - 8);
+        option.iconSize = m_segments[index].image.size().scaled(side, side, Qt::KeepAspectRatio);
     }
     view->style()->drawControl(QStyle::CE_PushButton, &option, &painter, view);
 }

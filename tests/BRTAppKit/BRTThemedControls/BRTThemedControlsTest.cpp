@@ -250,6 +250,14 @@ TEST_P(BRTThemedGallery, drawsEveryControlInTheTheme)
     dimmed->setImage(circleImage());
     dimmed->setEnabled(false);
 
+    // An image-only button glowing in the theme's fill colour while pressed.
+    auto *glow = new BRTTButton(QRect(140, 120, 64, 64), &window);
+    glow->setThemeKey(theme);
+    glow->setImage(circleImage());
+    glow->cell().setImagePosition(ImagePosition::ImageOnly);
+    glow->setHighlightBackgroundMode(ThemeHighlightBackground::Glow);
+    glow->setDown(true);
+
     window.show();
     const QImage picture = window.grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(picture), QStringLiteral("themed-%1.png").arg(theme));
@@ -263,6 +271,9 @@ TEST_P(BRTThemedGallery, drawsEveryControlInTheTheme)
     EXPECT_EQ(at(segments, QPoint(120, 3)) != at(segments, QPoint(40, 3)), marksSelection) << "selected segment";
     EXPECT_NE(at(image, QPoint(24, 24)), at(dimmed, QPoint(24, 24))) << "disabled image";
     EXPECT_NE(at(image, QPoint(24, 24)), BackdropColor) << "image drawn";
+    // The glow (or the style's pressed bezel) spreads past the image's
+    // rectangle, which lies 18 points in from each side.
+    EXPECT_NE(at(glow, QPoint(15, 32)), BackdropColor) << "glow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BRTThemedGallery,
