@@ -1,0 +1,63 @@
+#include "BRTTPopUpButton.h"
+
+#include "BRTTheme/BRTThemeManager.h"
+
+#include <QPainter>
+
+BRTTPopUpButton::BRTTPopUpButton(QWidget *parent)
+    : QComboBox(parent)
+{
+}
+
+BRTTPopUpButton::BRTTPopUpButton(const QRect &frame, QWidget *parent)
+    : QComboBox(parent)
+{
+    setGeometry(frame);
+}
+
+BRTTPopUpButton::BRTTPopUpButton(const QCborMap &cellCoder, QWidget *parent)
+    : QComboBox(parent)
+    , m_cell(cellCoder)
+{
+    setEnabled(m_cell.isEnabled());
+}
+
+void BRTTPopUpButton::showPopup()
+{
+    m_menuOpen = true;
+    QComboBox::showPopup();
+    update();
+}
+
+void BRTTPopUpButton::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_menuOpen = false;
+    update();
+}
+
+void BRTTPopUpButton::syncCellState()
+{
+    m_cell.setEnabled(isEnabled());
+    m_cell.setHighlighted(m_menuOpen);
+    m_cell.setTitle(currentText());
+    // One picture per selection, so that its glow stays cached.
+    if (currentIndex() != m_imageIndex) {
+        m_imageIndex = currentIndex();
+        const QIcon icon = itemIcon(m_imageIndex);
+        m_cell.setImage(icon.isNull() ? QImage() : icon.pixmap(iconSize()).toImage());
+    }
+    m_cell.setFont(font());
+}
+
+void BRTTPopUpButton::paintEvent(QPaintEvent *event)
+{
+    if (!themeForKey(m_cell.themeKey())) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    syncCellState();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_cell.drawWithFrame(painter, QRectF(rect()), this);
+}

@@ -1,0 +1,38 @@
+// A row of segments drawn by a BRTTSegmentedCell, one of which can be
+// selected. A click selects the segment it was pressed and released on; the
+// cell is highlighted while the button is down.
+#pragma once
+
+#include "BRTTSegmentedCell.h"
+
+#include <QWidget>
+
+class BRTTSegmentedControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BRTTSegmentedControl(QWidget *parent = nullptr);
+    explicit BRTTSegmentedControl(const QCborMap &cellCoder, QWidget *parent = nullptr);
+
+    BRTTSegmentedCell &cell() { return m_cell; }
+    const BRTTSegmentedCell &cell() const { return m_cell; }
+
+    void setThemeKey(const QString &key) { m_cell.setThemeKey(key); }
+    QRectF rectForSegment(qsizetype index) const { return m_cell.rectForSegmentInFrame(index, QRectF(rect())); }
+
+    QSize sizeHint() const override;
+
+signals:
+    void selectedSegmentChanged(qsizetype index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    BRTTSegmentedCell m_cell;
+    qsizetype m_trackedSegment = -1;
+};
