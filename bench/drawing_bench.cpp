@@ -1,13 +1,14 @@
-// Times the drawing extensions on one core: path boolean operations and
-// offsets, one frame of a window flip, and glyph outlines. Each figure is the best of five runs. Run by hand.
+// Times the drawing extensions on one core (run it under `taskset -c N`):
+// path boolean operations and offsets, one frame of a window flip, and glyph
+// outlines. Each figure is the best of five runs. Run by hand.
 #include "BRTBezierLayoutManager.h"
+#include "BenchSupport.h"
 #include "ClipperExtensions.h"
 #include "FlipFrameRenderer.h"
+#include "TextStorage.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include "TextStorage.h"
 #include <QtMath>
 
 #include <algorithm>
@@ -16,16 +17,10 @@
 
 namespace {
 
+// Best of five runs.
 double bestOfFiveMs(const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, clock.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return BenchSupport::bestMilliseconds(work, 5);
 }
 
 void benchPathOperations()
@@ -76,10 +71,8 @@ void benchGlyphOutlines()
     font.setPointSizeF(12);
     TextStorage storage(AttributedString(text, {{TextAttribute::Font, font}}));
     auto container = std::make_shared<TextContainer>(QSizeF(600, 100000));
-    double layoutMs = 0;
-    double outlineMs = 0;
     qsizetype glyphs = 0;
-    layoutMs = bestOfFiveMs([&] {
+    const double layoutMs = bestOfFiveMs([&] {
         auto manager = std::make_shared<BRTBezierLayoutManager>();
         manager->addTextContainer(container);
         storage.addLayoutManager(manager);
@@ -91,15 +84,19 @@ void benchGlyphOutlines()
     storage.addLayoutManager(manager);
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    outlineMs = bestOfFiveMs([&] {
+    auto collect = [&] {
         auto collector = std::make_shared<BRTBezierLayoutManager>();
         collector->addTextContainer(container);
         storage.addLayoutManager(collector);
         collector->drawGlyphsForGlyphRangeAtPoint(painter, TextRange{0, collector->numberOfGlyphs()}, QPointF());
-    });
+    };
+    // The first run also reads each distinct outline from the font.
+    const double firstOutlineMs = BenchSupport::bestMilliseconds(collect, 1);
+    const double outlineMs = bestOfFiveMs(collect);
     const double pathsMs = bestOfFiveMs([&] { manager->glyphPathsForContainerUsedSize(container.get(), nullptr); });
-    std::printf("layout of %lld glyphs: %.1f ms; layout and outlines collected: %.1f ms; one path per glyph: %.1f ms\n",
-                qint64(glyphs), layoutMs, outlineMs, pathsMs);
+    std::printf("layout of %lld glyphs: %.1f ms; layout and outlines collected: %.1f ms (first run %.1f ms); "
+                "one path per glyph: %.1f ms\n",
+                qint64(glyphs), layoutMs, outlineMs, firstOutlineMs, pathsMs);
 }
 
 } // namespace

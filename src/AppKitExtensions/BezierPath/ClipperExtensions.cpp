@@ -1,5 +1,7 @@
 #include "ClipperExtensions.h"
 
+#include "BRTNSBezierPathExtension.h"
+
 #include <cmath>
 
 namespace {
@@ -26,7 +28,7 @@ ClipperLib::IntPoint polygonPoint(const QPointF &point)
 BezierPath preparedForPolygons(const BezierPath &path, double scale)
 {
     BezierPath flat = path.transformed(QTransform::fromScale(scale, scale)).flattened(ConversionFlatness);
-    if (!ClipperExtensions::isClosed(flat))
+    if (!BRTNSBezierPathExtension::isPathClosed(flat))
         flat.closePath();
     return flat;
 }
@@ -203,11 +205,7 @@ BezierPath bezierPathWithOffset(const BezierPath &self, double offset)
 
 bool isClosed(const BezierPath &self)
 {
-    for (qsizetype i = 0; i < self.elementCount(); ++i) {
-        if (self.elementAt(i) == PathElement::ClosePath)
-            return true;
-    }
-    return false;
+    return BRTNSBezierPathExtension::subpathContainingElementIsClosed(self, 0);
 }
 
 } // namespace ClipperExtensions
