@@ -25,17 +25,25 @@ struct LinkCollector : LinkOnPathPlacement
     }
 };
 
+// Whitens the picture and draws `path` thinly in `colour`, leaving the
+// painter open for more.
+void beginWithPath(QImage &image, const BezierPath &path, QColor colour, QPainter &painter)
+{
+    image.fill(Qt::white);
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1));
+    painter.drawPath(path.toPainterPath());
+}
+
 } // namespace
 
 TEST(TextPathPictures, BandsInsideCircle)
 {
     const BezierPath round = circle(90, {100, 100});
     QImage image(200, 200, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawPath(round.toPainterPath());
+    QPainter painter;
+    beginWithPath(image, round, Qt::black, painter);
     const QList<QRectF> bands = lineFragmentRectsForFixedLineheight(round, 14);
     ASSERT_GE(bands.size(), 10);
     painter.setPen(Qt::NoPen);
@@ -66,11 +74,8 @@ TEST(TextPathPictures, ArrowsAndChainAlongWave)
     ASSERT_GT(links->size(), 10);
 
     QImage image(230, 130, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::lightGray, 1));
-    painter.drawPath(along.toPainterPath());
+    QPainter painter;
+    beginWithPath(image, along, Qt::lightGray, painter);
     painter.setPen(QPen(Qt::darkRed, 1.5));
     painter.drawPath(arrows->toPainterPath());
     for (qsizetype i = 0; i < links->size(); ++i) {
