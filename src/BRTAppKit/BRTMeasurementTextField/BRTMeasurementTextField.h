@@ -1,14 +1,18 @@
-// The measurement text field. For now it is only the home of two strings
-// tables: its own, with the text between a number and its unit suffix,
-// and the library's table for its string helpers, with the word that marks
-// a copy in a unique name ("Name copy").
+// The plain measurement text field. It is also the home of two strings
+// tables: its own, with the text between a number and its unit suffix, and
+// the library's table for its string helpers, with the word that marks a
+// copy in a unique name ("Name copy").
 #pragma once
 
+#include <QLineEdit>
 #include <QString>
 
-class BRTMeasurementTextField
+class BRTMeasurementTextField : public QLineEdit
 {
+    Q_OBJECT
 public:
+    using QLineEdit::QLineEdit;
+
     static QString tableName() { return QStringLiteral("BRTMeasurementTextField"); }
     static inline const QString SeparatorCharKey = QStringLiteral("BRTMeasurementTextFieldSeparatorChar");
 

@@ -1,16 +1,59 @@
-// The number text field. For now it is only the home of its strings table,
-// which also serves the number formatters: the unit signs a number may
-// carry (percent, degree, per inch), looked up by the keys below.
+// A number field: digits without thousands separators, a fixed number of
+// decimals (four by default) and a unit sign after them (percent by
+// default: 0.5 shows "0.5000%"; the sign is literal, never a scale). Its
+// strings table also serves the number formatters: the unit signs a number
+// may carry (percent, degree, per inch), looked up by the keys below.
 #pragma once
 
-#include <QString>
+#include "BRTNumberValueFormatter.h"
 
-class BRTNumberTextField
+#include <QCborMap>
+#include <QLineEdit>
+
+#include <memory>
+#include <optional>
+
+class BRTNumberTextField : public QLineEdit
 {
+    Q_OBJECT
 public:
     static QString tableName() { return QStringLiteral("BRTNumberTextField"); }
 
     static inline const QString PercentCharKey = QStringLiteral("BRTNumberTextFieldPercentChar");
     static inline const QString DegreeCharKey = QStringLiteral("BRTNumberTextFieldDegreeChar");
     static inline const QString PDICharKey = QStringLiteral("BRTNumberTextFieldPDIChar");
+
+    explicit BRTNumberTextField(QWidget *parent = nullptr);
+    // Read from a keyed archive: show type and digits come from it; the
+    // field does not wrap.
+    BRTNumberTextField(const QCborMap &coder, QWidget *parent = nullptr);
+    ~BRTNumberTextField() override;
+
+    void encodeWithCoder(QCborMap &coder) const;
+
+    quint32 numberOfDigitsAfterPoint() const;
+    void setNumberOfDigitsAfterPoint(quint32 digits);
+    qint32 showNumberType() const;
+    void setShowNumberType(qint32 showType);
+
+    std::optional<double> maximum() const { return m_formatter->maximum(); }
+    void setMaximum(std::optional<double> maximum) { m_formatter->setMaximum(maximum); }
+    std::optional<double> minimum() const { return m_formatter->minimum(); }
+    void setMinimum(std::optional<double> minimum) { m_formatter->setMinimum(minimum); }
+
+    // The value; text that does not read as a number in range is refused
+    // when editing ends and the last value comes back.
+    double doubleValue() const { return m_value; }
+    void setDoubleValue(double value);
+
+    QString format() const { return m_formatter->format(); }
+    bool wraps() const { return m_wraps; }
+    static QString inspectorClassName() { return QStringLiteral("BRTNumberTextFieldInspector"); }
+
+private:
+    void commitText();
+
+    std::unique_ptr<BRTNumberValueFormatter> m_formatter;
+    double m_value = 0;
+    bool m_wraps = true;
 };

@@ -1,0 +1,50 @@
+#include "BRTAppMeasurementTextField.h"
+
+#include "BRTApplicationMeasurementCenter.h"
+#include "KeyedArchive.h"
+#include "NotificationCenter.h"
+
+BRTAppMeasurementTextField::BRTAppMeasurementTextField(QWidget *parent) : BRTMeasurementTextField(parent)
+{
+    setCalUnitType(0);
+    setup();
+}
+
+BRTAppMeasurementTextField::BRTAppMeasurementTextField(const QCborMap &coder, QWidget *parent)
+    : BRTMeasurementTextField(parent)
+{
+    m_calUnitType = qint32(KeyedArchive::decodeInt64ForKey(coder, CalUnitTypeKey));
+    setup();
+    setCalUnitType(m_calUnitType);
+}
+
+BRTAppMeasurementTextField::~BRTAppMeasurementTextField()
+{
+    NotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+void BRTAppMeasurementTextField::encodeWithCoder(QCborMap &coder) const
+{
+    KeyedArchive::encodeInt64ForKey(coder, CalUnitTypeKey, qint32(m_calUnitType));
+}
+
+void BRTAppMeasurementTextField::setCalUnitType(qint64)
+{
+}
+
+void BRTAppMeasurementTextField::setup()
+{
+    NotificationCenter::defaultCenter()->addObserver(
+        this, BRTApplicationMeasurementCenterBRTAppUnitDidChangedNotification, nullptr,
+        [this](const Notification &notification) {
+            handleBRTApplicationMeasurementCenterBRTAppUnitDidChangedNotification(notification);
+        });
+}
+
+void BRTAppMeasurementTextField::handleBRTApplicationMeasurementCenterBRTAppUnitDidChangedNotification(
+    const Notification &notification)
+{
+    const int context = notification.objectValue.toInt();
+    if (context == m_calUnitType)
+        setCalUnitType(context);
+}

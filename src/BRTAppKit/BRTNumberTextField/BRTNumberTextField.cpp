@@ -1,0 +1,66 @@
+#include "BRTNumberTextField.h"
+
+#include "KeyedArchive.h"
+
+BRTNumberTextField::BRTNumberTextField(QWidget *parent)
+    : QLineEdit(parent), m_formatter(std::make_unique<BRTNumberValueFormatter>())
+{
+    m_formatter->setShowNumberType(BRTNumberValueFormatter::Percent);
+    m_formatter->setNumberOfDigitsAfterPoint(4);
+    connect(this, &QLineEdit::editingFinished, this, &BRTNumberTextField::commitText);
+    setDoubleValue(0);
+}
+
+BRTNumberTextField::BRTNumberTextField(const QCborMap &coder, QWidget *parent) : BRTNumberTextField(parent)
+{
+    m_formatter->initWithCoder(coder);
+    m_wraps = false;
+    setDoubleValue(0);
+}
+
+BRTNumberTextField::~BRTNumberTextField() = default;
+
+void BRTNumberTextField::encodeWithCoder(QCborMap &coder) const
+{
+    m_formatter->encodeWithCoder(coder);
+}
+
+quint32 BRTNumberTextField::numberOfDigitsAfterPoint() const
+{
+    return m_formatter->numberOfDigitsAfterPoint();
+}
+
+void BRTNumberTextField::setNumberOfDigitsAfterPoint(quint32 digits)
+{
+    m_formatter->setNumberOfDigitsAfterPoint(digits);
+    setDoubleValue(m_value);
+}
+
+qint32 BRTNumberTextField::showNumberType() const
+{
+    return m_formatter->showNumberType();
+}
+
+void BRTNumberTextField::setShowNumberType(qint32 showType)
+{
+    m_formatter->setShowNumberType(showType);
+    setDoubleValue(m_value);
+}
+
+void BRTNumberTextField::setDoubleValue(double value)
+{
+    m_value = value;
+    setText(m_formatter->stringFromNumber(value));
+}
+
+void BRTNumberTextField::commitText()
+{
+    // The sign may be left out when typing: a bare number reads too.
+    std::optional<double> number = m_formatter->numberFromString(text());
+    if (!number) {
+        number = NumberFormatter::scanDouble(text());
+        if (number && ((minimum() && *number < *minimum()) || (maximum() && *number > *maximum())))
+            number.reset();
+    }
+    setDoubleValue(number.value_or(m_value));
+}

@@ -1,0 +1,33 @@
+#include "BRTPopUpButton.h"
+
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+QRect BRTPopUpButton::titleRect() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect styleRect = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return m_cell.titleRectForBounds(styleRect).toRect();
+}
+
+void BRTPopUpButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect title = titleRect();
+    if (!option.currentIcon.isNull()) {
+        const QRect iconRect(title.left(), title.center().y() - option.iconSize.height() / 2,
+                             option.iconSize.width(), option.iconSize.height());
+        option.currentIcon.paint(&painter, iconRect);
+    }
+    const int indent = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+    const Qt::Alignment horizontal =
+        m_cell.alignment() == BRTPopUpButtonCell::RightAlignment ? Qt::AlignRight
+        : m_cell.alignment() == BRTPopUpButtonCell::CenterAlignment ? Qt::AlignHCenter : Qt::AlignLeft;
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(title.adjusted(indent, 0, 0, 0), horizontal | Qt::AlignVCenter,
+                     fontMetrics().elidedText(option.currentText, Qt::ElideRight, title.width() - indent));
+}
