@@ -516,16 +516,28 @@ TEST(DocumentPasteboardTest, NewDocumentFromRowsOrNothing)
     Fixture source(kSource);
     source.selectRows({1});
     Pasteboard::copy(*source.document);
-    std::unique_ptr<CSVDocument> fromRows = Pasteboard::initWithDataFromGeneralPasteboard();
+    Pasteboard::PasteProblem problem = Pasteboard::PasteProblem::Damaged;
+    std::unique_ptr<CSVDocument> fromRows = Pasteboard::initWithDataFromGeneralPasteboard(&problem);
     ASSERT_EQ(fromRows->rowArrays().size(), 1);
     EXPECT_EQ(fromRows->rowArrays().at(0)->fields(), kSource.at(1));
+    EXPECT_EQ(problem, Pasteboard::PasteProblem::None);
 
     clipboard()->clear();
-    std::unique_ptr<CSVDocument> empty = Pasteboard::initWithDataFromGeneralPasteboard();
+    std::unique_ptr<CSVDocument> empty = Pasteboard::initWithDataFromGeneralPasteboard(&problem);
+    EXPECT_EQ(problem, Pasteboard::PasteProblem::NothingToPaste);
     EXPECT_TRUE(empty->rowArrays().isEmpty());
     EXPECT_EQ(empty->numberOfColumns(), 0);
     EXPECT_TRUE(empty->tableColumns().isEmpty());
     EXPECT_TRUE(empty->isDocumentEdited());
+
+    // A damaged columns archive with no text beside it: the new document is
+    // empty and the reason is the damage.
+    auto *damaged = new QMimeData;
+    damaged->setData(TabwrightColumnsPBoardType, QByteArray::fromHex("a164726f7773818263"));
+    clipboard()->setMimeData(damaged);
+    std::unique_ptr<CSVDocument> fromDamage = Pasteboard::initWithDataFromGeneralPasteboard(&problem);
+    EXPECT_TRUE(fromDamage->rowArrays().isEmpty());
+    EXPECT_EQ(problem, Pasteboard::PasteProblem::Damaged);
 }
 
 TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)

@@ -181,24 +181,34 @@ struct DocumentContents
 {
     CSVRowArray rows;
     QVariantList columnDescriptions;
+    PasteProblem problem = PasteProblem::None; // why there are no rows
 };
 
 DocumentContents documentContentsOfMimeData(const QMimeData *data)
 {
     DocumentContents contents;
-    if (!data)
+    if (!data) {
+        contents.problem = PasteProblem::NothingToPaste;
         return contents;
+    }
     BoundedRowFactory factory(0, appendAllFields);
-    if (auto archive = columnsOfMimeData(*data)) {
+    PasteProblem columnsProblem = PasteProblem::None;
+    if (auto archive = columnsOfMimeData(*data, 0, &columnsProblem)) {
         std::optional<CSVRowArray> rows = archive->rows(factory.factory());
-        if (!rows)
+        if (!rows) {
+            contents.problem = factory.exceeded() ? PasteProblem::TooLarge : PasteProblem::Damaged;
             return contents;
+        }
         contents.rows = std::move(*rows);
         for (const CSVColumnDescription &column : archive->columns())
             contents.columnDescriptions.append(column.variantMap());
         return contents;
     }
-    std::optional<CSVRowArray> rows = rowsOfMimeData(*data, factory);
+    std::optional<CSVRowArray> rows = rowsOfMimeData(*data, factory, &contents.problem);
+    // Nothing else to read: a refused columns archive is the reason.
+    if ((!rows || rows->isEmpty()) && contents.problem == PasteProblem::NothingToPaste
+        && columnsProblem != PasteProblem::NothingToPaste)
+        contents.problem = columnsProblem;
     if (!rows)
         return contents;
     // Rows of unequal length are padded to the longest: refuse text whose
@@ -208,6 +218,8 @@ DocumentContents documentContentsOfMimeData(const QMimeData *data)
         longest = std::max<qint64>(longest, row->size());
     if (longest * rows->size() <= MaximumPastedFieldCount)
         contents.rows = std::move(*rows);
+    else
+        contents.problem = PasteProblem::TooLarge;
     return contents;
 }
 
@@ -229,28 +241,6 @@ void applyDocumentContents(CSVDocument &self, DocumentContents contents)
         self.fixRows();
     self.buildTableViewColumns();
     self.updateChangeCount(Document::ChangeType::Done);
-}
-
-// Tells the user why the clipboard changed nothing.
-void showPasteProblem(CSVDocument &self, PasteProblem problem)
-{
-    QString message;
-    switch (problem) {
-    case PasteProblem::None:
-        return;
-    case PasteProblem::NothingToPaste:
-        message = localizedString(QStringLiteral("LSAPasteNothingMsg"));
-        break;
-    case PasteProblem::TooLarge:
-        message = localizedString(QStringLiteral("LSAPasteTooLargeMsg"))
-                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength));
-        break;
-    case PasteProblem::Damaged:
-        message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
-        break;
-    }
-    self.presentError(localizedString(QStringLiteral("LSAPasteFailedTitle")),
-                      Error(QStringLiteral("TabwrightPasteErrorDomain"), qint64(problem), message));
 }
 
 } // namespace
@@ -431,6 +421,27 @@ bool isInsertColumnsFromPasteboardPossible(const CSVDocument &)
     return isColumnsDataOnPasteboardAvailable();
 }
 
+void showPasteProblem(CSVDocument &self, PasteProblem problem)
+{
+    QString message;
+    switch (problem) {
+    case PasteProblem::None:
+        return;
+    case PasteProblem::NothingToPaste:
+        message = localizedString(QStringLiteral("LSAPasteNothingMsg"));
+        break;
+    case PasteProblem::TooLarge:
+        message = localizedString(QStringLiteral("LSAPasteTooLargeMsg"))
+                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength));
+        break;
+    case PasteProblem::Damaged:
+        message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
+        break;
+    }
+    self.presentError(localizedString(QStringLiteral("LSAPasteFailedTitle")),
+                      Error(QStringLiteral("TabwrightPasteErrorDomain"), qint64(problem), message));
+}
+
 // ---------------------------------------------------------------------------
 // New document
 
@@ -439,9 +450,10 @@ void setRowsFromMimeData(CSVDocument &self, const QMimeData *data)
     applyDocumentContents(self, documentContentsOfMimeData(data));
 }
 
-std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard()
+std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard(PasteProblem *problem)
 {
     DocumentContents contents = documentContentsOfMimeData(generalPasteboardData());
+    setProblem(problem, contents.problem);
     std::unique_ptr<CSVDocument> document =
         CSVDocument::initWithRowsWithPresetError(contents.rows, CSVImportExportPreset(), nullptr);
     if (document)

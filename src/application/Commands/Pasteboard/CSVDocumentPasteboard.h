@@ -66,8 +66,11 @@ bool isInsertColumnsFromPasteboardPossible(const CSVDocument &self);
 // archive (rows plus column descriptions), the rows archive, the text; else
 // no rows. Short rows are padded, and the document counts as changed.
 void setRowsFromMimeData(CSVDocument &self, const QMimeData *data);
-// A new untitled document filled from the clipboard.
-std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard();
+// A new untitled document filled from the clipboard; why it has no rows
+// goes to `problem` when given.
+std::unique_ptr<CSVDocument> initWithDataFromGeneralPasteboard(PasteProblem *problem = nullptr);
+// Tells the user, over the document's window, why the clipboard gave nothing.
+void showPasteProblem(CSVDocument &self, PasteProblem problem);
 
 // ---- The table's Edit commands
 

@@ -14,18 +14,22 @@ namespace {
 
 void showDocumentFromPasteboard()
 {
-    std::unique_ptr<CSVDocument> made = CSVDocumentPasteboard::initWithDataFromGeneralPasteboard();
+    CSVDocumentPasteboard::PasteProblem problem = CSVDocumentPasteboard::PasteProblem::None;
+    std::unique_ptr<CSVDocument> made = CSVDocumentPasteboard::initWithDataFromGeneralPasteboard(&problem);
     if (!made)
         return;
+    CSVDocument *document = made.get();
     // Kept by the application's documents: the same window and menus as
     // every other document, asked about when quitting.
     if (DocumentController *controller = DocumentController::sharedDocumentController()) {
         controller->showDocument(controller->addDocument(std::move(made)));
-        return;
+    } else {
+        made.release();
+        QObject::connect(document, &Document::closed, document, &QObject::deleteLater);
+        CSVDocumentWindow::makeWindowForDocument(document)->show();
     }
-    CSVDocument *document = made.release();
-    QObject::connect(document, &Document::closed, document, &QObject::deleteLater);
-    CSVDocumentWindow::makeWindowForDocument(document)->show();
+    // The new document is empty: say why.
+    CSVDocumentPasteboard::showPasteProblem(*document, problem);
 }
 
 } // namespace
