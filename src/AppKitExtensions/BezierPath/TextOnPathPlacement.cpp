@@ -20,6 +20,10 @@ namespace {
 
 constexpr double ContainerHeight = 50000.0;
 constexpr double SqueezeLimit = -0.15;
+constexpr double LayoutGrid = 64.0;
+// Rests are sums of single-precision distances: a glyph ending right at the
+// end of the path must not count as running past it.
+constexpr double EndTolerance = 1e-6;
 
 [[noreturn]] void raiseInconsistency(const QString &reason)
 {
@@ -154,17 +158,23 @@ void kernTextToFitLength(const BezierPath &, TextStorage *text, double length)
     container.setContainerSize(QSizeF(length, ContainerHeight));
     const TextRange glyphs =
         layoutManager.glyphRangeForBoundingRectInTextContainer(QRectF(0, 0, length, ContainerHeight), &container);
-    // One glyph has no gap to spread.
-    if (glyphs.length < 2)
+    // The kern goes after every character but the last; spaced characters
+    // are not joined into ligatures, so each gets a gap of its own.
+    const TextRange characters = layoutManager.characterRangeForGlyphRange(glyphs);
+    // One character has no gap to spread.
+    if (characters.length < 2)
         return;
-    const double gaps = double(glyphs.length - 1);
+    const double gaps = double(characters.length - 1);
     const double used = layoutManager.lineFragmentUsedRectForGlyphAtIndex(0).width();
     double kern = (length - used) / gaps;
     if (!(kern > 0)) {
         const QSizeF size = unboundedSize(*text);
         kern = std::max((length - size.width()) / gaps, SqueezeLimit * size.height());
     }
-    text->addAttribute(TextAttribute::Kern, kern, layoutManager.characterRangeForGlyphRange(glyphs));
+    // The layout keeps advances on a grid of 1/64 point: rounding the kern
+    // up there would push a filled line past the end of the path.
+    kern = std::floor(kern * LayoutGrid) / LayoutGrid;
+    text->addAttribute(TextAttribute::Kern, kern, TextRange{characters.location, characters.length - 1});
 }
 
 std::shared_ptr<TextStorage> preadjustedTextStorageWithStringLayoutManager(
@@ -228,7 +238,7 @@ bool layoutStringOnPathYOffsetUsingLayoutHelperLayoutManagerCache(const BezierPa
         if (!(halfWidth > 0))
             continue;
         const PathTrimCursor::Rest rest = cursor.restFromLength(location.x() + fragment.x() + halfWidth);
-        if (halfWidth > rest.length) {
+        if (halfWidth > rest.length + EndTolerance) {
             qWarning("abort");
             fitted = false;
             break;

@@ -261,8 +261,12 @@ TEST(TextOnPath, JustifiedTextIsKernedToThePath)
     const double used = layout->lineFragmentUsedRectForGlyphAtIndex(0).width();
     const AttributedString justified = text(QStringLiteral("abc"), 12, {{TextAttribute::ParagraphStyle, paragraph(Qt::AlignJustify)}});
     const auto kerned = preadjustedTextStorageWithStringLayoutManager(path, &justified, layout);
-    for (qint64 i = 0; i < 3; ++i)
-        EXPECT_NEAR(kerned->attributeAtIndex(TextAttribute::Kern, i).toDouble(), (100 - used) / 2, 1e-9);
+    for (qint64 i = 0; i < 2; ++i)
+        EXPECT_NEAR(kerned->attributeAtIndex(TextAttribute::Kern, i).toDouble(), (100 - used) / 2, 1.0 / 64);
+    // Nothing after the last glyph, so the text ends where the path does.
+    EXPECT_FALSE(kerned->attributeAtIndex(TextAttribute::Kern, 2).isValid());
+    EXPECT_LE(layout->lineFragmentUsedRectForGlyphAtIndex(0).width(), 100);
+    EXPECT_NEAR(layout->lineFragmentUsedRectForGlyphAtIndex(0).width(), 100, 2.0 / 64);
 
     // Much too long: the squeeze stops at 15 % of the text's height.
     ParagraphStyle oneLine;
@@ -271,7 +275,8 @@ TEST(TextOnPath, JustifiedTextIsKernedToThePath)
     const AttributedString longText = text(QString(60, u'm'), 12, {{TextAttribute::ParagraphStyle, QVariant::fromValue(oneLine)}});
     const auto squeezed = preadjustedTextStorageWithStringLayoutManager(path, &longText, layout);
     const double height = layout->lineFragmentRectForGlyphAtIndex(0).height();
-    EXPECT_NEAR(squeezed->attributeAtIndex(TextAttribute::Kern, 0).toDouble(), -0.15 * height, 1e-9);
+    EXPECT_NEAR(squeezed->attributeAtIndex(TextAttribute::Kern, 0).toDouble(), -0.15 * height, 1.0 / 64);
+    EXPECT_GE(squeezed->attributeAtIndex(TextAttribute::Kern, 0).toDouble(), -0.15 * height - 1.0 / 64);
 
     // One glyph has no gap to spread.
     const AttributedString single = text(QStringLiteral("a"), 12, {{TextAttribute::ParagraphStyle, paragraph(Qt::AlignJustify)}});
