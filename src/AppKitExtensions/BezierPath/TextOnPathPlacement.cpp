@@ -97,7 +97,7 @@ void bindCacheToPath(QVariantHash &cache, const BezierPath &path)
 }
 
 // Whether some run of `text` draws a line of the style attribute `name`.
-bool hasLineRuns(const AttributedString &text, const QString &name)
+bool hasLineRuns(const AttributedText &text, const QString &name)
 {
     for (qint64 i = 0; i < text.length();) {
         TextRange run;
@@ -286,10 +286,12 @@ bool drawTextOnPathYOffsetLayoutManagerCache(const BezierPath &self, QPainter &p
         layoutManager = textOnPathLayoutManager();
     const std::shared_ptr<TextStorage> storage = preadjustedTextStorageWithStringLayoutManager(self, &text, layoutManager);
     drawUnderlinePathForLayoutManagerYOffsetCache(self, painter, *layoutManager, yOffset, cache);
-    // The glyphs go without the layout's own straight lines.
-    const TextRange all{0, storage->length()};
-    storage->removeAttribute(TextAttribute::UnderlineStyle, all);
-    storage->removeAttribute(TextAttribute::StrikethroughStyle, all);
+    // The glyphs go without the layout's own straight lines (a text without
+    // lines is left alone: an edit would only lay it out again).
+    for (const QString &name : {TextAttribute::UnderlineStyle, TextAttribute::StrikethroughStyle}) {
+        if (hasLineRuns(*storage, name))
+            storage->removeAttribute(name, TextRange{0, storage->length()});
+    }
     PVNTextOnPathGlyphDrawer drawer(painter);
     const bool fitted = layoutStringOnPathYOffsetUsingLayoutHelperLayoutManagerCache(self, *storage, yOffset, &drawer,
                                                                                      layoutManager.get(), cache);
