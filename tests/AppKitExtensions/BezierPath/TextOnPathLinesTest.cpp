@@ -1,6 +1,7 @@
 #include "TextOnPath.h"
 
 #include "BezierPathTestSupport.h"
+#include "Shadow.h"
 #include "TestSupport.h"
 #include "TextOnPathTestSupport.h"
 
@@ -202,6 +203,40 @@ TEST(TextOnPathLines, CachedLinesAreStrokedAsTheyAre)
     }
     EXPECT_EQ(image.pixelColor(100, 5), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(100, 55), QColor(Qt::white)); // no line laid out anew
+}
+
+TEST(TextOnPathLines, LinesTakeTheForegroundColourAndTheShadow)
+{
+    const BezierPath path = line({10, 40}, {190, 40});
+    Shadow shadow(QColor(Qt::red), QPointF(0, -6), 0); // y up: 6 below on screen
+    const AttributedString string = text(QStringLiteral("nun"), 20,
+                                         {{TextAttribute::UnderlineStyle, 0x02 | 0x01},
+                                          {TextAttribute::ForegroundColor, QColor(Qt::green)},
+                                          {ShadowAttributeName, QVariant::fromValue(shadow)}});
+    QImage image = blank(200, 80);
+    QVariantHash cache;
+    {
+        QPainter painter(&image);
+        drawTextOnPathYOffsetLayoutManagerCache(path, painter, string, 0, nullptr, &cache);
+    }
+    const BezierPath underline = cache.value(underlinePathKey(TextRange{0, 3}, 0)).value<BezierPath>();
+    const QPointF middle = underline.bounds().center();
+    EXPECT_EQ(image.pixelColor(int(middle.x()), int(std::floor(middle.y()))), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(int(middle.x()), int(std::floor(middle.y())) + 6), QColor(Qt::red));
+    // Without any colour, black.
+    QImage plain = blank(200, 80);
+    {
+        QPainter painter(&plain);
+        drawTextOnPathYOffset(path, painter, text(QStringLiteral("nun"), 20, {{TextAttribute::UnderlineStyle, 0x03}}), 0);
+    }
+    EXPECT_EQ(plain.pixelColor(int(middle.x()), int(std::floor(middle.y()))), QColor(Qt::black));
+}
+
+TEST(TextOnPathLines, CacheKeysNameTheRangeAndTheOffset)
+{
+    EXPECT_EQ(underlinePathKey(TextRange{0, 5}, 1.5), QStringLiteral("PVNUnderlinePath_{0, 5}_1.50"));
+    EXPECT_EQ(underlineBreaksKey(TextRange{3, 12}, -4.148), QStringLiteral("PVNUnderlineBreaks_{3, 12}_-4.15"));
+    EXPECT_EQ(strikethroughPathKey(TextRange{7, 1}, 0), QStringLiteral("PVNStrikethroughPath_{7, 1}_0.00"));
 }
 
 TEST(TextOnPathLines, StrikethroughsOnlyWithTheSharedLayoutManager)

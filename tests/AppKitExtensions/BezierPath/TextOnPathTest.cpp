@@ -332,3 +332,33 @@ TEST(TextOnPath, MetricsMeasureARangeAlongThePath)
     pathPositionAndLengthForCharactersOfStringInRange(path, &untouched, nullptr, *storage, TextRange{0, 3});
     EXPECT_EQ(untouched, -1);
 }
+
+TEST(TextOnPath, ZeroWidthGlyphsAreNotPlaced)
+{
+    const BezierPath path = line({0, 0}, {300, 0});
+    Placed placed(path, text(QStringLiteral("a\u200Bb")));
+    EXPECT_TRUE(placed.fitted);
+    ASSERT_EQ(placed.layout->numberOfGlyphs(), 3);
+    ASSERT_EQ(placed.helper.placements.size(), 2u);
+    EXPECT_EQ(placed.helper.placements[0].glyph, 0);
+    EXPECT_EQ(placed.helper.placements[1].glyph, 2);
+}
+
+TEST(TextOnPath, PlainStringsTakeTheDefaultAttributes)
+{
+    const BezierPath path = line({0, 50}, {300, 50});
+    const TextAttributes defaults = textOnPathDefaultAttributes();
+    EXPECT_EQ(defaults.value(TextAttribute::Font).value<QFont>().family(), QStringLiteral("Helvetica"));
+    setTextOnPathDefaultAttributes({{TextAttribute::Font, dejaVu(30)}});
+    const QRectF big = bezierPathWithStringOnPath(path, QStringLiteral("Hi")).toPainterPath().boundingRect();
+    setTextOnPathDefaultAttributes(defaults);
+    const QRectF small = bezierPathWithStringOnPathAttributes(path, QStringLiteral("Hi"), TextAttributes{{TextAttribute::Font, dejaVu(10)}})
+                             .toPainterPath()
+                             .boundingRect();
+    EXPECT_NEAR(big.height() / small.height(), 3.0, 0.1);
+    QImage image(300, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(drawStringOnPath(path, painter, QStringLiteral("Hi")));
+    EXPECT_FALSE(drawStringOnPath(line({0, 50}, {3, 50}), painter, QStringLiteral("Hi")));
+}
