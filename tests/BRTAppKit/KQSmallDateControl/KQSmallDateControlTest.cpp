@@ -1,3 +1,4 @@
+#include "ActionRecorder.h"
 #include "KQSmallDateControl.h"
 #include "Stepper.h"
 #include "TestSupport.h"
@@ -39,15 +40,6 @@ struct Window
         const QPoint p(int(control->fieldRect(position).center().x()), control->height() - 3);
         QTest::mouseClick(control, Qt::LeftButton, {}, p);
     }
-};
-
-class ActionCounter : public QObject
-{
-    Q_OBJECT
-public:
-    int count = 0;
-public slots:
-    void dateEntered(QObject *) { ++count; }
 };
 
 QColor pixel(QWidget *widget, int x, int y)
@@ -279,9 +271,9 @@ TEST(KQSmallDateControl, disablingEndsTheEditAndReturnSendsTheAction)
     control->setEnabled(true);
     EXPECT_TRUE(stepper->isEnabled());
 
-    ActionCounter counter;
+    ActionRecorder counter;
     control->setTarget(&counter);
-    control->setAction("dateEntered");
+    control->setAction(ActionRecorder::Action);
     int lastMovement = -1;
     QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&](int movement) { lastMovement = movement; });
     w.clickField(1);
@@ -310,5 +302,3 @@ TEST(KQSmallDateControl, anUnhandledReturnReachesTheDefaultButton)
     EXPECT_EQ(control->year(), 2024);
     EXPECT_EQ(clicked, 1);
 }
-
-#include "KQSmallDateControlTest.moc"

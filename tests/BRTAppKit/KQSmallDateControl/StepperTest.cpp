@@ -1,3 +1,4 @@
+#include "ActionRecorder.h"
 #include "Stepper.h"
 #include "TestSupport.h"
 
@@ -5,20 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class ActionCounter : public QObject
-{
-    Q_OBJECT
-public:
-    int count = 0;
-    QObject *sender = nullptr;
-public slots:
-    void stepped(QObject *from)
-    {
-        ++count;
-        sender = from;
-    }
-};
 
 QPoint upArrow(const Stepper &stepper) { return QPoint(stepper.width() / 2, 3); }
 QPoint downArrow(const Stepper &stepper) { return QPoint(stepper.width() / 2, stepper.height() - 3); }
@@ -39,9 +26,9 @@ TEST(Stepper, clicksStepWithinTheLimitsAndSendTheAction)
         stepper.setMaxValue(12);
         stepper.setValueWraps(c.wraps);
         stepper.setValue(c.start);
-        ActionCounter counter;
+        ActionRecorder counter;
         stepper.setTarget(&counter);
-        stepper.setAction("stepped");
+        stepper.setAction(ActionRecorder::Action);
         stepper.show();
         QTest::mouseClick(&stepper, Qt::LeftButton, {}, c.up ? upArrow(stepper) : downArrow(stepper));
         EXPECT_EQ(stepper.value(), c.expected) << c.start << (c.up ? " up" : " down");
@@ -86,5 +73,3 @@ TEST(Stepper, aHeldArrowRepeatsUntilReleased)
     QTest::mouseClick(&stepper, Qt::LeftButton, {}, downArrow(stepper));
     EXPECT_EQ(stepper.value(), released - 1);
 }
-
-#include "StepperTest.moc"
