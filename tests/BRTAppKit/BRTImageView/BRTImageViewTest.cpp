@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
@@ -198,8 +200,17 @@ TEST(BRTImageView, okTakesThePickedFileAndSendsTheAction)
         EXPECT_TRUE(sheet->errorText().contains(QFileInfo(bad).fileName()));
         EXPECT_TRUE(sheet->image().isNull());
     }
-    ASSERT_TRUE(sheet->loadFile(good));
+    // A dropped picture file is taken.
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(good)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet, &drop);
+    EXPECT_EQ(sheet->image().size(), QSize(30, 60));
     EXPECT_TRUE(sheet->errorText().isEmpty());
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
     TestSupport::saveScreenshot(sheet->grab(), "picture-taker.png");
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     EXPECT_EQ(w.view->image().size(), QSize(30, 60));
