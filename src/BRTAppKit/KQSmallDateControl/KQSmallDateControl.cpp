@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QtMath>
 
 namespace {
@@ -29,6 +30,8 @@ KQSmallDateControl::KQSmallDateControl(QWidget *parent, const QLocale &locale)
     setFont(small);
     m_editor->setFrame(false);
     m_editor->setAlignment(Qt::AlignRight);
+    // Keys are checked one by one below; this also keeps pasted letters out.
+    m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_editor));
     m_editor->setFont(small);
     m_editor->hide();
     m_editor->installEventFilter(this);
@@ -341,7 +344,7 @@ void KQSmallDateControl::editCell(int position)
 bool KQSmallDateControl::acceptsTyping(const QString &typed) const
 {
     for (const QChar c : typed)
-        if (!c.isDigit())
+        if (c < u'0' || c > u'9')
             return false;
     const int longest = kindAt(m_selected) == Year ? 4 : 2;
     const qsizetype start = m_editor->hasSelectedText() ? m_editor->selectionStart() : m_editor->cursorPosition();

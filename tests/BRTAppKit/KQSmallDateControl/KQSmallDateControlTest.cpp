@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +131,17 @@ TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
     w.clickField(0);
     QTest::keyClicks(control->fieldEditor(), "1x57");
     EXPECT_EQ(control->fieldEditor()->text(), "15");
+    // Pasted letters are refused too.
+    QApplication::clipboard()->setText(QStringLiteral("4a"));
+    control->fieldEditor()->selectAll();
+    control->fieldEditor()->paste();
+    EXPECT_EQ(control->fieldEditor()->text(), "15");
+    QApplication::clipboard()->setText(QStringLiteral("07"));
+    control->fieldEditor()->selectAll();
+    control->fieldEditor()->paste();
+    EXPECT_EQ(control->fieldEditor()->text(), "07");
+    control->fieldEditor()->selectAll();
+    QTest::keyClicks(control->fieldEditor(), "15");
     // A click on another field takes the typed day over first.
     w.clickField(1);
     EXPECT_EQ(control->day(), 15);
