@@ -257,11 +257,15 @@ TEST(KQSmallDateControl, theStepperFollowsTheSelectedFieldAndStepsIt)
     EXPECT_EQ(stepper->maxValue(), 31);
     EXPECT_EQ(stepper->value(), 29);
 
-    // A second control keeps its own day limit.
-    KQSmallDateControl other(nullptr, QLocale(QLocale::German, QLocale::Germany));
-    other.setDate(QDate(2001, 2, 3));
-    control->setDate(QDate(2001, 3, 31));
-    EXPECT_EQ(control->day(), 31);
+    // A second control in February does not limit the day typed here.
+    auto *other = new KQSmallDateControl(&w.window, QLocale(QLocale::German, QLocale::Germany));
+    other->setDate(QDate(2001, 2, 3));
+    control->setDate(QDate(2001, 3, 1));
+    w.clickField(0);
+    QTest::keyClicks(control->fieldEditor(), "31");
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(control->date(), QDate(2001, 3, 31));
+    EXPECT_EQ(other->date(), QDate(2001, 2, 3));
 }
 
 TEST(KQSmallDateControl, disablingEndsTheEditAndReturnSendsTheAction)
