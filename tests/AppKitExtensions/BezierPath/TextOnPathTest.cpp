@@ -362,3 +362,32 @@ TEST(TextOnPath, PlainStringsTakeTheDefaultAttributes)
     EXPECT_TRUE(drawStringOnPath(path, painter, QStringLiteral("Hi")));
     EXPECT_FALSE(drawStringOnPath(line({0, 50}, {3, 50}), painter, QStringLiteral("Hi")));
 }
+
+TEST(TextOnPath, DrawnGlyphsStandOnThePathOverTheirBackground)
+{
+    // A path running right to left: the glyphs turn upside down and stand below it.
+    const BezierPath path = line({290, 60}, {10, 60});
+    const AttributedString string =
+        text(QStringLiteral("HHH"), 20, {{TextAttribute::BackgroundColor, QColor(Qt::cyan)}});
+    QImage image(300, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        EXPECT_TRUE(drawTextOnPathYOffset(path, painter, string, 0));
+    }
+    int inkAbove = 0, inkBelow = 0, background = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < 80)
+                ++(y < 60 ? inkAbove : inkBelow);
+            if (c == QColor(Qt::cyan)) {
+                ++background;
+                EXPECT_GT(x, 200) << "the text starts at the path's start, on the right";
+            }
+        }
+    }
+    EXPECT_EQ(inkAbove, 0);
+    EXPECT_GT(inkBelow, 100);
+    EXPECT_GT(background, 100);
+}
