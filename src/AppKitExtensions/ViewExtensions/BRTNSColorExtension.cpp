@@ -85,4 +85,13 @@ QImage colorImageWithSize(const QColor &self, const QSizeF &size)
     return image;
 }
 
+QColor blendedColorWithFractionOfColor(const QColor &self, float fraction, const QColor &other)
+{
+    const QColor a = self.toRgb();
+    const QColor b = other.toRgb();
+    const auto mix = [fraction](float x, float y) { return x * (1 - fraction) + y * fraction; };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
 } // namespace BRTExtension

@@ -39,4 +39,8 @@ bool isTransparent(const QColor &self);
 // a black diagonal cross.
 QImage colorImageWithSize(const QColor &self, const QSizeF &size);
 
+// The colour moved `fraction` (0 to 1) of the way towards `other`, alpha
+// included, in RGB.
+QColor blendedColorWithFractionOfColor(const QColor &self, float fraction, const QColor &other);
+
 } // namespace BRTExtension
