@@ -22,6 +22,12 @@ BRTColorLabelWidget::BRTColorLabelWidget(const QCborMap &cellCoder, QWidget *par
 
 void BRTColorLabelWidget::init()
 {
+    static const bool exposed = [] {
+        BRTBindingTable::exposeBinding(&staticMetaObject, QStringLiteral("value"));
+        BRTBindingTable::exposeBinding(&staticMetaObject, QStringLiteral("enabled"));
+        return true;
+    }();
+    Q_UNUSED(exposed);
     m_cell.setControlView(this);
     m_cell.setEnabled(isEnabled());
     setFocusPolicy(Qt::StrongFocus);
@@ -98,6 +104,15 @@ void BRTColorLabelWidget::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+// Straight into the model, without the binding's transformer.
 void BRTColorLabelWidget::pushValueToBinding()
 {
+    const std::optional<BRTBindingInfo> info = m_bindings.infoForBinding(QStringLiteral("value"));
+    if (!info)
+        return;
+    const QVariant value(colorLabelType());
+    if (info->observedObject)
+        BRTNSObject_Extension::setValueForKeyPath(info->observedObject, value, info->observedKeyPath);
+    else if (info->observedSetter)
+        info->observedSetter(info->observedKeyPath, value);
 }

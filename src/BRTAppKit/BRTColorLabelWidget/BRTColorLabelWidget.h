@@ -5,6 +5,7 @@
 // Owns its BRTColorLabelWidgetCell, which holds the value and paints.
 #pragma once
 
+#include "BRTBinding.h"
 #include "BRTColorLabelWidgetCell.h"
 
 #include <QWidget>
@@ -32,6 +33,18 @@ public:
 
     QSize sizeHint() const override { return QSize(128, 16); }
 
+    // The bindings "value" and "enabled": a model change sets the widget's
+    // property of that name.
+    void bind(const QString &binding, QObject *object, const QString &keyPath, const BRTBindingOptions &options = {})
+    {
+        m_bindings.bind(binding, object, keyPath, options);
+    }
+    void unbind(const QString &binding) { m_bindings.unbind(binding); }
+    std::optional<BRTBindingInfo> infoForBinding(const QString &binding) const
+    {
+        return m_bindings.infoForBinding(binding);
+    }
+
 signals:
     void valueChanged();
     // Sent on the press and on every drag step, as a continuous control's
@@ -54,6 +67,7 @@ private:
     void notifyIfChanged(int before);
 
     BRTColorLabelWidgetCell m_cell;
+    BRTBindingTable m_bindings{this};
     QPointF m_lastPoint;
     bool m_tracking = false;
 };
