@@ -276,16 +276,28 @@ QList<QRectF> BRTAnchoredPopUpButtonCell::arrowRectsInFrame(const QRectF &frame,
 void BRTAnchoredPopUpButtonCell::drawArrowInFrame(QPainter &painter, const QRectF &frame, bool enabled,
                                                   bool pullsDown) const
 {
-    const QImage arrow = BRTAnchoredButtonCell::tintedImage(pullDownArrow(), BRTAnchoredButtonCell::imageColor(enabled));
-    const QImage shadow = BRTAnchoredButtonCell::tintedImage(pullDownArrow(), labelShadowColor());
+    // Tinting paints over the arrow's opaque parts, so a translucent tint
+    // would darken the black artwork; the tint's alpha becomes opacity.
+    QColor tint = BRTAnchoredButtonCell::imageColor(enabled);
+    const qreal alpha = tint.alphaF();
+    tint.setAlphaF(1.0f);
+    QColor shadowTint = labelShadowColor();
+    const qreal shadowAlpha = shadowTint.alphaF();
+    shadowTint.setAlphaF(1.0f);
+    const QImage arrow = BRTAnchoredButtonCell::tintedImage(pullDownArrow(), tint);
+    const QImage shadow = BRTAnchoredButtonCell::tintedImage(pullDownArrow(), shadowTint);
     const QList<QRectF> rects = arrowRectsInFrame(frame, pullsDown);
+    painter.save();
     for (qsizetype i = 0; i < rects.size(); ++i) {
         // The second arrow of a pop-up points up.
         const QImage a = i == 0 ? arrow : arrow.mirrored(false, true);
         const QImage s = i == 0 ? shadow : shadow.mirrored(false, true);
+        painter.setOpacity(shadowAlpha * alpha);
         painter.drawImage(rects.at(i).translated(0, 1), s);
+        painter.setOpacity(alpha);
         painter.drawImage(rects.at(i), a);
     }
+    painter.restore();
 }
 
 void BRTAnchoredPopUpButtonCell::drawBorderAndBackgroundWithFrameInView(QPainter &painter, const QRectF &frame,
