@@ -2,10 +2,8 @@
 
 #include "BRTNSBezierPathExtension.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QWidget>
 
 #include <cmath>
@@ -36,9 +34,10 @@ void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QCo
     if (flip)
         position = int((horizontal ? snapped.height() : snapped.width()) - position - 1);
 
-    const float scale = float(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0);
-    const double along = float(position) / scale;
-    const double margin = float(inset) / scale;
+    // Positions count whole points: the scale factor is taken as 1 whatever
+    // the screen, so the bars keep their layout on high-density screens.
+    const double along = position;
+    const double margin = inset;
 
     QLineF line;
     if (horizontal)

@@ -68,9 +68,16 @@ BRTAnchoredButtonBar::BRTAnchoredButtonBar(const QCborMap &coder, QWidget *paren
 {
     init();
     resize(200, BottomBarHeight);
-    setResizable(KeyedArchive::decodeBoolForKey(coder, IsResizableKey));
-    setAtBottom(KeyedArchive::decodeBoolForKey(coder, IsAtBottomKey));
-    setHandleIsRightAligned(KeyedArchive::decodeBoolForKey(coder, HandleIsRightAlignedKey));
+    // A missing switch reads as off; a value of the wrong kind leaves the
+    // default of a bar made by frame.
+    const auto flag = [&](const QString &key, bool byFrame) {
+        if (!KeyedArchive::containsValueForKey(coder, key))
+            return false;
+        return KeyedArchive::decodeBoolForKey(coder, key, byFrame);
+    };
+    setResizable(flag(IsResizableKey, true));
+    setAtBottom(flag(IsAtBottomKey, true));
+    setHandleIsRightAligned(flag(HandleIsRightAlignedKey, false));
     setSelectedIndex(qint32(KeyedArchive::decodeInt64ForKey(coder, SelectedIndexKey)));
 }
 
@@ -78,6 +85,8 @@ void BRTAnchoredButtonBar::init()
 {
     setResizable(true);
     setAtBottom(true);
+    // For the resize cursor over the handle.
+    setMouseTracking(true);
 }
 
 void BRTAnchoredButtonBar::encodeWithCoder(QCborMap &coder) const
@@ -352,18 +361,23 @@ int BRTAnchoredButtonBar::adjacentDivider() const
     return divider >= 0 && divider < view->dividerCount() ? divider : -1;
 }
 
-void BRTAnchoredButtonBar::mousePressEvent(QMouseEvent *event)
+bool BRTAnchoredButtonBar::isOverDividerArea(QPointF point) const
 {
     BRTSplitView *view = splitView();
     const int divider = adjacentDivider();
-    if (event->button() == Qt::LeftButton && view && view->isVertical() && view->delegate() && divider >= 0) {
-        const QPoint inView = mapTo(view, event->position().toPoint());
-        const std::optional<QRect> area = view->delegate()->splitViewAdditionalEffectiveRectOfDividerAtIndex(view, divider);
-        if (area && area->contains(inView)) {
-            m_dragDivider = divider;
-            m_dragOffset = inView.x() - view->positionOfDivider(divider);
-            return;
-        }
+    if (!view || !view->isVertical() || !view->delegate() || divider < 0)
+        return false;
+    const std::optional<QRect> area = view->delegate()->splitViewAdditionalEffectiveRectOfDividerAtIndex(view, divider);
+    return area && area->contains(mapTo(view, point.toPoint()));
+}
+
+void BRTAnchoredButtonBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isOverDividerArea(event->position())) {
+        BRTSplitView *view = splitView();
+        m_dragDivider = adjacentDivider();
+        m_dragOffset = mapTo(view, event->position().toPoint()).x() - view->positionOfDivider(m_dragDivider);
+        return;
     }
     QWidget::mousePressEvent(event);
 }
@@ -372,6 +386,10 @@ void BRTAnchoredButtonBar::mouseMoveEvent(QMouseEvent *event)
 {
     BRTSplitView *view = splitView();
     if (m_dragDivider < 0 || !view) {
+        if (isOverDividerArea(event->position()))
+            setCursor(Qt::SplitHCursor);
+        else
+            unsetCursor();
         QWidget::mouseMoveEvent(event);
         return;
     }

@@ -28,7 +28,8 @@ public:
     // Resizable, at the bottom.
     explicit BRTAnchoredButtonBar(QWidget *parent = nullptr);
     explicit BRTAnchoredButtonBar(const QRect &frame, QWidget *parent = nullptr);
-    // The four settings through their setters, the style index last.
+    // The four settings through their setters, the style index last. A
+    // missing switch is off; one of the wrong kind keeps its default.
     explicit BRTAnchoredButtonBar(const QCborMap &coder, QWidget *parent = nullptr);
     void encodeWithCoder(QCborMap &coder) const;
 
@@ -102,6 +103,8 @@ private:
     void viewDidMoveToSuperview();
     // The divider next to the bar's pane, or -1.
     int adjacentDivider() const;
+    // Whether `point` lies in the area from which the divider can be dragged.
+    bool isOverDividerArea(QPointF point) const;
     QRectF handleRect() const;
 
     bool m_isResizable = true;

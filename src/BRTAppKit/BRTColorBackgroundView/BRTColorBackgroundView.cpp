@@ -53,8 +53,12 @@ BRTColorBackgroundView::BRTColorBackgroundView(const QRect &frame, QWidget *pare
 }
 
 BRTColorBackgroundView::BRTColorBackgroundView(const QCborMap &coder, QWidget *parent)
-    : QWidget(parent), m_backgroundColor(KeyedArchive::decodeColorForKey(coder, ColorKey))
+    : BRTColorBackgroundView(parent)
 {
+    // No colour in the archive: none; a malformed one: the default.
+    const QColor color = KeyedArchive::decodeColorForKey(coder, ColorKey);
+    if (color.isValid() || !KeyedArchive::containsValueForKey(coder, ColorKey))
+        m_backgroundColor = color;
     const std::optional<qint64> version = ArchiveClassVersions::versionForClassName(coder, OlderClassName);
     if (!version || quint64(*version) >= 2)
         m_blended = KeyedArchive::decodeBoolForKey(coder, BlendedKey);

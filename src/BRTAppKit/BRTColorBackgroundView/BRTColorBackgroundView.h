@@ -22,7 +22,8 @@ public:
     // Grey 0.8, not blended.
     explicit BRTColorBackgroundView(QWidget *parent = nullptr);
     explicit BRTColorBackgroundView(const QRect &frame, QWidget *parent = nullptr);
-    // The colour from "_bgColor" (invalid when missing) and the flag from
+    // The colour from "_bgColor" (none when missing, the default grey when
+    // malformed) and the flag from
     // "_blended", except when the archive records a version below 2 for the
     // view's older class name, whose archives held no flag to read.
     explicit BRTColorBackgroundView(const QCborMap &coder, QWidget *parent = nullptr);

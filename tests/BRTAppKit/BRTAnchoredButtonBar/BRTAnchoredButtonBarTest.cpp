@@ -129,6 +129,13 @@ TEST(AnchoredButtonBarTest, SettersArchiveAndLastStyle)
     EXPECT_FALSE(decoded.isResizable());
     EXPECT_TRUE(decoded.isAtBottom());
 
+    QCborMap malformed;
+    malformed.insert(QStringLiteral("BRTABBIsResizable"), QStringLiteral("yes"));
+    malformed.insert(QStringLiteral("BRTABBSelectedIndex"), 99);
+    const BRTAnchoredButtonBar fromMalformed(malformed);
+    EXPECT_TRUE(fromMalformed.isResizable());
+    EXPECT_FALSE(fromMalformed.isAtBottom());
+
     bar.setSelectedIndex(7);
     bar.setHandleIsRightAligned(true);
     QCborMap written;

@@ -241,6 +241,13 @@ TEST(ColorBackgroundViewTest, ArchiveKeepsColourAndFlag)
     ArchiveClassVersions::setVersionForClassName(coder, QStringLiteral("PVNColorBackgroundView"), 2);
     EXPECT_TRUE(BRTColorBackgroundView(coder).blended());
 
+    QCborMap malformed;
+    malformed.insert(QStringLiteral("_bgColor"), QStringLiteral("red"));
+    malformed.insert(QStringLiteral("_blended"), 3);
+    const BRTColorBackgroundView fromMalformed(malformed);
+    EXPECT_EQ(fromMalformed.backgroundColor(), BRTColorBackgroundView().backgroundColor());
+    EXPECT_FALSE(fromMalformed.blended());
+
     const BRTColorBackgroundView empty{QCborMap()};
     EXPECT_FALSE(empty.backgroundColor().isValid());
     EXPECT_FALSE(empty.blended());
