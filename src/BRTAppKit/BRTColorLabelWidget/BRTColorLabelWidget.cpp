@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 BRTColorLabelWidget::BRTColorLabelWidget(QWidget *parent) : QWidget(parent)
 {
@@ -58,6 +60,11 @@ void BRTColorLabelWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_cell.drawInteriorWithFrameInView(painter, QRectF(rect()), this);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 void BRTColorLabelWidget::trackTo(QPointF point)

@@ -122,16 +122,13 @@ void BRTTBorderedView::isActiveModelChanged()
 
 // --- Window and subviews ---
 
-void BRTTBorderedView::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ActivationChange)
-        update();
-    QWidget::changeEvent(event);
-}
-
 bool BRTTBorderedView::event(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        update();
+        break;
     case QEvent::ChildAdded:
     case QEvent::ChildPolished:
     case QEvent::Polish:

@@ -66,11 +66,23 @@ TEST(TBorderedViewTest, FollowsTheWindowsActivationWhenAsked)
     other.show();
     QApplication::setActiveWindow(&scene.window);
     EXPECT_EQ(scene.view->stateMask(), 0u);
+    // Each switch reaches the view, which repaints.
+    struct ActivationCounter : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate;
+            return false;
+        }
+    } counter;
+    scene.view->installEventFilter(&counter);
     // The gray bar (0.678 along the bottom) while active, the light gray bar
     // (0.821) while another window is active.
     EXPECT_NEAR(scene.picture().pixelColor(60, 29).red(), grey(0.678), 3);
     QApplication::setActiveWindow(&other);
     EXPECT_EQ(scene.view->stateMask(), ThemeState::WindowInactive);
+    EXPECT_GE(counter.count, 1);
     EXPECT_NEAR(scene.picture().pixelColor(60, 29).red(), grey(0.821), 3);
     scene.view->setRespectWindowState(false);
     EXPECT_EQ(scene.view->stateMask(), 0u);
