@@ -81,6 +81,12 @@ BRTAnchoredButtonBar::BRTAnchoredButtonBar(const QCborMap &coder, QWidget *paren
     setSelectedIndex(qint32(KeyedArchive::decodeInt64ForKey(coder, SelectedIndexKey)));
 }
 
+BRTAnchoredButtonBar::~BRTAnchoredButtonBar()
+{
+    if (m_delegatedSplitView && m_delegatedSplitView->delegate() == this)
+        m_delegatedSplitView->setDelegate(nullptr);
+}
+
 void BRTAnchoredButtonBar::init()
 {
     setResizable(true);
@@ -161,8 +167,10 @@ void BRTAnchoredButtonBar::awakeFromNib()
     // The bar joins its split view's pane only once the window is built.
     viewDidMoveToSuperview();
     BRTSplitView *view = splitView();
-    if (view && view->isVertical() && m_isResizable)
+    if (view && view->isVertical() && m_isResizable) {
         view->setDelegate(this);
+        m_delegatedSplitView = view;
+    }
     BRTNSViewExtension::bwBringToFront(*this);
 }
 

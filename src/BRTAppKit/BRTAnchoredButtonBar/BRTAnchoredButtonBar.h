@@ -16,6 +16,7 @@
 #include "Gradient.h"
 
 #include <QCborMap>
+#include <QPointer>
 #include <QWidget>
 
 class BRTSplitView;
@@ -31,6 +32,8 @@ public:
     // The four settings through their setters, the style index last. A
     // missing switch is off; one of the wrong kind keeps its default.
     explicit BRTAnchoredButtonBar(const QCborMap &coder, QWidget *parent = nullptr);
+    // A split view whose delegate the bar still is lets go of it.
+    ~BRTAnchoredButtonBar() override;
     void encodeWithCoder(QCborMap &coder) const;
 
     // Takes over the enclosing side-by-side split view's delegate when the
@@ -112,6 +115,7 @@ private:
     bool m_handleIsRightAligned = false;
     qint32 m_selectedIndex = 0;
     BRTSplitViewDelegate *m_splitViewDelegate = nullptr;
+    QPointer<BRTSplitView> m_delegatedSplitView;
     bool m_awake = false;
     int m_dragDivider = -1;
     int m_dragOffset = 0;

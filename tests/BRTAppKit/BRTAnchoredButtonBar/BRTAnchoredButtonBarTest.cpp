@@ -217,6 +217,11 @@ TEST(AnchoredButtonBarTest, HandleDragsTheDivider)
     QTest::mouseMove(left, QPoint(80, 12));
     QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(80, 12));
     EXPECT_EQ(scene.split.positionOfDivider(0), after);
+
+    // A bar taken away leaves no delegate behind.
+    delete left;
+    EXPECT_EQ(scene.split.delegate(), nullptr);
+    scene.split.resize(500, 200);
 }
 
 TEST(AnchoredButtonBarTest, NoTakeOverWhenFixedOrStacked)
