@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -39,6 +40,21 @@ inline double bestMilliseconds(const std::function<void()> &work, int runs = 20)
         clock.start();
         work();
         best = std::min(best, clock.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The same in CPU time of this thread, so that a machine busy with other
+// work does not inflate the figures.
+inline double bestThreadCpuMilliseconds(const std::function<void()> &work, int runs = 20)
+{
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        best = std::min(best, (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
     }
     return best;
 }

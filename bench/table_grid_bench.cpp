@@ -21,21 +21,6 @@
 
 namespace {
 
-// The best of 20 runs in CPU time of this thread, so that a machine busy
-// with other work does not inflate the figures.
-double bestMilliseconds(const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int run = 0; run < 20; ++run) {
-        timespec start{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        best = std::min(best, (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
-    }
-    return best;
-}
-
 struct ComputedDataSource : BRTTableGridDataSource
 {
     bool respondsToNumberOfColumnsInTableGrid() const override { return true; }
@@ -83,30 +68,30 @@ int main(int argc, char **argv)
         grid.render(&painter);
     };
 
-    std::printf("reload: %.2f ms\n", bestMilliseconds([&] { grid.reloadData(); }));
+    std::printf("reload: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] { grid.reloadData(); }));
     QScrollBar *vertical = grid.contentView()->verticalScrollBar();
     const struct { const char *name; int value; } places[] = {
         {"top", 0}, {"middle", vertical->maximum() / 2}, {"last row", vertical->maximum()}};
     for (const auto &place : places) {
         vertical->setValue(place.value);
-        std::printf("full repaint at the %s: %.2f ms\n", place.name, bestMilliseconds(repaint));
+        std::printf("full repaint at the %s: %.2f ms\n", place.name, BenchSupport::bestThreadCpuMilliseconds(repaint));
     }
     vertical->setValue(vertical->maximum() / 3);
-    std::printf("page down with repaint: %.2f ms\n", bestMilliseconds([&] {
+    std::printf("page down with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
                     vertical->setValue(vertical->value() + vertical->pageStep());
                     repaint();
                 }));
     vertical->setValue(0);
-    std::printf("click with repaint: %.2f ms\n", bestMilliseconds([&] {
+    std::printf("click with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
                     press(grid, 3, 4, {});
                     repaint();
                 }));
-    std::printf("shift-click to (999, 99999) with repaint: %.2f ms\n", bestMilliseconds([&] {
+    std::printf("shift-click to (999, 99999) with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
                     press(grid, 3, 4, {});
                     press(grid, 999, 99999, Qt::ShiftModifier);
                     repaint();
                 }));
-    std::printf("select all with repaint: %.2f ms\n", bestMilliseconds([&] {
+    std::printf("select all with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
                     grid.selectAll();
                     repaint();
                 }));

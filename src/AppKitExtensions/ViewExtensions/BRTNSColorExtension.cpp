@@ -2,10 +2,8 @@
 
 #include "BRTNSBezierPathExtension.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QWidget>
 
 #include <cmath>
@@ -36,9 +34,10 @@ void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QCo
     if (flip)
         position = int((horizontal ? snapped.height() : snapped.width()) - position - 1);
 
-    const float scale = float(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0);
-    const double along = float(position) / scale;
-    const double margin = float(inset) / scale;
+    // Positions count whole points: the scale factor is taken as 1 whatever
+    // the screen, so the bars keep their layout on high-density screens.
+    const double along = position;
+    const double margin = inset;
 
     QLineF line;
     if (horizontal)
@@ -83,6 +82,15 @@ QImage colorImageWithSize(const QColor &self, const QSizeF &size)
     // so this rect frames the picture inside its edges.
     painter.drawRect(area.adjusted(0, 0, -1, -1));
     return image;
+}
+
+QColor blendedColorWithFractionOfColor(const QColor &self, float fraction, const QColor &other)
+{
+    const QColor a = self.toRgb();
+    const QColor b = other.toRgb();
+    const auto mix = [fraction](float x, float y) { return x * (1 - fraction) + y * fraction; };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
 }
 
 } // namespace BRTExtension

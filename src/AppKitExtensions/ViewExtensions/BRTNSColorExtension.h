@@ -20,7 +20,8 @@ QColor disabledColor(const QColor &self);
 // Strokes a line one device pixel thick in the colour along `rect` of `view`
 // (horizontal: `position` pixels down from its top edge, or up from its
 // bottom edge with `flip`; vertical: across from its left or right edge),
-// leaving `inset` pixels free at both ends. `painter` paints on `view`; a
+// leaving `inset` pixels free at both ends. Positions and insets are whole
+// points taken at a scale factor of 1. `painter` paints on `view`; a
 // null view counts as the empty rectangle at the origin.
 void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QColor &self, QPainter &painter,
                                                                        int position, int inset, const QRectF &rect,
@@ -38,5 +39,9 @@ bool isTransparent(const QColor &self);
 // one-point border inside its edges; a fully transparent colour also gets
 // a black diagonal cross.
 QImage colorImageWithSize(const QColor &self, const QSizeF &size);
+
+// The colour moved `fraction` (0 to 1) of the way towards `other`, alpha
+// included, in RGB.
+QColor blendedColorWithFractionOfColor(const QColor &self, float fraction, const QColor &other);
 
 } // namespace BRTExtension

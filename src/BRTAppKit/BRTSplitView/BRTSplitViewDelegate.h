@@ -25,6 +25,16 @@ public:
     virtual bool splitViewResizeSubviewsWithOldSize(BRTSplitView *, QSize) { return false; }
     virtual std::optional<QRect> splitViewAdditionalEffectiveRectOfDividerAtIndex(BRTSplitView *, int) { return {}; }
     virtual std::optional<bool> splitViewShouldAdjustSizeOfSubview(BRTSplitView *, QWidget *) { return {}; }
+    // Asked by delegates that pass questions on (the anchored button bar).
+    virtual std::optional<bool> splitViewShouldCollapseSubviewForDoubleClickOnDividerAtIndex(BRTSplitView *, QWidget *,
+                                                                                             int)
+    {
+        return {};
+    }
+    virtual std::optional<QRect> splitViewEffectiveRectForDrawnRectOfDividerAtIndex(BRTSplitView *, QRect, QRect, int)
+    {
+        return {};
+    }
 };
 
 // A pane whose size along its split can be read and changed, as the pane

@@ -11,6 +11,8 @@
 class BRTTButton : public QPushButton
 {
     Q_OBJECT
+    // The cell's background style (0 light, 1 dark), as containers hand it down.
+    Q_PROPERTY(int backgroundStyle READ backgroundStyle WRITE setBackgroundStyle)
 
 public:
     explicit BRTTButton(QWidget *parent = nullptr);
@@ -20,6 +22,12 @@ public:
 
     BRTTButtonCell &cell() { return m_cell; }
     const BRTTButtonCell &cell() const { return m_cell; }
+    int backgroundStyle() const { return int(m_cell.backgroundStyle()); }
+    void setBackgroundStyle(int style)
+    {
+        m_cell.setBackgroundStyle(BackgroundStyle(style));
+        update();
+    }
 
     // Forwarded to the cell.
     void setThemeKey(const QString &key) { m_cell.setThemeKey(key); }

@@ -10,6 +10,8 @@
 class BRTTSegmentedControl : public QWidget
 {
     Q_OBJECT
+    // The cell's background style (0 light, 1 dark), as containers hand it down.
+    Q_PROPERTY(int backgroundStyle READ backgroundStyle WRITE setBackgroundStyle)
 
 public:
     explicit BRTTSegmentedControl(QWidget *parent = nullptr);
@@ -17,6 +19,12 @@ public:
 
     BRTTSegmentedCell &cell() { return m_cell; }
     const BRTTSegmentedCell &cell() const { return m_cell; }
+    int backgroundStyle() const { return int(m_cell.backgroundStyle()); }
+    void setBackgroundStyle(int style)
+    {
+        m_cell.setBackgroundStyle(BackgroundStyle(style));
+        update();
+    }
 
     void setThemeKey(const QString &key) { m_cell.setThemeKey(key); }
     QRectF rectForSegment(qsizetype index) const { return m_cell.rectForSegmentInFrame(index, QRectF(rect())); }

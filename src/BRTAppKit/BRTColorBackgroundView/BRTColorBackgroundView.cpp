@@ -1,0 +1,126 @@
+#include "BRTColorBackgroundView.h"
+
+#include "BRTNSColorExtension.h"
+#include "KeyedArchive.h"
+
+#include <QCborValue>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QString ColorKey = QStringLiteral("_bgColor");
+const QString BlendedKey = QStringLiteral("_blended");
+const QString ClassVersionsKey = QStringLiteral("$classVersions");
+// Archives of the view's earlier name record their version under it.
+const QString OlderClassName = QStringLiteral("PVNColorBackgroundView");
+
+QColor blendedWithWhite(const QColor &color, float fraction)
+{
+    return BRTExtension::blendedColorWithFractionOfColor(color, fraction, Qt::white);
+}
+
+} // namespace
+
+namespace ArchiveClassVersions {
+
+std::optional<qint64> versionForClassName(const QCborMap &coder, const QString &className)
+{
+    const QCborValue value = coder.value(ClassVersionsKey).toMap().value(className);
+    if (!value.isInteger())
+        return std::nullopt;
+    return value.toInteger();
+}
+
+void setVersionForClassName(QCborMap &coder, const QString &className, qint64 version)
+{
+    QCborMap versions = coder.value(ClassVersionsKey).toMap();
+    versions.insert(className, version);
+    coder.insert(ClassVersionsKey, versions);
+}
+
+} // namespace ArchiveClassVersions
+
+BRTColorBackgroundView::BRTColorBackgroundView(QWidget *parent)
+    : QWidget(parent), m_backgroundColor(QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f))
+{
+}
+
+BRTColorBackgroundView::BRTColorBackgroundView(const QRect &frame, QWidget *parent) : BRTColorBackgroundView(parent)
+{
+    setGeometry(frame);
+}
+
+BRTColorBackgroundView::BRTColorBackgroundView(const QCborMap &coder, QWidget *parent)
+    : BRTColorBackgroundView(parent)
+{
+    // No colour in the archive: none; a malformed one: the default.
+    const QColor color = KeyedArchive::decodeColorForKey(coder, ColorKey);
+    if (color.isValid() || !KeyedArchive::containsValueForKey(coder, ColorKey))
+        m_backgroundColor = color;
+    const std::optional<qint64> version = ArchiveClassVersions::versionForClassName(coder, OlderClassName);
+    if (!version || quint64(*version) >= 2)
+        m_blended = KeyedArchive::decodeBoolForKey(coder, BlendedKey);
+}
+
+void BRTColorBackgroundView::encodeWithCoder(QCborMap &coder) const
+{
+    KeyedArchive::encodeColorForKey(coder, ColorKey, m_backgroundColor);
+    KeyedArchive::encodeBoolForKey(coder, BlendedKey, m_blended);
+}
+
+void BRTColorBackgroundView::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void BRTColorBackgroundView::setBlended(bool blended)
+{
+    m_blended = blended;
+    update();
+}
+
+QList<QColor> BRTColorBackgroundView::steppedGradientColors(const QColor &start, const QColor &end, qreal height)
+{
+    const int n = int(std::trunc(height));
+    QList<QColor> rows;
+    if (n <= 0)
+        return rows;
+    const QColor a = start.toRgb();
+    const QColor b = end.toRgb();
+    float running[4] = {a.redF(), a.greenF(), a.blueF(), a.alphaF()};
+    const float target[4] = {b.redF(), b.greenF(), b.blueF(), b.alphaF()};
+    float step[4];
+    for (int c = 0; c < 4; ++c)
+        step[c] = float((double(target[c]) - double(running[c])) / n);
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        rows.append(QColor::fromRgbF(running[0], running[1], running[2], running[3]));
+        for (int c = 0; c < 4; ++c)
+            running[c] += step[c];
+    }
+    return rows;
+}
+
+void BRTColorBackgroundView::drawRectWithGradientFromTo(QPainter &painter, const QRectF &rect, const QColor &start,
+                                                        const QColor &end)
+{
+    const QList<QColor> rows = steppedGradientColors(start, end, rect.height());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        painter.fillRect(QRectF(rect.x(), rect.bottom() - i - 1, rect.width(), 1), rows.at(i));
+}
+
+void BRTColorBackgroundView::paintEvent(QPaintEvent *)
+{
+    if (!m_backgroundColor.isValid())
+        return;
+    QPainter painter(this);
+    if (!m_blended) {
+        painter.fillRect(rect(), m_backgroundColor);
+        return;
+    }
+    drawRectWithGradientFromTo(painter, QRectF(rect()), blendedWithWhite(m_backgroundColor, 0.01f),
+                               blendedWithWhite(m_backgroundColor, 0.6f));
+}

@@ -1,0 +1,125 @@
+#include "BRTColorLabelWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+BRTColorLabelWidget::BRTColorLabelWidget(QWidget *parent) : QWidget(parent)
+{
+    init();
+}
+
+BRTColorLabelWidget::BRTColorLabelWidget(const QRect &frame, QWidget *parent) : QWidget(parent)
+{
+    init();
+    setGeometry(frame);
+}
+
+BRTColorLabelWidget::BRTColorLabelWidget(const QCborMap &cellCoder, QWidget *parent)
+    : QWidget(parent), m_cell(cellCoder)
+{
+    init();
+}
+
+void BRTColorLabelWidget::init()
+{
+    static const bool exposed = [] {
+        BRTBindingTable::exposeBinding(&staticMetaObject, QStringLiteral("value"));
+        BRTBindingTable::exposeBinding(&staticMetaObject, QStringLiteral("enabled"));
+        return true;
+    }();
+    Q_UNUSED(exposed);
+    m_cell.setControlView(this);
+    m_cell.setEnabled(isEnabled());
+    setFocusPolicy(Qt::StrongFocus);
+    resize(sizeHint());
+}
+
+void BRTColorLabelWidget::setColorLabelType(int type)
+{
+    const int before = colorLabelType();
+    m_cell.setColorLabelType(type);
+    notifyIfChanged(before);
+}
+
+void BRTColorLabelWidget::setValue(const QVariant &value)
+{
+    const int before = colorLabelType();
+    m_cell.setObjectValue(value);
+    notifyIfChanged(before);
+}
+
+void BRTColorLabelWidget::notifyIfChanged(int before)
+{
+    if (colorLabelType() != before)
+        emit valueChanged();
+}
+
+void BRTColorLabelWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_cell.drawInteriorWithFrameInView(painter, QRectF(rect()), this);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void BRTColorLabelWidget::trackTo(QPointF point)
+{
+    m_lastPoint = point;
+    setColorLabelType(qMax(0, BRTColorLabelWidgetCell::typeAtPoint(point)));
+    pushValueToBinding();
+}
+
+void BRTColorLabelWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_tracking = true;
+    trackTo(event->position());
+    emit action();
+}
+
+void BRTColorLabelWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_tracking || event->position() == m_lastPoint)
+        return;
+    trackTo(event->position());
+    emit action();
+}
+
+void BRTColorLabelWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_tracking || event->button() != Qt::LeftButton)
+        return;
+    m_tracking = false;
+    if (event->position() != m_lastPoint)
+        trackTo(event->position());
+}
+
+void BRTColorLabelWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        m_cell.setEnabled(isEnabled());
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+// Straight into the model, without the binding's transformer.
+void BRTColorLabelWidget::pushValueToBinding()
+{
+    const std::optional<BRTBindingInfo> info = m_bindings.infoForBinding(QStringLiteral("value"));
+    if (!info)
+        return;
+    const QVariant value(colorLabelType());
+    if (info->observedObject)
+        BRTNSObject_Extension::setValueForKeyPath(info->observedObject, value, info->observedKeyPath);
+    else if (info->observedSetter)
+        info->observedSetter(info->observedKeyPath, value);
+}

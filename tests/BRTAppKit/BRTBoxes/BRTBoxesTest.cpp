@@ -1,0 +1,257 @@
+#include "BRTBaseView.h"
+#include "BRTColorBackgroundView.h"
+#include "BRTRoundedBox.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// --- Base view ---
+
+QImage circleIcon(int size)
+{
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(200, 60, 40));
+    return icon;
+}
+
+TEST(BaseViewTest, DefaultsAndTextRules)
+{
+    BRTBaseView view(QRect(0, 0, 400, 300));
+    EXPECT_EQ(view.text(), QStringLiteral("No Content"));
+    EXPECT_TRUE(view.hasGradient());
+    EXPECT_TRUE(view.hasTopLine() && view.hasBottomLine() && view.hasLeftLine() && view.hasRightLine());
+    EXPECT_EQ(view.textBoxWidth(), 180);
+    EXPECT_TRUE(view.preventDrawingWithSubviews());
+    EXPECT_FALSE(view.hasIcon());
+
+    view.setText(QString());
+    EXPECT_FALSE(view.hasText());
+    EXPECT_TRUE(view.text().isEmpty());
+    EXPECT_FALSE(view.text().isNull());
+
+    // An equal text keeps the old attributes; a new one takes those of its
+    // first character.
+    view.setText(QStringLiteral("Empty"));
+    const TextAttributes before = view.textBoxAttributes();
+    AttributedString same(QStringLiteral("Empty"), {{TextAttribute::ForegroundColor, QColor(Qt::red)}});
+    view.setAttributedText(same);
+    EXPECT_EQ(view.textBoxAttributes(), before);
+    AttributedString other(QStringLiteral("Other"), {{TextAttribute::ForegroundColor, QColor(Qt::red)}});
+    view.setAttributedText(other);
+    EXPECT_EQ(view.text(), QStringLiteral("Other"));
+    EXPECT_EQ(view.textBoxAttributes().value(TextAttribute::ForegroundColor), QVariant(QColor(Qt::red)));
+}
+
+TEST(BaseViewTest, IconAndTextPositions)
+{
+    BRTBaseView view(QRect(0, 0, 400, 300));
+    view.setIcon(circleIcon(64));
+    // y up: the icon's lower-left corner at (168, 128), the text box's top
+    // 10 points below the icon.
+    EXPECT_EQ(view.iconOrigin(QSizeF(400, 300)), QPointF(168, 128));
+    const QRectF box = view.textBoxRectForSize(QSizeF(400, 300));
+    EXPECT_DOUBLE_EQ(box.y() + box.height(), 128 - 10);
+    EXPECT_DOUBLE_EQ(box.x(), (400 - box.width()) / 2);
+
+    // A text wider than the box wraps into several lines.
+    view.setText(QStringLiteral("Nothing is selected in the list on the left of this window"));
+    const QRectF wrapped = view.calculatedTextBoxRect();
+    EXPECT_LE(wrapped.width(), 180);
+    EXPECT_GT(wrapped.height(), 2 * QFontMetricsF(BRTBaseView::textFont()).height() - 1);
+
+    // The icon alone is centred without its offset.
+    view.setText(QString());
+    EXPECT_EQ(view.iconOrigin(QSizeF(400, 300)), QPointF(168, 118));
+}
+
+TEST(BaseViewTest, DrawsAndHidesItsPlaceholder)
+{
+    BRTBaseView view(QRect(0, 0, 400, 300));
+    const QImage bare = view.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(bare), QStringLiteral("base-view-text.png"));
+    // Grey text in the middle band, its white copy one row lower somewhere.
+    bool grey = false;
+    for (int y = 130; y < 170 && !grey; ++y)
+        for (int x = 130; x < 270 && !grey; ++x)
+            grey = bare.pixelColor(x, y).red() < 150;
+    EXPECT_TRUE(grey);
+
+    BRTBaseView withIcon(circleIcon(64), QStringLiteral("No Content"));
+    withIcon.setGeometry(0, 0, 400, 300);
+    const QImage icon = withIcon.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(icon), QStringLiteral("base-view-icon.png"));
+    // The icon's top-left pixel at (168, 300 - 128 - 64).
+    EXPECT_EQ(icon.pixelColor(170, 110), QColor(200, 60, 40));
+    EXPECT_NE(icon.pixelColor(170, 106), QColor(200, 60, 40));
+
+    // A subview hides icon and text; the gradient stays.
+    auto *child = new QWidget(&withIcon);
+    child->setGeometry(0, 0, 1, 1);
+    const QImage hidden = withIcon.grab().toImage();
+    EXPECT_NE(hidden.pixelColor(170, 110), QColor(200, 60, 40));
+    withIcon.setPreventDrawingWithSubviews(false);
+    EXPECT_EQ(withIcon.grab().toImage().pixelColor(170, 110), QColor(200, 60, 40));
+}
+
+TEST(BaseViewTest, SlideInFrames)
+{
+    QWidget parent;
+    BRTBaseView view(QRect(10, 20, 300, 200), &parent);
+    QWidget child;
+    child.resize(50, 40);
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Right), QRectF(310, 0, 50, 40));
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Left), QRectF(-290, 0, 50, 40));
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Top), QRectF(0, -180, 50, 40));
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Bottom), QRectF(0, 220, 50, 40));
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, 9), QRectF(0, 0, 50, 40));
+    bool called = false;
+    view.pushChildViewWithAnimationEffectUsingCompletionHandler(&child, 3, [&] { called = true; });
+    view.popChildViewWithAnimationEffectUsingCompletionHandler(3, [&] { called = true; });
+    EXPECT_FALSE(called);
+}
+
+// --- Rounded box ---
+
+TEST(RoundedBoxTest, OutlineAndTitleGeometry)
+{
+    BRTRoundedBox box(QRect(0, 0, 200, 100));
+    box.setTitle(QStringLiteral("Files"));
+    const QRectF r = box.outlineRect(QSizeF(200, 100));
+    EXPECT_EQ(r, QRectF(1.5, 1.5, 198, 98));
+    const BezierPath outline = BRTRoundedBox::outlinePathWithinRect(r);
+    EXPECT_EQ(outline.bounds(), QRectF(1, 1, 198, 98));
+
+    const QRectF tr = box.titleRect(QSizeF(200, 100));
+    EXPECT_EQ(tr.x(), 6);
+    const BezierPath tab = box.titlePathWithinRectCornerRadiusTitleRect(r, 4, tr);
+    // From x 1 to trunc(TR.w + 10); the tab's bottom leaves the title in the
+    // middle of its height.
+    const QRectF bounds = tab.bounds();
+    EXPECT_EQ(bounds.left(), 1);
+    EXPECT_EQ(bounds.right(), std::trunc(1 + tr.width() + 2 * (tr.x() - r.x())));
+    EXPECT_EQ(bounds.bottom(), 99);
+    EXPECT_EQ(bounds.top(), std::trunc(tr.y() - (99 - (tr.y() + tr.height()))));
+
+    // A long title (or the setting) makes a full bar.
+    box.setTitle(QString(60, u'W'));
+    const QRectF longTitle = box.titleRect(QSizeF(200, 100));
+    EXPECT_EQ(longTitle.width(), 200 - 12);
+    EXPECT_EQ(box.titlePathWithinRectCornerRadiusTitleRect(r, 4, longTitle).bounds().right(), r.x() + r.width());
+    box.setTitle(QStringLiteral("Files"));
+    box.setDrawsFullTitleBar(true);
+    EXPECT_EQ(box.titlePathWithinRectCornerRadiusTitleRect(r, 4, tr).bounds().right(), r.x() + r.width());
+}
+
+TEST(RoundedBoxTest, Pictures)
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window.setPalette(palette);
+    window.resize(640, 110);
+    auto *shortTitle = new BRTRoundedBox(QRect(5, 5, 200, 100), &window);
+    shortTitle->setTitle(QStringLiteral("Files"));
+    auto *longTitle = new BRTRoundedBox(QRect(215, 5, 200, 100), &window);
+    longTitle->setTitle(QStringLiteral("A title far too long to fit into a tab of this box"));
+    auto *selected = new BRTRoundedBox(QRect(425, 5, 200, 100), &window);
+    selected->setTitle(QStringLiteral("Selected"));
+    selected->setSelected(true);
+    new QLabel(QStringLiteral("Content"), selected->contentView());
+    TestSupport::saveWindowScreenshot(&window, QStringLiteral("rounded-boxes.png"));
+
+    const QImage picture = shortTitle->grab().toImage();
+    const QColor face = picture.pixelColor(100, 60);
+    EXPECT_NEAR(face.red(), 230, 2);
+    // The grey border on the left edge; the tab in the border colour.
+    EXPECT_LT(picture.pixelColor(1, 60).red(), 180);
+    EXPECT_LT(picture.pixelColor(10, 4).red(), 180);
+    // Right of the short tab, the face.
+    EXPECT_NEAR(picture.pixelColor(150, 8).red(), 230, 2);
+    // The long title's bar runs across the whole top.
+    EXPECT_LT(longTitle->grab().toImage().pixelColor(190, 8).red(), 180);
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(selected->grab().toImage().pixelColor(10, 3).rgb() == highlight.rgb()
+                  || selected->grab().toImage().pixelColor(1, 60).rgb() == highlight.rgb(),
+              true);
+}
+
+// --- Colour background view ---
+
+TEST(ColorBackgroundViewTest, SteppedRows)
+{
+    const QColor start = QColor::fromRgbF(0.802f, 0.802f, 0.802f);
+    const QColor end = QColor::fromRgbF(0.92f, 0.92f, 0.92f);
+    const QList<QColor> rows = BRTColorBackgroundView::steppedGradientColors(start, end, 100);
+    ASSERT_EQ(rows.size(), 100);
+    // The running value in single precision, one step per row.
+    float running = start.redF();
+    const float step = float((double(end.redF()) - double(running)) / 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_NEAR(rows[i].redF(), running, 1.0 / 65535) << i; // QColor keeps 16 bits
+        running += step;
+    }
+    EXPECT_LT(rows.last().redF(), end.redF());
+    EXPECT_TRUE(BRTColorBackgroundView::steppedGradientColors(start, end, 0.5).isEmpty());
+    EXPECT_EQ(BRTColorBackgroundView::steppedGradientColors(start, end, 10.7).size(), 10);
+}
+
+TEST(ColorBackgroundViewTest, BlendedPicture)
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    window.setPalette(palette);
+    window.resize(120, 120);
+    auto *view = new BRTColorBackgroundView(QRect(10, 10, 100, 100), &window);
+    view->setBlended(true);
+    TestSupport::saveWindowScreenshot(&window, QStringLiteral("color-background-blended.png"));
+    const QImage picture = view->grab().toImage();
+    // Grey 0.8 lightened by 1 % at the bottom row, by almost 60 % at the top.
+    EXPECT_NEAR(picture.pixelColor(50, 99).red(), std::lround((0.8 * 0.99 + 0.01) * 255), 1);
+    EXPECT_NEAR(picture.pixelColor(50, 0).red(), std::lround((0.8 * 0.4 + 0.6) * 255), 2);
+    EXPECT_GT(picture.pixelColor(50, 0).red(), picture.pixelColor(50, 50).red());
+
+    view->setBlended(false);
+    EXPECT_EQ(view->grab().toImage().pixelColor(50, 0).red(), std::lround(0.8 * 255));
+}
+
+TEST(ColorBackgroundViewTest, ArchiveKeepsColourAndFlag)
+{
+    BRTColorBackgroundView view;
+    view.setBackgroundColor(QColor(10, 20, 30));
+    view.setBlended(true);
+    QCborMap coder;
+    view.encodeWithCoder(coder);
+    const BRTColorBackgroundView decoded(coder);
+    EXPECT_EQ(decoded.backgroundColor().toRgb(), QColor(10, 20, 30));
+    EXPECT_TRUE(decoded.blended());
+
+    // An archive of the older name recording version 1 held no flag.
+    ArchiveClassVersions::setVersionForClassName(coder, QStringLiteral("PVNColorBackgroundView"), 1);
+    EXPECT_FALSE(BRTColorBackgroundView(coder).blended());
+    EXPECT_EQ(BRTColorBackgroundView(coder).backgroundColor().toRgb(), QColor(10, 20, 30));
+    ArchiveClassVersions::setVersionForClassName(coder, QStringLiteral("PVNColorBackgroundView"), 2);
+    EXPECT_TRUE(BRTColorBackgroundView(coder).blended());
+
+    QCborMap malformed;
+    malformed.insert(QStringLiteral("_bgColor"), QStringLiteral("red"));
+    malformed.insert(QStringLiteral("_blended"), 3);
+    const BRTColorBackgroundView fromMalformed(malformed);
+    EXPECT_EQ(fromMalformed.backgroundColor(), BRTColorBackgroundView().backgroundColor());
+    EXPECT_FALSE(fromMalformed.blended());
+
+    const BRTColorBackgroundView empty{QCborMap()};
+    EXPECT_FALSE(empty.backgroundColor().isValid());
+    EXPECT_FALSE(empty.blended());
+    EXPECT_EQ(BRTColorBackgroundView::inspectorClassName(), QStringLiteral("PVNColorBackgroundViewInspector"));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "BRTColorLabelColors.h"
+#include "BRTLabeledImageTextCell.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QHeaderView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Input = BRTLabeledImageTextLayoutInput;
+
+TEST(LabeledImageTextLayoutTest, RectanglesOfTheParts)
+{
+    const QRectF row(0, 0, 200, 20);
+    const struct
+    {
+        const char *what;
+        Input input;
+        QRectF text;
+        QRectF image;
+        QRectF label;
+    } cases[] = {
+        {"bare text: inset by half the cap radius", {row}, QRectF(5, 0, 190, 20), {}, {}},
+        {"small image in its minimum column", {row, false, QSizeF(16, 16), {}, {}, {}, false, 20},
+         QRectF(29, 0, 166, 20), QRectF(3, 0, 16, 16), {}},
+        {"wide image widens its column", {row, false, QSizeF(30, 16), {}, {}, {}, false, 20},
+         QRectF(39, 0, 156, 20), QRectF(3, 0, 30, 16), {}},
+        {"label behind the text", {row, false, {}, {}, {}, {}, true}, QRectF(5, 0, 190, 20), {}, row},
+        {"highlighted label: a dot at the right end", {row, true, {}, {}, {}, {}, true}, QRectF(5, 0, 171, 20), {},
+         QRectF(180, 0, 20, 19)},
+        {"highlighted label with a status image: no label",
+         {row, true, {}, QSizeF(12, 12), {}, {}, true}, QRectF(5, 0, 179, 20), {}, {}},
+        {"insets", {row, false, {}, {}, {}, {}, false, 0, 10, 20}, QRectF(15, 0, 160, 20), {}, {}},
+        {"empty info text takes no room", {row, false, {}, {}, {}, 0.0}, QRectF(5, 0, 190, 20), {}, {}},
+    };
+    for (const auto &c : cases) {
+        const BRTLabeledImageTextLayout layout = layOutLabeledImageTextCell(c.input);
+        EXPECT_EQ(layout.capRadius, 10) << c.what;
+        EXPECT_EQ(layout.textRect, c.text) << c.what;
+        EXPECT_EQ(layout.imageRect, c.image) << c.what;
+        EXPECT_EQ(layout.labelRect, c.label) << c.what;
+    }
+}
+
+TEST(LabeledImageTextLayoutTest, RightSidePartsAndCentring)
+{
+    Input in{QRectF(0, 0, 200, 20)};
+    in.statusImageSize = QSizeF(12, 10);
+    in.rightImageSize = QSizeF(8, 8);
+    in.infoTextWidth = 30;
+    const BRTLabeledImageTextLayout layout = layOutLabeledImageTextCell(in);
+    // The status image at the right end (x + 3), the right image left of it
+    // at its slice's edge, the info text first on the left.
+    EXPECT_EQ(layout.statusImageRect, QRectF(187, 0, 12, 10));
+    EXPECT_EQ(layout.rightImageRect, QRectF(172, 0, 8, 8));
+    EXPECT_EQ(layout.infoTextRect, QRectF(0, 0, 34, 20));
+    EXPECT_EQ(layout.textRect, QRectF(39, 0, 128, 20));
+
+    Input centred{QRectF(0, 0, 100, 20)};
+    centred.middleAlignedText = true;
+    centred.textHeight = 14;
+    EXPECT_EQ(layOutLabeledImageTextCell(centred).textRect, QRectF(5, 2.5, 90, 20));
+}
+
+TEST(LabeledImageTextCellTest, LabelColourFollowsTheType)
+{
+    BRTLabeledImageTextCell cell;
+    EXPECT_FALSE(cell.labelColor().isValid());
+    cell.setColorLabelType(3);
+    EXPECT_EQ(cell.labelColor(), BRTColorLabelColors::getLabelColorForLabelType(3));
+    cell.setColorLabelType(0);
+    EXPECT_FALSE(cell.labelColor().isValid());
+    cell.setColorLabelType(9);
+    EXPECT_FALSE(cell.labelColor().isValid());
+}
+
+// Rows of a table drawn by the cell: the pill behind the text of a plain
+// row, the dot at the right end of a selected one, and the editor over the
+// text exactly where it is drawn.
+TEST(LabeledImageTextCellTest, RowsInATable)
+{
+    QStandardItemModel model(3, 1);
+    QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(40, 120, 40));
+    const char *names[] = {"Invoices 2026", "Contacts", "Inventory"};
+    for (int row = 0; row < 3; ++row) {
+        auto *item = new QStandardItem(QString::fromLatin1(names[row]));
+        item->setData(icon, Qt::DecorationRole);
+        item->setData(row + 1, BRTLabeledImageTextCell::ColorLabelTypeRole);
+        item->setData(QStringLiteral("%1").arg(row * 7), BRTLabeledImageTextCell::InfoTextRole);
+        model.setItem(row, 0, item);
+    }
+    QTableView table;
+    auto *cell = new BRTLabeledImageTextCell(&table);
+    cell->setMinImageWidth(20);
+    table.setItemDelegate(cell);
+    table.setModel(&model);
+    table.horizontalHeader()->hide();
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.setColumnWidth(0, 220);
+    for (int row = 0; row < 3; ++row)
+        table.setRowHeight(row, 20);
+    table.resize(240, 80);
+    table.selectRow(1);
+    table.show();
+
+    const QImage picture = table.viewport()->grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(picture.scaled(picture.size() * 2)),
+                                QStringLiteral("labeled-cells.png"));
+    // Row 0 (red label, not selected): the pill's colour near its bottom
+    // edge, right of the text; row 1 (selected, orange): its dot at the
+    // right end of the row.
+    const QColor pill = picture.pixelColor(200, 17);
+    EXPECT_GT(pill.red(), 200);
+    EXPECT_LT(pill.green(), 160);
+    const QColor dot = picture.pixelColor(220 - 10, 20 + 9);
+    EXPECT_GT(dot.red(), 200);
+    EXPECT_GT(dot.green(), 130);
+    EXPECT_LT(dot.blue(), 150);
+
+    table.edit(model.index(2, 0));
+    auto *editor = table.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    // The same parts as row 2, laid out by the cell itself.
+    cell->setImage(icon);
+    cell->setInfoText(QStringLiteral("14"));
+    cell->setColorLabelType(3);
+    const BRTLabeledImageTextLayout layout =
+        cell->calcDrawInfo(QRectF(table.visualRect(model.index(2, 0))), false, QString(), table.font());
+    EXPECT_EQ(editor->geometry(), layout.textRect.toAlignedRect());
+    EXPECT_GT(layout.textRect.left(), 24 + 4);
+}
+
+} // namespace
