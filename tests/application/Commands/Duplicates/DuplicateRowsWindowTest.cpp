@@ -4,6 +4,7 @@
 
 #include "ApplicationDefaults.h"
 #include "BRTContainerBox.h"
+#include "BRTSheetPresentationView.h"
 #include "CSVDocumentWindow.h"
 #include "CSVRulesManager.h"
 #include "CSVTableModel.h"
@@ -95,7 +96,8 @@ TEST(DuplicateRowsWindow, RowsMenuCommandsFollowTheDisplayMode)
     EXPECT_TRUE(f.action("showDuplicateRows")->isEnabled());
     {
         // The picture: the yellow bar with its text and its button above the
-        // three duplicate rows.
+        // three duplicate rows, once the closed sheet's dimming has faded.
+        ASSERT_TRUE(waitFor([&] { return f.window->findChildren<BRTSheetPresentationView *>().isEmpty(); }));
         const QImage picture = f.window->grab().toImage();
         TestSupport::saveScreenshot(QPixmap::fromImage(picture), QStringLiteral("duplicates-window-view.png"));
         expectDuplicateRowsBarInPicture(picture, f.window);
