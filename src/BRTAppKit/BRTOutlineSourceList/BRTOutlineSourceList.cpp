@@ -469,8 +469,7 @@ qint64 BRTOutlineSourceList::numberOfGroups() const
 
 bool BRTOutlineSourceList::isGroupItem(BRTSourceListItem item) const
 {
-    const QModelIndex index = m_model->indexOfItem(item);
-    return index.isValid() && m_model->levelOf(index) == 0;
+    return m_model->isTopLevelItem(item);
 }
 
 bool BRTOutlineSourceList::isGroupAlwaysExpanded(BRTSourceListItem item) const

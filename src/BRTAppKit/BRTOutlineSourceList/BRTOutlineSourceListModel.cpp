@@ -21,6 +21,9 @@ void BRTOutlineSourceListModel::reload()
     m_root.children.clear();
     m_root.childrenRead = false;
     readChildren(&m_root);
+    m_topLevelItems.clear();
+    for (const auto &group : m_root.children)
+        m_topLevelItems.insert(group->item);
     endResetModel();
 }
 

@@ -8,6 +8,7 @@
 #include "BRTOutlineSourceListDataSource.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     // The index of the first cached node holding `item`; invalid when none.
     QModelIndex indexOfItem(BRTSourceListItem item) const;
     QModelIndex createIndexForNode(Node *node) const { return createIndex(node->row, 0, node); }
+    // Whether `item` is one of the top-level items (the groups).
+    bool isTopLevelItem(BRTSourceListItem item) const { return item && m_topLevelItems.contains(item); }
     // Reads a node's children now (the tree view asks only when shown).
     void readChildren(Node *node) const;
 
@@ -62,4 +65,5 @@ private:
 
     BRTOutlineSourceList *m_list;
     mutable Node m_root;
+    QSet<BRTSourceListItem> m_topLevelItems;
 };

@@ -294,3 +294,16 @@ TEST(BRTOutlineSourceList, CountsThatDisagreeGiveFewerRows)
     orphan.reloadData();
     EXPECT_EQ(orphan.numberOfRows(), 0);
 }
+
+TEST(BRTOutlineSourceList, DragsAndDropsGoToTheDataSource)
+{
+    SourceListWindow f(twoGroups());
+    BRTOutlineSourceListModel *model = f.list->sourceListModel();
+    std::unique_ptr<QMimeData> data(model->mimeData({f.list->indexForRow(1), f.list->indexForRow(5)}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "Music,Disk");
+    EXPECT_TRUE(model->canDropMimeData(data.get(), Qt::CopyAction, 1, 0, f.list->indexForRow(3)));
+    EXPECT_FALSE(model->canDropMimeData(data.get(), Qt::CopyAction, 1, 0, QModelIndex()));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::CopyAction, 1, 0, f.list->indexForRow(3)));
+    EXPECT_EQ(f.client.dropped, "Devices:1:Music,Disk");
+}

@@ -6,6 +6,7 @@
 #include "BRTOutlineSourceList.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -65,6 +66,29 @@ public:
     {
         return entry(item)->icon;
     }
+
+    // Drags carry the item names as text; drops go only into groups.
+    bool sourceListWriteItemsToPasteboard(BRTOutlineSourceList *, const QList<BRTSourceListItem> &items,
+                                          QMimeData *data) override
+    {
+        QStringList names;
+        for (BRTSourceListItem item : items)
+            names.append(entry(item)->name);
+        data->setText(names.join(','));
+        return true;
+    }
+    Qt::DropAction sourceListValidateDrop(BRTOutlineSourceList *, const QMimeData *, BRTSourceListItem item,
+                                          int) override
+    {
+        return item ? Qt::CopyAction : Qt::IgnoreAction;
+    }
+    bool sourceListAcceptDrop(BRTOutlineSourceList *, const QMimeData *data, BRTSourceListItem item,
+                              int childIndex) override
+    {
+        dropped = entry(item)->name + ":" + QString::number(childIndex) + ":" + data->text();
+        return true;
+    }
+    QString dropped;
 
     bool sourceListIsGroupAlwaysExpanded(BRTOutlineSourceList *, BRTSourceListItem) override
     {
