@@ -193,6 +193,9 @@ BRTOutlineSourceList::BRTOutlineSourceList(QWidget *parent) : BRTOutlineViewExte
 
 BRTOutlineSourceList::~BRTOutlineSourceList()
 {
+    // The model and selection model outlive this part of the list.
+    selectionModel()->disconnect(this);
+    m_model->disconnect(this);
     m_dataSource = nullptr;
     setDelegate(nullptr);
 }

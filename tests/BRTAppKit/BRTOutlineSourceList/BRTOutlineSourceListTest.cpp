@@ -307,3 +307,20 @@ TEST(BRTOutlineSourceList, DragsAndDropsGoToTheDataSource)
     EXPECT_TRUE(model->dropMimeData(data.get(), Qt::CopyAction, 1, 0, f.list->indexForRow(3)));
     EXPECT_EQ(f.client.dropped, "Devices:1:Music,Disk");
 }
+
+TEST(BRTOutlineSourceList, SelectionNotificationsReachTheDelegate)
+{
+    SourceListWindow f(twoGroups());
+    f.client.heard.clear();
+    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionIsChanging});
+    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    EXPECT_EQ(f.client.heard,
+              (QStringList{BRTOutlineSourceListSelectionIsChanging, BRTOutlineSourceListSelectionDidChange}));
+    EXPECT_EQ(f.client.lastNotification.object, static_cast<const void *>(f.list));
+
+    f.client.heard.clear();
+    QTest::keyClick(f.list, Qt::Key_Down);
+    EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionDidChange});
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({4}));
+}
