@@ -324,3 +324,13 @@ TEST(BRTOutlineSourceList, SelectionNotificationsReachTheDelegate)
     EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionDidChange});
     EXPECT_EQ(f.list->selectedRowIndexes(), rows({4}));
 }
+
+TEST(BRTOutlineSourceList, OnlyItemsAreEdited)
+{
+    SourceListWindow f(twoGroups());
+    BRTOutlineSourceListModel *model = f.list->sourceListModel();
+    EXPECT_FALSE(model->flags(f.list->indexForRow(0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(f.list->indexForRow(0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(model->flags(f.list->indexForRow(1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model->data(f.list->indexForRow(1), Qt::DisplayRole).toString(), "Music");
+}

@@ -34,9 +34,9 @@ QList<int> buttonXs(const BRTSplitViewToolbar &bar)
 // whose grip sits at its right end.
 struct PanesWithToolbar
 {
-    PanesWithToolbar()
+    explicit PanesWithToolbar(Qt::Orientation orientation = Qt::Horizontal, int toolbarPane = 0)
     {
-        splitView = new BRTSplitView(Qt::Horizontal, &window);
+        splitView = new BRTSplitView(orientation, &window);
         splitView->setHandleWidth(6);
         splitView->setDelegate(&controller);
         for (auto *&pane : panes) {
@@ -46,14 +46,14 @@ struct PanesWithToolbar
         auto *layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(splitView);
-        window.resize(406, 160);
+        window.resize(orientation == Qt::Horizontal ? QSize(406, 160) : QSize(160, 406));
         window.show();
         splitView->setSizes({200, 200});
-        content = new QLabel(QStringLiteral("Sources"), panes[0]);
+        content = new QLabel(QStringLiteral("Sources"), panes[toolbarPane]);
         content->setAutoFillBackground(true);
-        content->setGeometry(panes[0]->rect());
+        content->setGeometry(panes[toolbarPane]->rect());
         content->show();
-        bar = panes[0]->installToolbar();
+        bar = panes[toolbarPane]->installToolbar();
         for (int image : {BRTSplitViewToolbarButton::Add, BRTSplitViewToolbarButton::Remove,
                           BRTSplitViewToolbarButton::Action}) {
             auto *button = new BRTSplitViewToolbarButton;
@@ -265,4 +265,48 @@ TEST(BRTSplitViewToolbar, DimsInAnInactiveWindow)
     // The grip's middle line is darker than the bar beside it.
     const QPoint line = f.bar->draggingHandler()->mapTo(&f.window, QPoint(20 - 10, 12));
     EXPECT_LT(qRed(active.pixel(line)), qRed(active.pixel(line + QPoint(2, 0))) - 40);
+}
+
+TEST(BRTSplitViewToolbar, GripDragsAlongEitherSplit)
+{
+    const struct {
+        Qt::Orientation orientation;
+        int pane;
+        bool onRight;
+        QRect strip;
+        QPoint drag;
+        QList<int> sizes;
+    } cases[] = {
+        // In the last pane the grip moves the divider before it.
+        {Qt::Horizontal, 1, false, QRect(206, 136, 15, 24), {-40, 0}, {160, 240}},
+        // Horizontal dividers: the bar at the bottom of the upper pane.
+        {Qt::Vertical, 0, true, QRect(145, 176, 15, 24), {0, 30}, {230, 170}},
+    };
+    for (const auto &c : cases) {
+        PanesWithToolbar f(c.orientation, c.pane);
+        f.bar->setDrawDraggingButtonOnRight(c.onRight);
+        EXPECT_EQ(f.bar->isInLastSubview(), c.pane == 1);
+        EXPECT_EQ(f.bar->dividerIndexNearestToHandle(), 0);
+        EXPECT_EQ(f.bar->draggingHandler()->isVertical(), c.orientation == Qt::Horizontal);
+        EXPECT_EQ(*f.controller.splitViewAdditionalEffectiveRectOfDividerAtIndex(f.splitView, 0), c.strip);
+        BRTSplitViewToolbarDraggingHandle *grip = f.bar->draggingHandler();
+        const QPoint start = grip->mapFrom(f.splitView, c.strip.center());
+        QTest::mousePress(grip, Qt::LeftButton, {}, start);
+        QTest::mouseMove(grip, start + c.drag);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, start + c.drag);
+        EXPECT_EQ(f.splitView->sizes(), c.sizes) << c.orientation;
+    }
+}
+
+TEST(BRTSplitViewToolbar, PressedButtonShowsThePressedGradient)
+{
+    PanesWithToolbar f;
+    BRTSplitViewToolbarButton *button = f.bar->items().first();
+    const QPoint corner(2, 2); // clear of the picture
+    const QColor normal = button->grab().toImage().pixelColor(corner);
+    button->setDown(true);
+    const QColor pressed = button->grab().toImage().pixelColor(corner);
+    // Pressed: 0.78 at the bottom to 0.9 at the top, so about 0.9 near the top.
+    EXPECT_NEAR(pressed.red(), 0.9 * 255, 4);
+    EXPECT_NE(pressed, normal);
 }
