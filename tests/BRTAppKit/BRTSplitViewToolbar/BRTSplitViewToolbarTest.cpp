@@ -7,10 +7,13 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -109,6 +112,14 @@ TEST(BRTSplitViewToolbar, ThirteenDistinctPictures)
         bar.addItem(button);
     }
     EXPECT_EQ(pictures.size(), 13);
+    // A titled button: picture, title and 10 pixels around each.
+    auto *titled = new BRTSplitViewToolbarButton;
+    titled->setToolbarButtonImage(BRTSplitViewToolbarButton::Share);
+    titled->setText(QStringLiteral("Share"));
+    const double title = QFontMetricsF(BRTSplitViewToolbarButton::titleFont()).horizontalAdvance("Share");
+    EXPECT_EQ(titled->widthInToolbar(), int(std::ceil(16 + 30 + title)));
+    bar.resize(bar.width() + titled->widthInToolbar() + 1, 24);
+    bar.addItem(titled);
     bar.recalculateItemPositions();
     TestSupport::saveScreenshot(bar.grab().scaled(bar.size() * 2), QStringLiteral("splitview-toolbar-images.png"));
 }
