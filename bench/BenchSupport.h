@@ -19,6 +19,16 @@
 
 namespace BenchSupport {
 
+// `phrase` repeated and cut to `size` characters: a sample text.
+inline QString repeatedText(const QString &phrase, qsizetype size)
+{
+    QString text;
+    while (text.size() < size)
+        text += phrase;
+    text.truncate(size);
+    return text;
+}
+
 // Peak and current resident memory in MB, from /proc.
 // The fastest of `runs` runs of `work`, in milliseconds.
 inline double bestMilliseconds(const std::function<void()> &work, int runs = 20)

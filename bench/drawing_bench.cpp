@@ -63,10 +63,7 @@ void benchFlipFrame()
 
 void benchGlyphOutlines()
 {
-    QString text;
-    while (text.size() < 1000)
-        text += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
-    text.truncate(1000);
+    const QString text = BenchSupport::repeatedText(QStringLiteral("The quick brown fox jumps over the lazy dog. "), 1000);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(12);
     TextStorage storage(AttributedString(text, {{TextAttribute::Font, font}}));

@@ -21,6 +21,10 @@ struct LayoutManager::Layout
     std::vector<qsizetype> firstGlyphOfCharacter;
     // What the layout was made for, to notice changes of the containers.
     std::vector<std::pair<QSizeF, double>> containerShapes;
+    // The text it was made from, so an equal text laid out again (a view
+    // that hands over a fresh copy of its text for every frame) takes it back.
+    AttributedString source;
+    bool screenFonts = false;
 };
 
 namespace {
@@ -81,20 +85,36 @@ void LayoutManager::setTextStorage(TextStorage *textStorage)
 
 void LayoutManager::invalidateLayout()
 {
-    m_layout.reset();
+    if (m_layout)
+        m_previousLayout = std::move(m_layout);
+}
+
+bool LayoutManager::fitsContainers(const Layout &layout) const
+{
+    if (layout.containerShapes.size() != m_containers.size() || layout.screenFonts != m_usesScreenFonts)
+        return false;
+    for (size_t i = 0; i < m_containers.size(); ++i) {
+        if (layout.containerShapes[i] != std::pair(m_containers[i]->containerSize(), m_containers[i]->lineFragmentPadding()))
+            return false;
+    }
+    return true;
 }
 
 const LayoutManager::Layout &LayoutManager::layout() const
 {
-    if (m_layout) {
-        bool same = m_layout->containerShapes.size() == m_containers.size();
-        for (size_t i = 0; same && i < m_containers.size(); ++i)
-            same = m_layout->containerShapes[i]
-                   == std::pair(m_containers[i]->containerSize(), m_containers[i]->lineFragmentPadding());
-        if (same)
-            return *m_layout;
+    if (m_layout && fitsContainers(*m_layout))
+        return *m_layout;
+    if (m_layout)
+        m_previousLayout = std::move(m_layout);
+    AttributedString text = m_textStorage ? m_textStorage->attributedString() : AttributedString();
+    if (m_previousLayout && fitsContainers(*m_previousLayout) && m_previousLayout->source == text) {
+        m_layout = std::move(m_previousLayout);
+        return *m_layout;
     }
+    m_previousLayout.reset();
     m_layout = std::make_unique<Layout>();
+    m_layout->source = std::move(text);
+    m_layout->screenFonts = m_usesScreenFonts;
     buildLayout(*m_layout);
     return *m_layout;
 }
@@ -103,7 +123,7 @@ void LayoutManager::buildLayout(Layout &layout) const
 {
     for (const auto &container : m_containers)
         layout.containerShapes.emplace_back(container->containerSize(), container->lineFragmentPadding());
-    const AttributedString text = m_textStorage ? m_textStorage->attributedString() : AttributedString();
+    const AttributedString &text = layout.source;
     const QString &string = text.text();
     const QFont::HintingPreference hinting = m_usesScreenFonts ? QFont::PreferDefaultHinting : QFont::PreferNoHinting;
     QFont baseFont = defaultFont();

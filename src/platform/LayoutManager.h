@@ -138,6 +138,7 @@ private:
     struct Layout;
 
     const Layout &layout() const;
+    bool fitsContainers(const Layout &layout) const;
     void buildLayout(Layout &layout) const;
     int containerIndex(const TextContainer *container) const;
     const Glyph *glyph(qsizetype glyphIndex) const;
@@ -153,4 +154,7 @@ private:
     bool m_usesScreenFonts = false;
     QMetaObject::Connection m_storageChange;
     mutable std::unique_ptr<Layout> m_layout;
+    // The layout before the last change, taken back when the text comes
+    // back unchanged.
+    mutable std::unique_ptr<Layout> m_previousLayout;
 };

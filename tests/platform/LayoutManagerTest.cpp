@@ -124,6 +124,27 @@ TEST(LayoutManager, KernAddsAbsoluteSpacingAfterEveryCharacter)
                 kernedGap, 1e-6) << "a glyph's box is its advance";
 }
 
+TEST(LayoutManager, ALaterTextIsLaidOutAfreshUnlessItEqualsTheLastOne)
+{
+    Laid laid(text(QStringLiteral("wide WWW")));
+    const double wide = laid.manager->usedRectForTextContainer(laid.container.get()).width();
+    // Another storage with another text, then an edit, then the first text again.
+    TextStorage narrow(text(QStringLiteral("iii")));
+    narrow.addLayoutManager(laid.manager);
+    EXPECT_EQ(laid.manager->numberOfGlyphs(), 3);
+    const double narrowWidth = laid.manager->usedRectForTextContainer(laid.container.get()).width();
+    EXPECT_LT(narrowWidth, wide);
+    narrow.addAttribute(TextAttribute::Font, dejaVu(24), TextRange{0, 3});
+    EXPECT_GT(laid.manager->usedRectForTextContainer(laid.container.get()).width(), narrowWidth);
+    TextStorage again(text(QStringLiteral("wide WWW")));
+    again.addLayoutManager(laid.manager);
+    EXPECT_EQ(laid.manager->numberOfGlyphs(), 8);
+    EXPECT_DOUBLE_EQ(laid.manager->usedRectForTextContainer(laid.container.get()).width(), wide);
+    // A changed container is laid out for, even for the same text.
+    laid.container->setContainerSize(QSizeF(40, 1000));
+    EXPECT_GT(laid.manager->lineFragmentRectForGlyphAtIndex(laid.manager->numberOfGlyphs() - 1).top(), 0);
+}
+
 TEST(LayoutManager, TextFlowsIntoTheNextContainerWhenOneIsFull)
 {
     Laid laid(text(QStringLiteral("one two three four")), QSizeF(60, 20));

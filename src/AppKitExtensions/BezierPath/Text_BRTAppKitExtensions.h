@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BezierPath.h"
+#include "TextOnPath.h"
 
 #include <QList>
 #include <QPointF>

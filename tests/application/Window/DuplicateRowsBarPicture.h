@@ -7,6 +7,7 @@
 #include "CSVTableView.h"
 #include "StringsTable.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 
@@ -16,7 +17,18 @@ inline void expectDuplicateRowsBarInPicture(const QImage &picture, CSVDocumentWi
 {
     BRTContainerBox *bar = window->duplicateRowsBar();
     ASSERT_TRUE(bar->isVisible());
-    const QColor yellow = picture.pixelColor(bar->mapTo(window, QPoint(bar->width() / 2, bar->height() / 2)));
+    // The bar's own colour is the one most of its pixels have: a single probe
+    // can land on the label or the button, wherever the layout puts them.
+    QHash<QRgb, int> counts;
+    const QRect area(bar->mapTo(window, QPoint()), bar->size());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb dominant = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(dominant))
+            dominant = it.key();
+    const QColor yellow = QColor::fromRgb(dominant);
     EXPECT_GT(yellow.red(), 230);
     EXPECT_GT(yellow.green(), 230);
     EXPECT_LT(yellow.blue(), 160);
