@@ -2,7 +2,11 @@
 
 #include "BRTSplitView.h"
 
+#include "BRTSplitViewToolbar.h"
+
 #include <QApplication>
+#include <QLayout>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -55,6 +59,45 @@ void BRTSplitSubview::setPaneDimension(double dimension)
 {
     if (BRTSplitView *splitView = enclosingBRTSplitView(this))
         splitView->setSizeOfSubview(this, int(std::lround(dimension)));
+}
+
+BRTSplitViewToolbar *BRTSplitSubview::splitViewToolbar() const
+{
+    return qobject_cast<BRTSplitViewToolbar *>(m_toolbar.data());
+}
+
+BRTSplitViewToolbar *BRTSplitSubview::installToolbar()
+{
+    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    auto *bar = new BRTSplitViewToolbar;
+    const int barHeight = int(bar->toolbarHeight());
+    if (layout()) {
+        layout()->addWidget(bar);
+    } else {
+        if (!children.isEmpty()) {
+            m_contentAboveToolbar = children.last();
+            const QRect frame = m_contentAboveToolbar->geometry();
+            m_contentAboveToolbar->setGeometry(frame.adjusted(0, 0, 0, -barHeight));
+        }
+        bar->setParent(this);
+        bar->setGeometry(0, height() - barHeight, width(), barHeight);
+    }
+    bar->show();
+    m_toolbar = bar;
+    return bar;
+}
+
+void BRTSplitSubview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    BRTSplitViewToolbar *bar = splitViewToolbar();
+    if (!bar || layout() || bar->parentWidget() != this)
+        return;
+    const QSize delta = event->size() - event->oldSize();
+    if (m_contentAboveToolbar && event->oldSize().isValid())
+        m_contentAboveToolbar->resize(m_contentAboveToolbar->size() + delta);
+    const int y = bar->anchoredEdge() == BRTSplitViewToolbar::AnchoredTop ? 0 : height() - bar->height();
+    bar->setGeometry(0, y, width(), bar->height());
 }
 
 BRTSplitSubview *enclosingBRTSplitSubview(const QWidget *view)

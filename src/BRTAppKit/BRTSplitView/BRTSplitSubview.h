@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class BRTSplitView;
+class BRTSplitViewToolbar;
 
 class BRTSplitSubview : public QWidget, public BRTResizablePane
 {
@@ -31,6 +32,13 @@ public:
     void setMaxSize(double size) { m_maxSize = size; }
     QWidget *toolbar() const { return m_toolbar; }
     void setToolbar(QWidget *toolbar) { m_toolbar = toolbar; }
+    // The toolbar when it is a pane toolbar, else null.
+    BRTSplitViewToolbar *splitViewToolbar() const;
+    // Puts a new pane toolbar along the pane's bottom edge. With a layout the
+    // bar is added to it; without one the pane's last child gives up the
+    // bar's height at its bottom, and the bar stays at the bottom (and the
+    // child fills the rest) as the pane is resized.
+    BRTSplitViewToolbar *installToolbar();
 
     bool isCollapsed() const;
     void setIsCollapsed(bool collapsed);
@@ -49,6 +57,9 @@ public slots:
     // Beeps when the pane may not collapse.
     void toggleCollapse();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     bool m_resizesWithSplitView = true;
     bool m_isCollapsible = false;
@@ -56,6 +67,7 @@ private:
     double m_minSize = 0;
     double m_maxSize = 0;
     QPointer<QWidget> m_toolbar;
+    QPointer<QWidget> m_contentAboveToolbar;
 };
 
 BRTSplitSubview *enclosingBRTSplitSubview(const QWidget *view);

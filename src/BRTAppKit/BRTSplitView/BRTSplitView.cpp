@@ -269,6 +269,20 @@ void BRTSplitView::childEvent(QChildEvent *event)
     }
 }
 
+int BRTSplitView::dividerWithAdditionalEffectiveRectAt(QPoint point)
+{
+    if (!m_delegate)
+        return -1;
+    for (int d = 0; d < dividerCount(); ++d) {
+        if (isDividerHidden(d))
+            continue;
+        const std::optional<QRect> area = m_delegate->splitViewAdditionalEffectiveRectOfDividerAtIndex(this, d);
+        if (area && area->contains(point))
+            return d;
+    }
+    return -1;
+}
+
 bool BRTSplitView::isDividerHidden(int divider) const
 {
     return divider >= 0 && divider < dividerCount()

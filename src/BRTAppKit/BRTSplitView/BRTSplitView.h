@@ -32,6 +32,11 @@ public:
     // Where a drag of the divider to `proposed` ends, after the delegate's limits.
     int constrainedDividerPosition(double proposed, int divider);
 
+    // The divider whose extra grab area, as the delegate gives it, holds
+    // `point` (in the split view); -1 when none. Views inside the panes that
+    // pass their drags on to a divider (a toolbar's grip) ask this.
+    int dividerWithAdditionalEffectiveRectAt(QPoint point);
+
     bool isDividerHidden(int divider) const;
     bool isSubviewCollapsed(QWidget *pane) const;
     void collapseSubview(QWidget *pane);

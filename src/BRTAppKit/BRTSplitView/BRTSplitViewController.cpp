@@ -2,6 +2,7 @@
 
 #include "BRTSplitSubview.h"
 #include "BRTSplitView.h"
+#include "BRTSplitViewToolbar.h"
 
 BRTSplitSubview *BRTSplitViewController::paneAt(BRTSplitView *splitView, int index)
 {
@@ -68,7 +69,28 @@ std::optional<QRect> BRTSplitViewController::splitViewAdditionalEffectiveRectOfD
         if (auto answer = m_delegate->splitViewAdditionalEffectiveRectOfDividerAtIndex(splitView, divider))
             return answer;
     }
-    return QRect();
+    return toolbarGrabStrip(splitView, divider);
+}
+
+// A 15-pixel strip over the grip of a pane toolbar next to the divider, so
+// that dragging the grip moves the divider.
+QRect BRTSplitViewController::toolbarGrabStrip(BRTSplitView *splitView, int divider)
+{
+    const auto grabbing = [divider](const BRTSplitSubview *pane) -> BRTSplitViewToolbar * {
+        BRTSplitViewToolbar *bar = pane ? pane->splitViewToolbar() : nullptr;
+        return bar && bar->dividerIndexNearestToHandle() == divider && bar->drawDraggingButton() ? bar : nullptr;
+    };
+    const BRTSplitSubview *pane = paneAt(splitView, divider);
+    BRTSplitViewToolbar *bar = grabbing(pane);
+    if (!bar) {
+        pane = paneAt(splitView, divider + 1);
+        bar = grabbing(pane);
+    }
+    if (!bar)
+        return QRect();
+    const QPoint paneOrigin = pane->mapTo(splitView, QPoint(0, 0));
+    const int x = bar->drawDraggingButtonOnRight() ? paneOrigin.x() + pane->width() - 15 : paneOrigin.x();
+    return QRect(x, bar->mapTo(splitView, QPoint(0, 0)).y(), 15, bar->height());
 }
 
 std::optional<bool> BRTSplitViewController::splitViewShouldAdjustSizeOfSubview(BRTSplitView *, QWidget *pane)

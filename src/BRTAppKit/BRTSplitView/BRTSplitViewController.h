@@ -31,5 +31,6 @@ public:
 
 private:
     static BRTSplitSubview *paneAt(BRTSplitView *splitView, int index);
+    static QRect toolbarGrabStrip(BRTSplitView *splitView, int divider);
     BRTSplitViewDelegate *m_delegate = nullptr;
 };

@@ -1,0 +1,99 @@
+// A thin bar along the bottom (or top) edge of a split view pane: a grey
+// gradient with an edge line toward the pane's content, small buttons laid
+// out from the left, from the right or centred with one-pixel delimiters
+// between them, and optionally a grip at one end whose drags move the
+// nearest divider. The bar owns its buttons and grip (as child widgets).
+// Layout runs when the bar's size changes and when a setting asks for it.
+#pragma once
+
+#include "BRTSplitViewToolbarButton.h"
+#include "BRTSplitViewToolbarDraggingHandle.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class BRTSplitView;
+
+inline const QString ToolbarItemsEnableNotification = QStringLiteral("ToolbarItemsEnableNotification");
+inline const QString ToolbarItemsDisableNotification = QStringLiteral("ToolbarItemsDisableNotification");
+inline const QString DraggingHandleEnableDisableNotification =
+    QStringLiteral("DraggingHandleEnableDisableNotification");
+
+class BRTSplitViewToolbar : public QWidget
+{
+    Q_OBJECT
+public:
+    enum AnchoredEdge { AnchoredBottom = 1, AnchoredTop = 2 };
+    enum ContentAlign { AlignByButton = 0, AlignCentred = 1 };
+
+    static constexpr int barHeight = 24;
+    static constexpr int delimiterWidth = 1;
+    static constexpr int handleWidth = 20;
+    static constexpr int handleReserveVertical = 17;
+
+    explicit BRTSplitViewToolbar(QWidget *parent = nullptr);
+
+    void addItem(BRTSplitViewToolbarButton *button);
+    void removeItem(BRTSplitViewToolbarButton *button);
+    // Removes every child, the grip too (drawDraggingButton stays as it is).
+    void removeAllItems();
+    const QList<BRTSplitViewToolbarButton *> &items() const { return m_buttons; }
+    bool containsSubView(const QWidget *view) const;
+
+    // Post the enable and disable notifications for the bar's clients.
+    void enable();
+    void disable();
+
+    // The bar's height setting (QWidget::height() is its present height).
+    double toolbarHeight() const { return m_height; }
+    void setToolbarHeight(double height) { m_height = height; }
+    int anchoredEdge() const { return m_anchoredEdge; }
+    void setAnchoredEdge(int edge);
+    bool isItemDelimiterEnabled() const { return m_itemDelimiterEnabled; }
+    void setItemDelimiterEnabled(bool enabled);
+    int contentAlign() const { return m_contentAlign; }
+    void setContentAlign(int align);
+    bool drawDraggingButton() const { return m_drawDraggingButton; }
+    void setDrawDraggingButton(bool draw);
+    bool drawDraggingButtonOnRight() const { return m_drawDraggingButtonOnRight; }
+    void setDrawDraggingButtonOnRight(bool onRight);
+    BRTSplitViewToolbarDraggingHandle *draggingHandler() const { return m_draggingHandler; }
+
+    // Whether the bar's pane is the last of its split view.
+    bool isInLastSubview() const;
+    // The divider the grip moves: the one before the last pane, else the one
+    // after the bar's pane.
+    int dividerIndexNearestToHandle() const;
+
+    // Places the buttons and works out the delimiter positions.
+    void recalculateItemPositions();
+    const QList<int> &delimiterOffsets() const { return m_delimiterOffsets; }
+
+    QSize sizeHint() const override { return {100, int(m_height)}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The direct child of the split view that holds the bar, or null.
+    QWidget *paneInSplitView(BRTSplitView **splitView) const;
+    bool dividersAreVertical() const;
+    QRect handleFrame() const;
+    void layOutIfResized();
+    void drawItemDelimiter(QPainter &painter);
+
+    double m_height = barHeight;
+    int m_anchoredEdge = AnchoredBottom;
+    bool m_itemDelimiterEnabled = true;
+    int m_contentAlign = AlignByButton;
+    bool m_drawDraggingButton = false;
+    bool m_drawDraggingButtonOnRight = true;
+    QRect m_previousToolbarRect;
+    QList<int> m_delimiterOffsets;
+    QList<BRTSplitViewToolbarButton *> m_buttons;
+    QPointer<BRTSplitViewToolbarDraggingHandle> m_draggingHandler;
+};

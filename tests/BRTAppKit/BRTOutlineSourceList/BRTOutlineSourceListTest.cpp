@@ -1,0 +1,336 @@
+#include "SourceListFixture.h"
+
+#include "BRTOutlineSourceListModel.h"
+#include "IndexSets.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows: 0 Library, 1 Music, 2 Films, 3 Devices, 4 Phone, 5 Disk.
+std::deque<Entry> twoGroups()
+{
+    return {group("Library", {"Music", "Films"}), group("Devices", {"Phone", "Disk"})};
+}
+
+IndexSet rows(std::initializer_list<qint64> indexes)
+{
+    IndexSet set;
+    for (qint64 i : indexes)
+        set.addIndex(i);
+    return set;
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(BRTOutlineSourceList, ReloadKeepsNoGroupRowSelected)
+{
+    const struct {
+        const char *name;
+        std::deque<Entry> groups;
+        bool allowsEmpty;
+        IndexSet before; // selected before the reload
+        IndexSet after;
+    } cases[] = {
+        {"first item chosen", {group("G", {"a", "b"})}, false, {}, rows({1})},
+        {"groups only", {group("G", {}), group("H", {})}, false, {}, {}},
+        {"empty allowed", {group("G", {"a", "b"})}, true, {}, {}},
+        {"kept", twoGroups(), true, rows({4}), rows({4})},
+    };
+    for (const auto &c : cases) {
+        SourceListWindow f(c.groups, c.allowsEmpty);
+        if (!c.before.isEmpty()) {
+            f.list->selectRowIndexesByExtendingSelection(c.before, false);
+            f.list->reloadData();
+        }
+        EXPECT_EQ(f.list->selectedRowIndexes(), c.after) << c.name;
+    }
+
+    // Row 4 selected; the tree changes so that row 4 is now a group: the
+    // nearest item above it is chosen.
+    SourceListWindow f(twoGroups());
+    f.list->selectRowIndexesByExtendingSelection(rows({4}), false);
+    f.client.groups = {group("A", {"a1", "a2", "a3"}), group("B", {"b1"})};
+    f.list->reloadData();
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({3}));
+}
+
+TEST(BRTOutlineSourceList, GroupRowsAreNeverSelected)
+{
+    SourceListWindow f(twoGroups());
+    ASSERT_EQ(f.list->numberOfRows(), 6);
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(0));
+    EXPECT_TRUE(f.list->selectedRowIndexes().isEmpty());
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({2}));
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(3));
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({2}));
+
+    f.list->selectRowIndexesByExtendingSelection(rows({0, 3, 5}), false);
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({5}));
+    f.list->selectRowIndexesByExtendingSelection(rows({0, 3}), false);
+    EXPECT_TRUE(f.list->selectedRowIndexes().isEmpty());
+
+    // Without empty selection an empty request changes nothing.
+    SourceListWindow strict(twoGroups(), false);
+    EXPECT_EQ(strict.list->selectedRowIndexes(), rows({1}));
+    strict.list->selectRowIndexesByExtendingSelection(IndexSet(), false);
+    strict.list->clearSelection();
+    EXPECT_EQ(strict.list->selectedRowIndexes(), rows({1}));
+}
+
+TEST(BRTOutlineSourceList, ArrowKeysSkipGroupRows)
+{
+    const struct {
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        IndexSet to;
+    } cases[] = {
+        {4, Qt::Key_Up, {}, rows({2})},   // first child of the second group: last row of the first
+        {1, Qt::Key_Up, {}, rows({1})},   // only a group above
+        {5, Qt::Key_Down, {}, rows({5})}, // last row
+        {2, Qt::Key_Down, {}, rows({4})},
+    };
+    for (const auto &c : cases) {
+        SourceListWindow f(twoGroups());
+        f.list->selectRowIndexesByExtendingSelection(IndexSet(c.from), false);
+        QTest::keyClick(f.list, c.key, c.modifiers);
+        EXPECT_EQ(f.list->selectedRowIndexes(), c.to) << c.from << " " << c.key;
+    }
+}
+
+TEST(BRTOutlineSourceList, DeleteKeyPostsTheSelectedRowsOnce)
+{
+    SourceListWindow f(twoGroups());
+    f.list->selectRowIndexesByExtendingSelection(rows({1, 2}), false);
+    f.client.heard.clear();
+    QTest::keyClick(f.list, Qt::Key_Backspace);
+    ASSERT_EQ(f.client.heard, QStringList{BRTOutlineSourceListDeleteKeyPressedOnRows});
+    EXPECT_EQ(f.client.lastNotification.object, static_cast<const void *>(f.list));
+    EXPECT_EQ(f.client.lastNotification.userInfo.value("rows").value<IndexSet>(), rows({1, 2}));
+    QTest::keyClick(f.list, Qt::Key_Delete);
+    EXPECT_EQ(f.client.heard.size(), 2);
+
+    // Without a selection the key reaches nothing.
+    f.list->clearSelection();
+    f.client.heard.clear();
+    QTest::keyClick(f.list, Qt::Key_Backspace);
+    EXPECT_TRUE(f.client.heard.isEmpty());
+
+    // A delegate set later replaces the first one's subscriptions.
+    ScriptedClient other;
+    f.list->setDelegate(&other);
+    f.list->selectRowIndexesByExtendingSelection(rows({1}), false);
+    f.client.heard.clear();
+    QTest::keyClick(f.list, Qt::Key_Backspace);
+    EXPECT_TRUE(f.client.heard.isEmpty());
+    EXPECT_TRUE(other.heard.contains(BRTOutlineSourceListDeleteKeyPressedOnRows));
+    f.list->setDelegate(&f.client);
+}
+
+TEST(BRTOutlineSourceList, SelectAllIsLeftToTheWindow)
+{
+    SourceListWindow f(twoGroups());
+    int windowSelectAll = 0;
+    QAction selectAll(&f.window);
+    selectAll.setShortcut(QKeySequence::SelectAll);
+    f.window.addAction(&selectAll);
+    QObject::connect(&selectAll, &QAction::triggered, [&] { ++windowSelectAll; });
+    f.list->selectRowIndexesByExtendingSelection(rows({1}), false);
+    QTest::keyClick(f.list, Qt::Key_A, Qt::ControlModifier);
+    f.list->selectAll();
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({1}));
+    EXPECT_EQ(windowSelectAll, 1);
+}
+
+TEST(BRTOutlineSourceList, AlwaysExpandedGroupsStayOpen)
+{
+    SourceListWindow f(twoGroups());
+    EXPECT_TRUE(f.list->frameOfOutlineCellAtRow(0).isEmpty());
+    EXPECT_EQ(f.list->frameOfCellAtColumnRow(0, 0).x(), 7);
+    f.list->collapseItem(f.list->itemAtRow(0));
+    EXPECT_EQ(f.list->numberOfRows(), 6);
+
+    // Groups that may close show a triangle, and clicking it closes them.
+    f.client.groupsAlwaysExpanded = false;
+    f.list->reloadData();
+    ASSERT_EQ(f.list->numberOfRows(), 2);
+    f.list->expandItem(f.list->itemAtRow(0));
+    f.list->expandItem(f.list->itemAtRow(3));
+    ASSERT_EQ(f.list->numberOfRows(), 6);
+    const QRect triangle = f.list->frameOfOutlineCellAtRow(3);
+    ASSERT_FALSE(triangle.isEmpty());
+    f.client.heard.clear();
+    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, triangle.center());
+    EXPECT_EQ(f.list->numberOfRows(), 4);
+    EXPECT_EQ(f.client.heard, (QStringList{BRTOutlineSourceListItemWillCollapse, BRTOutlineSourceListItemDidCollapse}));
+    EXPECT_EQ(f.client.lastNotification.userInfo.value("NSObject").value<void *>(), &f.client.groups[1]);
+}
+
+TEST(BRTOutlineSourceList, BadgeAndIconGeometry)
+{
+    SourceListWindow f(twoGroups());
+    f.client.groups[0].children[0].badge = 5;
+    f.client.groups[0].children[1].badge = 123456789;
+    f.list->reloadData();
+    EXPECT_EQ(f.list->sizeOfBadgeAtRow(1), QSize(22, 14));
+    QFont bold = f.list->font();
+    bold.setBold(true);
+    bold.setPixelSize(11);
+    const int wide = QFontMetrics(bold).horizontalAdvance("123456789");
+    EXPECT_EQ(f.list->sizeOfBadgeAtRow(2), QSize(qMax(wide + 10, 22), 14));
+    EXPECT_EQ(f.list->sizeOfBadgeAtRow(4), QSize());
+    EXPECT_EQ(f.list->badgeValueForItem(f.list->itemAtRow(4)), NotFound);
+
+    // Text after the indentation (+ icon), before the badge.
+    f.client.groups[0].children[0].icon = filled({16, 16}, Qt::red);
+    const QRect cell = f.list->frameOfCellAtColumnRow(0, 1);
+    EXPECT_EQ(cell.x(), 14 + 18 + 16 + 4);
+    EXPECT_EQ(cell.right() + 1, f.list->viewport()->width() - (22 + 5));
+
+    const struct {
+        QSizeF asked;
+        double rowHeight;
+        QSizeF stored;
+    } icons[] = {{{32, 32}, 20, {20, 20}}, {{40, 20}, 10, {20, 10}}, {{16, 16}, 20, {16, 16}}};
+    for (const auto &c : icons) {
+        BRTOutlineSourceList list;
+        list.setRowHeight(c.rowHeight);
+        list.setIconSize(c.asked);
+        EXPECT_EQ(list.iconSize(), c.stored);
+    }
+}
+
+TEST(BRTOutlineSourceList, DrawsIconsAndBadges)
+{
+    SourceListWindow f(twoGroups());
+    f.client.groups[0].children[0].icon = filled({10, 10}, Qt::red);  // small: at its size, centred
+    f.client.groups[0].children[1].icon = filled({32, 32}, Qt::blue); // large: scaled into the box
+    f.client.groups[1].children[0].badge = 5;
+    f.client.groups[1].children[1].badge = 12;
+    f.client.groups[1].badge = 2;
+    f.list->reloadData();
+    f.list->selectRowIndexesByExtendingSelection(rows({5}), false);
+
+    QImage focused = f.window.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(focused), "sourcelist-focused.png");
+    const auto at = [&](const QImage &image, QPoint p) { return image.pixelColor(f.list->viewport()->mapTo(&f.window, p)); };
+
+    const QRect small = f.list->iconRectOfRow(1);
+    EXPECT_EQ(at(focused, small.center()), QColor(Qt::red));
+    EXPECT_NE(at(focused, small.topLeft() + QPoint(1, 1)), QColor(Qt::red));
+    const QRect large = f.list->iconRectOfRow(2);
+    EXPECT_EQ(at(focused, large.topLeft() + QPoint(1, 1)), QColor(Qt::blue));
+    EXPECT_EQ(at(focused, large.bottomRight() - QPoint(1, 1)), QColor(Qt::blue));
+
+    // A badge's edge (clear of its digits): unselected blue-grey, selected white.
+    const auto badgeEdge = [&](int row) {
+        const QRect r = f.list->rectOfRow(row);
+        return QPoint(r.right() - 5 - 2, r.center().y());
+    };
+    EXPECT_EQ(at(focused, badgeEdge(4)), QColor(152, 168, 202));
+    EXPECT_EQ(at(focused, badgeEdge(5)), QColor(Qt::white));
+    EXPECT_EQ(at(focused, badgeEdge(3)), QColor(152, 168, 202)); // groups carry badges too
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 2000));
+    QImage inactive = f.window.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(inactive), "sourcelist-inactive.png");
+    EXPECT_EQ(at(inactive, badgeEdge(4)), QColor(180, 180, 180));
+
+    QApplication::setActiveWindow(&f.window);
+    f.list->clearFocus();
+    QImage unfocused = f.window.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(unfocused), "sourcelist-unfocused.png");
+    EXPECT_EQ(at(unfocused, badgeEdge(5)), QColor(Qt::white));
+    // The selected row itself: the list's highlight with the keyboard, a
+    // quieter blue without it, grey in an inactive window.
+    const QPoint inRow(100, f.rowCentre(5).y() - 6);
+    EXPECT_EQ(at(focused, inRow), f.list->palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(at(unfocused, inRow), QColor(153, 169, 203));
+    EXPECT_EQ(at(inactive, inRow), QColor(170, 170, 170));
+}
+
+TEST(BRTOutlineSourceList, ContextMenuComesFromTheDelegate)
+{
+    SourceListWindow f(twoGroups());
+    QMenu menu;
+    f.client.menu = &menu;
+    EXPECT_EQ(f.list->menuForEvent(f.rowCentre(2)), &menu);
+    EXPECT_EQ(f.client.menuItem, f.list->itemAtRow(2));
+    EXPECT_EQ(f.list->menuForEvent(QPoint(5, 250)), &menu);
+    EXPECT_EQ(f.client.menuItem, nullptr);
+    f.client.menu = nullptr;
+    EXPECT_EQ(f.list->menuForEvent(f.rowCentre(2)), nullptr);
+}
+
+TEST(BRTOutlineSourceList, CountsThatDisagreeGiveFewerRows)
+{
+    SourceListWindow f(twoGroups());
+    f.client.claimedExtraChildren = 3; // every level claims three children it never gives
+    f.list->reloadData();
+    EXPECT_EQ(f.list->numberOfRows(), 6);
+    f.client.claimedExtraChildren = -100;
+    f.list->reloadData();
+    EXPECT_EQ(f.list->numberOfRows(), 0);
+    EXPECT_EQ(f.list->numberOfGroups(), -98);
+
+    BRTOutlineSourceList orphan; // no client at all
+    orphan.reloadData();
+    EXPECT_EQ(orphan.numberOfRows(), 0);
+}
+
+TEST(BRTOutlineSourceList, DragsAndDropsGoToTheDataSource)
+{
+    SourceListWindow f(twoGroups());
+    BRTOutlineSourceListModel *model = f.list->sourceListModel();
+    std::unique_ptr<QMimeData> data(model->mimeData({f.list->indexForRow(1), f.list->indexForRow(5)}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "Music,Disk");
+    EXPECT_TRUE(model->canDropMimeData(data.get(), Qt::CopyAction, 1, 0, f.list->indexForRow(3)));
+    EXPECT_FALSE(model->canDropMimeData(data.get(), Qt::CopyAction, 1, 0, QModelIndex()));
+    EXPECT_TRUE(model->dropMimeData(data.get(), Qt::CopyAction, 1, 0, f.list->indexForRow(3)));
+    EXPECT_EQ(f.client.dropped, "Devices:1:Music,Disk");
+}
+
+TEST(BRTOutlineSourceList, SelectionNotificationsReachTheDelegate)
+{
+    SourceListWindow f(twoGroups());
+    f.client.heard.clear();
+    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionIsChanging});
+    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    EXPECT_EQ(f.client.heard,
+              (QStringList{BRTOutlineSourceListSelectionIsChanging, BRTOutlineSourceListSelectionDidChange}));
+    EXPECT_EQ(f.client.lastNotification.object, static_cast<const void *>(f.list));
+
+    f.client.heard.clear();
+    QTest::keyClick(f.list, Qt::Key_Down);
+    EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionDidChange});
+    EXPECT_EQ(f.list->selectedRowIndexes(), rows({4}));
+}
+
+TEST(BRTOutlineSourceList, OnlyItemsAreEdited)
+{
+    SourceListWindow f(twoGroups());
+    BRTOutlineSourceListModel *model = f.list->sourceListModel();
+    EXPECT_FALSE(model->flags(f.list->indexForRow(0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(f.list->indexForRow(0)) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(model->flags(f.list->indexForRow(1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model->data(f.list->indexForRow(1), Qt::DisplayRole).toString(), "Music");
+}

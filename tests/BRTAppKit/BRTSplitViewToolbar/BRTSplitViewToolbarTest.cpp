@@ -1,0 +1,323 @@
+#include "BRTSplitSubview.h"
+#include "BRTSplitView.h"
+#include "BRTSplitViewController.h"
+#include "BRTSplitViewToolbar.h"
+#include "NotificationCenter.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+BRTSplitViewToolbarButton *buttonOfWidth(int width, int align)
+{
+    auto *button = new BRTSplitViewToolbarButton;
+    button->setToolbarButtonWidth(width);
+    button->setToolbarButtonAlign(align);
+    return button;
+}
+
+QList<int> buttonXs(const BRTSplitViewToolbar &bar)
+{
+    QList<int> xs;
+    for (const BRTSplitViewToolbarButton *button : bar.items())
+        xs.append(button->x());
+    return xs;
+}
+
+// Two panes side by side, 200 + 6 + 200, the first with a text and a toolbar
+// whose grip sits at its right end.
+struct PanesWithToolbar
+{
+    explicit PanesWithToolbar(Qt::Orientation orientation = Qt::Horizontal, int toolbarPane = 0)
+    {
+        splitView = new BRTSplitView(orientation, &window);
+        splitView->setHandleWidth(6);
+        splitView->setDelegate(&controller);
+        for (auto *&pane : panes) {
+            pane = new BRTSplitSubview;
+            splitView->addWidget(pane);
+        }
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(splitView);
+        window.resize(orientation == Qt::Horizontal ? QSize(406, 160) : QSize(160, 406));
+        window.show();
+        splitView->setSizes({200, 200});
+        content = new QLabel(QStringLiteral("Sources"), panes[toolbarPane]);
+        content->setAutoFillBackground(true);
+        content->setGeometry(panes[toolbarPane]->rect());
+        content->show();
+        bar = panes[toolbarPane]->installToolbar();
+        for (int image : {BRTSplitViewToolbarButton::Add, BRTSplitViewToolbarButton::Remove,
+                          BRTSplitViewToolbarButton::Action}) {
+            auto *button = new BRTSplitViewToolbarButton;
+            button->setToolbarButtonImage(image);
+            bar->addItem(button);
+        }
+        bar->setDrawDraggingButton(true);
+        bar->recalculateItemPositions();
+    }
+
+    QWidget window;
+    BRTSplitViewController controller;
+    BRTSplitView *splitView = nullptr;
+    BRTSplitSubview *panes[2] = {};
+    QLabel *content = nullptr;
+    BRTSplitViewToolbar *bar = nullptr;
+};
+
+} // namespace
+
+TEST(BRTSplitViewToolbar, ButtonWidthRule)
+{
+    const struct {
+        double image, title, minimum, width;
+    } cases[] = {
+        {16, 0, 28, 36}, {16, 40, 28, 86}, {0, 40, 28, 60}, {0, 0, 28, 28}, {16, 0, 50, 50}, {0, 0, 12, 12},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BRTSplitViewToolbarButton::widthForContent(c.image, c.title, c.minimum), c.width)
+            << c.image << " " << c.title << " " << c.minimum;
+
+    BRTSplitViewToolbar bar;
+    auto *button = new BRTSplitViewToolbarButton;
+    button->setToolbarButtonImage(BRTSplitViewToolbarButton::Add);
+    bar.addItem(button);
+    EXPECT_EQ(button->size(), QSize(36, 23));
+    button->setToolbarButtonImage(99); // an unknown number keeps the picture
+    EXPECT_EQ(button->toolbarButtonImage(), 99);
+    EXPECT_FALSE(button->image().isNull());
+}
+
+TEST(BRTSplitViewToolbar, ThirteenDistinctPictures)
+{
+    BRTSplitViewToolbar bar;
+    bar.resize(13 * 37, 24);
+    QSet<QByteArray> pictures;
+    for (int number = 1; number <= 13; ++number) {
+        auto *button = new BRTSplitViewToolbarButton;
+        button->setToolbarButtonImage(number);
+        ASSERT_EQ(button->image().size(), QSize(16, 16)) << number;
+        pictures.insert(QByteArray(reinterpret_cast<const char *>(button->image().constBits()),
+                                   button->image().sizeInBytes()));
+        bar.addItem(button);
+    }
+    EXPECT_EQ(pictures.size(), 13);
+    // A titled button: picture, title and 10 pixels around each.
+    auto *titled = new BRTSplitViewToolbarButton;
+    titled->setToolbarButtonImage(BRTSplitViewToolbarButton::Share);
+    titled->setText(QStringLiteral("Share"));
+    const double title = QFontMetricsF(BRTSplitViewToolbarButton::titleFont()).horizontalAdvance("Share");
+    EXPECT_EQ(titled->widthInToolbar(), int(std::ceil(16 + 30 + title)));
+    bar.resize(bar.width() + titled->widthInToolbar() + 1, 24);
+    bar.addItem(titled);
+    bar.recalculateItemPositions();
+    TestSupport::saveScreenshot(bar.grab().scaled(bar.size() * 2), QStringLiteral("splitview-toolbar-images.png"));
+}
+
+TEST(BRTSplitViewToolbar, LaysButtonsOutWithDelimiterOffsets)
+{
+    using B = BRTSplitViewToolbarButton;
+    const struct {
+        const char *name;
+        int contentAlign;
+        bool delimiters;
+        int anchoredEdge;
+        QList<std::pair<int, int>> buttons; // width, alignment
+        QList<int> xs;
+        QList<int> offsets;
+        int y;
+    } cases[] = {
+        {"two left", 0, true, 1, {{36, B::AlignLeft}, {28, B::AlignLeft}}, {0, 37}, {36, 65}, 1},
+        {"left and right", 0, true, 1, {{36, B::AlignLeft}, {28, B::AlignRight}}, {0, 172}, {36, 171}, 1},
+        {"centred", 1, true, 1, {{30, B::AlignLeft}, {28, B::AlignRight}}, {70, 101}, {69, 100, 129}, 1},
+        {"no delimiters", 0, false, 1, {{36, B::AlignLeft}, {28, B::AlignLeft}}, {0, 36}, {36, 64}, 1},
+        {"top edge", 0, true, 2, {{36, B::AlignLeft}}, {0}, {36}, 0},
+    };
+    for (const auto &c : cases) {
+        BRTSplitViewToolbar bar;
+        bar.resize(200, 24);
+        bar.setContentAlign(c.contentAlign);
+        bar.setItemDelimiterEnabled(c.delimiters);
+        bar.setAnchoredEdge(c.anchoredEdge);
+        for (const auto &[width, align] : c.buttons)
+            bar.addItem(buttonOfWidth(width, align));
+        bar.recalculateItemPositions();
+        EXPECT_EQ(buttonXs(bar), c.xs) << c.name;
+        EXPECT_EQ(bar.delimiterOffsets(), c.offsets) << c.name;
+        EXPECT_EQ(bar.items().first()->y(), c.y) << c.name;
+        EXPECT_EQ(bar.items().first()->height(), 23) << c.name;
+    }
+}
+
+TEST(BRTSplitViewToolbar, GripReservesRoomAtItsEnd)
+{
+    PanesWithToolbar f;
+    f.bar->removeAllItems();
+    f.bar->setDrawDraggingButton(false);
+    f.bar->setDrawDraggingButton(true);
+    f.bar->addItem(buttonOfWidth(28, BRTSplitViewToolbarButton::AlignRight));
+    f.bar->recalculateItemPositions();
+    ASSERT_NE(f.bar->draggingHandler(), nullptr);
+    EXPECT_TRUE(f.bar->draggingHandler()->isVertical());
+    EXPECT_EQ(f.bar->draggingHandler()->geometry(), QRect(180, 0, 20, 24));
+    EXPECT_EQ(buttonXs(*f.bar), QList<int>{155}); // 200 - 17 - 28
+    EXPECT_EQ(f.bar->delimiterOffsets(), QList<int>{154});
+
+    f.bar->setDrawDraggingButtonOnRight(false);
+    EXPECT_EQ(f.bar->draggingHandler()->geometry(), QRect(0, 0, 20, 24));
+}
+
+TEST(BRTSplitViewToolbar, GripIsMadeOnceAndGoesWithTheItems)
+{
+    BRTSplitViewToolbar bar;
+    bar.resize(200, 24);
+    bar.setDrawDraggingButton(true);
+    bar.setDrawDraggingButton(true);
+    EXPECT_EQ(bar.findChildren<BRTSplitViewToolbarDraggingHandle *>().size(), 1);
+    EXPECT_FALSE(bar.draggingHandler()->isVertical()); // outside a split view: horizontal
+    bar.setDrawDraggingButton(false);
+    EXPECT_EQ(bar.draggingHandler(), nullptr);
+
+    bar.setDrawDraggingButton(true);
+    bar.addItem(buttonOfWidth(28, 0));
+    bar.removeAllItems();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bar.items().isEmpty());
+    EXPECT_EQ(bar.draggingHandler(), nullptr);
+    EXPECT_TRUE(bar.drawDraggingButton());
+
+    // Under horizontal dividers a bar at the top of its pane gets no grip.
+    BRTSplitViewToolbar top;
+    top.setAnchoredEdge(BRTSplitViewToolbar::AnchoredTop);
+    top.setDrawDraggingButton(true);
+    EXPECT_EQ(top.draggingHandler(), nullptr);
+}
+
+TEST(BRTSplitViewToolbar, InstalledAtThePaneBottomAndKeptThere)
+{
+    BRTSplitSubview pane;
+    pane.resize(300, 400);
+    auto *content = new QWidget(&pane);
+    content->setGeometry(0, 0, 300, 400);
+    BRTSplitViewToolbar *bar = pane.installToolbar();
+    EXPECT_EQ(pane.toolbar(), bar);
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 300, 376));
+    EXPECT_EQ(bar->geometry(), QRect(0, 376, 300, 24));
+
+    pane.resize(320, 500);
+    QResizeEvent resize(QSize(320, 500), QSize(300, 400));
+    QApplication::sendEvent(&pane, &resize);
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 320, 476));
+    EXPECT_EQ(bar->geometry(), QRect(0, 476, 320, 24));
+}
+
+TEST(BRTSplitViewToolbar, GripGivesItsDividerAGrabStripAndDragsIt)
+{
+    PanesWithToolbar f;
+    EXPECT_EQ(f.bar->dividerIndexNearestToHandle(), 0);
+    EXPECT_FALSE(f.bar->isInLastSubview());
+    const QRect strip = *f.controller.splitViewAdditionalEffectiveRectOfDividerAtIndex(f.splitView, 0);
+    EXPECT_EQ(strip, QRect(185, 160 - 24, 15, 24));
+
+    BRTSplitViewToolbarDraggingHandle *grip = f.bar->draggingHandler();
+    const QPoint start = grip->rect().center() + QPoint(3, 0);
+    QTest::mousePress(grip, Qt::LeftButton, {}, start);
+    QTest::mouseMove(grip, start + QPoint(50, 0));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(50, 0));
+    EXPECT_EQ(f.splitView->sizes(), (QList<int>{250, 150}));
+
+    // Without its grip the bar gives the divider nothing.
+    f.bar->setDrawDraggingButton(false);
+    EXPECT_EQ(*f.controller.splitViewAdditionalEffectiveRectOfDividerAtIndex(f.splitView, 0), QRect());
+}
+
+TEST(BRTSplitViewToolbar, EnableAndDisablePostNotifications)
+{
+    QStringList heard;
+    QObject observer;
+    for (const QString &name : {ToolbarItemsEnableNotification, ToolbarItemsDisableNotification})
+        NotificationCenter::defaultCenter()->addObserver(&observer, name, nullptr,
+                                                         [&](const Notification &n) { heard.append(n.name); });
+    BRTSplitViewToolbar bar;
+    bar.enable();
+    bar.disable();
+    EXPECT_EQ(heard, (QStringList{"ToolbarItemsEnableNotification", "ToolbarItemsDisableNotification"}));
+}
+
+TEST(BRTSplitViewToolbar, DimsInAnInactiveWindow)
+{
+    PanesWithToolbar f;
+    QApplication::setActiveWindow(&f.window);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return f.window.isActiveWindow(); }, 2000));
+    QImage active = f.window.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(active), QStringLiteral("splitview-toolbar-active.png"));
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 2000));
+    QImage inactive = f.window.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(inactive), QStringLiteral("splitview-toolbar-inactive.png"));
+
+    // The edge line over the bar: grey 0.5, dimmed to 0.71 in the inactive window.
+    const QPoint edge = f.bar->mapTo(&f.window, QPoint(100, 0));
+    EXPECT_NEAR(qRed(active.pixel(edge)), 128, 2);
+    EXPECT_NEAR(qRed(inactive.pixel(edge)), 181, 2);
+    // The grip's middle line is darker than the bar beside it.
+    const QPoint line = f.bar->draggingHandler()->mapTo(&f.window, QPoint(20 - 10, 12));
+    EXPECT_LT(qRed(active.pixel(line)), qRed(active.pixel(line + QPoint(2, 0))) - 40);
+}
+
+TEST(BRTSplitViewToolbar, GripDragsAlongEitherSplit)
+{
+    const struct {
+        Qt::Orientation orientation;
+        int pane;
+        bool onRight;
+        QRect strip;
+        QPoint drag;
+        QList<int> sizes;
+    } cases[] = {
+        // In the last pane the grip moves the divider before it.
+        {Qt::Horizontal, 1, false, QRect(206, 136, 15, 24), {-40, 0}, {160, 240}},
+        // Horizontal dividers: the bar at the bottom of the upper pane.
+        {Qt::Vertical, 0, true, QRect(145, 176, 15, 24), {0, 30}, {230, 170}},
+    };
+    for (const auto &c : cases) {
+        PanesWithToolbar f(c.orientation, c.pane);
+        f.bar->setDrawDraggingButtonOnRight(c.onRight);
+        EXPECT_EQ(f.bar->isInLastSubview(), c.pane == 1);
+        EXPECT_EQ(f.bar->dividerIndexNearestToHandle(), 0);
+        EXPECT_EQ(f.bar->draggingHandler()->isVertical(), c.orientation == Qt::Horizontal);
+        EXPECT_EQ(*f.controller.splitViewAdditionalEffectiveRectOfDividerAtIndex(f.splitView, 0), c.strip);
+        BRTSplitViewToolbarDraggingHandle *grip = f.bar->draggingHandler();
+        const QPoint start = grip->mapFrom(f.splitView, c.strip.center());
+        QTest::mousePress(grip, Qt::LeftButton, {}, start);
+        QTest::mouseMove(grip, start + c.drag);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, start + c.drag);
+        EXPECT_EQ(f.splitView->sizes(), c.sizes) << c.orientation;
+    }
+}
+
+TEST(BRTSplitViewToolbar, PressedButtonShowsThePressedGradient)
+{
+    PanesWithToolbar f;
+    BRTSplitViewToolbarButton *button = f.bar->items().first();
+    const QPoint corner(2, 2); // clear of the picture
+    const QColor normal = button->grab().toImage().pixelColor(corner);
+    button->setDown(true);
+    const QColor pressed = button->grab().toImage().pixelColor(corner);
+    // Pressed: 0.78 at the bottom to 0.9 at the top, so about 0.9 near the top.
+    EXPECT_NEAR(pressed.red(), 0.9 * 255, 4);
+    EXPECT_NE(pressed, normal);
+}
