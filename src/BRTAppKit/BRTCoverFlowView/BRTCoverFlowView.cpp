@@ -1,0 +1,662 @@
+#include "BRTCoverFlowView.h"
+
+#include "BRTCoverFlowContentIndex.h"
+#include "BRTCoverFlowPictures.h"
+#include "BRTCoverFlowScroller.h"
+#include "BRTViewController.h"
+#include "Foundation.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace BRTCoverFlowGeometry;
+
+namespace {
+
+constexpr int AnimationDuration = 700;
+constexpr int SlowAnimationDuration = 2100;
+// A wheel step is taken once the deltas add up to more than this many notches.
+constexpr double WheelThreshold = 0.4000000059604645;
+constexpr QEasingCurve::Type AnimationEasing = QEasingCurve::InOutQuad;
+
+} // namespace
+
+struct BRTCoverFlowView::Item
+{
+    quint64 id = 0;
+    QVariant object;
+    qint64 index = 0;
+    bool hasImage = false;
+    // Null while the item shows the placeholder.
+    QImage picture;
+    quint64 generation = 0;
+    QImage composite;
+    ItemPose shown, from, target;
+};
+
+BRTCoverFlowView::BRTCoverFlowView(QWidget *parent)
+    : QWidget(parent)
+    , m_loader(std::make_unique<BRTCoverFlowImageLoader>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_placeholderIcon = BRTCoverFlowPictures::defaultPlaceholderIcon();
+    m_contentIndex = std::make_unique<BRTCoverFlowContentIndex>(m_content);
+
+    m_scroller = new BRTCoverFlowScroller(this);
+    m_scroller->setGeometry(10, 10, 400, 16);
+    m_scroller->setKnobProportion(1.0f);
+    m_scroller->hide();
+    connect(m_scroller, &BRTCoverFlowScroller::action, this, &BRTCoverFlowView::scrollerAction);
+
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setEasingCurve(AnimationEasing);
+    m_animation.setDuration(AnimationDuration);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { animationStep(value.toDouble()); });
+
+    connect(m_loader.get(), &BRTCoverFlowImageLoader::loaded, this, &BRTCoverFlowView::applyLoad);
+
+    freezeFadeOffset();
+    recachePlaceholder();
+}
+
+BRTCoverFlowView::~BRTCoverFlowView()
+{
+    m_loader.reset();
+    setAccessoryController(nullptr);
+    setContent({});
+}
+
+// ---------------------------------------------------------------------------
+// Content
+
+void BRTCoverFlowView::setContent(const QVariantList &content)
+{
+    if (content == m_content && !m_items.empty())
+        return;
+    const QVariantList old = m_content;
+    const BRTCoverFlowContentIndex oldIndex(old);
+    m_content = content;
+    auto newIndex = std::make_unique<BRTCoverFlowContentIndex>(m_content);
+
+    // Objects with no equal one in the old content get items of their own;
+    // objects that stay keep theirs, with their pictures.
+    std::vector<Item *> added;
+    for (const QVariant &object : std::as_const(m_content)) {
+        if (!oldIndex.contains(object))
+            added.push_back(insertItem(object));
+    }
+    // Items go when fewer equal objects remain than there are items for them.
+    QHash<qsizetype, qsizetype> kept;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        Item *item = it->get();
+        const qsizetype position = newIndex->indexOf(item->object);
+        if (position >= 0 && ++kept[position] <= newIndex->count(item->object)) {
+            ++it;
+            continue;
+        }
+        m_itemById.remove(item->id);
+        it = m_items.erase(it);
+    }
+    m_contentIndex = std::move(newIndex);
+    rebuildIndexes();
+    for (Item *item : added)
+        refreshItem(item);
+
+    m_scroller->setNumberOfIncrements(quint64(std::max<qsizetype>(m_content.size() - 1, 0)));
+    emit contentChanged();
+    applySelection(m_selectionIndex, Motion::AtOnce);
+}
+
+BRTCoverFlowView::Item *BRTCoverFlowView::insertItem(const QVariant &object)
+{
+    auto item = std::make_unique<Item>();
+    item->id = m_nextItemId++;
+    item->object = object;
+    item->index = qint64(m_items.size());
+    Item *raw = item.get();
+    m_itemById.insert(raw->id, raw);
+    m_items.push_back(std::move(item));
+    return raw;
+}
+
+void BRTCoverFlowView::rebuildIndexes()
+{
+    m_itemForIndex.clear();
+    for (const auto &item : m_items) {
+        const qsizetype position = m_contentIndex->indexOf(item->object);
+        item->index = position >= 0 ? qint64(position) : NotFound;
+        if (!m_itemForIndex.contains(item->index))
+            m_itemForIndex.insert(item->index, item.get());
+    }
+}
+
+BRTCoverFlowView::Item *BRTCoverFlowView::itemForObject(const QVariant &object) const
+{
+    const qsizetype position = m_contentIndex->indexOf(object);
+    return position >= 0 ? m_itemForIndex.value(position) : nullptr;
+}
+
+void BRTCoverFlowView::setImageKeyPath(const QString &keyPath)
+{
+    m_imageKeyPath = keyPath;
+    for (const auto &item : m_items)
+        refreshItem(item.get());
+}
+
+namespace {
+
+// The value at a dotted key path of a QObject; invalid where the path ends.
+QVariant valueAtKeyPath(QObject *object, const QString &keyPath)
+{
+    QVariant value = QVariant::fromValue(object);
+    for (const QString &key : keyPath.split(u'.')) {
+        QObject *holder = value.value<QObject *>();
+        if (!holder)
+            return {};
+        value = holder->property(key.toUtf8().constData());
+    }
+    return value;
+}
+
+} // namespace
+
+void BRTCoverFlowView::refreshItem(Item *item)
+{
+    item->index = m_contentIndex->indexOf(item->object);
+    item->hasImage = false;
+
+    QVariant value = item->object;
+    if (!m_imageKeyPath.isEmpty()) {
+        QObject *object = item->object.value<QObject *>();
+        value = object ? valueAtKeyPath(object, m_imageKeyPath) : QVariant();
+    }
+    BRTCoverFlowImageLoader::Request request;
+    if (!value.isValid() || value.isNull()) {
+        request.kind = BRTCoverFlowImageLoader::Request::Nothing;
+    } else if (value.metaType().id() == QMetaType::QImage) {
+        request.kind = BRTCoverFlowImageLoader::Request::Image;
+        request.image = value.value<QImage>();
+    } else if (value.metaType().id() == QMetaType::QPixmap) {
+        // Pixmaps belong to this thread; the worker gets an image.
+        request.kind = BRTCoverFlowImageLoader::Request::Image;
+        request.image = value.value<QPixmap>().toImage();
+    } else if (value.metaType().id() == QMetaType::QByteArray) {
+        request.kind = BRTCoverFlowImageLoader::Request::Bytes;
+        request.bytes = value.toByteArray();
+    } else {
+        // Neither a picture nor bytes: the item keeps what it shows.
+        return;
+    }
+    request.itemId = item->id;
+    request.generation = ++item->generation;
+    request.itemSize = itemPixelSize();
+    m_loader->queue(std::move(request));
+}
+
+void BRTCoverFlowView::applyLoad(const BRTCoverFlowImageLoader::Result &result)
+{
+    Item *item = m_itemById.value(result.itemId);
+    if (!item || item->generation != result.generation)
+        return;
+    item->picture = result.picture;
+    item->hasImage = !result.picture.isNull();
+    item->composite = result.composite;
+    update();
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void BRTCoverFlowView::setSelectionIndex(qint64 index)
+{
+    applySelection(index, Motion::Animated);
+}
+
+void BRTCoverFlowView::applySelection(qint64 index, Motion motion)
+{
+    if (index >= 0 && index < qint64(m_items.size())) {
+        const bool slow = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+        m_animation.setDuration(slow ? SlowAnimationDuration : AnimationDuration);
+        m_selectionIndex = index;
+        const QSizeF size = itemSize();
+        m_scrollTarget = positionOfSelectedItem(m_selectionIndex, qint64(m_items.size()), size.width(),
+                                                containerRect().width());
+        layOutItems(motion);
+        m_scroller->setIntegerValue(index);
+    }
+    emit selectionIndexChanged();
+    emit selectedObjectChanged();
+}
+
+QVariant BRTCoverFlowView::selectedObject() const
+{
+    if (m_selectionIndex < 0 || m_selectionIndex >= m_content.size())
+        return {};
+    return m_content.at(m_selectionIndex);
+}
+
+void BRTCoverFlowView::setSelectedObject(const QVariant &object)
+{
+    const qsizetype position = m_contentIndex->indexOf(object);
+    if (position < 0) {
+        qWarning("[BRTCoverFlowView setSelectedObject:] -- The view does not contain the specified object.");
+        return;
+    }
+    requestSelection(position);
+}
+
+void BRTCoverFlowView::requestSelection(qint64 index)
+{
+    const qint64 count = m_content.size();
+    if (index < 0)
+        index = 0;
+    if (index >= count)
+        index = count - 1;
+    setSelectionIndex(index);
+}
+
+// ---------------------------------------------------------------------------
+// Layout and animation
+
+QSizeF BRTCoverFlowView::itemSize() const
+{
+    ItemSizeInputs inputs;
+    inputs.viewHeight = height();
+    inputs.storedSize = m_storedItemSize;
+    inputs.autoresizesItems = m_autoresizesItems;
+    inputs.showsScrollbar = m_showsScrollbar;
+    inputs.scrollerHeight = m_scroller->height();
+    if (m_accessoryController && m_accessoryController->isViewLoaded())
+        inputs.accessoryHeight = m_accessoryController->view()->height();
+    return effectiveItemSize(inputs);
+}
+
+QSize BRTCoverFlowView::itemPixelSize() const
+{
+    const QSizeF size = itemSize() * devicePixelRatioF();
+    return QSize(std::max(1, int(std::ceil(size.width()))), std::max(1, int(std::ceil(size.height()))));
+}
+
+void BRTCoverFlowView::setItemSize(QSizeF size)
+{
+    m_storedItemSize = QSizeF(size.width() > 0 ? size.width() : 140, size.height() > 0 ? size.height() : 100);
+    freezeFadeOffset();
+    recachePlaceholder();
+    layOutItems(Motion::AtOnce);
+    if (m_selectionIndex >= 0 && m_selectionIndex < qint64(m_items.size())) {
+        m_scrollTarget = positionOfSelectedItem(m_selectionIndex, qint64(m_items.size()), itemSize().width(),
+                                                containerRect().width());
+        m_scrollShown = m_scrollTarget;
+    }
+    update();
+}
+
+void BRTCoverFlowView::setAutoresizesItems(bool autoresizes)
+{
+    m_autoresizesItems = autoresizes;
+    placeSubviews();
+}
+
+void BRTCoverFlowView::setShowsScrollbar(bool shows)
+{
+    m_showsScrollbar = shows;
+    m_scroller->setVisible(shows);
+    placeSubviews();
+}
+
+QRectF BRTCoverFlowView::containerRect() const
+{
+    double accessoryTop = 0;
+    if (m_accessoryController && m_accessoryController->isViewLoaded()) {
+        const QWidget *accessory = m_accessoryController->view();
+        accessoryTop = height() - accessory->geometry().top();
+    }
+    const double bottom = height() - (accessoryTop - 0.75 * itemSize().height());
+    return QRectF(QPointF(10, 10), QPointF(width() - 10, bottom));
+}
+
+void BRTCoverFlowView::placeSubviews()
+{
+    const int w = width();
+    float accessoryBase = 16;
+    if (m_showsScrollbar) {
+        m_scroller->setGeometry(80, height() - 20 - m_scroller->height(), w - 160, m_scroller->height());
+        accessoryBase = float(20 + m_scroller->height()) + 16.0f;
+    }
+    if (m_accessoryController) {
+        QWidget *accessory = m_accessoryController->view();
+        const int x = int(std::floor((w - accessory->width()) / 2.0));
+        accessory->move(x, int(std::lround(height() - accessoryBase - accessory->height())));
+    }
+    applySelection(m_selectionIndex, Motion::AtOnce);
+}
+
+void BRTCoverFlowView::layOutItems(Motion motion)
+{
+    const QSizeF size = itemSize();
+    const double areaWidth = containerRect().width();
+    const qint64 count = qint64(m_items.size());
+    for (const auto &item : m_items)
+        item->target = itemPose(item->index, m_selectionIndex, count, size.width(), areaWidth);
+
+    if (motion == Motion::AtOnce || !isVisible()) {
+        m_animation.stop();
+        for (const auto &item : m_items)
+            item->shown = item->from = item->target;
+        m_scrollShown = m_scrollFrom = m_scrollTarget;
+    } else {
+        // Starts from what is shown, so a running animation is taken over.
+        m_animation.stop();
+        for (const auto &item : m_items)
+            item->from = item->shown;
+        m_scrollFrom = m_scrollShown;
+        m_animation.start();
+    }
+    update();
+}
+
+void BRTCoverFlowView::animationStep(double progress)
+{
+    for (const auto &item : m_items)
+        item->shown = item->from.interpolated(item->target, progress);
+    m_scrollShown = m_scrollFrom + (m_scrollTarget - m_scrollFrom) * progress;
+    update();
+}
+
+bool BRTCoverFlowView::isAnimating() const
+{
+    return m_animation.state() == QAbstractAnimation::Running;
+}
+
+void BRTCoverFlowView::finishAnimation()
+{
+    m_animation.stop();
+    animationStep(1.0);
+}
+
+void BRTCoverFlowView::refreshLayers()
+{
+    layOutItems(Motion::AtOnce);
+}
+
+void BRTCoverFlowView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSubviews();
+}
+
+void BRTCoverFlowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        // A view made in code gets its real size only now; the fades and
+        // the placeholder take their proportions from it.
+        m_shownOnce = true;
+        freezeFadeOffset();
+        recachePlaceholder();
+    }
+    placeSubviews();
+}
+
+void BRTCoverFlowView::freezeFadeOffset()
+{
+    m_fadeItemWidth = itemSize().width();
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void BRTCoverFlowView::recachePlaceholder()
+{
+    m_placeholder = BRTCoverFlowPictures::placeholderPicture(itemSize(), m_placeholderIcon);
+    m_placeholderComposite = QImage();
+    update();
+}
+
+const QImage &BRTCoverFlowView::compositeFor(Item &item)
+{
+    const QSize size = itemPixelSize();
+    const QSize compositeSize(size.width(), 2 * size.height());
+    if (item.picture.isNull()) {
+        if (m_placeholderComposite.size() != compositeSize)
+            m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, size);
+        return m_placeholderComposite;
+    }
+    if (item.composite.size() != compositeSize)
+        item.composite = BRTCoverFlowPictures::compositeWithReflection(item.picture, size);
+    return item.composite;
+}
+
+QPolygonF BRTCoverFlowView::quadFor(const ItemPose &pose, double scroll, bool withReflection) const
+{
+    const QSizeF size = itemSize();
+    const QRectF container = containerRect();
+    const QPointF centre(container.left() + pose.x - scroll + size.width() / 2,
+                         container.bottom() - 1.5 * size.height());
+    return projectedQuad(centre, size, pose, withReflection);
+}
+
+void BRTCoverFlowView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+
+    std::vector<Item *> order;
+    order.reserve(m_items.size());
+    for (const auto &item : m_items)
+        order.push_back(item.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Item *a, const Item *b) { return a->shown.itemDepth < b->shown.itemDepth; });
+
+    const QRectF visible = rect();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (Item *item : order) {
+        const QPolygonF quad = quadFor(item->shown, m_scrollShown, true);
+        if (!quad.boundingRect().intersects(visible))
+            continue;
+        const QImage &composite = compositeFor(*item);
+        QTransform transform;
+        const QPolygonF source(QRectF(QPointF(0, 0), QSizeF(composite.size())));
+        if (!QTransform::quadToQuad(source, quad, transform))
+            continue;
+        painter.setTransform(transform);
+        painter.drawImage(QPointF(0, 0), composite);
+    }
+    painter.resetTransform();
+    drawFades(painter);
+}
+
+void BRTCoverFlowView::drawFades(QPainter &painter) const
+{
+    const QRectF container = containerRect();
+    const double b = container.width();
+    const QColor opaque(0, 0, 0, 255);
+    const QColor clear(0, 0, 0, 0);
+
+    const QRectF left(container.left(), container.top(), 0.5 * b - 0.5 * m_fadeItemWidth, container.height());
+    QLinearGradient leftFade(left.topLeft(), left.topRight());
+    leftFade.setColorAt(0, opaque);
+    leftFade.setColorAt(1, clear);
+    painter.fillRect(left, leftFade);
+
+    const QRectF right(QPointF(container.left() + 0.5 * b + 0.5 * m_fadeItemWidth, container.top()),
+                       container.bottomRight());
+    QLinearGradient rightFade(right.topRight(), right.topLeft());
+    rightFade.setColorAt(0, opaque);
+    rightFade.setColorAt(1, clear);
+    painter.fillRect(right, rightFade);
+
+    const QRectF bottom(container.left(), container.bottom() - 32, b, 32);
+    QLinearGradient bottomFade(bottom.bottomLeft(), bottom.topLeft());
+    bottomFade.setColorAt(0, opaque);
+    bottomFade.setColorAt(1, clear);
+    painter.fillRect(bottom, bottomFade);
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+QRectF BRTCoverFlowView::rectForItemAtIndex(qint64 index) const
+{
+    if (index < 0 || index >= m_content.size())
+        return {};
+    const Item *item = itemForObject(m_content.at(index));
+    if (!item)
+        return {};
+    return quadFor(item->target, m_scrollTarget, false).boundingRect();
+}
+
+qint64 BRTCoverFlowView::indexOfItemAtPoint(QPointF point) const
+{
+    const qint64 count = m_content.size();
+    const qint64 s = m_selectionIndex;
+    const auto hit = [&](qint64 i) { return hitRectContains(rectForItemAtIndex(i), point); };
+    if (hit(s))
+        return s;
+    for (qint64 i = std::min(s - 1, count - 1); i >= 0; --i) {
+        if (hit(i))
+            return i;
+    }
+    for (qint64 i = std::max<qint64>(s + 1, 0); i < count; ++i) {
+        if (hit(i))
+            return i;
+    }
+    return NotFound;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+void BRTCoverFlowView::sendAction()
+{
+    QMetaObject::invokeMethod(m_target, m_action.constData(), Qt::DirectConnection,
+                              Q_ARG(QObject *, this));
+}
+
+void BRTCoverFlowView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_target && !m_action.isEmpty()) {
+            sendAction();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+        requestSelection(m_selectionIndex - 1);
+        return;
+    case Qt::Key_Right:
+        requestSelection(m_selectionIndex + 1);
+        return;
+    default:
+        break;
+    }
+    // The accessory controller follows the view in taking keys.
+    if (m_accessoryController) {
+        event->accept();
+        if (QCoreApplication::sendEvent(m_accessoryController, event) && event->isAccepted())
+            return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BRTCoverFlowView::mousePressEvent(QMouseEvent *event)
+{
+    const qint64 index = indexOfItemAtPoint(event->position());
+    if (index != NotFound)
+        requestSelection(index);
+}
+
+void BRTCoverFlowView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_target && !m_action.isEmpty())
+        sendAction();
+    mousePressEvent(event);
+}
+
+void BRTCoverFlowView::wheelEvent(QWheelEvent *event)
+{
+    // Touchpads send small steps: they add up until one is large enough.
+    m_wheelRemainder += QPointF(event->angleDelta()) / 120.0;
+    const QPointF delta = m_wheelRemainder;
+    if (std::abs(delta.y()) > WheelThreshold) {
+        m_wheelRemainder = {};
+        requestSelection(delta.y() > 0 ? m_selectionIndex - 1 : m_selectionIndex + 1);
+    } else if (std::abs(delta.x()) > WheelThreshold) {
+        m_wheelRemainder = {};
+        requestSelection(delta.x() > 0 ? m_selectionIndex - 1 : m_selectionIndex + 1);
+    }
+    event->accept();
+}
+
+void BRTCoverFlowView::scrollerAction()
+{
+    switch (m_scroller->hitPart()) {
+    case BRTCoverFlowScroller::Knob:
+        requestSelection(m_scroller->integerValue());
+        break;
+    case BRTCoverFlowScroller::DecrementLine:
+        requestSelection(m_selectionIndex - 1);
+        break;
+    case BRTCoverFlowScroller::IncrementLine:
+        requestSelection(m_selectionIndex + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Accessory controller
+
+void BRTCoverFlowView::setAccessoryController(BRTViewController *controller)
+{
+    if (controller == m_accessoryController)
+        return;
+    if (m_accessoryController) {
+        if (m_accessoryController->isViewLoaded())
+            m_accessoryController->view()->setParent(nullptr);
+        disconnect(this, &BRTCoverFlowView::selectedObjectChanged, m_accessoryController, nullptr);
+    }
+    m_accessoryController = controller;
+    if (controller) {
+        QWidget *accessory = controller->view();
+        accessory->setParent(this);
+        accessory->show();
+        controller->setRepresentedObject(selectedObject());
+        connect(this, &BRTCoverFlowView::selectedObjectChanged, controller,
+                [this, controller] { controller->setRepresentedObject(selectedObject()); });
+    }
+    placeSubviews();
+}
+
+// ---------------------------------------------------------------------------
+// Inspection
+
+QList<BRTCoverFlowView::ItemState> BRTCoverFlowView::itemStates() const
+{
+    QList<ItemState> states;
+    for (const auto &item : m_items)
+        states.append({item->object, item->index, item->hasImage, item->picture});
+    return states;
+}
+
+BRTCoverFlowView::ItemState BRTCoverFlowView::itemStateAtIndex(qint64 index) const
+{
+    const Item *item = m_itemForIndex.value(index);
+    if (!item)
+        return {{}, NotFound, false, {}};
+    return {item->object, item->index, item->hasImage, item->picture};
+}
