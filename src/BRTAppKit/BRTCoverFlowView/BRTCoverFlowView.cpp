@@ -467,7 +467,8 @@ void BRTCoverFlowView::paintEvent(QPaintEvent *)
             continue;
         const QImage &composite = compositeFor(*item);
         QTransform transform;
-        const QPolygonF source(QRectF(QPointF(0, 0), QSizeF(composite.size())));
+        const qreal w = composite.width(), h = composite.height();
+        const QPolygonF source{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
         if (!QTransform::quadToQuad(source, quad, transform))
             continue;
         painter.setTransform(transform);
@@ -514,7 +515,9 @@ QRectF BRTCoverFlowView::rectForItemAtIndex(qint64 index) const
     const Item *item = itemForObject(m_content.at(index));
     if (!item)
         return {};
-    return quadFor(item->target, m_scrollTarget, false).boundingRect();
+    // Where the item is seen, mid-animation too: a double-click's second
+    // click lands on the item the first one chose.
+    return quadFor(item->shown, m_scrollShown, false).boundingRect();
 }
 
 qint64 BRTCoverFlowView::indexOfItemAtPoint(QPointF point) const

@@ -19,6 +19,7 @@
 
 #include "BRTCoverFlowGeometry.h"
 #include "BRTCoverFlowImageLoader.h"
+#include "BRTViewController.h"
 
 #include <QImage>
 #include <QPointer>
@@ -31,7 +32,6 @@
 
 class BRTCoverFlowContentIndex;
 class BRTCoverFlowScroller;
-class BRTViewController;
 
 class BRTCoverFlowView : public QWidget
 {
@@ -89,7 +89,7 @@ public:
     void setAction(const QByteArray &action) { m_action = action; }
 
     // The bounding box of the item's projected picture in view coordinates,
-    // where its current layout puts it; empty outside the content.
+    // where it is shown now; empty outside the content.
     QRectF rectForItemAtIndex(qint64 index) const;
     // The content position of the item at `point`, the selection first, then
     // the items nearer it; NotFound when none is there.

@@ -1,0 +1,107 @@
+// A cover-flow view on screen, 600 x 300, with helpers to fill it with solid
+// coloured pictures and to wait until they are loaded.
+#pragma once
+
+#include "BRTCoverFlowScroller.h"
+#include "BRTCoverFlowView.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline QImage solidPicture(const QColor &colour, QSize size = QSize(80, 60))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+inline QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+inline const QList<QColor> &fiveColours()
+{
+    static const QList<QColor> colours{QColor(220, 40, 40), QColor(240, 160, 20), QColor(40, 200, 60),
+                                       QColor(40, 110, 230), QColor(170, 60, 210)};
+    return colours;
+}
+
+// Records what the view's action saw.
+class ActionTarget : public QObject
+{
+    Q_OBJECT
+public:
+    QList<qint64> selections;
+    QObject *sender = nullptr;
+public slots:
+    void open(QObject *view)
+    {
+        sender = view;
+        selections.append(static_cast<BRTCoverFlowView *>(view)->selectionIndex());
+    }
+};
+
+struct CoverFlowFixture : ::testing::Test
+{
+    CoverFlowFixture()
+    {
+        view.resize(600, 300);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QVariantList colouredContent(int count = 5)
+    {
+        QVariantList content;
+        for (int i = 0; i < count; ++i)
+            content.append(solidPicture(fiveColours().at(i % 5)));
+        return content;
+    }
+
+    bool waitForPictures()
+    {
+        return TestSupport::waitFor([this] {
+            for (const auto &item : view.itemStates()) {
+                if (!item.hasImage)
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    void select(qint64 index)
+    {
+        view.setSelectionIndex(index);
+        view.finishAnimation();
+    }
+
+    QImage picture() { return view.grab().toImage(); }
+
+    // A point on side item `index` where the selection does not cover it.
+    QPointF sidePoint(qint64 index) const
+    {
+        const QRectF item = view.rectForItemAtIndex(index);
+        const QRectF selected = view.rectForItemAtIndex(view.selectionIndex());
+        const qreal x = index < view.selectionIndex() ? (std::max(item.left(), 0.0) + selected.left()) / 2
+                                                      : (selected.right() + std::min(item.right(), qreal(view.width()))) / 2;
+        return QPointF(x, item.center().y());
+    }
+
+    void click(QPointF at, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(&view, Qt::LeftButton, modifiers, at.toPoint());
+        view.finishAnimation();
+    }
+
+    BRTCoverFlowView view;
+};
