@@ -3,8 +3,12 @@
 #include "BRTCoverFlowContentIndex.h"
 #include "BRTCoverFlowPictures.h"
 #include "BRTCoverFlowScroller.h"
+#include "BRTNSObject_Extension.h"
 #include "BRTViewController.h"
 #include "Foundation.h"
+#include "KeyValueCoding.h"
+#include "KeyValueObservation.h"
+#include "ProgrammerError.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -39,6 +43,8 @@ struct BRTCoverFlowView::Item
     QImage picture;
     quint64 generation = 0;
     QImage composite;
+    // Watches the object's value at the image key path.
+    QPointer<KeyValueObservation> observation;
     ItemPose shown, from, target;
 };
 
@@ -46,6 +52,12 @@ BRTCoverFlowView::BRTCoverFlowView(QWidget *parent)
     : QWidget(parent)
     , m_loader(std::make_unique<BRTCoverFlowImageLoader>())
 {
+    static const bool exposed = [] {
+        BRTBindingTable::exposeBinding(&staticMetaObject, QStringLiteral("content"));
+        BRTBindingTable::exposeBinding(&staticMetaObject, QStringLiteral("selectionIndex"));
+        return true;
+    }();
+    Q_UNUSED(exposed);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_placeholderIcon = BRTCoverFlowPictures::defaultPlaceholderIcon();
@@ -106,12 +118,15 @@ void BRTCoverFlowView::setContent(const QVariantList &content)
             continue;
         }
         m_itemById.remove(item->id);
+        delete item->observation;
         it = m_items.erase(it);
     }
     m_contentIndex = std::move(newIndex);
     rebuildIndexes();
-    for (Item *item : added)
+    for (Item *item : added) {
+        observeItem(item);
         refreshItem(item);
+    }
 
     m_scroller->setNumberOfIncrements(quint64(std::max<qsizetype>(m_content.size() - 1, 0)));
     emit contentChanged();
@@ -149,24 +164,46 @@ BRTCoverFlowView::Item *BRTCoverFlowView::itemForObject(const QVariant &object) 
 
 void BRTCoverFlowView::setImageKeyPath(const QString &keyPath)
 {
+    // No comparison: the same key path again observes anew and reloads all.
     m_imageKeyPath = keyPath;
-    for (const auto &item : m_items)
+    for (const auto &item : m_items) {
+        observeItem(item.get());
         refreshItem(item.get());
+    }
+}
+
+void BRTCoverFlowView::observeItem(Item *item)
+{
+    delete item->observation;
+    QObject *object = item->object.value<QObject *>();
+    if (m_imageKeyPath.isEmpty() || !object)
+        return;
+    const quint64 id = item->id;
+    try {
+        item->observation = KeyValueObservation::observe(object, m_imageKeyPath, this, [this, id](const KeyValueChange &) {
+            if (Item *changed = m_itemById.value(id))
+                refreshItem(changed);
+        });
+    } catch (const ProgrammerError &) {
+        // An object without the key shows no picture of its own and is not watched.
+    }
 }
 
 namespace {
 
-// The value at a dotted key path of a QObject; invalid where the path ends.
-QVariant valueAtKeyPath(QObject *object, const QString &keyPath)
+// The value of `object` at `keyPath`; nothing when the object has no such
+// key (a picture or bytes have none).
+std::optional<QVariant> valueAtKeyPath(const QVariant &object, const QString &keyPath)
 {
-    QVariant value = QVariant::fromValue(object);
-    for (const QString &key : keyPath.split(u'.')) {
-        QObject *holder = value.value<QObject *>();
-        if (!holder)
-            return {};
-        value = holder->property(key.toUtf8().constData());
+    const bool hasKeys = object.metaType().flags().testFlag(QMetaType::PointerToQObject)
+                         || object.metaType() == QMetaType::fromType<QVariantMap>();
+    if (!hasKeys)
+        return std::nullopt;
+    try {
+        return KeyValueCoding::valueForKeyPath(object, keyPath);
+    } catch (const ProgrammerError &) {
+        return std::nullopt;
     }
-    return value;
 }
 
 } // namespace
@@ -178,8 +215,10 @@ void BRTCoverFlowView::refreshItem(Item *item)
 
     QVariant value = item->object;
     if (!m_imageKeyPath.isEmpty()) {
-        QObject *object = item->object.value<QObject *>();
-        value = object ? valueAtKeyPath(object, m_imageKeyPath) : QVariant();
+        const std::optional<QVariant> found = valueAtKeyPath(item->object, m_imageKeyPath);
+        if (!found)
+            return;
+        value = *found;
     }
     BRTCoverFlowImageLoader::Request request;
     if (!value.isValid() || value.isNull()) {
@@ -263,7 +302,17 @@ void BRTCoverFlowView::requestSelection(qint64 index)
         index = 0;
     if (index >= count)
         index = count - 1;
-    setSelectionIndex(index);
+    const std::optional<BRTBindingInfo> binding = m_bindings.infoForBinding(QStringLiteral("selectionIndex"));
+    if (!binding) {
+        setSelectionIndex(index);
+        return;
+    }
+    // The bound model decides; the view then follows what it holds.
+    BRTNSObject_Extension::propagateValueForBinding(m_bindings, index, QStringLiteral("selectionIndex"));
+    if (!binding->observedObject)
+        return;
+    const QVariant held = KeyValueCoding::valueForKeyPath(binding->observedObject.data(), binding->observedKeyPath);
+    setSelectionIndex(transformedValueForBinding(*binding, held).toLongLong());
 }
 
 // ---------------------------------------------------------------------------
@@ -631,16 +680,17 @@ void BRTCoverFlowView::setAccessoryController(BRTViewController *controller)
     if (m_accessoryController) {
         if (m_accessoryController->isViewLoaded())
             m_accessoryController->view()->setParent(nullptr);
-        disconnect(this, &BRTCoverFlowView::selectedObjectChanged, m_accessoryController, nullptr);
+        delete m_accessoryObservation;
     }
     m_accessoryController = controller;
     if (controller) {
         QWidget *accessory = controller->view();
         accessory->setParent(this);
         accessory->show();
-        controller->setRepresentedObject(selectedObject());
-        connect(this, &BRTCoverFlowView::selectedObjectChanged, controller,
-                [this, controller] { controller->setRepresentedObject(selectedObject()); });
+        m_accessoryObservation = KeyValueObservation::observe(
+            this, QStringLiteral("selectedObject"), controller,
+            [controller](const KeyValueChange &change) { controller->setRepresentedObject(change.newValue); },
+            KeyValueObservation::Initial);
     }
     placeSubviews();
 }

@@ -17,6 +17,7 @@
 // thread and decoded on one background thread (BRTCoverFlowImageLoader).
 #pragma once
 
+#include "BRTBinding.h"
 #include "BRTCoverFlowGeometry.h"
 #include "BRTCoverFlowImageLoader.h"
 #include "BRTViewController.h"
@@ -33,7 +34,7 @@
 class BRTCoverFlowContentIndex;
 class BRTCoverFlowScroller;
 
-class BRTCoverFlowView : public QWidget
+class BRTCoverFlowView : public QWidget, public BRTBindable
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList content READ content WRITE setContent NOTIFY contentChanged)
@@ -97,6 +98,18 @@ public:
     // Lays the items out again at once.
     void refreshLayers();
 
+    // Bindings: "content" and "selectionIndex".
+    void bind(const QString &binding, QObject *object, const QString &keyPath,
+              const BRTBindingOptions &options = {})
+    {
+        m_bindings.bind(binding, object, keyPath, options);
+    }
+    void unbind(const QString &binding) { m_bindings.unbind(binding); }
+    std::optional<BRTBindingInfo> infoForBinding(const QString &binding) const override
+    {
+        return m_bindings.infoForBinding(binding);
+    }
+
     BRTCoverFlowScroller *scroller() const { return m_scroller; }
     BRTCoverFlowImageLoader *imageLoader() const { return m_loader.get(); }
     // The picture shown by items without their own.
@@ -145,6 +158,7 @@ private:
     Item *itemForObject(const QVariant &object) const;
     void rebuildIndexes();
     void refreshItem(Item *item);
+    void observeItem(Item *item);
     void applyLoad(const BRTCoverFlowImageLoader::Result &result);
     void applySelection(qint64 index, Motion motion);
     void layOutItems(Motion motion);
@@ -195,4 +209,7 @@ private:
     QPointF m_wheelRemainder;
 
     std::unique_ptr<BRTCoverFlowImageLoader> m_loader;
+    // Makes the accessory controller represent the selected object.
+    QPointer<QObject> m_accessoryObservation;
+    BRTBindingTable m_bindings{this};
 };

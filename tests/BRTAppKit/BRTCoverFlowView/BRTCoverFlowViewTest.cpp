@@ -393,3 +393,84 @@ TEST_F(BRTCoverFlowInput, AccessoryFollowsTheSelectionAndTakesKeys)
     EXPECT_EQ(controller.representedObject(), view.content().at(1));
 }
 
+
+using BRTCoverFlowBindings = CoverFlowFixture;
+
+TEST_F(BRTCoverFlowBindings, ExposesContentAndSelectionIndex)
+{
+    EXPECT_EQ(BRTBindingTable::exposedBindings(&BRTCoverFlowView::staticMetaObject),
+              (QStringList{"content", "selectionIndex"}));
+}
+
+TEST_F(BRTCoverFlowBindings, BoundSelectionFollowsAClickThroughTheModel)
+{
+    SelectionDocument document;
+    document.state()->setItems(colouredContent());
+    view.bind("content", &document, "state.items");
+    EXPECT_EQ(view.content().size(), 5);
+    view.bind("selectionIndex", &document, "state.selection");
+    document.state()->setSelection(2);
+    view.finishAnimation();
+    EXPECT_EQ(view.selectionIndex(), 2);
+
+    click(sidePoint(1));
+    EXPECT_EQ(document.state()->selection(), 1);
+    EXPECT_EQ(view.selectionIndex(), 1);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(document.state()->selection(), 2);
+    EXPECT_EQ(view.selectionIndex(), 2);
+
+    // The model's content changes and the view follows; requests on an empty
+    // content push -1.
+    document.state()->setItems({});
+    EXPECT_TRUE(view.itemStates().isEmpty());
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(document.state()->selection(), -1);
+}
+
+TEST_F(BRTCoverFlowBindings, EitherSideMayGoFirst)
+{
+    {
+        auto document = std::make_unique<SelectionDocument>();
+        BRTCoverFlowView other;
+        other.bind("selectionIndex", document.get(), "state.selection");
+        document.reset();
+        TestSupport::pressKey(&other, Qt::Key_Right);
+    }
+    SelectionDocument document;
+    {
+        BRTCoverFlowView other;
+        other.bind("selectionIndex", &document, "state.selection");
+        other.bind("content", &document, "state.items");
+    }
+    document.state()->setSelection(3);
+    document.state()->setItems(colouredContent(2));
+    SUCCEED();
+}
+
+TEST_F(BRTCoverFlowLoading, ChangedPictureReloadsOnlyItsItem)
+{
+    PictureHolder red(solidPicture(Qt::red)), blue(solidPicture(Qt::blue));
+    view.setImageKeyPath("picture");
+    view.setContent({QVariant::fromValue<QObject *>(&red), QVariant::fromValue<QObject *>(&blue)});
+    ASSERT_TRUE(waitForPictures());
+    const qint64 blueKey = view.itemStateAtIndex(1).picture.cacheKey();
+
+    blue.setPicture(QImage()); // nothing: the placeholder
+    view.imageLoader()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.itemStateAtIndex(1).picture.isNull());
+    EXPECT_TRUE(view.itemStateAtIndex(0).hasImage);
+
+    red.setPicture(solidPicture(Qt::green));
+    EXPECT_FALSE(view.itemStateAtIndex(0).hasImage); // until its load has run
+    ASSERT_TRUE(TestSupport::waitFor([&] { return view.itemStateAtIndex(0).hasImage; }));
+    EXPECT_EQ(qGreen(view.itemStateAtIndex(0).picture.pixel(1, 1)), 255);
+    EXPECT_NE(view.itemStateAtIndex(1).picture.cacheKey(), blueKey);
+
+    // Objects without the key show the placeholder and are not watched.
+    view.setImageKeyPath("noSuchKey");
+    view.imageLoader()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.itemStateAtIndex(0).hasImage);
+}

@@ -51,6 +51,67 @@ public slots:
     }
 };
 
+// A content object whose picture is a property.
+class PictureHolder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QImage picture READ picture WRITE setPicture NOTIFY pictureChanged)
+public:
+    explicit PictureHolder(const QImage &picture) : m_picture(picture) {}
+    QImage picture() const { return m_picture; }
+    void setPicture(const QImage &picture)
+    {
+        m_picture = picture;
+        emit pictureChanged();
+    }
+signals:
+    void pictureChanged();
+
+private:
+    QImage m_picture;
+};
+
+// A model two keys away from its selection: document.state.selection.
+class SelectionState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList items READ items WRITE setItems NOTIFY itemsChanged)
+public:
+    qint64 selection() const { return m_selection; }
+    void setSelection(qint64 selection)
+    {
+        m_selection = selection;
+        emit selectionChanged();
+    }
+    QVariantList items() const { return m_items; }
+    void setItems(const QVariantList &items)
+    {
+        m_items = items;
+        emit itemsChanged();
+    }
+signals:
+    void selectionChanged();
+    void itemsChanged();
+
+private:
+    qint64 m_selection = 0;
+    QVariantList m_items;
+};
+
+class SelectionDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *state READ state CONSTANT)
+public:
+    SelectionState *state() const { return m_state; }
+
+private:
+    SelectionState *m_state = new SelectionState;
+public:
+    ~SelectionDocument() override { delete m_state; }
+};
+
 struct CoverFlowFixture : ::testing::Test
 {
     CoverFlowFixture()
