@@ -45,6 +45,22 @@ qsizetype BRTCoverFlowContentIndex::count(const QVariant &object) const
     return entry ? entry->count : 0;
 }
 
+namespace {
+
+// Encoded pictures are large and share their headers: the size and samples
+// from the start, the middle and the end are hashed rather than every byte.
+size_t hashOfSamples(const QByteArray &bytes)
+{
+    constexpr qsizetype Sample = 256;
+    if (bytes.size() <= 3 * Sample)
+        return qHash(bytes);
+    const QByteArrayView view(bytes);
+    return qHashMulti(bytes.size(), view.first(Sample), view.sliced(bytes.size() / 2 - Sample / 2, Sample),
+                      view.last(Sample));
+}
+
+} // namespace
+
 size_t BRTCoverFlowContentIndex::hash(const QVariant &object)
 {
     const QMetaType type = object.metaType();
@@ -54,10 +70,18 @@ size_t BRTCoverFlowContentIndex::hash(const QVariant &object)
     case QMetaType::QString:
         return qHash(object.toString());
     case QMetaType::QByteArray:
-        return qHash(object.toByteArray());
+        return hashOfSamples(object.toByteArray());
     case QMetaType::QImage: {
+        // Images compare pixel by pixel whatever their formats: a few pixels
+        // tell most apart.
         const QImage image = object.value<QImage>();
-        return qHashMulti(0, image.width(), image.height());
+        size_t seed = qHashMulti(0, image.width(), image.height());
+        if (!image.isNull()) {
+            for (const QPoint &at : {QPoint(0, 0), QPoint(image.width() / 2, image.height() / 2),
+                                     QPoint(image.width() / 3, image.height() / 4), QPoint(image.width() - 1, image.height() - 1)})
+                seed = qHashMulti(seed, image.pixel(at));
+        }
+        return seed;
     }
     case QMetaType::QPixmap: {
         const QPixmap pixmap = object.value<QPixmap>();

@@ -34,7 +34,7 @@ QImage BRTCoverFlowImageLoader::decode(const QByteArray &bytes, QSize maximum)
     return reader.read();
 }
 
-void BRTCoverFlowImageLoader::queue(Request request)
+void BRTCoverFlowImageLoader::queue(Request request, Priority priority)
 {
     QPointer<BRTCoverFlowImageLoader> self(this);
     Decoder decoder = m_decoder;
@@ -51,7 +51,7 @@ void BRTCoverFlowImageLoader::queue(Request request)
                     emit self->loaded(result);
             },
             Qt::QueuedConnection);
-    });
+    }, priority);
 }
 
 BRTCoverFlowImageLoader::Result BRTCoverFlowImageLoader::load(const Request &request, const Decoder &decoder)

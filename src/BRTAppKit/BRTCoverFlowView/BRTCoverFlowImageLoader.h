@@ -48,7 +48,10 @@ public:
     explicit BRTCoverFlowImageLoader(QObject *parent = nullptr);
     ~BRTCoverFlowImageLoader() override;
 
-    void queue(Request request);
+    // Urgent work (a composite an animation needs) runs before the loads
+    // already waiting; loads of one priority run in the order queued.
+    enum Priority { Normal = 0, Urgent = 1 };
+    void queue(Request request, Priority priority = Normal);
     // Replaces the decoder (tests block or watch it); set before queuing.
     void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
     static QImage decode(const QByteArray &bytes, QSize maximum);

@@ -30,6 +30,8 @@ constexpr int SlowAnimationDuration = 2100;
 // A wheel step is taken once the deltas add up to more than this many notches.
 constexpr double WheelThreshold = 0.4000000059604645;
 constexpr QEasingCurve::Type AnimationEasing = QEasingCurve::InOutQuad;
+// Composites kept for items not on screen; a screenful is a few dozen.
+constexpr qsizetype CompositeBudget = 96;
 
 } // namespace
 
@@ -43,6 +45,10 @@ struct BRTCoverFlowView::Item
     QImage picture;
     quint64 generation = 0;
     QImage composite;
+    // The frame that last drew the item, to let the oldest composites go.
+    quint64 lastDrawn = 0;
+    // A composite is being made in the background.
+    bool compositeQueued = false;
     // Watches the object's value at the image key path.
     QPointer<KeyValueObservation> observation;
     ItemPose shown, from, target;
@@ -251,6 +257,7 @@ void BRTCoverFlowView::applyLoad(const BRTCoverFlowImageLoader::Result &result)
     item->picture = result.picture;
     item->hasImage = !result.picture.isNull();
     item->composite = result.composite;
+    item->compositeQueued = false;
     update();
 }
 
@@ -272,6 +279,8 @@ void BRTCoverFlowView::applySelection(qint64 index, Motion motion)
         m_scrollTarget = positionOfSelectedItem(m_selectionIndex, qint64(m_items.size()), size.width(),
                                                 containerRect().width());
         layOutItems(motion);
+        if (motion == Motion::Animated)
+            queueCompositesForTargets();
         m_scroller->setIntegerValue(index);
     }
     emit selectionIndexChanged();
@@ -434,6 +443,12 @@ void BRTCoverFlowView::finishAnimation()
     animationStep(1.0);
 }
 
+void BRTCoverFlowView::advanceAnimationTo(double progress)
+{
+    if (isAnimating())
+        m_animation.setCurrentTime(int(progress * m_animation.duration()));
+}
+
 void BRTCoverFlowView::refreshLayers()
 {
     layOutItems(Motion::AtOnce);
@@ -469,22 +484,59 @@ void BRTCoverFlowView::freezeFadeOffset()
 void BRTCoverFlowView::recachePlaceholder()
 {
     m_placeholder = BRTCoverFlowPictures::placeholderPicture(itemSize(), m_placeholderIcon);
-    m_placeholderComposite = QImage();
+    m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, itemPixelSize());
     update();
 }
 
-const QImage &BRTCoverFlowView::compositeFor(Item &item)
+bool BRTCoverFlowView::hasCurrentComposite(const Item &item) const
 {
     const QSize size = itemPixelSize();
-    const QSize compositeSize(size.width(), 2 * size.height());
+    return item.composite.size() == QSize(size.width(), 2 * size.height());
+}
+
+const QImage *BRTCoverFlowView::compositeFor(Item &item, bool settled)
+{
+    const QSize size = itemPixelSize();
     if (item.picture.isNull()) {
-        if (m_placeholderComposite.size() != compositeSize)
+        if (m_placeholderComposite.size() != QSize(size.width(), 2 * size.height()))
             m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, size);
-        return m_placeholderComposite;
+        return &m_placeholderComposite;
     }
-    if (item.composite.size() != compositeSize)
-        item.composite = BRTCoverFlowPictures::compositeWithReflection(item.picture, size);
-    return item.composite;
+    if (hasCurrentComposite(item))
+        return &item.composite;
+    // While the row moves, the picture stands in until the background
+    // thread has made the composite.
+    if (!settled && item.hasImage) {
+        queueComposite(item);
+        return nullptr;
+    }
+    item.composite = BRTCoverFlowPictures::compositeWithReflection(item.picture, size);
+    return &item.composite;
+}
+
+void BRTCoverFlowView::queueComposite(Item &item)
+{
+    if (item.compositeQueued || !item.hasImage)
+        return;
+    item.compositeQueued = true;
+    BRTCoverFlowImageLoader::Request request;
+    request.kind = BRTCoverFlowImageLoader::Request::Image;
+    request.itemId = item.id;
+    // The same generation: a refresh meanwhile makes this result stale.
+    request.generation = item.generation;
+    request.image = item.picture;
+    request.itemSize = itemPixelSize();
+    m_loader->queue(std::move(request), BRTCoverFlowImageLoader::Urgent);
+}
+
+void BRTCoverFlowView::queueCompositesForTargets()
+{
+    const QRectF visible = rect();
+    for (const auto &item : m_items) {
+        if (item->hasImage && !item->compositeQueued && !hasCurrentComposite(*item)
+            && quadFor(item->target, m_scrollTarget, true).boundingRect().intersects(visible))
+            queueComposite(*item);
+    }
 }
 
 QPolygonF BRTCoverFlowView::quadFor(const ItemPose &pose, double scroll, bool withReflection) const
@@ -509,22 +561,44 @@ void BRTCoverFlowView::paintEvent(QPaintEvent *)
                      [](const Item *a, const Item *b) { return a->shown.itemDepth < b->shown.itemDepth; });
 
     const QRectF visible = rect();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Moving side items are drawn unsmoothed to keep frames short; smoothed
+    // again once the row settles.
+    const bool settled = !isAnimating();
+    ++m_frame;
     for (Item *item : order) {
         const QPolygonF quad = quadFor(item->shown, m_scrollShown, true);
         if (!quad.boundingRect().intersects(visible))
             continue;
-        const QImage &composite = compositeFor(*item);
+        item->lastDrawn = m_frame;
+        const QImage *composite = compositeFor(*item, settled);
+        const QImage &shown = composite ? *composite : item->picture;
+        const QPolygonF target = composite ? quad : quadFor(item->shown, m_scrollShown, false);
         QTransform transform;
-        const qreal w = composite.width(), h = composite.height();
+        const qreal w = shown.width(), h = shown.height();
         const QPolygonF source{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
-        if (!QTransform::quadToQuad(source, quad, transform))
+        if (!QTransform::quadToQuad(source, target, transform))
             continue;
         painter.setTransform(transform);
-        painter.drawImage(QPointF(0, 0), composite);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, settled || item->target.imageDepth > 0);
+        painter.drawImage(QPointF(0, 0), shown);
     }
     painter.resetTransform();
     drawFades(painter);
+    releaseUnseenComposites();
+}
+
+void BRTCoverFlowView::releaseUnseenComposites()
+{
+    std::vector<Item *> cached;
+    for (const auto &item : m_items) {
+        if (!item->composite.isNull())
+            cached.push_back(item.get());
+    }
+    if (qsizetype(cached.size()) <= CompositeBudget)
+        return;
+    std::sort(cached.begin(), cached.end(), [](const Item *a, const Item *b) { return a->lastDrawn < b->lastDrawn; });
+    for (std::size_t i = 0; i < cached.size() - std::size_t(CompositeBudget) && cached[i]->lastDrawn != m_frame; ++i)
+        cached[i]->composite = QImage();
 }
 
 void BRTCoverFlowView::drawFades(QPainter &painter) const

@@ -132,6 +132,8 @@ public:
     bool isAnimating() const;
     // Ends a running animation with everything where it is going.
     void finishAnimation();
+    // Moves a running animation to `progress` (0 to 1) of its course.
+    void advanceAnimationTo(double progress);
     // How long the last selection was set to take, in milliseconds.
     int lastAnimationDuration() const { return m_animation.duration(); }
 
@@ -169,9 +171,16 @@ private:
     void freezeFadeOffset();
     void animationStep(double progress);
     QSize itemPixelSize() const;
-    const QImage &compositeFor(Item &item);
+    // The item's composite at the current size; null while one is being
+    // made in the background during an animation.
+    const QImage *compositeFor(Item &item, bool settled);
+    bool hasCurrentComposite(const Item &item) const;
+    void queueComposite(Item &item);
+    // Has the composites of the items the animation will show made ahead.
+    void queueCompositesForTargets();
     QPolygonF quadFor(const BRTCoverFlowGeometry::ItemPose &pose, double scroll, bool withReflection) const;
     void drawFades(QPainter &painter) const;
+    void releaseUnseenComposites();
     void scrollerAction();
 
     QVariantList m_content;
@@ -205,6 +214,8 @@ private:
     double m_scrollFrom = 0;
     double m_scrollTarget = 0;
     QVariantAnimation m_animation;
+    // Counts paints, to know which composites were drawn lately.
+    quint64 m_frame = 0;
     // Wheel deltas in notches not yet turned into a step.
     QPointF m_wheelRemainder;
 
