@@ -494,7 +494,7 @@ bool BRTCoverFlowView::hasCurrentComposite(const Item &item) const
     return item.composite.size() == QSize(size.width(), 2 * size.height());
 }
 
-const QImage *BRTCoverFlowView::compositeFor(Item &item, bool settled)
+const QImage *BRTCoverFlowView::compositeFor(Item &item)
 {
     const QSize size = itemPixelSize();
     if (item.picture.isNull()) {
@@ -504,9 +504,9 @@ const QImage *BRTCoverFlowView::compositeFor(Item &item, bool settled)
     }
     if (hasCurrentComposite(item))
         return &item.composite;
-    // While the row moves, the picture stands in until the background
-    // thread has made the composite.
-    if (!settled && item.hasImage) {
+    // The picture stands in until the background thread has made the
+    // composite, so that neither a move nor a resize waits for it.
+    if (item.hasImage) {
         queueComposite(item);
         return nullptr;
     }
@@ -570,7 +570,7 @@ void BRTCoverFlowView::paintEvent(QPaintEvent *)
         if (!quad.boundingRect().intersects(visible))
             continue;
         item->lastDrawn = m_frame;
-        const QImage *composite = compositeFor(*item, settled);
+        const QImage *composite = compositeFor(*item);
         const QImage &shown = composite ? *composite : item->picture;
         const QPolygonF target = composite ? quad : quadFor(item->shown, m_scrollShown, false);
         QTransform transform;

@@ -172,8 +172,8 @@ private:
     void animationStep(double progress);
     QSize itemPixelSize() const;
     // The item's composite at the current size; null while one is being
-    // made in the background during an animation.
-    const QImage *compositeFor(Item &item, bool settled);
+    // made in the background.
+    const QImage *compositeFor(Item &item);
     bool hasCurrentComposite(const Item &item) const;
     void queueComposite(Item &item);
     // Has the composites of the items the animation will show made ahead.

@@ -102,6 +102,17 @@ TEST_F(BRTCoverFlowLayout, FivePicturesWithReflectionsAndFades)
     const int nearJoin = brightness(shot.pixel(centreX, join));
     EXPECT_NEAR(nearJoin, 0.4 * full, 0.08 * full);
     EXPECT_LT(brightness(shot.pixel(centreX, shot.height() - 2)), nearJoin);
+
+    // After a resize the reflections come back once remade in the background.
+    view.resize(900, 340);
+    const auto reflectionShown = [this] {
+        const QRectF item = view.rectForItemAtIndex(2);
+        const QImage now = picture();
+        const int inItem = brightness(now.pixel(item.center().toPoint()));
+        const int below = brightness(now.pixel(int(item.center().x()), int(item.bottom()) + 3));
+        return inItem > 190 && std::abs(below - 0.4 * inItem) < 0.08 * inItem;
+    };
+    EXPECT_TRUE(TestSupport::waitFor(reflectionShown));
     // Black at the far left, fading in.
     EXPECT_LT(brightness(shot.pixel(12, int(left.center().y()))), 12);
     EXPECT_EQ(shot.pixel(500, 4), qRgb(0, 0, 0));
