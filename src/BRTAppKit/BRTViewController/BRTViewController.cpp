@@ -29,3 +29,9 @@ QWidget *BRTViewController::createView()
 {
     return new QWidget;
 }
+
+void BRTViewController::setRepresentedObject(const QVariant &object)
+{
+    m_representedObject = object;
+    emit representedObjectChanged();
+}

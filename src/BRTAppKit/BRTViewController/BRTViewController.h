@@ -7,11 +7,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 class BRTViewController : public QObject
 {
     Q_OBJECT
+    // The object the view shows; views and bindings follow it.
+    Q_PROPERTY(QVariant representedObject READ representedObject WRITE setRepresentedObject
+                   NOTIFY representedObjectChanged)
 
 public:
     explicit BRTViewController(QObject *parent = nullptr);
@@ -24,9 +28,16 @@ public:
     virtual void viewWillLoad() {}
     virtual void viewDidLoad() {}
 
+    QVariant representedObject() const { return m_representedObject; }
+    void setRepresentedObject(const QVariant &object);
+
+signals:
+    void representedObjectChanged();
+
 protected:
     virtual QWidget *createView();
 
 private:
     QPointer<QWidget> m_view;
+    QVariant m_representedObject;
 };

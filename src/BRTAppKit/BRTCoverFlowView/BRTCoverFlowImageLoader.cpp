@@ -1,0 +1,76 @@
+#include "BRTCoverFlowImageLoader.h"
+
+#include "BRTCoverFlowPictures.h"
+#include "BRTNSImageExtension.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPointer>
+
+BRTCoverFlowImageLoader::BRTCoverFlowImageLoader(QObject *parent)
+    : QObject(parent)
+    , m_decoder(&BRTCoverFlowImageLoader::decode)
+{
+    m_pool.setMaxThreadCount(1);
+    // Keep the one thread: loads often come in bursts.
+    m_pool.setExpiryTimeout(-1);
+}
+
+BRTCoverFlowImageLoader::~BRTCoverFlowImageLoader()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QImage BRTCoverFlowImageLoader::decode(const QByteArray &bytes, QSize maximum)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maximum.width() || size.height() > maximum.height()))
+        reader.setScaledSize(size.scaled(maximum, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
+void BRTCoverFlowImageLoader::queue(Request request, Priority priority)
+{
+    QPointer<BRTCoverFlowImageLoader> self(this);
+    Decoder decoder = m_decoder;
+    m_pool.start([self, request = std::move(request), decoder = std::move(decoder)] {
+        Result result = load(request, decoder);
+        // The loader waits for this thread before it goes, so `self` is
+        // either alive here or already null.
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, result = std::move(result)] {
+                if (self)
+                    emit self->loaded(result);
+            },
+            Qt::QueuedConnection);
+    }, priority);
+}
+
+BRTCoverFlowImageLoader::Result BRTCoverFlowImageLoader::load(const Request &request, const Decoder &decoder)
+{
+    Result result{request.itemId, request.generation, {}, {}};
+    const int itemHeight = request.itemSize.height();
+    const QSize maximum = BRTCoverFlowPictures::pictureLimit(itemHeight);
+    QImage image;
+    if (request.kind == Request::Bytes) {
+        image = decoder(request.bytes, maximum);
+    } else if (request.kind == Request::Image && !request.image.isNull()) {
+        image = request.image;
+        const QSize capped = BRTCoverFlowPictures::cappedPictureSize(image.size(), itemHeight);
+        if (capped != image.size())
+            image = image.scaled(capped, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.isNull())
+        return result;
+    result.picture = BRTNSImage_Extension::imageRefCopy(image);
+    result.composite = BRTCoverFlowPictures::compositeWithReflection(result.picture, request.itemSize);
+    return result;
+}

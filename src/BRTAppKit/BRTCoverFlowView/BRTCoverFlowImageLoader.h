@@ -1,0 +1,69 @@
+// Turns the values of cover-flow items into pictures on one background
+// thread, one load at a time in the order they were queued. The caller reads
+// each value on the main thread and hands over a plain copy (an image, the
+// encoded bytes, or nothing); the worker only decodes, caps the size and
+// builds the composite, touching no widget and no item. Each result comes
+// back on the main thread through loaded(), tagged with the item and the
+// generation it was queued for, so the caller can drop stale ones.
+// Destruction drops queued loads and waits for the running one.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QThreadPool>
+
+#include <functional>
+
+class BRTCoverFlowImageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        enum Kind { Nothing, Image, Bytes };
+        quint64 itemId = 0;
+        quint64 generation = 0;
+        Kind kind = Nothing;
+        QImage image;
+        QByteArray bytes;
+        // The item size (in pixels) the composite is made for.
+        QSize itemSize;
+    };
+    struct Result
+    {
+        quint64 itemId = 0;
+        quint64 generation = 0;
+        // Null for "show the placeholder".
+        QImage picture;
+        QImage composite;
+    };
+
+    // Decodes `bytes` to an image no larger than `maximum` (aspect kept);
+    // a null image when they hold none or one over the reader's limit.
+    using Decoder = std::function<QImage(const QByteArray &bytes, QSize maximumHeightAndWidth)>;
+
+    explicit BRTCoverFlowImageLoader(QObject *parent = nullptr);
+    ~BRTCoverFlowImageLoader() override;
+
+    // Urgent work (a composite an animation needs) runs before the loads
+    // already waiting; loads of one priority run in the order queued.
+    enum Priority { Normal = 0, Urgent = 1 };
+    void queue(Request request, Priority priority = Normal);
+    // Replaces the decoder (tests block or watch it); set before queuing.
+    void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
+    static QImage decode(const QByteArray &bytes, QSize maximum);
+    // Runs every queued load and waits for it (results still arrive queued).
+    void waitForDone() { m_pool.waitForDone(); }
+
+signals:
+    void loaded(const BRTCoverFlowImageLoader::Result &result);
+
+private:
+    static Result load(const Request &request, const Decoder &decoder);
+
+    Decoder m_decoder;
+    QThreadPool m_pool;
+};

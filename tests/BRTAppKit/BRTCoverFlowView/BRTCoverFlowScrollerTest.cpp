@@ -1,0 +1,187 @@
+#include "BRTCoverFlowScroller.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A scroller 400 x 16 on a black window, as under a cover flow.
+struct ScrollerWindow
+{
+    ScrollerWindow()
+    {
+        window.setStyleSheet("background: black");
+        window.resize(440, 40);
+        scroller = new BRTCoverFlowScroller(&window);
+        scroller->setGeometry(20, 12, 400, 16);
+        QObject::connect(scroller, &BRTCoverFlowScroller::action, [this] {
+            parts.append(scroller->hitPart());
+        });
+    }
+    QImage picture()
+    {
+        QImage image(scroller->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        scroller->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    QWidget window;
+    BRTCoverFlowScroller *scroller = nullptr;
+    QList<BRTCoverFlowScroller::Part> parts;
+};
+
+} // namespace
+
+TEST(BRTCoverFlowScroller, PartRectangles)
+{
+    ScrollerWindow w;
+    BRTCoverFlowScroller &s = *w.scroller;
+    s.setNumberOfIncrements(4);
+    EXPECT_FLOAT_EQ(s.knobProportion(), 0.2f);
+    s.setIntegerValue(2);
+    EXPECT_FLOAT_EQ(s.floatValue(), 0.51f);
+    EXPECT_EQ(s.integerValue(), 2);
+    const QRectF knob = s.rectForPart(BRTCoverFlowScroller::Knob);
+    EXPECT_NEAR(knob.x(), 164.2, 1e-3);
+    EXPECT_NEAR(knob.width(), 71.6, 1e-3);
+    EXPECT_EQ(knob.y(), 0);
+    EXPECT_EQ(knob.height(), 16);
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::KnobSlot), QRectF(15, 0, 370, 16));
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::DecrementLine), QRectF(0, 0, 30, 16));
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::IncrementLine), QRectF(370, 0, 30, 16));
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::NoPart), QRectF());
+
+    s.setNumberOfIncrements(100);
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::Knob).width(), 30);
+
+    s.setFloatValue(1.0f);
+    s.setNumberOfIncrements(4);
+    EXPECT_EQ(s.integerValue(), 4);
+    s.setFloatValue(0.2499f);
+    EXPECT_EQ(s.integerValue(), 0);
+
+    // No increments: value 0, knob at its start, nothing divided by zero.
+    s.setNumberOfIncrements(0);
+    EXPECT_FLOAT_EQ(s.knobProportion(), 1.0f);
+    s.setIntegerValue(3);
+    EXPECT_EQ(s.floatValue(), 0.0f);
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::Knob).x(), 21);
+}
+
+TEST(BRTCoverFlowScroller, IntegerValueRoundTrip)
+{
+    BRTCoverFlowScroller s;
+    for (quint64 n : {4u, 99u, 100u, 1000u}) {
+        s.setNumberOfIncrements(n);
+        int wrong = 0;
+        for (qint64 v = 0; v <= qint64(n); ++v) {
+            s.setIntegerValue(v);
+            if (s.integerValue() != v || s.floatValue() > 1.0f)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << n;
+    }
+}
+
+TEST(BRTCoverFlowScroller, HitTestingFollowsTheArrowShapes)
+{
+    ScrollerWindow w;
+    BRTCoverFlowScroller &s = *w.scroller;
+    s.setNumberOfIncrements(4);
+    s.setIntegerValue(0);
+    EXPECT_EQ(s.testPart({10, 8}), BRTCoverFlowScroller::DecrementLine);
+    EXPECT_EQ(s.testPart({390, 8}), BRTCoverFlowScroller::IncrementLine);
+    EXPECT_EQ(s.testPart({100, 8}), BRTCoverFlowScroller::NoPart); // the slot is no part
+    EXPECT_EQ(s.testPart({1, 1}), BRTCoverFlowScroller::NoPart);   // outside the rounded end
+    // The left arrow's notch: on the knob when the knob stands at the start...
+    EXPECT_EQ(s.testPart({26, 8}), BRTCoverFlowScroller::Knob);
+    // ...and on nothing when it does not.
+    s.setIntegerValue(2);
+    EXPECT_EQ(s.testPart({26, 8}), BRTCoverFlowScroller::NoPart);
+    EXPECT_EQ(s.testPart({374, 8}), BRTCoverFlowScroller::NoPart);
+    EXPECT_EQ(s.testPart({200, 8}), BRTCoverFlowScroller::Knob);
+}
+
+TEST(BRTCoverFlowScroller, ArrowsAndKnobSendTheAction)
+{
+    ScrollerWindow w;
+    BRTCoverFlowScroller &s = *w.scroller;
+    w.window.show();
+    s.setNumberOfIncrements(10);
+    s.setIntegerValue(0);
+
+    QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::DecrementLine);
+    // Held down, the arrow repeats.
+    EXPECT_TRUE(TestSupport::waitFor([&] { return w.parts.size() >= 3; }));
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::NoPart);
+    for (auto part : w.parts)
+        EXPECT_EQ(part, BRTCoverFlowScroller::DecrementLine);
+
+    w.parts.clear();
+    QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(390, 8));
+    EXPECT_EQ(w.parts, QList<BRTCoverFlowScroller::Part>{BRTCoverFlowScroller::IncrementLine});
+
+    // Dragging the knob all the way moves the value to the end.
+    w.parts.clear();
+    const QPoint grab = s.rectForPart(BRTCoverFlowScroller::Knob).center().toPoint();
+    QTest::mousePress(&s, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(&s, grab + QPoint(160, 0));
+    const qint64 midway = s.integerValue();
+    QTest::mouseMove(&s, grab + QPoint(400, 0));
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, grab + QPoint(400, 0));
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 10);
+    EXPECT_EQ(s.integerValue(), 10);
+    ASSERT_GE(w.parts.size(), 3);
+    for (auto part : w.parts)
+        EXPECT_EQ(part, BRTCoverFlowScroller::Knob);
+}
+
+TEST(BRTCoverFlowScroller, DrawsNothingWithoutIncrements)
+{
+    ScrollerWindow w;
+    const QImage empty = w.picture();
+    for (int x = 0; x < empty.width(); x += 7)
+        ASSERT_EQ(empty.pixel(x, 8), qRgb(0, 0, 0));
+}
+
+TEST(BRTCoverFlowScroller, OutlinesDimWhenTheWindowIsInactive)
+{
+    ScrollerWindow w;
+    BRTCoverFlowScroller &s = *w.scroller;
+    s.setNumberOfIncrements(4);
+    s.setIntegerValue(1);
+    w.window.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    const QImage active = w.picture();
+    TestSupport::saveScreenshot(QPixmap::fromImage(active), "cover-flow-scroller-active.png");
+
+    // The left arrow's triangle, pressed.
+    QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    const QImage pressed = w.picture();
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(10, 8));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(w.window.isActiveWindow());
+    const QImage inactive = w.picture();
+    TestSupport::saveScreenshot(QPixmap::fromImage(inactive), "cover-flow-scroller-inactive.png");
+
+    const QPoint triangle(13, 8);
+    EXPECT_EQ(qRed(pressed.pixel(triangle)), 255);
+    EXPECT_GT(qRed(active.pixel(triangle)), qRed(inactive.pixel(triangle)) + 20);
+    EXPECT_GT(qRed(pressed.pixel(triangle)), qRed(active.pixel(triangle)) + 50);
+    // The knob's body is near black with its gloss on the upper half.
+    const QRect knob = s.rectForPart(BRTCoverFlowScroller::Knob).toRect();
+    EXPECT_LT(qRed(active.pixel(knob.center().x(), 13)), 40);
+    EXPECT_GT(qRed(active.pixel(knob.center().x(), 3)), qRed(active.pixel(knob.center().x(), 13)));
+}
