@@ -1,18 +1,67 @@
 #include "BRTBinding.h"
 
 #include "BRTNSObject_Extension.h"
+#include "KeyValueCoding.h"
+#include "KeyValueObservation.h"
 #include "ProgrammerError.h"
 
 #include <QDebug>
+#include <QMetaObject>
 #include <QMutex>
 
 namespace {
 
+class NegateBooleanTransformer : public BRTValueTransformer
+{
+public:
+    QVariant transformedValue(const QVariant &value) const override { return !isTrue(value); }
+    bool allowsReverseTransformation() const override { return true; }
+    QVariant reverseTransformedValue(const QVariant &value) const override { return !isTrue(value); }
+
+private:
+    static bool isTrue(const QVariant &value)
+    {
+        const QMetaType type = value.metaType();
+        if (type == QMetaType::fromType<bool>())
+            return value.toBool();
+        if (type.flags().testFlag(QMetaType::IsEnumeration) || QMetaType::canConvert(type, QMetaType::fromType<double>()))
+            return type != QMetaType::fromType<QString>() && value.toDouble() != 0;
+        return false;
+    }
+};
+
 struct TransformerRegistry
 {
+    TransformerRegistry()
+    {
+        transformers.insert(NegateBooleanTransformerName, std::make_shared<NegateBooleanTransformer>());
+    }
+
     QMutex mutex;
     QHash<QString, std::shared_ptr<const BRTValueTransformer>> transformers;
 };
+
+// The classes' exposed binding names, filled at class set-up.
+struct ExposedBindings
+{
+    QMutex mutex;
+    QHash<const QMetaObject *, QStringList> byClass;
+};
+
+ExposedBindings &exposedBindingRegistry()
+{
+    static ExposedBindings registry;
+    return registry;
+}
+
+std::shared_ptr<const BRTValueTransformer> transformerOf(const BRTBindingInfo &info)
+{
+    if (info.valueTransformer)
+        return info.valueTransformer;
+    if (!info.valueTransformerName.isEmpty())
+        return BRTValueTransformer::valueTransformerForName(info.valueTransformerName);
+    return nullptr;
+}
 
 TransformerRegistry &transformerRegistry()
 {
@@ -22,12 +71,6 @@ TransformerRegistry &transformerRegistry()
 
 // The function's name as the log lines give it.
 constexpr QLatin1StringView PropagateFunctionName("BRTNSObject_Extension::propagateValueForBinding");
-
-bool hasProperty(const QObject *object, const QByteArray &name)
-{
-    return object->metaObject()->indexOfProperty(name.constData()) >= 0
-        || object->dynamicPropertyNames().contains(name);
-}
 
 } // namespace
 
@@ -49,12 +92,137 @@ std::shared_ptr<const BRTValueTransformer> BRTValueTransformer::valueTransformer
     return registry.transformers.value(name);
 }
 
+QVariant transformedValueForBinding(const BRTBindingInfo &info, const QVariant &value)
+{
+    const std::shared_ptr<const BRTValueTransformer> transformer = transformerOf(info);
+    return transformer ? transformer->transformedValue(value) : value;
+}
+
+BRTBindingTable::BRTBindingTable(QObject *owner)
+    : m_owner(owner)
+    , m_context(std::make_unique<QObject>())
+{
+}
+
+BRTBindingTable::~BRTBindingTable()
+{
+    unbindAll();
+}
+
+void BRTBindingTable::exposeBinding(const QMetaObject *cls, const QString &binding)
+{
+    ExposedBindings &registry = exposedBindingRegistry();
+    QMutexLocker lock(&registry.mutex);
+    QStringList &names = registry.byClass[cls];
+    if (!names.contains(binding))
+        names.append(binding);
+}
+
+QStringList BRTBindingTable::exposedBindings(const QMetaObject *cls)
+{
+    ExposedBindings &registry = exposedBindingRegistry();
+    QMutexLocker lock(&registry.mutex);
+    QStringList names;
+    for (const QMetaObject *meta = cls; meta; meta = meta->superClass()) {
+        for (const QString &name : registry.byClass.value(meta)) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+QStringList BRTBindingTable::exposedBindings() const
+{
+    return m_owner ? exposedBindings(m_owner->metaObject()) : QStringList();
+}
+
+void BRTBindingTable::setBindingHandler(const QString &binding, std::function<void(const QVariant &)> handler)
+{
+    m_handlers.insert(binding, std::move(handler));
+}
+
+void BRTBindingTable::bind(const QString &binding, QObject *object, const QString &keyPath,
+                           const BRTBindingOptions &options)
+{
+    // A model change must have somewhere to go: a handler or the owner's property.
+    if (m_owner && !m_handlers.contains(binding) && !KeyValueCoding::hasKey(m_owner, binding))
+        KeyValueCoding::raiseUnknownKey(QString::fromLatin1(m_owner->metaObject()->className()), binding);
+    BRTBindingInfo info;
+    info.observedObject = object;
+    info.observedKeyPath = keyPath;
+    info.valueTransformer = options.valueTransformer;
+    info.valueTransformerName = options.valueTransformerName;
+    info.options = options.other;
+    info.pushDepth = std::make_shared<int>(0);
+    unbind(binding);
+    // Observing first raises on an unknown key before the binding is recorded.
+    const std::shared_ptr<int> pushDepth = info.pushDepth;
+    KeyValueObservation *observation = nullptr;
+    if (object) {
+        observation = KeyValueObservation::observe(
+            object, keyPath, m_context.get(),
+            [this, binding, pushDepth](const KeyValueChange &) {
+                if (*pushDepth > 0)
+                    return; // the model answering our own push
+                const auto found = m_bindings.constFind(binding);
+                if (found != m_bindings.constEnd() && found->observation)
+                    modelChanged(binding, found->observation->value());
+            });
+    }
+    m_bindings.insert(binding, Binding{std::move(info), observation});
+    if (observation)
+        modelChanged(binding, observation->value());
+}
+
+void BRTBindingTable::bind(const QString &binding, BRTBindingInfo info)
+{
+    unbind(binding);
+    m_bindings.insert(binding, Binding{std::move(info), nullptr});
+}
+
+void BRTBindingTable::unbind(const QString &binding)
+{
+    auto found = m_bindings.find(binding);
+    if (found == m_bindings.end())
+        return;
+    endObservation(*found);
+    m_bindings.erase(found);
+}
+
+void BRTBindingTable::unbindAll()
+{
+    for (Binding &binding : m_bindings)
+        endObservation(binding);
+    m_bindings.clear();
+}
+
+void BRTBindingTable::endObservation(Binding &binding)
+{
+    delete binding.observation.data();
+    binding.observation = nullptr;
+}
+
 std::optional<BRTBindingInfo> BRTBindingTable::infoForBinding(const QString &binding) const
 {
     const auto found = m_bindings.constFind(binding);
     if (found == m_bindings.constEnd())
         return std::nullopt;
-    return *found;
+    return found->info;
+}
+
+void BRTBindingTable::modelChanged(const QString &binding, const QVariant &value)
+{
+    const auto found = m_bindings.constFind(binding);
+    if (found == m_bindings.constEnd())
+        return;
+    const QVariant transformed = transformedValueForBinding(found->info, value);
+    if (const auto handler = m_handlers.constFind(binding); handler != m_handlers.constEnd()) {
+        (*handler)(transformed);
+        return;
+    }
+    if (m_owner)
+        KeyValueCoding::setValueForKey(m_owner, transformed, binding);
 }
 
 namespace BRTNSObject_Extension {
@@ -69,9 +237,7 @@ void propagateValueForBinding(const BRTBindable &self, const QVariant &value, co
     if (!info)
         return;
 
-    std::shared_ptr<const BRTValueTransformer> transformer = info->valueTransformer;
-    if (!transformer && !info->valueTransformerName.isEmpty())
-        transformer = BRTValueTransformer::valueTransformerForName(info->valueTransformerName);
+    const std::shared_ptr<const BRTValueTransformer> transformer = transformerOf(*info);
 
     QVariant pushed = value;
     if (transformer) {
@@ -95,6 +261,12 @@ void propagateValueForBinding(const BRTBindable &self, const QVariant &value, co
         return;
     }
 
+    struct PushGuard
+    {
+        std::shared_ptr<int> depth;
+        explicit PushGuard(std::shared_ptr<int> d) : depth(std::move(d)) { if (depth) ++*depth; }
+        ~PushGuard() { if (depth) --*depth; }
+    } guard(info->pushDepth);
     if (info->observedObject)
         setValueForKeyPath(info->observedObject, pushed, info->observedKeyPath);
     else
@@ -103,23 +275,12 @@ void propagateValueForBinding(const BRTBindable &self, const QVariant &value, co
 
 void setValueForKeyPath(QObject *object, const QVariant &value, QStringView keyPath)
 {
-    const QList<QStringView> keys = keyPath.split(u'.');
-    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
-        const QByteArray name = keys[i].toUtf8();
-        if (!hasProperty(object, name))
-            valueForUndefinedKey(*object, keys[i].toString());
-        QObject *next = object->property(name.constData()).value<QObject *>();
-        if (!next)
-            return; // setting through a nil object does nothing
-        object = next;
-    }
-    const QByteArray name = keys.last().toUtf8();
-    if (!hasProperty(object, name)) {
-        ProgrammerError::raise(QStringLiteral("NSUnknownKeyException"),
-                               QStringLiteral("%1 is not key value coding-compliant for the key %2")
-                                   .arg(QLatin1StringView(object->metaObject()->className()), keys.last()));
-    }
-    object->setProperty(name.constData(), value);
+    KeyValueCoding::setValueForKeyPath(object, value, keyPath);
+}
+
+QVariant valueForKeyPath(QObject *object, QStringView keyPath)
+{
+    return KeyValueCoding::valueForKeyPath(object, keyPath);
 }
 
 } // namespace BRTNSObject_Extension

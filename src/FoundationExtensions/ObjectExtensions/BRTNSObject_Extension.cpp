@@ -1,6 +1,6 @@
 #include "BRTNSObject_Extension.h"
 
-#include "ProgrammerError.h"
+#include "KeyValueCoding.h"
 
 #include <QMetaObject>
 
@@ -23,8 +23,7 @@ QString bundleImagePath(const QString &name)
 
 void raiseUndefinedKey(QStringView className, QStringView key)
 {
-    ProgrammerError::raise(QStringLiteral("KVO/Undefined Key"),
-                           QStringLiteral("%1 KVO/Undefined Key: %2").arg(className, key));
+    KeyValueCoding::raiseUndefinedKey(className, key);
 }
 
 QVariant valueForUndefinedKey(const QObject &self, const QString &key)
