@@ -22,11 +22,9 @@ QWidget *messageView(const QString &key, const QString &name)
     font.setPixelSize(18);
     font.setBold(true);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0x99, 0x99, 0x99));
-    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: #999999;"));
     layout->addWidget(label);
-    view->resize(220, 60);
+    view->resize(std::max(220, view->sizeHint().width()), 60);
     view->hide();
     return view;
 }
