@@ -1,3 +1,4 @@
+#include "BRTPopUpButton.h"
 #include "BRTTextViewInspector.h"
 #include "BRTTextViewInspectorAttributes.h"
 #include "BRTTextViewInspectorField.h"
@@ -537,6 +538,37 @@ TEST(BRTTextViewInspector, attachedControlsArePlacedOnTheirLine)
     form.inspector->setEditableState(true);
     delete form.inspector;
     EXPECT_EQ(box.parentWidget(), nullptr);
+}
+
+TEST(BRTTextViewInspector, labelPopUpStandsInTheLabelColumn)
+{
+    Form form;
+    auto *phone = textField("phone", QString(), "Number");
+    const auto work = BRTTextViewInspectorFieldLabel::fieldLabelWithStringRepresentedObject(QStringLiteral("work"), 1);
+    const auto home = BRTTextViewInspectorFieldLabel::fieldLabelWithStringRepresentedObject(QStringLiteral("home"), 2);
+    phone->setLabelArray(BRTTextViewInspectorField::LabelArray{work, home});
+    phone->setLabel(home);
+    phone->setValue(QStringLiteral("555 0100"));
+    form.add(textField("name", "Name", "Name"))->setValue(QStringLiteral("Ada"));
+    form.add(phone);
+    // Label pop-ups do not widen the label column: the owner makes room.
+    BRTTextViewInspector::setMinFieldLabelWidth(120);
+    form.inspector->setEditableState(true);
+    form.show();
+    BRTTextViewInspector::setMinFieldLabelWidth(0);
+
+    QWidget *popUp = phone->labelSelectionPopup();
+    EXPECT_EQ(popUp->parentWidget(), form.inspector->viewport());
+    EXPECT_TRUE(popUp->isVisible());
+    const TextRange entry = form.inspector->charRangeOfField(phone);
+    EXPECT_EQ(form.runs().text(entry), QStringLiteral("\t\uFFFC\t555 0100"));
+    // Right-aligned on the labels' tab stop, clear of the value.
+    const QList<QRectF> value = form.inspector->lineRectsForRange(form.valueRun(phone));
+    ASSERT_FALSE(value.isEmpty());
+    EXPECT_LE(popUp->geometry().right(), value.first().left());
+    EXPECT_NEAR(popUp->geometry().right() + 1, form.inspector->maxLabelWidth() - 10 + 5, 2);
+    EXPECT_NEAR(value.first().left(), form.inspector->maxLabelWidth() + 5, 1);
+    TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-label-pop-up.png"));
 }
 
 #include "BRTTextViewInspectorTest.moc"
