@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QCompleter>
 #include <QMimeData>
 #include <QScrollBar>
@@ -538,6 +539,82 @@ TEST(BRTTextViewInspector, attachedControlsArePlacedOnTheirLine)
     form.inspector->setEditableState(true);
     delete form.inspector;
     EXPECT_EQ(box.parentWidget(), nullptr);
+}
+
+TEST(BRTTextViewInspector, otherInputPathsPassTheSameRules)
+{
+    Form form;
+    auto *name = textField("name", "Name", "Name");
+    name->setValue(QStringLiteral("Ada"));
+    form.add(name);
+    auto *city = textField("city", "City", "City");
+    city->setValue(QStringLiteral("London"));
+    form.add(city);
+    form.inspector->setEditableState(true);
+    form.show();
+
+    // A drag from inside the edited value into the next field stops at the
+    // value's end.
+    const TextRange ada = form.valueRun(name);
+    form.click(ada.location + 1);
+    QTest::mousePress(form.inspector->viewport(), Qt::LeftButton, {}, form.pointOf(ada.location + 1));
+    QTest::mouseMove(form.inspector->viewport(), form.pointOf(form.valueRun(city).location + 3));
+    QTest::mouseRelease(form.inspector->viewport(), Qt::LeftButton, {}, form.pointOf(form.valueRun(city).location + 3));
+    EXPECT_EQ(form.inspector->activeField(), name);
+    EXPECT_EQ(form.inspector->selectedRange().end(), ada.end());
+
+    // An input method's text joins the value; nothing outside it changes.
+    form.inspector->setSelectedRange({ada.end(), 0});
+    QInputMethodEvent compose(QString(), {});
+    compose.setCommitString(QStringLiteral("\u00e9"));
+    QApplication::sendEvent(form.inspector, &compose);
+    EXPECT_EQ(form.valueText(name), QStringLiteral("Ada\u00e9"));
+
+    // Cut takes the selection out through the same gate.
+    form.inspector->setSelectedRange({ada.location, 2});
+    form.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(form.valueText(name), QStringLiteral("a\u00e9"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ad"));
+
+    // Losing the keyboard to another widget commits; to a pop-up it does not.
+    QFocusEvent toPopUp(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(form.inspector, &toPopUp);
+    EXPECT_TRUE(form.inspector->isEditing());
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(form.inspector, &away);
+    EXPECT_FALSE(form.inspector->isEditing());
+    EXPECT_EQ(name->value(), QVariant(QStringLiteral("a\u00e9")));
+}
+
+TEST(BRTTextViewInspector, aRebuildDuringAnEditCommitsAndComesBack)
+{
+    Form form;
+    auto *name = form.add(textField("name", "Name", "Name"));
+    name->bind(QStringLiteral("value"), &form.person, QStringLiteral("name"));
+    form.inspector->setEditableState(true);
+    form.show();
+    form.inspector->jumpToField(name);
+    form.type("Ada");
+    form.inspector->recreateFieldTextStorage();
+    EXPECT_EQ(form.person.name(), QVariant(QStringLiteral("Ada")));
+    EXPECT_EQ(form.inspector->activeField(), name);
+    EXPECT_EQ(form.inspector->selectedRange(), form.valueRun(name));
+}
+
+TEST(BRTTextViewInspector, aSuppressedPredecessorPassesItsMinimumHeightOn)
+{
+    Form form;
+    auto *tall = form.add(textField("a", "Tall", "a"));
+    tall->setMinimumHeight(60);
+    auto *quiet = form.add(textField("b", "Quiet", "b"));
+    quiet->setSuppressMinimumHeight(true);
+    auto *last = form.add(textField("c", "Last", "c"));
+    form.inspector->setEditableState(true);
+    form.show();
+    // Quiet ignores the claim; Last measures from Tall, the nearest field
+    // above that does not suppress it.
+    EXPECT_LT(quiet->lineFragmentRect().y(), tall->lineFragmentRect().y() + 30);
+    EXPECT_GE(last->lineFragmentRect().y(), tall->lineFragmentRect().y() + 60);
 }
 
 TEST(BRTTextViewInspector, labelPopUpStandsInTheLabelColumn)
