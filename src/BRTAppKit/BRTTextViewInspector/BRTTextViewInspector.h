@@ -199,6 +199,7 @@ private:
     QPointer<QObject> m_fieldToEdit; // a BRTTextViewInspectorField
     QCompleter *m_completer = nullptr;
     QStringListModel *m_completionModel = nullptr;
+    TextRange m_completionRange{NotFound, 0}; // the partial word a completion replaces
     bool m_applyingSelection = false;
     bool m_layingOut = false;
     bool m_rebuildPending = false;

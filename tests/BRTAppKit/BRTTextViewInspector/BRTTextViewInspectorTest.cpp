@@ -308,6 +308,9 @@ TEST(BRTTextViewInspector, completionWaitsForTheLastOfThreeKeystrokes)
     EXPECT_EQ(static_cast<CompletingField *>(city)->requests, QStringList{QStringLiteral("Was")});
     ASSERT_NE(form.inspector->completer(), nullptr);
     EXPECT_TRUE(form.inspector->completer()->popup()->isVisible());
+    emit form.inspector->completer()->activated(QStringLiteral("Washington")); // the user picks one
+    EXPECT_EQ(form.valueText(city), QStringLiteral("Washington"));
+    EXPECT_TRUE(form.inspector->isEditing());
     // Without completion support no timer runs.
     city->setSupportTextCompletion(false);
     form.type("h");
