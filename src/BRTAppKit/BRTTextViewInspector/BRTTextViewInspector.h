@@ -104,6 +104,8 @@ public:
     qint64 currentEditedStartLocation() const { return m_core->editedStart(); }
     BRTTextViewInspectorField *activeField() const;
     TextRange currentEditingCharRange() const { return m_core->currentEditingCharRange(); }
+    // Qt's layout keeps one glyph position per character: the same range.
+    TextRange currentEditingGlyphRange() const { return currentEditingCharRange(); }
     TextRange selectedRange() const;
     // Passed on only in editable state; a read-only form keeps its selection.
     void setSelectedRange(TextRange range);

@@ -620,6 +620,28 @@ TEST(BRTTextViewInspector, aSuppressedPredecessorPassesItsMinimumHeightOn)
     EXPECT_GE(last->lineFragmentRect().y(), tall->lineFragmentRect().y() + 60);
 }
 
+TEST(BRTTextViewInspector, rolloverIsACapsuleAroundItsCharacters)
+{
+    Form form;
+    auto *name = textField("name", "Name", "Name");
+    name->setValue(QStringLiteral("Ada Lovelace"));
+    form.add(name);
+    form.show();
+    const TextRange value = form.valueRun(name);
+    const QRectF glyphs = form.inspector->lineRectsForRange(value).first();
+    const QPainterPath capsule = form.inspector->rolloverForCharacterRange(value);
+    const QRectF bounds = capsule.boundingRect();
+    EXPECT_NEAR(bounds.left(), glyphs.left() - glyphs.height() / 2, 0.01);
+    EXPECT_NEAR(bounds.right(), glyphs.right() + glyphs.height() / 2, 0.01);
+    EXPECT_NEAR(bounds.height(), glyphs.height(), 0.01);
+    EXPECT_FALSE(capsule.contains(QPointF(bounds.left() + 1, bounds.top() + 1))); // rounded ends
+    EXPECT_EQ(BRTTextViewInspector::rolloverAttributes().foreground().color(), QColor(Qt::white));
+    form.inspector->setRollover(capsule);
+    const QImage picture = form.inspector->viewport()->grab().toImage();
+    const QPointF inside = capsule.boundingRect().center() - QPointF(0, form.inspector->verticalScrollBar()->value());
+    EXPECT_LT(qGray(picture.pixel(QPoint(int(bounds.left() + glyphs.height() / 2), int(inside.y())))), 200);
+}
+
 TEST(BRTTextViewInspector, labelPopUpStandsInTheLabelColumn)
 {
     Form form;
