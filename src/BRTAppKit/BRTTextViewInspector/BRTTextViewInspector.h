@@ -80,6 +80,13 @@ public:
     QList<QWidget *> viewsInCharacterRange(TextRange range) const;
     // Replaces the field's value run by its current value, without a rebuild.
     void updateDisplayOfTextField(BRTTextViewInspectorTextField *field) override;
+    // Entries. A view field is any field with a "view" (QWidget *) property;
+    // it may also answer "viewShouldNotShowAtAttachmentPosition",
+    // "viewWidthShouldBeAdjusted" and "viewShouldAlwaysBeVisible".
+    bool appendTextField(BRTTextViewInspectorTextField *field);
+    bool appendViewField(BRTTextViewInspectorField *field);
+    bool insertViewFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
+                                                        qint64 visibleIndex);
     // The text and attributes of a text field's value run.
     std::pair<QString, QTextCharFormat> newTextFieldValueStringForTextField(BRTTextViewInspectorTextField *field) const;
     qreal maxLabelWidth() const { return m_maxLabelWidth; }
@@ -164,7 +171,11 @@ private:
 
     // Form text.
     void removeSubviewsAndEmptyTextStorage();
-    void appendFieldEntry(BRTTextViewInspectorField *field);
+    // Writes the entry of a text or view field at `index` and lists the field
+    // at `visibleIndex`; answers the end of the entry.
+    qint64 insertFieldEntry(BRTTextViewInspectorField *field, qint64 index, qint64 visibleIndex);
+    void watchField(BRTTextViewInspectorField *field);
+    void fieldDestroyed(QObject *field);
     // Typing.
     void typeText(TextRange range, const QString &text);
     void deleteRange(TextRange range);

@@ -307,7 +307,7 @@ void BRTTextViewInspector::recreateFieldTextStorage()
         if (!field->shouldBeVisibleWithEditableState(editableState()))
             continue;
         field->setEnabled(field->shouldBeEnabledWithEditableState(editableState()));
-        appendFieldEntry(field);
+        insertFieldEntry(field, BRTTextViewInspectorRuns(*document()).length(), m_visibleFieldsArray.size());
     }
     QTextCursor all(document());
     all.select(QTextCursor::Document);
@@ -340,17 +340,18 @@ void BRTTextViewInspector::recalcMaxLabelWidth()
 
 namespace {
 
-// Appends text at the end of the document.
+// Writes an entry's text from a position on.
 class EntryWriter
 {
 public:
-    explicit EntryWriter(QTextDocument *document)
+    EntryWriter(QTextDocument *document, qint64 position)
         : m_cursor(document)
     {
-        m_cursor.movePosition(QTextCursor::End);
+        m_cursor.setPosition(int(position));
     }
     void text(const QString &text, const QTextCharFormat &format) { m_cursor.insertText(text, format); }
     void lineEnd() { m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); }
+    qint64 position() const { return m_cursor.position(); }
 
 private:
     QTextCursor m_cursor;
@@ -358,13 +359,43 @@ private:
 
 } // namespace
 
-void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
+bool BRTTextViewInspector::appendTextField(BRTTextViewInspectorTextField *field)
+{
+    insertFieldEntry(field, BRTTextViewInspectorRuns(*document()).length(), m_visibleFieldsArray.size());
+    return true;
+}
+
+bool BRTTextViewInspector::appendViewField(BRTTextViewInspectorField *field)
+{
+    return insertViewFieldAtCharacterIndexVisibleRowIndex(field, BRTTextViewInspectorRuns(*document()).length(),
+                                                          m_visibleFieldsArray.size());
+}
+
+bool BRTTextViewInspector::insertViewFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field,
+                                                                          qint64 index, qint64 visibleIndex)
+{
+    if (qobject_cast<BRTTextViewInspectorTextField *>(field) || !field->property("view").value<QWidget *>())
+        return false;
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    const qint64 end = insertFieldEntry(field, index, visibleIndex);
+    // An entry inserted outside a rebuild gets the tab stops itself.
+    QTextCursor entry(document());
+    entry.setPosition(int(index));
+    entry.setPosition(int(end), QTextCursor::KeepAnchor);
+    entry.mergeBlockFormat(tabStopAttributes());
+    batch.endEditBlock();
+    layoutDidChange();
+    return true;
+}
+
+qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, qint64 index, qint64 visibleIndex)
 {
     auto *textField = qobject_cast<BRTTextViewInspectorTextField *>(field);
     QWidget *view = field->property("view").value<QWidget *>();
     if (!textField && !view)
-        return;
-    EntryWriter out(document());
+        return index;
+    EntryWriter out(document(), index);
     const QTextCharFormat fieldFormat = withField(QTextCharFormat(), field);
     const QTextCharFormat label = withField(labelAttributes(), field);
     const QString tab = QStringLiteral("\t");
@@ -397,7 +428,8 @@ void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
         if (!textField && !text.endsWith(QLatin1Char(':')))
             out.text(QStringLiteral(":"), label);
         out.text(tab, fieldFormat);
-    } else if (!isSeparator && !m_visibleFieldsArray.isEmpty() && m_visibleFieldsArray.last()->shouldAppendNewline()) {
+    } else if (!isSeparator && visibleIndex > 0 && m_visibleFieldsArray.value(visibleIndex - 1)
+               && m_visibleFieldsArray.value(visibleIndex - 1)->shouldAppendNewline()) {
         out.text(tab + tab, fieldFormat);
     }
 
@@ -434,8 +466,10 @@ void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
         out.lineEnd();
     else
         out.text(QStringLiteral(" "), QTextCharFormat());
-    m_visibleFieldsArray.append(field);
+    m_visibleFieldsArray.insert(std::clamp<qint64>(visibleIndex, 0, m_visibleFieldsArray.size()), field);
+    watchField(field);
     field->hasBecomeVisibleInInspector(this);
+    return out.position();
 }
 
 std::pair<QString, QTextCharFormat> BRTTextViewInspector::newTextFieldValueStringForTextField(
@@ -469,25 +503,33 @@ void BRTTextViewInspector::addField(BRTTextViewInspectorField *field)
     if (!field)
         return;
     m_fieldsArray.append(field);
-    // The owner keeps its fields; one that goes leaves the form at once.
-    connect(field, &QObject::destroyed, this, [this](QObject *gone) {
-        m_fieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; });
-        // Its characters must not outlive it: the text goes at once, the
-        // form comes back with one rebuild for however many fields go.
-        if (m_visibleFieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; }) > 0) {
-            removeSubviewsAndEmptyTextStorage();
-            if (!m_rebuildPending) {
-                m_rebuildPending = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    m_rebuildPending = false;
-                    if (m_fieldEditingCounter <= 0 && m_displayMode == FormMode)
-                        recreateFieldTextStorage();
-                }, Qt::QueuedConnection);
-            }
-        }
-    });
+    watchField(field);
     if (m_fieldEditingCounter <= 0)
         recreateFieldTextStorage();
+}
+
+void BRTTextViewInspector::watchField(BRTTextViewInspectorField *field)
+{
+    // The owner keeps its fields; one that goes leaves the form at once.
+    connect(field, &QObject::destroyed, this, &BRTTextViewInspector::fieldDestroyed, Qt::UniqueConnection);
+}
+
+void BRTTextViewInspector::fieldDestroyed(QObject *gone)
+{
+    m_fieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; });
+    // Its characters must not outlive it: the text goes at once, the form
+    // comes back with one rebuild for however many fields go.
+    if (m_visibleFieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; }) > 0) {
+        removeSubviewsAndEmptyTextStorage();
+        if (!m_rebuildPending) {
+            m_rebuildPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_rebuildPending = false;
+                if (m_fieldEditingCounter <= 0 && m_displayMode == FormMode)
+                    recreateFieldTextStorage();
+            }, Qt::QueuedConnection);
+        }
+    }
 }
 
 void BRTTextViewInspector::addFieldsArray(const QList<BRTTextViewInspectorField *> &fields)

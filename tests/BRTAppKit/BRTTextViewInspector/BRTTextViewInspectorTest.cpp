@@ -426,6 +426,17 @@ TEST(BRTTextViewInspector, rebuildsAndDisplayModes)
     }
     EXPECT_NE(BRTTextViewInspectorViewController::multipleSelectionView(), nullptr);
 
+    // A field its owner deletes leaves the form at once.
+    auto *gone = textField("gone", "Gone", "Gone");
+    gone->setValue(QStringLiteral("soon"));
+    form.add(gone);
+    ASSERT_EQ(form.inspector->visibleFieldsArray().size(), 2);
+    form.fields.pop_back();
+    EXPECT_EQ(form.inspector->fieldsArray().size(), 1);
+    EXPECT_FALSE(form.runs().text().contains(QStringLiteral("soon")));
+    QApplication::processEvents();
+    EXPECT_EQ(form.valueText(name), QStringLiteral("Grace"));
+
     form.inspector->removeAllFields();
     EXPECT_TRUE(form.inspector->fieldsArray().isEmpty());
     EXPECT_TRUE(form.inspector->visibleFieldsArray().isEmpty());
@@ -533,6 +544,20 @@ TEST(BRTTextViewInspector, attachedControlsArePlacedOnTheirLine)
     EXPECT_NEAR(box.geometry().center().y(), onScreen.center().y(), 4);
     EXPECT_EQ(form.inspector->viewsInCharacterRange(entry), QList<QWidget *>{&box});
     TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-attached-control.png"));
+
+    // An entry inserted without a rebuild lands where it is told.
+    QCheckBox late(QStringLiteral("Late"));
+    BRTTextViewInspectorField row;
+    row.setProperty("view", QVariant::fromValue<QWidget *>(&late));
+    row.setLabelHidden(true);
+    EXPECT_TRUE(form.inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(&row, 1, 0));
+    EXPECT_EQ(form.inspector->visibleFieldsArray().first(), &row);
+    EXPECT_EQ(form.runs().text().left(3), QStringLiteral("\u2029\uFFFC\u2029"));
+    EXPECT_EQ(form.inspector->charRangeOfField(done), (TextRange{entry.location + 2, entry.length}));
+    EXPECT_TRUE(late.isVisible());
+    EXPECT_LT(late.y(), box.y());
+    EXPECT_FALSE(form.inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
+        static_cast<BRTTextViewInspectorField *>(form.fields.front().get()), 0, 0)); // a text field
 
     // A read-only form shows the field's replacement text instead.
     form.inspector->setEditableState(false);
