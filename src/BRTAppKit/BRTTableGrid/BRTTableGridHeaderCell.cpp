@@ -63,10 +63,9 @@ void BRTTableGridHeaderCell::drawInteriorWithFrame(QPainter &painter, const QRec
     const QColor shadow = grey(1, 0.8f);
     if (singleLine) {
         const QPointF baseline(textRect.x(), textRect.y() + metrics.ascent());
-        painter.setPen(shadow);
-        m_texts.draw(painter, baseline + QPointF(0, 1), m_stringValue, textRect.width());
+        const BRTTableGridTextCache::Shadow below{QPointF(0, 1), shadow};
         painter.setPen(Qt::black);
-        m_texts.draw(painter, baseline, m_stringValue, textRect.width());
+        m_texts.draw(painter, baseline, m_stringValue, textRect.width(), &below);
     } else {
         const QString shown = size.width() <= textRect.width()
                                   ? m_stringValue

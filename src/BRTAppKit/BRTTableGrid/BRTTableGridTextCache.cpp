@@ -38,32 +38,40 @@ double BRTTableGridTextCache::advance(const QString &text)
     return line(text).advance;
 }
 
-void BRTTableGridTextCache::draw(QPainter &painter, const QPointF &baseline, const QString &text, double width)
+void BRTTableGridTextCache::draw(QPainter &painter, const QPointF &baseline, const QString &text, double width,
+                                 const Shadow *shadow)
 {
     // A static text is laid out in the painter's font: another would lay it out again.
     painter.setFont(m_font);
-    if (!isSingleLine(text)) {
-        drawDirectly(painter, baseline, text, m_metrics.horizontalAdvance(text), width);
-        return;
+    Line *found = isSingleLine(text) ? kept(text) : nullptr;
+    const QStaticText *laid = found ? &laidOut(*found, text, width) : nullptr;
+    const auto drawAt = [&](const QPointF &at) {
+        if (laid)
+            painter.drawStaticText(QPointF(at.x(), at.y() - m_metrics.ascent()), *laid);
+        else
+            drawDirectly(painter, at, text, m_metrics.horizontalAdvance(text), width);
+    };
+    if (shadow) {
+        const QPen pen = painter.pen();
+        painter.setPen(shadow->color);
+        drawAt(baseline + shadow->offset);
+        painter.setPen(pen);
     }
-    Line &found = line(text);
-    if (!found.drawn) {
-        found.drawn = true;
-        drawDirectly(painter, baseline, text, found.advance, width);
-        return;
+    drawAt(baseline);
+}
+
+const QStaticText &BRTTableGridTextCache::laidOut(Line &line, const QString &text, double width) const
+{
+    if (line.advance <= width) {
+        if (!line.whole)
+            line.whole = staticText(text);
+        return *line.whole;
     }
-    const QPointF topLeft(baseline.x(), baseline.y() - m_metrics.ascent());
-    if (found.advance <= width) {
-        if (found.whole.text().isEmpty())
-            found.whole = staticText(text);
-        painter.drawStaticText(topLeft, found.whole);
-        return;
+    if (line.cutWidth != width) {
+        line.cut = staticText(m_metrics.elidedText(text, Qt::ElideRight, width));
+        line.cutWidth = width;
     }
-    if (found.cutWidth != width) {
-        found.cut = staticText(m_metrics.elidedText(text, Qt::ElideRight, width));
-        found.cutWidth = width;
-    }
-    painter.drawStaticText(topLeft, found.cut);
+    return *line.cut;
 }
 
 void BRTTableGridTextCache::drawDirectly(QPainter &painter, const QPointF &baseline, const QString &text,
@@ -77,20 +85,34 @@ void BRTTableGridTextCache::drawDirectly(QPainter &painter, const QPointF &basel
 
 BRTTableGridTextCache::Line &BRTTableGridTextCache::line(const QString &text)
 {
-    auto found = m_current.find(text);
-    if (found != m_current.end())
-        return *found;
-    if (m_current.size() >= Capacity) {
+    if (m_current.size() >= size_t(Capacity) && !m_current.contains(text)) {
         m_previous = std::move(m_current);
         m_current = {};
     }
+    auto [found, isNew] = m_current.try_emplace(text);
+    if (!isNew)
+        return found->second;
     auto older = m_previous.find(text);
     if (older != m_previous.end()) {
-        Line moved = std::move(*older);
+        found->second = std::move(older->second);
         m_previous.erase(older);
-        return *m_current.insert(text, std::move(moved));
+    } else {
+        found->second.advance = m_metrics.horizontalAdvance(text);
     }
-    Line fresh;
-    fresh.advance = m_metrics.horizontalAdvance(text);
-    return *m_current.insert(text, std::move(fresh));
+    return found->second;
+}
+
+BRTTableGridTextCache::Line *BRTTableGridTextCache::kept(const QString &text)
+{
+    if (m_current.contains(text) || m_previous.contains(text))
+        return &line(text);
+    // Seen for the first time: only noted, in a slot its hash picks (a
+    // collision merely keeps a text one drawing early or late).
+    const size_t hash = qHash(text);
+    size_t &slot = m_seen[hash % m_seen.size()];
+    if (slot != hash) {
+        slot = hash;
+        return nullptr;
+    }
+    return &line(text);
 }
