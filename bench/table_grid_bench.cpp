@@ -1,9 +1,11 @@
 // Times the table grid on a grid of 1,000 columns by 100,000 rows at
 // 1,920 x 1,080, painted offscreen into an image: reload, full repaints at the
 // top, middle and end, page-down steps, and selecting by click, shift-click
-// and Select All, each with one repaint. Each figure is the best of 20 runs
-// in thread CPU time.
-// Run by hand (QT_QPA_PLATFORM=offscreen is set when missing).
+// and Select All, each with one repaint. Each figure is the median (and the
+// best) of 20 runs in thread CPU time.
+// Run by hand (QT_QPA_PLATFORM=offscreen is set when missing); a path prefix
+// as argument saves the pictures of the full repaints as <prefix>-<place>.png,
+// to compare the drawing before and after a change.
 #include "BRTTableGrid.h"
 #include "BRTTableGridContentView.h"
 #include "BenchSupport.h"
@@ -18,8 +20,29 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
+
+// The median and the best of 20 runs in CPU time of this thread, so that a
+// machine busy with other work does not inflate the figures.
+// `prepare`, when given, runs untimed before each run.
+QByteArray milliseconds(const std::function<void()> &work, const std::function<void()> &prepare = {})
+{
+    std::vector<double> runs;
+    for (int run = 0; run < 20; ++run) {
+        if (prepare)
+            prepare();
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        runs.push_back((end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    return QByteArray::number((runs[9] + runs[10]) / 2, 'f', 2) + " ms (best " + QByteArray::number(runs[0], 'f', 2)
+           + ")";
+}
 
 struct ComputedDataSource : BRTTableGridDataSource
 {
@@ -68,33 +91,40 @@ int main(int argc, char **argv)
         grid.render(&painter);
     };
 
-    std::printf("reload: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] { grid.reloadData(); }));
+    std::printf("reload: %s\n", milliseconds([&] { grid.reloadData(); }).constData());
     QScrollBar *vertical = grid.contentView()->verticalScrollBar();
     const struct { const char *name; int value; } places[] = {
         {"top", 0}, {"middle", vertical->maximum() / 2}, {"last row", vertical->maximum()}};
     for (const auto &place : places) {
         vertical->setValue(place.value);
-        std::printf("full repaint at the %s: %.2f ms\n", place.name, BenchSupport::bestThreadCpuMilliseconds(repaint));
+        std::printf("full repaint at the %s: %s\n", place.name, milliseconds(repaint).constData());
+        if (argc > 1)
+            image.save(QString::fromLocal8Bit(argv[1]) + u'-' + QString::fromLatin1(place.name).replace(u' ', u'-') + QStringLiteral(".png"));
     }
     vertical->setValue(vertical->maximum() / 3);
-    std::printf("page down with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
+    std::printf("page down with repaint: %s\n", milliseconds([&] {
                     vertical->setValue(vertical->value() + vertical->pageStep());
                     repaint();
-                }));
+                }).constData());
+    // The texts of a page seen once are laid out for keeping when drawn again.
+    std::printf("second repaint after a page down: %s\n", milliseconds(repaint, [&] {
+                    vertical->setValue(vertical->value() + vertical->pageStep());
+                    repaint();
+                }).constData());
     vertical->setValue(0);
-    std::printf("click with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
+    std::printf("click with repaint: %s\n", milliseconds([&] {
                     press(grid, 3, 4, {});
                     repaint();
-                }));
-    std::printf("shift-click to (999, 99999) with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
+                }).constData());
+    std::printf("shift-click to (999, 99999) with repaint: %s\n", milliseconds([&] {
                     press(grid, 3, 4, {});
                     press(grid, 999, 99999, Qt::ShiftModifier);
                     repaint();
-                }));
-    std::printf("select all with repaint: %.2f ms\n", BenchSupport::bestThreadCpuMilliseconds([&] {
+                }).constData());
+    std::printf("select all with repaint: %s\n", milliseconds([&] {
                     grid.selectAll();
                     repaint();
-                }));
+                }).constData());
     const auto [peak, current] = BenchSupport::residentMemoryMB();
     std::printf("resident memory: %.0f MB (peak %.0f MB)\n", current, peak);
     return 0;

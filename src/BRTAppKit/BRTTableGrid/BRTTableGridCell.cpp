@@ -1,23 +1,11 @@
 #include "BRTTableGridCell.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
 
-namespace {
-
-QFont cellFont()
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(12);
-    return font;
-}
-
-} // namespace
-
-BRTTableGridCell::BRTTableGridCell() : m_font(cellFont()), m_metrics(m_font) {}
+BRTTableGridCell::BRTTableGridCell() : m_texts(BRTTableGridTextCache::applicationFont(12)) {}
 
 void BRTTableGridCell::drawWithFrameWithBackgroundColor(QPainter &painter, const QRectF &frame,
                                                         const QColor &background, const QString &text) const
@@ -34,14 +22,9 @@ void BRTTableGridCell::drawWithFrame(QPainter &painter, const QRectF &frame, con
     if (text.isEmpty())
         return;
     const QRectF textRect = frame.adjusted(TextInset, 0, -TextInset - 1, -1);
-    painter.setFont(m_font);
+    const QFontMetricsF &metrics = m_texts.metrics();
     painter.setPen(Qt::black);
-    // Drawing at a baseline skips the layout that rectangle drawing does;
-    // measuring does not allocate, and only a text too long for its cell is cut.
     const QPointF baseline(textRect.x(),
-                           textRect.y() + (textRect.height() - m_metrics.height()) / 2 + m_metrics.ascent());
-    if (m_metrics.horizontalAdvance(text) <= textRect.width())
-        painter.drawText(baseline, text);
-    else
-        painter.drawText(baseline, m_metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+                           textRect.y() + (textRect.height() - metrics.height()) / 2 + metrics.ascent());
+    m_texts.draw(painter, baseline, text, textRect.width());
 }

@@ -1,10 +1,10 @@
 // Paints one grid cell: its background, the grid lines on its right and
 // bottom edges, and its text in one line cut at the tail. One cell serves
-// every cell of a grid; it keeps no state between cells.
+// every cell of a grid; it keeps no state between cells beyond a bounded
+// cache of laid-out texts.
 #pragma once
 
-#include <QFont>
-#include <QFontMetricsF>
+#include "BRTTableGridTextCache.h"
 
 class QColor;
 class QPainter;
@@ -16,7 +16,7 @@ class BRTTableGridCell
 public:
     BRTTableGridCell();
 
-    const QFont &font() const { return m_font; }
+    const QFont &font() const { return m_texts.font(); }
     void drawWithFrameWithBackgroundColor(QPainter &painter, const QRectF &frame, const QColor &background,
                                           const QString &text) const;
     void drawWithFrame(QPainter &painter, const QRectF &frame, const QString &text) const;
@@ -25,6 +25,5 @@ public:
     static constexpr double TextInset = 3;
 
 private:
-    QFont m_font;
-    QFontMetricsF m_metrics;
+    mutable BRTTableGridTextCache m_texts;
 };

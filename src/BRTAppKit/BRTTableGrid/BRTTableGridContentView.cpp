@@ -34,6 +34,7 @@ BRTTableGridContentView::BRTTableGridContentView(BRTTableGrid *grid)
     horizontalScrollBar()->setSingleStep(int(RowHeight));
     verticalScrollBar()->setSingleStep(int(RowHeight));
     m_autoscrollTimer.setInterval(100);
+    m_autoscrollTimer.setObjectName(QStringLiteral("autoscrollTimer"));
     connect(&m_autoscrollTimer, &QTimer::timeout, this, &BRTTableGridContentView::timerAutoscrollCallback);
 }
 

@@ -105,7 +105,7 @@ private:
     qint64 m_dropColumn = NotFound;
     qint64 m_dropRow = NotFound;
     bool m_isDraggingColumnOrRow = false;
-    QTimer m_autoscrollTimer;
+    QTimer m_autoscrollTimer{this};
     QPointF m_lastDragPoint; // viewport coordinates
     QCursor m_cursor;
     QCursor m_extendCursor;

@@ -1,6 +1,5 @@
 #include "BRTTableGridHeaderCell.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -22,11 +21,7 @@ void fillReplacing(QPainter &painter, const QRectF &rect, const QColor &color)
 
 } // namespace
 
-BRTTableGridHeaderCell::BRTTableGridHeaderCell()
-{
-    m_font = QApplication::font();
-    m_font.setPixelSize(11);
-}
+BRTTableGridHeaderCell::BRTTableGridHeaderCell() : m_texts(BRTTableGridTextCache::applicationFont(11)) {}
 
 void BRTTableGridHeaderCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QColor &selectionColor) const
 {
@@ -51,8 +46,10 @@ void BRTTableGridHeaderCell::drawInteriorWithFrame(QPainter &painter, const QRec
 {
     if (m_stringValue.isEmpty())
         return;
-    const QFontMetricsF metrics(m_font);
-    const QSizeF size(metrics.horizontalAdvance(m_stringValue), metrics.height());
+    const QFontMetricsF &metrics = m_texts.metrics();
+    const bool singleLine = BRTTableGridTextCache::isSingleLine(m_stringValue);
+    const double advance = singleLine ? m_texts.advance(m_stringValue) : metrics.horizontalAdvance(m_stringValue);
+    const QSizeF size(advance, metrics.height());
     QRectF textRect;
     if (m_orientation == BRTTableGridColumnHeaderOrientation)
         textRect = QRectF(frame.x() + 6, frame.y() + (frame.height() - size.height()) / 2, frame.width() - 6,
@@ -60,15 +57,23 @@ void BRTTableGridHeaderCell::drawInteriorWithFrame(QPainter &painter, const QRec
     else
         textRect = QRectF(frame.x() + (frame.width() - size.width()) / 2,
                           frame.y() + (frame.height() - size.height()) / 2, size.width(), size.height());
-    const QString shown = size.width() <= textRect.width()
-                              ? m_stringValue
-                              : metrics.elidedText(m_stringValue, Qt::ElideRight, textRect.width());
     painter.save();
-    painter.setFont(m_font);
+    painter.setFont(m_texts.font());
     // A white shadow one point below gives the engraved look.
-    painter.setPen(grey(1, 0.8f));
-    painter.drawText(textRect.translated(0, 1), Qt::AlignLeft | Qt::TextSingleLine, shown);
-    painter.setPen(Qt::black);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::TextSingleLine, shown);
+    const QColor shadow = grey(1, 0.8f);
+    if (singleLine) {
+        const QPointF baseline(textRect.x(), textRect.y() + metrics.ascent());
+        const BRTTableGridTextCache::Shadow below{QPointF(0, 1), shadow};
+        painter.setPen(Qt::black);
+        m_texts.draw(painter, baseline, m_stringValue, textRect.width(), &below);
+    } else {
+        const QString shown = size.width() <= textRect.width()
+                                  ? m_stringValue
+                                  : metrics.elidedText(m_stringValue, Qt::ElideRight, textRect.width());
+        painter.setPen(shadow);
+        painter.drawText(textRect.translated(0, 1), Qt::AlignLeft | Qt::TextSingleLine, shown);
+        painter.setPen(Qt::black);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::TextSingleLine, shown);
+    }
     painter.restore();
 }

@@ -3,9 +3,9 @@
 // centred). The grid paints the gradient behind the headers itself.
 #pragma once
 
+#include "BRTTableGridTextCache.h"
 #include "BRTTableGridTypes.h"
 
-#include <QFont>
 #include <QString>
 
 class QPainter;
@@ -30,5 +30,5 @@ private:
     BRTTableGridHeaderOrientation m_orientation = BRTTableGridColumnHeaderOrientation;
     bool m_state = false;
     QString m_stringValue;
-    QFont m_font;
+    mutable BRTTableGridTextCache m_texts;
 };

@@ -138,6 +138,9 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         if (!piece.opened)
             return std::nullopt;
         result.rows.append(std::move(piece.rows));
+        // The piece's own list goes now, not with the last piece: the
+        // joined list and every piece's list would otherwise all be held.
+        piece.rows = CSVRowArray();
         result.commentLines += piece.commentLines;
         // The file's line end is the first one met, as on one thread.
         if (result.detectedLineEnd == NotFound)

@@ -120,6 +120,16 @@ void CSVRowArena::prepare(size_t bytes)
 
 void CSVRowArena::release()
 {
+    // Nothing more goes into the chunk being filled: hand the unused rest of
+    // its huge page back, or each reader that ends part way into a chunk
+    // (one per piece of a parallel read) keeps up to a whole chunk idle.
+    constexpr size_t kPage = 4096;
+    constexpr size_t kWorthTrimming = size_t(64) << 10;
+    if (m_chunk) {
+        char *unused = reinterpret_cast<char *>((reinterpret_cast<quintptr>(m_next) + kPage - 1) & ~quintptr(kPage - 1));
+        if (unused < m_end && size_t(m_end - unused) >= kWorthTrimming)
+            madvise(unused, size_t(m_end - unused), MADV_DONTNEED);
+    }
     releaseCurrentChunk();
     for (size_t i = m_preparedUsed; i < m_prepared.size(); ++i)
         unmapChunk(m_prepared[i]);

@@ -184,6 +184,13 @@ public:
     CSVRowPointer makeRow(qsizetype spareFields = 1);
     // Lets go of the arena chunk being filled (after a read).
     void releaseArena() { m_arena.release(); }
+    // With an arena, maps and faults in about `bytes` of rows ahead, on
+    // several threads (see CSVRowArena::prepare).
+    void prepareArena(size_t bytes)
+    {
+        if (m_usesArena)
+            m_arena.prepare(bytes);
+    }
 
 private:
     QString m_text;

@@ -2,9 +2,13 @@
 
 #include "CSVTableModel.h"
 
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionHeader>
+
+#include <algorithm>
 
 CSVTableColumnHeaderView::CSVTableColumnHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -111,5 +115,100 @@ void CSVTableColumnHeaderView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() == Qt::LeftButton && logicalIndex >= 0)
         emit columnSelectionWillBegin();
+    m_pressedSection = sectionsClickable() ? logicalIndex : -1;
     QHeaderView::mousePressEvent(event);
+}
+
+void CSVTableColumnHeaderView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedSection = -1;
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Selected sections
+
+void CSVTableColumnHeaderView::setSelectionModel(QItemSelectionModel *selectionModel)
+{
+    disconnect(m_selectionConnection);
+    m_tableSelection = selectionModel;
+    if (!selectionModel) {
+        QHeaderView::setSelectionModel(selectionModel);
+        return;
+    }
+    m_selectionConnection = connect(selectionModel, &QItemSelectionModel::selectionChanged, viewport(),
+                                    qOverload<>(&QWidget::update));
+    QItemSelectionModel *previous = m_emptySelection;
+    if (!previous || previous->model() != selectionModel->model())
+        m_emptySelection = new QItemSelectionModel(selectionModel->model(), this);
+    QHeaderView::setSelectionModel(m_emptySelection);
+    if (previous != m_emptySelection)
+        delete previous;
+}
+
+bool CSVTableColumnHeaderView::sectionIntersectsSelection(int logicalIndex) const
+{
+    if (!m_tableSelection)
+        return false;
+    return m_tableSelection->columnIntersectsSelection(logicalIndex, rootIndex());
+}
+
+bool CSVTableColumnHeaderView::isSectionSelected(int logicalIndex) const
+{
+    if (!m_tableSelection || !model() || logicalIndex < 0 || logicalIndex >= model()->columnCount(rootIndex()))
+        return false;
+    if (m_selectedSections.size() > size_t(logicalIndex) && m_selectedSections[size_t(logicalIndex)])
+        return m_selectedSections[size_t(logicalIndex)] == 2;
+    // The rows the ranges over this column cover, joined from the top.
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange &range : m_tableSelection->selection()) {
+        if (range.isValid() && range.parent() == rootIndex() && range.left() <= logicalIndex
+            && logicalIndex <= range.right())
+            spans.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(spans.begin(), spans.end());
+    const int rows = model()->rowCount(rootIndex());
+    int covered = 0; // rows 0 ... covered - 1 are selected
+    for (const auto &[top, bottom] : spans) {
+        if (top > covered)
+            break;
+        covered = std::max(covered, bottom + 1);
+    }
+    const bool selected = rows > 0 && covered >= rows;
+    if (m_selectedSections.size() > size_t(logicalIndex))
+        m_selectedSections[size_t(logicalIndex)] = selected ? 2 : 1;
+    return selected;
+}
+
+void CSVTableColumnHeaderView::paintEvent(QPaintEvent *event)
+{
+    m_selectedSections.assign(size_t(std::max(count(), 0)), 0);
+    QHeaderView::paintEvent(event);
+    m_selectedSections.clear();
+}
+
+// Qt's own pass sees no selection; the selected look is added here as Qt
+// would add it.
+void CSVTableColumnHeaderView::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (!option)
+        return;
+    if (sectionsClickable() && highlightSections() && logicalIndex != m_pressedSection) {
+        if (sectionIntersectsSelection(logicalIndex))
+            option->state |= QStyle::State_On;
+        if (isSectionSelected(logicalIndex))
+            option->state |= QStyle::State_Sunken;
+    }
+    const int visual = visualIndex(logicalIndex);
+    const bool previousSelected = isSectionSelected(this->logicalIndex(visual - 1));
+    const bool nextSelected = isSectionSelected(this->logicalIndex(visual + 1));
+    if (previousSelected && nextSelected)
+        option->selectedPosition = QStyleOptionHeader::NextAndPreviousAreSelected;
+    else if (previousSelected)
+        option->selectedPosition = QStyleOptionHeader::PreviousIsSelected;
+    else if (nextSelected)
+        option->selectedPosition = QStyleOptionHeader::NextIsSelected;
+    else
+        option->selectedPosition = QStyleOptionHeader::NotAdjacent;
 }

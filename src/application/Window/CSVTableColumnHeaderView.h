@@ -3,6 +3,11 @@
 // every editable column, and hands a click on that arrow to its delegate
 // instead of starting a sort, resize or drag. Owned by the table view; the
 // delegate is not owned.
+// Which sections show as selected it works out from the table's selection
+// ranges itself: Qt's header asks the selection model, which walks every row
+// of a fully selected column, so that each paint after Select All on a
+// million rows cost a tenth of a second. Qt's own header logic is handed an
+// empty selection model on the same model instead.
 #pragma once
 
 #include "CSVTableColumn.h"
@@ -10,6 +15,9 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPointer>
+
+#include <vector>
 
 class CSVTableColumnHeaderView;
 class QMouseEvent;
@@ -47,6 +55,14 @@ public:
     // says, is not covered by the arrow of an editable column.
     int widthForTitle(int logicalIndex) const;
 
+    // Whether every row of the column is selected, as
+    // QItemSelectionModel::isColumnSelected says for a model whose cells
+    // are all selectable, and whether any cell of it is.
+    bool isSectionSelected(int logicalIndex) const;
+    bool sectionIntersectsSelection(int logicalIndex) const;
+
+    void setSelectionModel(QItemSelectionModel *selectionModel) override;
+
 signals:
     // A press that selects columns is about to reach the header: the table
     // must take the coming selection as whole columns, not rows.
@@ -55,10 +71,19 @@ signals:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 
 private:
     CSVTableColumnPointer tableColumn(int logicalIndex) const;
 
     CSVTableHeaderViewDelegate *m_delegate = nullptr;
     qint64 m_indexOfColumnToMark = NotFound;
+    QPointer<QItemSelectionModel> m_tableSelection;
+    QItemSelectionModel *m_emptySelection = nullptr;
+    QMetaObject::Connection m_selectionConnection;
+    int m_pressedSection = -1;
+    // Per section, filled as asked during one paint: 0 unknown, 1 no, 2 yes.
+    mutable std::vector<char> m_selectedSections;
 };

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -220,4 +221,74 @@ TEST_F(TableGridTest, LongTextsAreCutAndEmptyValuesDrawWhite)
     const QRect next = grid->frameOfCellAtColumnRow(1, 0).toRect().adjusted(2, 2, -3, -3);
     for (int x = next.left(); x < next.right(); x += 3)
         EXPECT_EQ(image.pixelColor(x, next.center().y()), QColor(Qt::white)) << x;
+}
+
+// Holding a drag past the bottom right edge scrolls by the pointer's distance
+// beyond the edge at each tick, up to the end, and extends the selection to
+// the cell under the pointer; moving back inside stops the scrolling, the
+// release stops the timer. The test fires the timer itself.
+TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndExtendsTheSelection)
+{
+    auto *timer = grid->contentView()->findChild<QTimer *>(QStringLiteral("autoscrollTimer"));
+    ASSERT_NE(timer, nullptr);
+    QScrollBar *vertical = grid->contentView()->verticalScrollBar();
+    QScrollBar *horizontal = grid->contentView()->horizontalScrollBar();
+    ASSERT_GT(vertical->maximum(), 60);
+    auto tick = [&] { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); };
+    auto rowUnder = [&](QPoint point) {
+        return grid->contentView()->rowAtPoint(grid->contentView()->contentPointFromViewport(point));
+    };
+
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, cellPoint(1, 2));
+    EXPECT_TRUE(timer->isActive());
+    const QPoint below(cellPoint(2, 0).x(), viewport()->height() + 25);
+    QTest::mouseMove(viewport(), below);
+    EXPECT_EQ(vertical->value(), 0) << "a move alone does not scroll";
+    tick();
+    EXPECT_EQ(vertical->value(), 25);
+    EXPECT_EQ(horizontal->value(), 0);
+    EXPECT_EQ(columns(), cells(1, 2));
+    EXPECT_EQ(rows(), cells(2, rowUnder(below)));
+    EXPECT_EQ(grid->stickyRowEdge(), BRTTableGridTopEdge);
+
+    for (int i = 0; i < 40; ++i)
+        tick();
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+    EXPECT_EQ(rows(), cells(2, source.rows - 1)) << "the pointer lies below the last row";
+
+    // Back inside: the selection follows the pointer, nothing scrolls.
+    const QPoint inside = cellPoint(1, source.rows - 3);
+    QTest::mouseMove(viewport(), inside);
+    const int scrolled = vertical->value();
+    tick();
+    EXPECT_EQ(vertical->value(), scrolled);
+    EXPECT_EQ(rows(), cells(2, source.rows - 3));
+
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_FALSE(timer->isActive());
+}
+
+// Laid-out texts are kept between repaints: after values change and a column
+// narrows, a grid that has painted many times draws exactly what a new grid
+// over the same data draws.
+TEST_F(TableGridTest, KeptTextsFollowChangedValuesAndWidths)
+{
+    source.values.insert({2, 1}, QStringLiteral("a rather long text for this cell"));
+    source.values.insert({3, 1}, QStringLiteral("two\nlines"));
+    for (int i = 0; i < 3; ++i)
+        viewport()->grab();
+    source.values.insert({0, 0}, QStringLiteral("changed"));
+    source.values.insert({1, 0}, QStringLiteral("a0"));
+    grid->reloadData();
+    grid->resizeColumnWithIndexWithDistance(2, -25);
+    ASSERT_LT(grid->layout().columnWidth(2), grid->layout().columnWidth(1));
+    const QImage kept = viewport()->grab().toImage();
+
+    TestGrid fresh(window.get());
+    fresh.setGeometry(grid->geometry());
+    fresh.awakeFromNib();
+    fresh.setDataSource(&source);
+    fresh.reloadData();
+    fresh.resizeColumnWithIndexWithDistance(2, -25);
+    EXPECT_EQ(fresh.contentView()->viewport()->grab().toImage(), kept);
 }

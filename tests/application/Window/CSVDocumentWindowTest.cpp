@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QLabel>
 #include <QToolTip>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,48 @@ TEST(CSVDocumentWindow, ClickingAColumnTitleSelectsTheColumn)
     EXPECT_TRUE(f.window->selectedRowIndexes().isEmpty());
     EXPECT_TRUE(f.window->validateAction(QStringLiteral("convertColumnContent"), 0));
     EXPECT_TRUE(f.window->validateAction(QStringLiteral("removeSelectedColumns"), 0));
+}
+
+// The header works out selected columns from the selection ranges itself:
+// over random selections it agrees with the selection model, painted or not,
+// and Select All changes how it looks as selecting every column does.
+TEST(CSVDocumentWindow, HeaderShowsSelectedColumnsAsTheSelectionModelDoes)
+{
+    Fixture f(numberedRows(7));
+    f.window->show();
+    CSVTableView *table = f.window->tableView();
+    CSVTableColumnHeaderView *header = f.window->headerView();
+    QItemSelectionModel *selection = table->selectionModel();
+    const int rows = f.model()->rowCount();
+    const int columns = f.model()->columnCount();
+    QRandomGenerator random(17);
+    const auto bounded = [&random](int n) { return int(random.bounded(n)); };
+    const QItemSelectionModel::SelectionFlag commands[] = {QItemSelectionModel::Select, QItemSelectionModel::Deselect,
+                                                           QItemSelectionModel::Toggle, QItemSelectionModel::ClearAndSelect};
+    for (int step = 0; step < 400; ++step) {
+        const int top = bounded(rows), bottom = top + bounded(rows - top);
+        const int left = bounded(columns), right = left + bounded(columns - left);
+        QItemSelectionModel::SelectionFlags command = commands[bounded(4)];
+        if (bounded(3) == 0)
+            command |= QItemSelectionModel::Columns;
+        selection->select(QItemSelection(f.model()->index(top, left), f.model()->index(bottom, right)), command);
+        if (step % 5 == 0)
+            header->grab();
+        for (int column = 0; column < columns; ++column) {
+            ASSERT_EQ(header->isSectionSelected(column), selection->isColumnSelected(column, QModelIndex()))
+                << "step " << step << " column " << column;
+            ASSERT_EQ(header->sectionIntersectsSelection(column), selection->columnIntersectsSelection(column, QModelIndex()));
+        }
+    }
+
+    selection->clearSelection();
+    const QImage unselected = header->grab().toImage();
+    table->selectAll();
+    const QImage allRows = header->grab().toImage();
+    EXPECT_NE(allRows, unselected);
+    f.window->selectColumnIndexes(IndexSet(IndexRange{0, columns}), false);
+    EXPECT_EQ(header->grab().toImage(), allRows);
+    f.window->hide();
 }
 
 // Fitting reads the texts straight from the shown rows: they must be what

@@ -79,6 +79,13 @@ public:
 
     bool exceeded() const { return m_fieldCount > MaximumPastedFieldCount; }
 
+    // Readies memory for the rows of `sourceBytes` of clipboard data:
+    // filling fresh pages costs a bulk paste more than decoding does. Rows
+    // take about twice their UTF-8 bytes (UTF-16 text, a 4-byte end per
+    // field, a header per row), so twice the size rarely maps too much; what
+    // is left over goes back when the factory does.
+    void prepareFor(qsizetype sourceBytes) { m_builder.prepareArena(size_t(sourceBytes) * 2); }
+
 private:
     qint64 m_width;
     Layout m_layout;
@@ -99,7 +106,9 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
 {
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
     if (hasArchive) {
-        if (auto archived = CSVPasteboardReader::rowsFromRowsArchive(data.data(TabwrightRowsPBoardType), rows.factory()))
+        const QByteArray archive = data.data(TabwrightRowsPBoardType);
+        rows.prepareFor(archive.size());
+        if (auto archived = CSVPasteboardReader::rowsFromRowsArchive(archive, rows.factory()))
             return archived;
         if (rows.exceeded()) {
             setProblem(problem, PasteProblem::TooLarge);
@@ -111,6 +120,8 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
         setProblem(problem, hasArchive ? PasteProblem::Damaged : PasteProblem::NothingToPaste);
         return std::nullopt;
     }
+    if (!hasArchive)
+        rows.prepareFor(text.size());
     std::optional<CSVRowArray> read = CSVPasteboardReader::rowsFromText(text, rows.factory());
     // Text has no form to break: it fails only by its size.
     if (!read)
