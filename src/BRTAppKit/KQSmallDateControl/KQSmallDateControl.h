@@ -11,6 +11,7 @@
 // stepper is not owned; it is a sibling of the control.
 #pragma once
 
+#include "Stepper.h"
 #include "TargetAction.h"
 
 #include <QDate>
