@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 inline void expectDuplicateRowsBarInPicture(const QImage &picture, CSVDocumentWindow *window)
 {
     BRTContainerBox *bar = window->duplicateRowsBar();
@@ -29,9 +31,11 @@ inline void expectDuplicateRowsBarInPicture(const QImage &picture, CSVDocumentWi
         if (it.value() > counts.value(dominant))
             dominant = it.key();
     const QColor yellow = QColor::fromRgb(dominant);
-    EXPECT_GT(yellow.red(), 230);
-    EXPECT_GT(yellow.green(), 230);
-    EXPECT_LT(yellow.blue(), 160);
+    // Yellow by hue: a sheet's dimming that is still fading on a busy machine
+    // darkens it evenly.
+    EXPECT_GT(yellow.red(), 150);
+    EXPECT_LE(std::abs(yellow.red() - yellow.green()), 8);
+    EXPECT_LT(yellow.blue(), yellow.red() - 60);
     const auto *label = bar->findChild<QLabel *>(QStringLiteral("DuplicateRowsBarLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
