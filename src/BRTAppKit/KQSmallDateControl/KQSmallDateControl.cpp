@@ -1,13 +1,17 @@
 #include "KQSmallDateControl.h"
+#include "Stepper.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QtMath>
 
 namespace {
+// Measured from the bottom edge, y up.
 constexpr qreal StripHeight = 9;
-constexpr qreal FieldTop = 9;
+constexpr qreal FieldBottom = 9;
 
 bool isLeapYear(qint64 year)
 {
@@ -18,15 +22,20 @@ bool isLeapYear(qint64 year)
 KQSmallDateControl::KQSmallDateControl(QWidget *parent, const QLocale &locale)
     : QWidget(parent), m_editor(new QLineEdit(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Clicks give the focus to the field editor, not to the control: a click
+    // must not end the edit before the control has looked at where it fell.
+    setFocusPolicy(Qt::TabFocus);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     setFont(small);
     m_editor->setFrame(false);
     m_editor->setAlignment(Qt::AlignRight);
+    // Keys are checked one by one below; this also keeps pasted letters out.
+    m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_editor));
     m_editor->setFont(small);
     m_editor->hide();
     m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::textEdited, this, &KQSmallDateControl::followTypedText);
     m_positions = positionsForOrderCode(orderCodeForLocale(locale));
     m_separator = separatorForLocale(locale);
     setDay(1);
@@ -100,7 +109,7 @@ void KQSmallDateControl::setDate(const QDate &date)
     setYear(date.year());
     setMonth(date.month());
     setDay(date.day());
-    update();
+    updateCells();
 }
 
 void KQSmallDateControl::setSelected(int position)
@@ -108,7 +117,85 @@ void KQSmallDateControl::setSelected(int position)
     if (position == m_selected)
         return;
     m_selected = position;
+    updateStepperValue();
     update();
+}
+
+void KQSmallDateControl::updateCells()
+{
+    if (m_editing) {
+        m_editor->setText(textAt(m_selected));
+        m_editor->selectAll();
+    }
+    updateStepperValue();
+    update();
+}
+
+void KQSmallDateControl::setAppearance(int appearance)
+{
+    if (appearance == m_appearance)
+        return;
+    m_appearance = appearance;
+    sizeToFit();
+    if (m_alignStepper)
+        placeStepper();
+    update();
+}
+
+void KQSmallDateControl::setStepper(Stepper *stepper)
+{
+    m_stepper = stepper;
+    if (!stepper)
+        return;
+    stepper->setTarget(this);
+    stepper->setAction("handleStepperClick");
+    stepper->setEnabled(isEnabled());
+    updateStepperValue();
+    if (m_alignStepper)
+        placeStepper();
+}
+
+void KQSmallDateControl::setAlignStepper(bool align)
+{
+    if (align == m_alignStepper)
+        return;
+    m_alignStepper = align;
+    if (align)
+        placeStepper();
+}
+
+void KQSmallDateControl::placeStepper()
+{
+    if (!m_stepper)
+        return;
+    m_stepper->move(QPoint(int(std::floor(float(geometry().x() + width() + 2))), geometry().y()));
+}
+
+void KQSmallDateControl::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_alignStepper)
+        placeStepper();
+}
+
+void KQSmallDateControl::handleStepperClick(QObject *)
+{
+    if (!m_stepper)
+        return;
+    setValueOf(kindAt(m_selected), m_stepper->integerValue());
+    updateCells();
+}
+
+void KQSmallDateControl::updateStepperValue()
+{
+    if (!m_stepper)
+        return;
+    const int kind = kindAt(m_selected);
+    // Limits first, so that the value is not clamped by the last field's.
+    m_stepper->setMinValue(double(minimumOf(kind)));
+    m_stepper->setMaxValue(double(maximumOf(kind)));
+    m_stepper->setValue(double(valueOf(kind)));
+    m_stepperMidValue = m_stepper->value();
 }
 
 int KQSmallDateControl::kindAt(int position) const
@@ -143,32 +230,63 @@ QString KQSmallDateControl::textAt(int position) const
 void KQSmallDateControl::sizeToFit()
 {
     const QFontMetricsF metrics(font());
+    // The padding a text cell keeps round its text.
     const QSizeF two(metrics.horizontalAdvance(QStringLiteral("99")) + 4, metrics.height());
     const QSizeF four(metrics.horizontalAdvance(QStringLiteral("9999")) + 4, metrics.height());
     const qreal ws = metrics.horizontalAdvance(m_separator) + 2;
+    const int height = int(std::floor(float(two.height()))) + 13;
+    // Every cell stands FieldBottom above the bottom edge.
+    const qreal top = height - FieldBottom - two.height();
     auto sizeAt = [&](int position) { return kindAt(position) == Year ? four : two; };
-    m_rects[0] = QRectF(QPointF(1, FieldTop), sizeAt(0));
-    m_separatorRects[0] = QRectF(QPointF(std::floor(1 + m_rects[0].width()) - 0.5, FieldTop), QSizeF(ws, two.height()));
-    m_rects[1] = QRectF(QPointF(std::floor(m_separatorRects[0].x() + ws) - 0.5, FieldTop), sizeAt(1));
-    m_separatorRects[1] = QRectF(QPointF(std::floor(m_rects[1].right()) - 0.5, FieldTop), QSizeF(ws, two.height()));
-    m_rects[2] = QRectF(QPointF(std::floor(m_separatorRects[1].x() + ws - 0.5), FieldTop), sizeAt(2));
-    setFixedSize(int(std::floor(1 + 2 * two.width() + four.width() + 2 * ws)), int(std::floor(two.height())) + 13);
+    auto floorf = [](qreal v) { return qreal(std::floor(float(v))); };
+    m_rects[0] = QRectF(QPointF(1, top), sizeAt(0));
+    m_separatorRects[0] = QRectF(QPointF(floorf(1 + m_rects[0].width()) - 0.5, top), QSizeF(ws, two.height()));
+    m_rects[1] = QRectF(QPointF(floorf(m_separatorRects[0].x() + ws) - 0.5, top), sizeAt(1));
+    m_separatorRects[1] = QRectF(QPointF(floorf(m_rects[1].right()) - 0.5, top), QSizeF(ws, two.height()));
+    m_rects[2] = QRectF(QPointF(floorf(m_separatorRects[1].x() + ws - 0.5), top), sizeAt(2));
+    const qreal frame = isFlatAppearance() ? 1 : 2;
+    setFixedSize(int(floorf(frame + 2 * two.width() + four.width() + 2 * ws)), height);
+}
+
+void KQSmallDateControl::drawBorder(QPainter &painter, const QRectF &box) const
+{
+    const qreal x = box.x(), y = box.y(), w = box.width(), h = box.height();
+    auto line = [&painter](qreal x1, qreal y1, qreal x2, qreal y2) { painter.drawLine(QLineF(x1, y1, x2, y2)); };
+    // Dark on the left and top, light on the bottom and right: a sunken field.
+    painter.setPen(QPen(QColor::fromRgbF(0.3333f, 0.3333f, 0.3333f), 1));
+    line(x + 0.5, y + 1, x + 0.5, y + h);
+    line(x, y + h - 0.5, x + w, y + h - 0.5);
+    line(x + 1.5, y + 2, x + 1.5, y + h - 1);
+    line(x + 1, y + h - 1.5, x + w - 1, y + h - 1.5);
+    painter.setPen(QPen(QColor::fromRgbF(0.6667f, 0.6667f, 0.6667f), 1));
+    line(x + 1, y + 1.5, x + w - 1, y + 1.5);
+    line(x + w - 1.5, y + 1, x + w - 1.5, y + h - 2);
 }
 
 void KQSmallDateControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF box(0, 8, width(), height() - 10);
+    const bool flat = isFlatAppearance();
+    painter.save();
+    // Box, frame and mark are laid out y up from the bottom edge.
+    painter.translate(0, height());
+    painter.scale(1, -1);
+    const QRectF box = flat ? QRectF(0, 8, width(), height() - 10) : QRectF(0, 6, width(), height() - 6);
     painter.fillRect(box, Qt::white);
-    painter.setPen(QColor::fromRgbF(0.6196f, 0.6196f, 0.6196f));
-    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (flat) {
+        painter.setPen(QColor::fromRgbF(0.6196f, 0.6196f, 0.6196f));
+        painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else {
+        drawBorder(painter, box);
+    }
     if (isEnabled()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor::fromRgbF(0.5765f, 0.5765f, 0.5765f), 2));
         const QRectF field = m_rects[m_selected];
-        const qreal m = std::floor(field.x() + field.width() * 0.5);
+        const qreal m = std::floor(float(field.x() + field.width() * 0.5));
         painter.drawPolyline(QPolygonF{QPointF(m - 4, 1), QPointF(m, 5), QPointF(m + 4, 1)});
     }
+    painter.restore();
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     for (const QRectF &rect : m_separatorRects)
         painter.drawText(rect, Qt::AlignCenter, m_separator);
@@ -183,7 +301,8 @@ void KQSmallDateControl::mousePressEvent(QMouseEvent *event)
     const QPointF p = event->position();
     const qreal ws = m_separatorRects[0].width();
     for (int position = 0; position < 3; ++position) {
-        const QRectF strip(m_rects[position].x() - ws / 2, 0, m_rects[position].width() + ws, StripHeight);
+        const QRectF strip(m_rects[position].x() - ws / 2, height() - StripHeight, m_rects[position].width() + ws,
+                           StripHeight);
         if (strip.contains(p)) {
             m_notReallyTheEnd = position == m_selected && m_editing;
             editCell(position);
@@ -212,7 +331,7 @@ void KQSmallDateControl::editCell(int position)
 {
     // Another field's typed value is taken over first: digits are never lost.
     if (m_editing)
-        endEditing(NoMovement);
+        endEditing(OtherMovement);
     m_editing = true;
     setSelected(position);
     m_editor->setGeometry(m_rects[position].toAlignedRect());
@@ -225,12 +344,25 @@ void KQSmallDateControl::editCell(int position)
 bool KQSmallDateControl::acceptsTyping(const QString &typed) const
 {
     for (const QChar c : typed)
-        if (!c.isDigit())
+        if (c < u'0' || c > u'9')
             return false;
     const int longest = kindAt(m_selected) == Year ? 4 : 2;
     const qsizetype start = m_editor->hasSelectedText() ? m_editor->selectionStart() : m_editor->cursorPosition();
     const qsizetype replaced = m_editor->selectedText().size();
     return start < longest && m_editor->text().size() - replaced + typed.size() <= longest;
+}
+
+void KQSmallDateControl::followTypedText(const QString &text)
+{
+    if (!m_stepper)
+        return;
+    bool ok = false;
+    const qint64 value = text.toInt(&ok);
+    const int kind = kindAt(m_selected);
+    if (ok && value >= minimumOf(kind) && value <= maximumOf(kind))
+        m_stepper->setValue(double(value));
+    else
+        m_stepper->setValue(m_stepperMidValue);
 }
 
 void KQSmallDateControl::acceptNewValueInSelectedCell()
@@ -240,16 +372,21 @@ void KQSmallDateControl::acceptNewValueInSelectedCell()
     const int kind = kindAt(m_selected);
     if (!ok || value < minimumOf(kind) || value > maximumOf(kind))
         return;
+    setValueOf(kind, value);
+    updateCells();
+}
+
+void KQSmallDateControl::setValueOf(int kind, qint64 value)
+{
     if (kind == Day)
         setDay(value);
     else if (kind == Month)
         setMonth(value);
     else
         setYear(value);
-    update();
 }
 
-void KQSmallDateControl::endEditing(Movement movement)
+void KQSmallDateControl::endEditing(TextMovement movement)
 {
     if (!m_editing)
         return;
@@ -262,7 +399,7 @@ void KQSmallDateControl::endEditing(Movement movement)
         setFocus(Qt::OtherFocusReason);
     m_editor->hide();
     if (report)
-        emit textDidEndEditing();
+        emit textDidEndEditing(movement);
     if (movement == TabMovement) {
         if (m_selected < 2)
             editCell(m_selected + 1);
@@ -305,7 +442,10 @@ bool KQSmallDateControl::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            endEditing(NoMovement);
+            endEditing(ReturnMovement);
+            // Unhandled, the key goes on, to a dialog's default button say.
+            if (!m_targetAction.send(this))
+                passKeyOn(*key);
             return true;
         default:
             break;
@@ -314,7 +454,27 @@ bool KQSmallDateControl::eventFilter(QObject *watched, QEvent *event)
         if (!typed.isEmpty() && typed.at(0).isPrint() && !acceptsTyping(typed))
             return true;
     } else if (event->type() == QEvent::FocusOut && m_editing) {
-        endEditing(NoMovement);
+        endEditing(OtherMovement);
     }
     return false;
+}
+
+void KQSmallDateControl::passKeyOn(const QKeyEvent &key)
+{
+    if (!parentWidget())
+        return;
+    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
+    QCoreApplication::sendEvent(parentWidget(), &copy);
+}
+
+void KQSmallDateControl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        // Disabling ends an edit; what was typed is kept when it is valid.
+        if (!isEnabled() && m_editing)
+            endEditing(OtherMovement);
+        if (m_stepper)
+            m_stepper->setEnabled(isEnabled());
+    }
+    QWidget::changeEvent(event);
 }

@@ -118,11 +118,14 @@ QList<Class *> arrayWithObjectsOfClass(const QList<T *> &self)
     return result;
 }
 
-// The elements whose answer to `key` equals `object`, in order.
+// The elements whose answer to `key` equals `object`, in order; a nil
+// `object` matches nothing, not even nil answers.
 template <typename T, typename Key, typename V>
 QList<T> arrayFromArrayForKeyMatching(const QList<T> &array, Key key, const V &object)
 {
     QList<T> result;
+    if (ObjectPointers::isNilAnswer(object))
+        return result;
     for (const T &element : array)
         if (object == std::invoke(key, element))
             result.append(element);

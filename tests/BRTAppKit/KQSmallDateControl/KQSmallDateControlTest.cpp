@@ -1,8 +1,13 @@
+#include "ActionRecorder.h"
 #include "KQSmallDateControl.h"
+#include "Stepper.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,7 +35,18 @@ struct Window
     {
         QTest::mouseClick(control, Qt::LeftButton, {}, control->fieldRect(position).center().toPoint());
     }
+    // The strip under a field, where the selection mark is.
+    void clickStrip(int position)
+    {
+        const QPoint p(int(control->fieldRect(position).center().x()), control->height() - 3);
+        QTest::mouseClick(control, Qt::LeftButton, {}, p);
+    }
 };
+
+QColor pixel(QWidget *widget, int x, int y)
+{
+    return widget->grab().toImage().pixelColor(x, y);
+}
 
 } // namespace
 
@@ -68,7 +84,7 @@ TEST(KQSmallDateControl, localeOrdersAndSeparators)
     TestSupport::saveScreenshot(de.grab(), "date-control-de_DE.png");
     // The box is white and the fields lie in order, left to right.
     const QImage picture = de.grab().toImage();
-    EXPECT_EQ(picture.pixelColor(de.width() / 2, de.height() - 4), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(de.width() / 2, 3), QColor(Qt::white));
     EXPECT_LT(de.fieldRect(0).right(), de.fieldRect(1).left());
     EXPECT_LT(de.fieldRect(1).right(), de.fieldRect(2).left());
 }
@@ -115,6 +131,17 @@ TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
     w.clickField(0);
     QTest::keyClicks(control->fieldEditor(), "1x57");
     EXPECT_EQ(control->fieldEditor()->text(), "15");
+    // Pasted letters are refused too.
+    QApplication::clipboard()->setText(QStringLiteral("4a"));
+    control->fieldEditor()->selectAll();
+    control->fieldEditor()->paste();
+    EXPECT_EQ(control->fieldEditor()->text(), "15");
+    QApplication::clipboard()->setText(QStringLiteral("07"));
+    control->fieldEditor()->selectAll();
+    control->fieldEditor()->paste();
+    EXPECT_EQ(control->fieldEditor()->text(), "07");
+    control->fieldEditor()->selectAll();
+    QTest::keyClicks(control->fieldEditor(), "15");
     // A click on another field takes the typed day over first.
     w.clickField(1);
     EXPECT_EQ(control->day(), 15);
@@ -138,4 +165,156 @@ TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
     w.clickField(0);
     QTest::keyClick(control->fieldEditor(), Qt::Key_Backtab);
     EXPECT_TRUE(w.before->hasFocus());
+}
+
+TEST(KQSmallDateControl, theMarkAndTheStripLieUnderTheFields)
+{
+    Window w;
+    KQSmallDateControl *control = w.control;
+    const QRectF field = control->fieldRect(1);
+    // The box has a margin above and below; the mark points up at the field.
+    EXPECT_GT(field.top(), 2);
+    EXPECT_LE(field.bottom(), control->height() - 9 + 0.01);
+    EXPECT_EQ(pixel(control, int(field.center().x()), 1), pixel(control, 0, 0));
+    control->setSelected(1);
+    const int mark = int(std::floor(field.center().x()));
+    EXPECT_LT(pixel(control, mark, control->height() - 5).lightness(), 200);
+
+    int ends = 0;
+    QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&] { ++ends; });
+    w.clickStrip(0);
+    EXPECT_TRUE(control->isEditing());
+    EXPECT_EQ(control->selected(), 0);
+    QTest::keyClicks(control->fieldEditor(), "07");
+    // A click into the strip of the field being edited starts it over
+    // without reporting an end; the typed day is kept.
+    w.clickStrip(0);
+    EXPECT_EQ(control->day(), 7);
+    EXPECT_EQ(ends, 0);
+    w.clickStrip(2);
+    EXPECT_EQ(control->selected(), 2);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(KQSmallDateControl, theBezelIsOnePointWiderWithADarkTopAndLeft)
+{
+    KQSmallDateControl control(nullptr, QLocale(QLocale::English, QLocale::UnitedStates));
+    const int flatWidth = control.width();
+    control.setAppearance(KQSmallDateControl::BezelAppearance);
+    EXPECT_FALSE(control.isFlatAppearance());
+    EXPECT_EQ(control.width(), flatWidth + 1);
+    const QImage picture = control.grab().toImage();
+    TestSupport::saveScreenshot(control.grab(), "date-control-bezel.png");
+    const int top = 0; // the box reaches the top edge
+    EXPECT_LT(picture.pixelColor(control.width() / 2, top).lightness(), 100);
+    EXPECT_LT(picture.pixelColor(0, control.height() / 2).lightness(), 100);
+    EXPECT_GT(picture.pixelColor(control.width() - 2, control.height() / 2).lightness(), 140);
+    control.setAppearance(KQSmallDateControl::AutomaticAppearance);
+    EXPECT_TRUE(control.isFlatAppearance());
+    EXPECT_EQ(control.width(), flatWidth);
+}
+
+TEST(KQSmallDateControl, theStepperFollowsTheSelectedFieldAndStepsIt)
+{
+    Window w;
+    KQSmallDateControl *control = w.control;
+    Stepper *stepper = new Stepper(&w.window);
+    control->setStepper(stepper);
+    stepper->show();
+    // Two points right of the control, top edges aligned; moving keeps it there.
+    EXPECT_EQ(stepper->pos(), QPoint(control->geometry().right() + 3, control->y()));
+    control->move(20, 42);
+    EXPECT_EQ(stepper->pos(), QPoint(control->geometry().right() + 3, 42));
+    TestSupport::saveScreenshot(w.window.grab(), "date-control-stepper.png");
+
+    control->setDate(QDate(2004, 1, 31));
+    w.clickField(1); // the month (German order: day, month, year)
+    EXPECT_EQ(stepper->minValue(), 1);
+    EXPECT_EQ(stepper->maxValue(), 12);
+    EXPECT_EQ(stepper->value(), 1);
+    const QPoint up(stepper->width() / 2, 3), down(stepper->width() / 2, stepper->height() - 3);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, up);
+    // February of a leap year: the day comes down to 29; the editor shows it.
+    EXPECT_EQ(control->date(), QDate(2004, 2, 29));
+    EXPECT_EQ(control->fieldEditor()->text(), "02");
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, down);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, down);
+    EXPECT_EQ(control->month(), 12); // wraps round
+
+    // Typing moves the stepper along while the text is in range, else the
+    // value it had when the field was selected comes back.
+    w.clickField(2);
+    EXPECT_EQ(stepper->minValue(), 1000);
+    EXPECT_EQ(control->stepperMidValue(), 2004);
+    QTest::keyClicks(control->fieldEditor(), "1999");
+    EXPECT_EQ(stepper->value(), 1999);
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Backspace);
+    EXPECT_EQ(stepper->value(), 2004);
+    QTest::keyClicks(control->fieldEditor(), "8");
+    w.clickField(0);
+    EXPECT_EQ(control->year(), 1998);
+    EXPECT_EQ(control->date(), QDate(1998, 12, 29));
+    EXPECT_EQ(stepper->maxValue(), 31);
+    EXPECT_EQ(stepper->value(), 29);
+
+    // A second control in February does not limit the day typed here.
+    auto *other = new KQSmallDateControl(&w.window, QLocale(QLocale::German, QLocale::Germany));
+    other->setDate(QDate(2001, 2, 3));
+    control->setDate(QDate(2001, 3, 1));
+    w.clickField(0);
+    QTest::keyClicks(control->fieldEditor(), "31");
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(control->date(), QDate(2001, 3, 31));
+    EXPECT_EQ(other->date(), QDate(2001, 2, 3));
+}
+
+TEST(KQSmallDateControl, disablingEndsTheEditAndReturnSendsTheAction)
+{
+    Window w;
+    KQSmallDateControl *control = w.control;
+    Stepper *stepper = new Stepper(&w.window);
+    control->setStepper(stepper);
+    w.clickField(0);
+    QTest::keyClicks(control->fieldEditor(), "12");
+    control->setEnabled(false);
+    EXPECT_FALSE(control->isEditing());
+    EXPECT_FALSE(control->fieldEditor()->isVisible());
+    EXPECT_FALSE(stepper->isEnabled());
+    EXPECT_EQ(control->day(), 12);
+    // A disabled control shows no mark and takes no clicks.
+    w.clickField(1);
+    EXPECT_FALSE(control->isEditing());
+    control->setEnabled(true);
+    EXPECT_TRUE(stepper->isEnabled());
+
+    ActionRecorder counter;
+    control->setTarget(&counter);
+    control->setAction(ActionRecorder::Action);
+    int lastMovement = -1;
+    QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&](int movement) { lastMovement = movement; });
+    w.clickField(1);
+    QTest::keyClicks(control->fieldEditor(), "3");
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(control->month(), 3);
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(lastMovement, KQSmallDateControl::ReturnMovement);
+}
+
+TEST(KQSmallDateControl, anUnhandledReturnReachesTheDefaultButton)
+{
+    QDialog dialog;
+    auto *control = new KQSmallDateControl(&dialog);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->move(0, 40);
+    ok->setDefault(true);
+    int clicked = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicked; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->fieldRect(2).center().toPoint());
+    ASSERT_TRUE(control->isEditing());
+    QTest::keyClicks(control->fieldEditor(), "2024");
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(control->year(), 2024);
+    EXPECT_EQ(clicked, 1);
 }

@@ -110,6 +110,10 @@ TEST(BRTNSArray_Extension, SelectionByClassAndKey)
     const RowPtr ada = row({"Ada", "36"}), grace = row({"Grace", "x"}), ada2 = row({"Ada", "7"});
     const QList<RowPtr> rows{ada, grace, ada2};
     EXPECT_EQ(arrayFromArrayForKeyMatching(rows, &Row::first, QString("Ada")), (QList<RowPtr>{ada, ada2}));
+    // Nil matches nothing, not even elements whose answer is nil.
+    const QList<Shape *> withNull{&shape, nullptr};
+    EXPECT_TRUE(arrayFromArrayForKeyMatching(withNull, [](Shape *s) { return s; }, static_cast<Shape *>(nullptr)).isEmpty());
+    EXPECT_TRUE(arrayFromArrayForKeyMatching(rows, [](const RowPtr &) { return QVariant(); }, QVariant()).isEmpty());
     EXPECT_EQ(arrayFromArrayForKeyPathMatching(rows, [](const RowPtr &r) { return r->fields.size(); }, 2), rows);
     EXPECT_EQ(arrayFromArrayForKeyPath(rows, &Row::number), (QList<RowPtr>{ada, ada2}));
 

@@ -1,0 +1,75 @@
+#include "ActionRecorder.h"
+#include "Stepper.h"
+#include "TestSupport.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QPoint upArrow(const Stepper &stepper) { return QPoint(stepper.width() / 2, 3); }
+QPoint downArrow(const Stepper &stepper) { return QPoint(stepper.width() / 2, stepper.height() - 3); }
+
+} // namespace
+
+TEST(Stepper, clicksStepWithinTheLimitsAndSendTheAction)
+{
+    struct Case { bool wraps; double start; bool up; double expected; };
+    const Case cases[] = {
+        {true, 5, true, 6},   {true, 5, false, 4},  {true, 12, true, 1},
+        {true, 1, false, 12}, {false, 12, true, 12}, {false, 1, false, 1},
+    };
+    for (const Case &c : cases) {
+        Stepper stepper;
+        stepper.setAutorepeat(false);
+        stepper.setMinValue(1);
+        stepper.setMaxValue(12);
+        stepper.setValueWraps(c.wraps);
+        stepper.setValue(c.start);
+        ActionRecorder counter;
+        stepper.setTarget(&counter);
+        stepper.setAction(ActionRecorder::Action);
+        stepper.show();
+        QTest::mouseClick(&stepper, Qt::LeftButton, {}, c.up ? upArrow(stepper) : downArrow(stepper));
+        EXPECT_EQ(stepper.value(), c.expected) << c.start << (c.up ? " up" : " down");
+        EXPECT_EQ(counter.count, 1);
+        EXPECT_EQ(counter.sender, &stepper);
+    }
+}
+
+TEST(Stepper, valuesAreClampedAndADisabledStepperIgnoresClicks)
+{
+    Stepper stepper;
+    stepper.setMinValue(1000);
+    stepper.setMaxValue(9999);
+    stepper.setValue(12);
+    EXPECT_EQ(stepper.value(), 1000);
+    stepper.setValue(20000);
+    EXPECT_EQ(stepper.value(), 9999);
+    stepper.setIncrement(10);
+    stepper.setValueWraps(false);
+    stepper.setValue(2000);
+    stepper.show();
+    QTest::mouseClick(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    EXPECT_EQ(stepper.value(), 2010);
+    stepper.setEnabled(false);
+    QTest::mouseClick(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    EXPECT_EQ(stepper.value(), 2010);
+}
+
+TEST(Stepper, aHeldArrowRepeatsUntilReleased)
+{
+    Stepper stepper;
+    stepper.setMaxValue(100);
+    stepper.show();
+    QTest::mousePress(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    EXPECT_EQ(stepper.value(), 1);
+    EXPECT_EQ(stepper.trackedArrow(), Stepper::Up);
+    TestSupport::saveScreenshot(stepper.grab(), "stepper-up-pressed.png");
+    ASSERT_TRUE(TestSupport::waitFor([&] { return stepper.value() >= 3; }));
+    QTest::mouseRelease(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    EXPECT_EQ(stepper.trackedArrow(), Stepper::NoArrow);
+    const double released = stepper.value();
+    QTest::mouseClick(&stepper, Qt::LeftButton, {}, downArrow(stepper));
+    EXPECT_EQ(stepper.value(), released - 1);
+}
