@@ -13,10 +13,14 @@
 
 #include <initializer_list>
 
+class BRTManagedObjectModel;
+
 struct BRTEntityDescription
 {
     QString name;
     QStringList attributeNames;
+    // The model the entity belongs to; not owned, may be null.
+    const BRTManagedObjectModel *managedObjectModel = nullptr;
 };
 
 class BRTManagedObjectModel

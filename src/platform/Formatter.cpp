@@ -1,0 +1,80 @@
+#include "Formatter.h"
+
+#include "KeyValueValues.h"
+
+#include <QLocale>
+
+#include <unicode/unum.h>
+
+struct IntegerFormatter::Icu
+{
+    UNumberFormat *format = nullptr;
+
+    Icu()
+    {
+        static const QString pattern = QStringLiteral("#0");
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray locale = QLocale().name().toLatin1();
+        format = unum_open(UNUM_PATTERN_DECIMAL, reinterpret_cast<const UChar *>(pattern.utf16()),
+                           int32_t(pattern.size()), locale.constData(), nullptr, &status);
+        if (U_FAILURE(status)) {
+            format = nullptr;
+            return;
+        }
+        unum_setAttribute(format, UNUM_LENIENT_PARSE, 1);
+        unum_setAttribute(format, UNUM_PARSE_INT_ONLY, 1);
+    }
+    ~Icu()
+    {
+        if (format)
+            unum_close(format);
+    }
+};
+
+IntegerFormatter::IntegerFormatter()
+    : m_icu(std::make_unique<Icu>())
+{
+}
+
+IntegerFormatter::~IntegerFormatter() = default;
+
+IntegerFormatter::IntegerFormatter(const IntegerFormatter &)
+    : m_icu(std::make_unique<Icu>())
+{
+}
+
+QString IntegerFormatter::stringForObjectValue(const QVariant &value) const
+{
+    if (!m_icu->format || KeyValue::isNil(value))
+        return {};
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || value.metaType() == QMetaType::fromType<QString>())
+        return {};
+    UChar buffer[64];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = unum_formatDouble(m_icu->format, number, buffer, 64, nullptr, &status);
+    if (U_FAILURE(status))
+        return {};
+    return QString(reinterpret_cast<const QChar *>(buffer), length);
+}
+
+std::optional<QVariant> IntegerFormatter::objectValueForString(const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    if (!m_icu->format || trimmed.isEmpty())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t position = 0;
+    const int64_t number = unum_parseInt64(m_icu->format, reinterpret_cast<const UChar *>(trimmed.utf16()),
+                                           int32_t(trimmed.size()), &position, &status);
+    // The whole text must be the number: "3.5" or "12abc" stand for none.
+    if (U_FAILURE(status) || position != trimmed.size())
+        return std::nullopt;
+    return QVariant(qlonglong(number));
+}
+
+std::unique_ptr<Formatter> IntegerFormatter::copy() const
+{
+    return std::make_unique<IntegerFormatter>(*this);
+}
