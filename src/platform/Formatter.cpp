@@ -3,6 +3,7 @@
 #include "KeyValueValues.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <unicode/unum.h>
 
@@ -61,8 +62,18 @@ QString IntegerFormatter::stringForObjectValue(const QVariant &value) const
 
 std::optional<QVariant> IntegerFormatter::objectValueForString(const QString &text) const
 {
-    const QString trimmed = text.trimmed();
-    if (!m_icu->format || trimmed.isEmpty())
+    if (!m_icu->format)
+        return std::nullopt;
+    // Lenient: grouping separators and white space anywhere are skipped.
+    UChar separator[8];
+    UErrorCode symbolStatus = U_ZERO_ERROR;
+    const int32_t separatorLength =
+        unum_getSymbol(m_icu->format, UNUM_GROUPING_SEPARATOR_SYMBOL, separator, 8, &symbolStatus);
+    QString trimmed = text;
+    if (U_SUCCESS(symbolStatus) && separatorLength > 0)
+        trimmed.remove(QString(reinterpret_cast<const QChar *>(separator), separatorLength));
+    trimmed.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (trimmed.isEmpty())
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     int32_t position = 0;

@@ -17,6 +17,8 @@ const QString SelectedRepresentedObjectOfLabelBinding = QStringLiteral("selected
 
 // The popup's frame and the platform numbers it is configured with.
 constexpr QRect LabelPopupFrame(0, 0, 80, 14);
+// The small control size's font.
+constexpr qreal LabelPopupFontSize = 9;
 
 void exposeFieldBindings()
 {
@@ -40,6 +42,7 @@ BRTTextViewInspectorField::~BRTTextViewInspectorField()
 {
     // Every binding ends here, the label selection's included.
     m_bindings.unbindAll();
+    delete m_labelSelectionPopup.data();
 }
 
 void BRTTextViewInspectorField::initWithIdentifierPlaceholderAndLabel(const QString &identifier,
@@ -208,14 +211,16 @@ std::unique_ptr<QMenu> BRTTextViewInspectorField::createLabelMenu()
 BRTPopUpButton *BRTTextViewInspectorField::labelSelectionPopup()
 {
     if (m_labelSelectionPopup)
-        return m_labelSelectionPopup.get();
-    m_labelSelectionPopup = std::make_unique<BRTPopUpButton>();
-    BRTPopUpButton *popup = m_labelSelectionPopup.get();
+        return m_labelSelectionPopup;
+    auto *popup = new BRTPopUpButton;
+    m_labelSelectionPopup = popup;
     popup->setGeometry(LabelPopupFrame);
     popup->cell().setBordered(false);
     popup->cell().setAlignment(BRTPopUpButtonCell::RightAlignment);
     popup->setFrame(false);
-    popup->setAttribute(Qt::WA_MacSmallSize);
+    QFont small = popup->font();
+    small.setPointSizeF(LabelPopupFontSize);
+    popup->setFont(small);
     popup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_labelPopupMenu = labelMenu();
     if (m_labelPopupMenu) {

@@ -140,8 +140,8 @@ public:
     // each item carries its label as data and, when triggered, sends
     // labelSelectionDidChange(). Null without an effective label array.
     std::unique_ptr<QMenu> createLabelMenu();
-    // The field's label pop-up, made on the first call; the field owns it,
-    // the inspector places it.
+    // The field's label pop-up, made on the first call; the field owns it
+    // (and deletes it with itself), the inspector may reparent and place it.
     BRTPopUpButton *labelSelectionPopup();
     // The first label of the effective label array whose represented object
     // equals `object`; labels without one never match.
@@ -263,7 +263,7 @@ private:
     QObject *m_managedObjectContext = nullptr;
     QPointer<QObject> m_dataSource;
     QPointer<QObject> m_textViewInspector;
-    std::unique_ptr<BRTPopUpButton> m_labelSelectionPopup;
+    QPointer<BRTPopUpButton> m_labelSelectionPopup;
     std::unique_ptr<QMenu> m_labelPopupMenu;
     BRTBindingTable m_bindings{this};
 };

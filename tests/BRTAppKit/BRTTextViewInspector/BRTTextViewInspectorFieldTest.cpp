@@ -1,10 +1,15 @@
 #include "BRTPopUpButton.h"
+#include "TestSupport.h"
 #include "BRTTextViewInspectorField.h"
 #include "BRTTextViewInspectorTextField.h"
 #include "KeyValueValues.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QMenu>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,18 @@ protected:
         field.setLabelArray(BRTTextViewInspectorField::LabelArray{home, work});
     }
 
+    // Binds the label selection to the model, hands the delegate over and
+    // selects "home"; answers the model's writes so far.
+    int watchLabelSelection()
+    {
+        field.setDelegate(&delegate);
+        field.bind("selectedRepresentedObjectOfLabel", &model, "kind");
+        field.setLabel(home);
+        return model.writes;
+    }
+
+    LabelModel model;
+    RecordingDelegate delegate;
     LabelRef home = Label::fieldLabelWithStringRepresentedObject("home", 1);
     LabelRef work = Label::fieldLabelWithStringRepresentedObject("work", 2);
     BRTTextViewInspectorField field;
@@ -197,12 +214,7 @@ TEST_F(LabelledField, MenusAndTheirOrder)
 
 TEST_F(LabelledField, ChoosingALabelPushesOnceAndTellsTheDelegateOnce)
 {
-    LabelModel model;
-    RecordingDelegate delegate;
-    field.setDelegate(&delegate);
-    field.bind("selectedRepresentedObjectOfLabel", &model, "kind");
-    field.setLabel(home);
-    const int writesBefore = model.writes;
+    const int writesBefore = watchLabelSelection();
 
     std::unique_ptr<QMenu> menu = field.labelMenu();
     menu->actions().at(1)->trigger(); // "work"
@@ -271,6 +283,49 @@ TEST(InspectorField, DestructionEndsEveryBinding)
         field->bind("value", &shortLived, "kind");
     }
     field->propagateValueForBinding("x", "value"); // logs, no crash
+}
+
+TEST_F(LabelledField, PickingALabelInTheOpenPopUpPushesOnceAndCallsTheDelegateOnce)
+{
+    const int writesBefore = watchLabelSelection();
+
+    QWidget window;
+    window.resize(160, 40);
+    BRTPopUpButton *popup = field.labelSelectionPopup();
+    EXPECT_EQ(popup->geometry(), QRect(0, 0, 80, 14));
+    EXPECT_EQ(popup->cell().alignment(), BRTPopUpButtonCell::RightAlignment);
+    EXPECT_FALSE(popup->cell().isBordered());
+    popup->setParent(&window);
+    popup->move(70, 12);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(popup->currentText(), "home") << "the pop-up shows the selected label";
+
+    popup->showPopup();
+    QAbstractItemView *list = popup->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "home");
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), "work");
+    QPixmap picture(160, 80);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, window.grab());
+        painter.drawPixmap(list->window()->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), list->window()->grab());
+    }
+    EXPECT_TRUE(TestSupport::saveScreenshot(picture, "inspector-field-label-popup.png"));
+
+    list->setCurrentIndex(list->model()->index(1, 0));
+    TestSupport::pressKey(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(model.writes, writesBefore + 1);
+    EXPECT_EQ(model.kind(), QVariant(2));
+    ASSERT_EQ(delegate.calls.size(), 1);
+    EXPECT_EQ(delegate.calls[0].second, work);
+    EXPECT_EQ(field.label(), work);
+    EXPECT_EQ(popup->currentText(), "work");
+
 }
 
 #include "BRTTextViewInspectorFieldTest.moc"

@@ -1,0 +1,207 @@
+// A text view that shows an object's properties as a form: one entry per
+// visible field, a label column right-aligned against a common tab stop and
+// a value column. A text field's value is a run of the text that the user
+// edits in place; a view field's value is a control placed over an
+// attachment character. Instead of the form it can show the shared
+// no-selection or multiple-selection view.
+//
+// The editing rules live in BRTTextViewInspectorEditingCore; this widget
+// routes every input path (keys, input method, paste, cut, context menu,
+// mouse) through them before the document changes, places attached controls
+// after each layout, and draws the raised editor around the edited value.
+// The inspector keeps its fields alive; fields point back to it weakly.
+#pragma once
+
+#include "BRTTextViewInspectorDelegate.h"
+#include "BRTTextViewInspectorEditingCore.h"
+#include "BRTTextViewInspectorTextField.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+#include <memory>
+#include <vector>
+
+class QCompleter;
+class QStringListModel;
+class BRTTextViewInspectorField;
+class BRTTextViewInspectorTextField;
+class BRTTextViewInspectorViewTextAttachmentCell;
+class BRTTextViewInspectorAttachmentHandler;
+
+class BRTTextViewInspector : public QTextEdit, public BRTTextViewInspectorTextFieldDisplay
+{
+    Q_OBJECT
+public:
+    // What the view shows.
+    enum DisplayMode : qint32 {
+        FormMode = 0,
+        NoSelectionMode = 1,
+        MultipleSelectionMode = 2,
+    };
+
+    explicit BRTTextViewInspector(QWidget *parent = nullptr);
+    ~BRTTextViewInspector() override;
+
+    // Class-wide lower bound of the label column, from the next rebuild on.
+    static void setMinFieldLabelWidth(float width);
+
+    std::shared_ptr<BRTTextViewInspectorDelegate> inspectorDelegate() const { return m_inspectorDelegate; }
+    void setInspectorDelegate(std::shared_ptr<BRTTextViewInspectorDelegate> delegate);
+
+    // Display.
+    qint32 displayMode() const { return m_displayMode; }
+    void setDisplaymode(qint32 mode);
+    bool showNoSelection() const { return m_showNoSelection; }
+    void allFieldsShouldShowNoSelection(bool flag);
+    void recreateFieldTextStorage();
+    void updateTextFieldStorage();
+    void beginFieldEditing();
+    void endFieldEditing();
+    qint64 fieldEditingCounter() const { return m_fieldEditingCounter; }
+
+    // Fields.
+    void addField(BRTTextViewInspectorField *field);
+    void addFieldsArray(const QList<BRTTextViewInspectorField *> &fields);
+    void removeAllFields();
+    const QList<BRTTextViewInspectorField *> &fieldsArray() const { return m_fieldsArray; }
+    const QList<BRTTextViewInspectorField *> &visibleFieldsArray() const { return m_visibleFieldsArray; }
+    QList<BRTTextViewInspectorField *> fieldsWithIdentifier(const QString &identifier) const;
+    BRTTextViewInspectorField *firstFieldWithIdentifier(const QString &identifier) const;
+    BRTTextViewInspectorField *fieldWithIdentifier(const QString &identifier) const;
+    void setObjectValueForFieldWithIdentifier(const QVariant &value, const QString &identifier);
+    void setValueForFieldWithIdentifier(const QVariant &value, const QString &identifier);
+    BRTTextViewInspectorField *fieldAtIndex(qint64 index) const;
+    TextRange charRangeOfField(const BRTTextViewInspectorField *field) const;
+    QList<QWidget *> viewsInCharacterRange(TextRange range) const;
+    // Replaces the field's value run by its current value, without a rebuild.
+    void updateDisplayOfTextField(BRTTextViewInspectorTextField *field) override;
+    // The text and attributes of a text field's value run.
+    std::pair<QString, QTextCharFormat> newTextFieldValueStringForTextField(BRTTextViewInspectorTextField *field) const;
+    qreal maxLabelWidth() const { return m_maxLabelWidth; }
+    void recalcMaxLabelWidth();
+
+    // The text with tabs as spaces and no space after a line end.
+    QString stringRepresentation() const;
+
+    // Attributes of the form text.
+    static QTextCharFormat labelAttributes();
+    QTextCharFormat placeholderValueAttributesWithValueForTextField(const QVariant &value,
+                                                                   const BRTTextViewInspectorField *field) const;
+    QTextCharFormat typingAttributesForPlaceholderValueForTextField(const QVariant &placeholder,
+                                                                   const BRTTextViewInspectorField *field) const;
+    static QTextCharFormat replacementStringAttributes();
+    QTextBlockFormat tabStopAttributes() const;
+
+    // Editing.
+    bool editableState() const { return m_core->editableState(); }
+    void setEditableState(bool editable);
+    bool isEditing() const { return m_core->isEditing(); }
+    qint64 currentEditedStartLocation() const { return m_core->editedStart(); }
+    BRTTextViewInspectorField *activeField() const;
+    TextRange currentEditingCharRange() const { return m_core->currentEditingCharRange(); }
+    TextRange selectedRange() const;
+    // Passed on only in editable state; a read-only form keeps its selection.
+    void setSelectedRange(TextRange range);
+    bool editableFieldAtIndexField(qint64 index, BRTTextViewInspectorField **field = nullptr) const;
+    TextRange nextEditableRangeForward(qint64 index, bool forward) const;
+    BRTTextViewInspectorField *nextEditableFieldForwardFieldRange(qint64 index, bool forward, TextRange *range) const;
+    void jumpToField(BRTTextViewInspectorField *field);
+    // Commits the edited value and leaves it.
+    void endEditing();
+    void insertNewline();
+    void insertTab();
+    void insertBacktab();
+    BRTTextViewInspectorField *fieldToEdit() const;
+    BRTTextViewInspectorEditingCore &editingCore() { return *m_core; }
+
+    // Completion.
+    void startCompletionTimer() { m_core->startCompletionTimer(); }
+    void stopCompletionTimer() { m_core->stopCompletionTimer(); }
+    void doCompletion() { m_core->doCompletion(); }
+    QStringList completionsForPartialWordRangeIndexOfSelectedItem(TextRange range, qint64 *index) const;
+    QCompleter *completer() const { return m_completer; }
+
+    // Drawing.
+    QRectF selectedRect() const { return m_selectedRect; }
+    void setSelectedRect(const QRectF &rect) { m_selectedRect = rect; }
+    void calcSelectedRect();
+    QImage shadowImageAroundPath(const QPainterPath &path) const;
+    QPainterPath rolloverForCharacterRange(TextRange range) const;
+    QPainterPath rollover() const { return m_rollover; }
+    void setRollover(const QPainterPath &path);
+    static QTextCharFormat rolloverAttributes();
+    // The rectangle (document coordinates) of the characters of `range`,
+    // one per line they stand on.
+    QList<QRectF> lineRectsForRange(TextRange range) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class BRTTextViewInspectorFormBuilder;
+
+    // Form text.
+    void removeSubviewsAndEmptyTextStorage();
+    void appendFieldEntry(BRTTextViewInspectorField *field);
+    // Typing.
+    void typeText(TextRange range, const QString &text);
+    void deleteRange(TextRange range);
+    QString pastedText(const QString &text) const;
+    void cutSelection();
+    void pasteClipboard();
+    // Selection.
+    void selectionMoved();
+    void applySelection(TextRange range);
+    qint64 characterIndexAt(const QPoint &viewportPoint) const;
+    // Layout.
+    void layoutDidChange();
+    void applyTypesetterRules();
+    void placeAttachedViews();
+    void showSharedView(QWidget *view);
+    void updateCaret();
+    void doCompletionRequest();
+    void commitEndedEdit(const BRTTextViewInspectorEditingCore::EndedEdit &ended);
+
+    std::unique_ptr<BRTTextViewInspectorEditingCore> m_core;
+    BRTTextViewInspectorAttachmentHandler *m_attachmentHandler = nullptr;
+    std::vector<std::unique_ptr<BRTTextViewInspectorViewTextAttachmentCell>> m_cells;
+    QList<QPointer<QWidget>> m_attachedViews;
+    QPointer<QWidget> m_sharedView;
+    QPainterPath m_rollover;
+    QList<BRTTextViewInspectorField *> m_fieldsArray;
+    QList<BRTTextViewInspectorField *> m_visibleFieldsArray;
+    qint64 m_fieldEditingCounter = 0;
+    qreal m_maxLabelWidth = 0;
+    bool m_showNoSelection = true;
+    QRectF m_selectedRect;
+    std::shared_ptr<BRTTextViewInspectorDelegate> m_inspectorDelegate;
+    qint32 m_displayMode = FormMode;
+    QPointer<QObject> m_fieldToEdit; // a BRTTextViewInspectorField
+    QCompleter *m_completer = nullptr;
+    QStringListModel *m_completionModel = nullptr;
+    bool m_applyingSelection = false;
+    bool m_layingOut = false;
+    bool m_rebuildPending = false;
+    mutable QImage m_shadowImage;
+    mutable QString m_shadowImageKey;
+};
