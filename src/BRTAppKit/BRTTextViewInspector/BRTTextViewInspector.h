@@ -14,6 +14,7 @@
 
 #include "BRTTextViewInspectorDelegate.h"
 #include "BRTTextViewInspectorEditingCore.h"
+#include "BRTTextViewInspectorListRows.h"
 #include "BRTTextViewInspectorTextField.h"
 
 #include <QFont>
@@ -29,6 +30,7 @@
 class QCompleter;
 class QStringListModel;
 class BRTTextViewInspectorField;
+class BRTTextViewInspectorCompoundField;
 class BRTTextViewInspectorTextField;
 class BRTTextViewInspectorViewTextAttachmentCell;
 class BRTTextViewInspectorAttachmentHandler;
@@ -78,6 +80,15 @@ public:
     BRTTextViewInspectorField *fieldAtIndex(qint64 index) const;
     TextRange charRangeOfField(const BRTTextViewInspectorField *field) const;
     QList<QWidget *> viewsInCharacterRange(TextRange range) const;
+    // A view field's entry inserted at `index` of the text and at
+    // `visibleIndex` of the visible fields, outside a rebuild; false for
+    // other fields, which get no entry until the next rebuild.
+    bool insertFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
+                                                    qsizetype visibleIndex);
+    // The entries of the compound's visible sub-fields, at the end.
+    bool appendCompoundField(BRTTextViewInspectorCompoundField *compound);
+    // The row buttons and partial updates of list fields.
+    BRTTextViewInspectorListRows &listRows();
     // Replaces the field's value run by its current value, without a rebuild.
     void updateDisplayOfTextField(BRTTextViewInspectorTextField *field) override;
     // The text and attributes of a text field's value run.
@@ -159,10 +170,12 @@ protected:
 
 private:
     friend class BRTTextViewInspectorFormBuilder;
+    friend class BRTTextViewInspectorListRows;
 
     // Form text.
     void removeSubviewsAndEmptyTextStorage();
     void appendFieldEntry(BRTTextViewInspectorField *field);
+    bool insertFieldEntry(BRTTextViewInspectorField *field, qint64 position, qsizetype visibleIndex);
     // Typing.
     void typeText(TextRange range, const QString &text);
     void deleteRange(TextRange range);
@@ -183,6 +196,7 @@ private:
     void commitEndedEdit(const BRTTextViewInspectorEditingCore::EndedEdit &ended);
 
     std::unique_ptr<BRTTextViewInspectorEditingCore> m_core;
+    std::unique_ptr<BRTTextViewInspectorListRows> m_listRows;
     BRTTextViewInspectorAttachmentHandler *m_attachmentHandler = nullptr;
     std::vector<std::unique_ptr<BRTTextViewInspectorViewTextAttachmentCell>> m_cells;
     QList<QPointer<QWidget>> m_attachedViews;

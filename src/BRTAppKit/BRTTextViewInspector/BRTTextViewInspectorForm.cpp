@@ -5,7 +5,9 @@
 
 #include "BRTTextViewInspectorAttachmentHandler.h"
 #include "BRTTextViewInspectorAttributes.h"
+#include "BRTTextViewInspectorCompoundField.h"
 #include "BRTTextViewInspectorField.h"
+#include "BRTTextViewInspectorListField.h"
 #include "BRTTextViewInspectorTextField.h"
 #include "BRTPopUpButton.h"
 #include "BRTTextViewInspectorViewController.h"
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -340,15 +343,19 @@ void BRTTextViewInspector::recalcMaxLabelWidth()
 
 namespace {
 
-// Appends text at the end of the document.
+// Writes an entry's text at a place of the document (its end by default).
 class EntryWriter
 {
 public:
-    explicit EntryWriter(QTextDocument *document)
+    explicit EntryWriter(QTextDocument *document, qint64 position = -1)
         : m_cursor(document)
     {
-        m_cursor.movePosition(QTextCursor::End);
+        if (position < 0)
+            m_cursor.movePosition(QTextCursor::End);
+        else
+            m_cursor.setPosition(int(position));
     }
+    int position() const { return m_cursor.position(); }
     void text(const QString &text, const QTextCharFormat &format) { m_cursor.insertText(text, format); }
     void lineEnd() { m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); }
 
@@ -360,16 +367,49 @@ private:
 
 void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
 {
+    if (auto *compound = qobject_cast<BRTTextViewInspectorCompoundField *>(field)) {
+        appendCompoundField(compound);
+        return;
+    }
+    insertFieldEntry(field, -1, m_visibleFieldsArray.size());
+}
+
+bool BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, qint64 position, qsizetype visibleIndex)
+{
     auto *textField = qobject_cast<BRTTextViewInspectorTextField *>(field);
     QWidget *view = field->property("view").value<QWidget *>();
     if (!textField && !view)
-        return;
-    EntryWriter out(document());
+        return false;
+    EntryWriter out(document(), position);
+    const int entryStart = out.position();
     const QTextCharFormat fieldFormat = withField(QTextCharFormat(), field);
     const QTextCharFormat label = withField(labelAttributes(), field);
     const QString tab = QStringLiteral("\t");
     const bool isSeparator = field->isSeparator();
     const bool hasLabel = !field->isLabelHidden() && field->label();
+    const BRTTextViewInspectorField *compound = field->compoundField();
+    const bool showsCompoundLabel = compound && compound->label() && !compound->isLabelHidden()
+        && qobject_cast<const BRTTextViewInspectorCompoundField *>(compound)->indexOfField(field) == 0;
+    const BRTTextViewInspectorField *previous = visibleIndex > 0 ? m_visibleFieldsArray.at(visibleIndex - 1) : nullptr;
+
+    // Row buttons of a list row, at the start of its line.
+    bool firstButton = true;
+    for (QToolButton *button : listRows().rowButtonsForField(field)) {
+        if (!firstButton)
+            out.text(QStringLiteral(" "), fieldFormat);
+        firstButton = false;
+        auto cell = std::make_unique<BRTTextViewInspectorViewTextAttachmentCell>();
+        cell->setView(button);
+        cell->setOverrideCellSize(QSizeF(1, button->height()));
+        cell->setLabelFont(labelAttributes().font());
+        QTextCharFormat attachment = fieldFormat;
+        setCell(attachment, cell.get());
+        m_cells.push_back(std::move(cell));
+        out.text(QString(QChar::ObjectReplacementCharacter), attachment);
+        button->hide();
+        button->setParent(viewport());
+        m_attachedViews.append(button);
+    }
 
     // Label column.
     if (!field->isLabelHidden() && field->shouldDisplayLabelMenu() && (textField || editableState())) {
@@ -397,7 +437,11 @@ void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
         if (!textField && !text.endsWith(QLatin1Char(':')))
             out.text(QStringLiteral(":"), label);
         out.text(tab, fieldFormat);
-    } else if (!isSeparator && !m_visibleFieldsArray.isEmpty() && m_visibleFieldsArray.last()->shouldAppendNewline()) {
+    } else if (showsCompoundLabel) {
+        out.text(tab, fieldFormat);
+        out.text(compound->label()->label(), label);
+        out.text(tab, fieldFormat);
+    } else if (!isSeparator && previous && previous->shouldAppendNewline()) {
         out.text(tab + tab, fieldFormat);
     }
 
@@ -434,8 +478,16 @@ void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
         out.lineEnd();
     else
         out.text(QStringLiteral(" "), QTextCharFormat());
-    m_visibleFieldsArray.append(field);
+    if (position >= 0) {
+        // Outside a rebuild the entry takes the tab stops itself.
+        QTextCursor entry(document());
+        entry.setPosition(entryStart);
+        entry.setPosition(out.position(), QTextCursor::KeepAnchor);
+        entry.mergeBlockFormat(tabStopAttributes());
+    }
+    m_visibleFieldsArray.insert(visibleIndex, field);
     field->hasBecomeVisibleInInspector(this);
+    return true;
 }
 
 std::pair<QString, QTextCharFormat> BRTTextViewInspector::newTextFieldValueStringForTextField(
@@ -469,6 +521,8 @@ void BRTTextViewInspector::addField(BRTTextViewInspectorField *field)
     if (!field)
         return;
     m_fieldsArray.append(field);
+    if (auto *list = qobject_cast<BRTTextViewInspectorListField *>(field))
+        listRows().adoptListField(list);
     // The owner keeps its fields; one that goes leaves the form at once.
     connect(field, &QObject::destroyed, this, [this](QObject *gone) {
         m_fieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; });
