@@ -15,9 +15,10 @@
 
 namespace {
 
-QToolButton *rowButton(const QString &image)
+QToolButton *rowButton(const QString &name, const QString &image)
 {
     auto *button = new QToolButton;
+    button->setObjectName(name);
     button->resize(16, 18);
     button->move(0, 3);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -90,25 +91,24 @@ BRTTextViewInspectorListRows::BRTTextViewInspectorListRows(BRTTextViewInspector 
 
 QToolButton *BRTTextViewInspectorListRows::addButton()
 {
-    return rowButton(QStringLiteral(":/images/BRTTextViewInspectorAddRow.png"));
+    return rowButton(QStringLiteral("addRowButton"), QStringLiteral(":/images/BRTTextViewInspectorAddRow.png"));
 }
 
 QToolButton *BRTTextViewInspectorListRows::removeButton()
 {
-    return rowButton(QStringLiteral(":/images/BRTTextViewInspectorRemoveRow.png"));
+    return rowButton(QStringLiteral("removeRowButton"), QStringLiteral(":/images/BRTTextViewInspectorRemoveRow.png"));
 }
 
 void BRTTextViewInspectorListRows::adoptListField(BRTTextViewInspectorListField *list)
 {
     list->setDelegate(this);
-    connect(list, &BRTTextViewInspectorListField::rowChangesWillBegin, this, [this] {
-        ++m_batchDepth;
-        m_inspector->beginFieldEditing();
-    }, Qt::UniqueConnection);
-    connect(list, &BRTTextViewInspectorListField::rowChangesDidEnd, this, [this] {
-        --m_batchDepth;
-        m_inspector->endFieldEditing();
-    }, Qt::UniqueConnection);
+    if (m_adoptedLists.contains(list))
+        return;
+    m_adoptedLists.insert(list);
+    connect(list, &QObject::destroyed, this, [this, list] { m_adoptedLists.remove(list); });
+    // A change of many rows shows with one rebuild.
+    connect(list, &BRTTextViewInspectorListField::rowChangesWillBegin, this, [this] { m_inspector->beginFieldEditing(); });
+    connect(list, &BRTTextViewInspectorListField::rowChangesDidEnd, this, [this] { m_inspector->endFieldEditing(); });
 }
 
 bool BRTTextViewInspectorListRows::shouldDisplayAddButtonForListFieldRowFieldAtRowIndex(
@@ -134,8 +134,10 @@ QList<QToolButton *> BRTTextViewInspectorListRows::rowButtonsForField(BRTTextVie
         return {};
     // The buttons of an earlier entry of this row go; the row's own end
     // takes the last ones with it.
-    for (const QPointer<QToolButton> &old : m_buttons.take(row))
+    for (const QPointer<QToolButton> &old : m_buttons.value(row))
         delete old.data();
+    if (m_buttons.contains(row))
+        m_buttons[row].clear();
     const qsizetype index = list->indexOfField(row);
     QList<QToolButton *> buttons;
     QPointer<BRTTextViewInspectorField> rowPointer(row);
@@ -156,14 +158,16 @@ QList<QToolButton *> BRTTextViewInspectorListRows::rowButtonsForField(BRTTextVie
         buttons.append(remove);
     }
     if (!buttons.isEmpty()) {
+        if (!m_buttons.contains(row)) {
+            connect(row, &QObject::destroyed, this, [this, row] {
+                for (const QPointer<QToolButton> &old : m_buttons.take(row))
+                    if (old)
+                        old->deleteLater();
+            });
+        }
         QList<QPointer<QToolButton>> &kept = m_buttons[row];
         for (QToolButton *button : std::as_const(buttons))
             kept.append(button);
-        connect(row, &QObject::destroyed, this, [this, row] {
-            for (const QPointer<QToolButton> &old : m_buttons.take(row))
-                if (old)
-                    old->deleteLater();
-        }, Qt::UniqueConnection);
     }
     return buttons;
 }

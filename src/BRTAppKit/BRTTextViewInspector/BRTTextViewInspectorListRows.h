@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 
@@ -64,6 +65,6 @@ private:
     void rebuildSoon();
 
     BRTTextViewInspector *m_inspector;
-    int m_batchDepth = 0;
+    QSet<const QObject *> m_adoptedLists;
     QHash<const BRTTextViewInspectorField *, QList<QPointer<QToolButton>>> m_buttons;
 };

@@ -30,7 +30,9 @@ std::unique_ptr<BRTTextViewInspectorViewField> BRTTextViewInspectorViewField::se
 {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    // A plain line in the mid tone: a sunken one needs two pixels.
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
     line->resize(100, 1);
     line->setFixedHeight(1);
     auto field = viewFieldWithIdentifierFieldViewAndLabel<BRTTextViewInspectorViewField>(identifier, line, nullptr);
