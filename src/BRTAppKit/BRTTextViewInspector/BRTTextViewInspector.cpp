@@ -394,15 +394,9 @@ void BRTTextViewInspector::doCompletionRequest()
         m_completer->setWidget(this);
         m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
         connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
-                [this](const QString &completion) {
-                    const TextRange range = m_completer->property("partialRange").value<QPoint>().x() >= 0
-                                                ? TextRange{m_completer->property("partialRange").value<QPoint>().x(),
-                                                            m_completer->property("partialRange").value<QPoint>().y()}
-                                                : selectedRange();
-                    typeText(range, pastedText(completion));
-                });
+                [this](const QString &completion) { typeText(m_completionRange, pastedText(completion)); });
     }
-    m_completer->setProperty("partialRange", QPoint(int(partial.location), int(partial.length)));
+    m_completionRange = partial;
     m_completionModel->setStringList(completions);
     QRect rect = cursorRect();
     rect.setWidth(200);

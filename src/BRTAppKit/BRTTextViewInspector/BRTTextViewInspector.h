@@ -80,17 +80,19 @@ public:
     BRTTextViewInspectorField *fieldAtIndex(qint64 index) const;
     TextRange charRangeOfField(const BRTTextViewInspectorField *field) const;
     QList<QWidget *> viewsInCharacterRange(TextRange range) const;
-    // A view field's entry inserted at `index` of the text and at
-    // `visibleIndex` of the visible fields, outside a rebuild; false for
-    // other fields, which get no entry until the next rebuild.
-    bool insertFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
-                                                    qsizetype visibleIndex);
+    // Replaces the field's value run by its current value, without a rebuild.
+    void updateDisplayOfTextField(BRTTextViewInspectorTextField *field) override;
+    // Entries. A view field is any field with a "view" (QWidget *) property;
+    // it may also answer "viewShouldNotShowAtAttachmentPosition",
+    // "viewWidthShouldBeAdjusted" and "viewShouldAlwaysBeVisible".
+    bool appendTextField(BRTTextViewInspectorTextField *field);
+    bool appendViewField(BRTTextViewInspectorField *field);
+    bool insertViewFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
+                                                        qint64 visibleIndex);
     // The entries of the compound's visible sub-fields, at the end.
     bool appendCompoundField(BRTTextViewInspectorCompoundField *compound);
     // The row buttons and partial updates of list fields.
     BRTTextViewInspectorListRows &listRows();
-    // Replaces the field's value run by its current value, without a rebuild.
-    void updateDisplayOfTextField(BRTTextViewInspectorTextField *field) override;
     // The text and attributes of a text field's value run.
     std::pair<QString, QTextCharFormat> newTextFieldValueStringForTextField(BRTTextViewInspectorTextField *field) const;
     qreal maxLabelWidth() const { return m_maxLabelWidth; }
@@ -115,6 +117,8 @@ public:
     qint64 currentEditedStartLocation() const { return m_core->editedStart(); }
     BRTTextViewInspectorField *activeField() const;
     TextRange currentEditingCharRange() const { return m_core->currentEditingCharRange(); }
+    // Qt's layout keeps one glyph position per character: the same range.
+    TextRange currentEditingGlyphRange() const { return currentEditingCharRange(); }
     TextRange selectedRange() const;
     // Passed on only in editable state; a read-only form keeps its selection.
     void setSelectedRange(TextRange range);
@@ -174,8 +178,13 @@ private:
 
     // Form text.
     void removeSubviewsAndEmptyTextStorage();
+    // Writes the entry of a text or view field at `index` and lists the field
+    // at `visibleIndex`; answers the end of the entry.
+    qint64 insertFieldEntry(BRTTextViewInspectorField *field, qint64 index, qint64 visibleIndex);
+    // A compound field's sub-fields, or the field's own entry, at the end.
     void appendFieldEntry(BRTTextViewInspectorField *field);
-    bool insertFieldEntry(BRTTextViewInspectorField *field, qint64 position, qsizetype visibleIndex);
+    void watchField(BRTTextViewInspectorField *field);
+    void fieldDestroyed(QObject *field);
     // Typing.
     void typeText(TextRange range, const QString &text);
     void deleteRange(TextRange range);
@@ -213,6 +222,7 @@ private:
     QPointer<QObject> m_fieldToEdit; // a BRTTextViewInspectorField
     QCompleter *m_completer = nullptr;
     QStringListModel *m_completionModel = nullptr;
+    TextRange m_completionRange{NotFound, 0}; // the partial word a completion replaces
     bool m_applyingSelection = false;
     bool m_layingOut = false;
     bool m_rebuildPending = false;

@@ -343,21 +343,18 @@ void BRTTextViewInspector::recalcMaxLabelWidth()
 
 namespace {
 
-// Writes an entry's text at a place of the document (its end by default).
+// Writes an entry's text from a position on.
 class EntryWriter
 {
 public:
-    explicit EntryWriter(QTextDocument *document, qint64 position = -1)
+    EntryWriter(QTextDocument *document, qint64 position)
         : m_cursor(document)
     {
-        if (position < 0)
-            m_cursor.movePosition(QTextCursor::End);
-        else
-            m_cursor.setPosition(int(position));
+        m_cursor.setPosition(int(position));
     }
-    int position() const { return m_cursor.position(); }
     void text(const QString &text, const QTextCharFormat &format) { m_cursor.insertText(text, format); }
     void lineEnd() { m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); }
+    qint64 position() const { return m_cursor.position(); }
 
 private:
     QTextCursor m_cursor;
@@ -365,32 +362,51 @@ private:
 
 } // namespace
 
-void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
+bool BRTTextViewInspector::appendTextField(BRTTextViewInspectorTextField *field)
 {
-    if (auto *compound = qobject_cast<BRTTextViewInspectorCompoundField *>(field)) {
-        appendCompoundField(compound);
-        return;
-    }
-    insertFieldEntry(field, -1, m_visibleFieldsArray.size());
+    insertFieldEntry(field, BRTTextViewInspectorRuns(*document()).length(), m_visibleFieldsArray.size());
+    return true;
 }
 
-bool BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, qint64 position, qsizetype visibleIndex)
+bool BRTTextViewInspector::appendViewField(BRTTextViewInspectorField *field)
+{
+    return insertViewFieldAtCharacterIndexVisibleRowIndex(field, BRTTextViewInspectorRuns(*document()).length(),
+                                                          m_visibleFieldsArray.size());
+}
+
+bool BRTTextViewInspector::insertViewFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field,
+                                                                          qint64 index, qint64 visibleIndex)
+{
+    if (qobject_cast<BRTTextViewInspectorTextField *>(field) || !field->property("view").value<QWidget *>())
+        return false;
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    const qint64 end = insertFieldEntry(field, index, visibleIndex);
+    // An entry inserted outside a rebuild gets the tab stops itself.
+    QTextCursor entry(document());
+    entry.setPosition(int(index));
+    entry.setPosition(int(end), QTextCursor::KeepAnchor);
+    entry.mergeBlockFormat(tabStopAttributes());
+    batch.endEditBlock();
+    layoutDidChange();
+    return true;
+}
+
+qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, qint64 index, qint64 visibleIndex)
 {
     auto *textField = qobject_cast<BRTTextViewInspectorTextField *>(field);
     QWidget *view = field->property("view").value<QWidget *>();
     if (!textField && !view)
-        return false;
-    EntryWriter out(document(), position);
-    const int entryStart = out.position();
+        return index;
+    EntryWriter out(document(), index);
     const QTextCharFormat fieldFormat = withField(QTextCharFormat(), field);
     const QTextCharFormat label = withField(labelAttributes(), field);
     const QString tab = QStringLiteral("\t");
     const bool isSeparator = field->isSeparator();
     const bool hasLabel = !field->isLabelHidden() && field->label();
-    const BRTTextViewInspectorField *compound = field->compoundField();
+    const auto *compound = qobject_cast<const BRTTextViewInspectorCompoundField *>(field->compoundField());
     const bool showsCompoundLabel = compound && compound->label() && !compound->isLabelHidden()
-        && qobject_cast<const BRTTextViewInspectorCompoundField *>(compound)->indexOfField(field) == 0;
-    const BRTTextViewInspectorField *previous = visibleIndex > 0 ? m_visibleFieldsArray.at(visibleIndex - 1) : nullptr;
+        && compound->indexOfField(field) == 0;
 
     // Row buttons of a list row, at the start of its line.
     bool firstButton = true;
@@ -441,7 +457,8 @@ bool BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, qi
         out.text(tab, fieldFormat);
         out.text(compound->label()->label(), label);
         out.text(tab, fieldFormat);
-    } else if (!isSeparator && previous && previous->shouldAppendNewline()) {
+    } else if (!isSeparator && visibleIndex > 0 && m_visibleFieldsArray.value(visibleIndex - 1)
+               && m_visibleFieldsArray.value(visibleIndex - 1)->shouldAppendNewline()) {
         out.text(tab + tab, fieldFormat);
     }
 
@@ -478,16 +495,10 @@ bool BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, qi
         out.lineEnd();
     else
         out.text(QStringLiteral(" "), QTextCharFormat());
-    if (position >= 0) {
-        // Outside a rebuild the entry takes the tab stops itself.
-        QTextCursor entry(document());
-        entry.setPosition(entryStart);
-        entry.setPosition(out.position(), QTextCursor::KeepAnchor);
-        entry.mergeBlockFormat(tabStopAttributes());
-    }
-    m_visibleFieldsArray.insert(visibleIndex, field);
+    m_visibleFieldsArray.insert(std::clamp<qint64>(visibleIndex, 0, m_visibleFieldsArray.size()), field);
+    watchField(field);
     field->hasBecomeVisibleInInspector(this);
-    return true;
+    return out.position();
 }
 
 std::pair<QString, QTextCharFormat> BRTTextViewInspector::newTextFieldValueStringForTextField(
@@ -523,25 +534,33 @@ void BRTTextViewInspector::addField(BRTTextViewInspectorField *field)
     m_fieldsArray.append(field);
     if (auto *list = qobject_cast<BRTTextViewInspectorListField *>(field))
         listRows().adoptListField(list);
-    // The owner keeps its fields; one that goes leaves the form at once.
-    connect(field, &QObject::destroyed, this, [this](QObject *gone) {
-        m_fieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; });
-        // Its characters must not outlive it: the text goes at once, the
-        // form comes back with one rebuild for however many fields go.
-        if (m_visibleFieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; }) > 0) {
-            removeSubviewsAndEmptyTextStorage();
-            if (!m_rebuildPending) {
-                m_rebuildPending = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    m_rebuildPending = false;
-                    if (m_fieldEditingCounter <= 0 && m_displayMode == FormMode)
-                        recreateFieldTextStorage();
-                }, Qt::QueuedConnection);
-            }
-        }
-    });
+    watchField(field);
     if (m_fieldEditingCounter <= 0)
         recreateFieldTextStorage();
+}
+
+void BRTTextViewInspector::watchField(BRTTextViewInspectorField *field)
+{
+    // The owner keeps its fields; one that goes leaves the form at once.
+    connect(field, &QObject::destroyed, this, &BRTTextViewInspector::fieldDestroyed, Qt::UniqueConnection);
+}
+
+void BRTTextViewInspector::fieldDestroyed(QObject *gone)
+{
+    m_fieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; });
+    // Its characters must not outlive it: the text goes at once, the form
+    // comes back with one rebuild for however many fields go.
+    if (m_visibleFieldsArray.removeIf([gone](BRTTextViewInspectorField *f) { return static_cast<QObject *>(f) == gone; }) > 0) {
+        removeSubviewsAndEmptyTextStorage();
+        if (!m_rebuildPending) {
+            m_rebuildPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_rebuildPending = false;
+                if (m_fieldEditingCounter <= 0 && m_displayMode == FormMode)
+                    recreateFieldTextStorage();
+            }, Qt::QueuedConnection);
+        }
+    }
 }
 
 void BRTTextViewInspector::addFieldsArray(const QList<BRTTextViewInspectorField *> &fields)

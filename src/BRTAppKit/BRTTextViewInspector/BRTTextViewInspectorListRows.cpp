@@ -51,20 +51,12 @@ BRTTextViewInspectorListRows &BRTTextViewInspector::listRows()
     return *m_listRows;
 }
 
-bool BRTTextViewInspector::insertFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
-                                                                     qsizetype visibleIndex)
+void BRTTextViewInspector::appendFieldEntry(BRTTextViewInspectorField *field)
 {
-    if (!qobject_cast<BRTTextViewInspectorViewField *>(field))
-        return false;
-    QTextCursor batch(document());
-    batch.beginEditBlock();
-    m_applyingSelection = true;
-    const bool inserted = insertFieldEntry(field, index, visibleIndex);
-    m_applyingSelection = false;
-    batch.endEditBlock();
-    layoutDidChange();
-    viewport()->update();
-    return inserted;
+    if (auto *compound = qobject_cast<BRTTextViewInspectorCompoundField *>(field))
+        appendCompoundField(compound);
+    else
+        insertFieldEntry(field, BRTTextViewInspectorRuns(*document()).length(), m_visibleFieldsArray.size());
 }
 
 bool BRTTextViewInspector::appendCompoundField(BRTTextViewInspectorCompoundField *compound)
@@ -216,7 +208,7 @@ bool BRTTextViewInspectorListRows::insertRow(BRTTextViewInspectorListField *list
         const bool first = !m_inspector->m_fieldsArray.isEmpty() && m_inspector->m_fieldsArray.first() == list;
         if (first) {
             // After the form's leading empty line, never before it.
-            return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(row, std::min<qint64>(1, document.characterCount() - 1), 0);
+            return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(row, std::min<qint64>(1, document.characterCount() - 1), 0);
         }
         BRTTextViewInspectorField *previous = previousVisibleFieldForField(list);
         if (!previous)
@@ -224,7 +216,7 @@ bool BRTTextViewInspectorListRows::insertRow(BRTTextViewInspectorListField *list
         const TextRange characters = m_inspector->charRangeOfField(previous);
         if (characters.location == NotFound)
             return false;
-        return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(
+        return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
             row, paragraphRange(document, characters).end(), visible.indexOf(previous) + 1);
     }
     if (index > 0) {
@@ -232,14 +224,14 @@ bool BRTTextViewInspectorListRows::insertRow(BRTTextViewInspectorListField *list
         const TextRange characters = m_inspector->charRangeOfField(before);
         if (characters.location == NotFound || !visible.contains(before))
             return false;
-        return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(
+        return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
             row, paragraphRange(document, characters).end(), visible.indexOf(before) + 1);
     }
     BRTTextViewInspectorField *after = list->rowAtIndex(1);
     const TextRange characters = m_inspector->charRangeOfField(after);
     if (characters.location == NotFound || !visible.contains(after))
         return false;
-    return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(row, characters.location, visible.indexOf(after));
+    return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(row, characters.location, visible.indexOf(after));
 }
 
 void BRTTextViewInspectorListRows::listFieldDidInsertRowAtIndex(BRTTextViewInspectorField *listField,

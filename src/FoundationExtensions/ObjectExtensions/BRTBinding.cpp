@@ -139,6 +139,14 @@ QStringList BRTBindingTable::exposedBindings() const
 
 void BRTBindingTable::setBindingHandler(const QString &binding, std::function<void(const QVariant &)> handler)
 {
+    setBindingChangeHandler(binding, [handler = std::move(handler)](const QVariant &value, const KeyValueChange &) {
+        handler(value);
+    });
+}
+
+void BRTBindingTable::setBindingChangeHandler(
+    const QString &binding, std::function<void(const QVariant &value, const KeyValueChange &change)> handler)
+{
     m_handlers.insert(binding, std::move(handler));
 }
 
@@ -162,17 +170,20 @@ void BRTBindingTable::bind(const QString &binding, QObject *object, const QStrin
     if (object) {
         observation = KeyValueObservation::observe(
             object, keyPath, m_context.get(),
-            [this, binding, pushDepth](const KeyValueChange &) {
+            [this, binding, pushDepth](const KeyValueChange &change) {
                 if (*pushDepth > 0)
                     return; // the model answering our own push
                 const auto found = m_bindings.constFind(binding);
                 if (found != m_bindings.constEnd() && found->observation)
-                    modelChanged(binding, found->observation->value());
+                    modelChanged(binding, found->observation->value(), change);
             });
     }
     m_bindings.insert(binding, Binding{std::move(info), observation});
-    if (observation)
-        modelChanged(binding, observation->value());
+    if (observation) {
+        KeyValueChange initial;
+        initial.newValue = observation->value();
+        modelChanged(binding, observation->value(), initial);
+    }
 }
 
 void BRTBindingTable::bind(const QString &binding, BRTBindingInfo info)
@@ -211,14 +222,14 @@ std::optional<BRTBindingInfo> BRTBindingTable::infoForBinding(const QString &bin
     return found->info;
 }
 
-void BRTBindingTable::modelChanged(const QString &binding, const QVariant &value)
+void BRTBindingTable::modelChanged(const QString &binding, const QVariant &value, const KeyValueChange &change)
 {
     const auto found = m_bindings.constFind(binding);
     if (found == m_bindings.constEnd())
         return;
     const QVariant transformed = transformedValueForBinding(found->info, value);
     if (const auto handler = m_handlers.constFind(binding); handler != m_handlers.constEnd()) {
-        (*handler)(transformed);
+        (*handler)(transformed, change);
         return;
     }
     if (m_owner)

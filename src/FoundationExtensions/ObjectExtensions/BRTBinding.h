@@ -87,6 +87,7 @@ public:
 };
 
 class KeyValueObservation;
+struct KeyValueChange;
 
 // The established bindings of one object, by binding name. Owned by it; its
 // destruction unbinds all. Main thread.
@@ -109,6 +110,11 @@ public:
     // Where a model change for `binding` goes; by default the owner's
     // property named like the binding. Set it before binding.
     void setBindingHandler(const QString &binding, std::function<void(const QVariant &)> handler);
+    // The same for a component that wants to know what changed (a list key
+    // announces insertions, removals and replacements); it gets the
+    // transformed value and the change. Binding calls it with a setting.
+    void setBindingChangeHandler(const QString &binding,
+                                 std::function<void(const QVariant &value, const KeyValueChange &change)> handler);
 
     // Binds `binding` to `keyPath` of `object` and sets the component from the
     // model at once. Binding a name again replaces the old binding. An unknown
@@ -131,14 +137,14 @@ private:
         QPointer<KeyValueObservation> observation;
     };
 
-    void modelChanged(const QString &binding, const QVariant &value);
+    void modelChanged(const QString &binding, const QVariant &value, const KeyValueChange &change);
     void endObservation(Binding &binding);
 
     QPointer<QObject> m_owner;
     // Parent of the observations, so that they end with the table.
     std::unique_ptr<QObject> m_context;
     QHash<QString, Binding> m_bindings;
-    QHash<QString, std::function<void(const QVariant &)>> m_handlers;
+    QHash<QString, std::function<void(const QVariant &, const KeyValueChange &)>> m_handlers;
 };
 
 // The value that `info`'s transformer makes of a model value (unchanged

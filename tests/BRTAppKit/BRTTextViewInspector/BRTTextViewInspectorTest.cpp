@@ -308,6 +308,9 @@ TEST(BRTTextViewInspector, completionWaitsForTheLastOfThreeKeystrokes)
     EXPECT_EQ(static_cast<CompletingField *>(city)->requests, QStringList{QStringLiteral("Was")});
     ASSERT_NE(form.inspector->completer(), nullptr);
     EXPECT_TRUE(form.inspector->completer()->popup()->isVisible());
+    emit form.inspector->completer()->activated(QStringLiteral("Washington")); // the user picks one
+    EXPECT_EQ(form.valueText(city), QStringLiteral("Washington"));
+    EXPECT_TRUE(form.inspector->isEditing());
     // Without completion support no timer runs.
     city->setSupportTextCompletion(false);
     form.type("h");
@@ -423,6 +426,17 @@ TEST(BRTTextViewInspector, rebuildsAndDisplayModes)
     }
     EXPECT_NE(BRTTextViewInspectorViewController::multipleSelectionView(), nullptr);
 
+    // A field its owner deletes leaves the form at once.
+    auto *gone = textField("gone", "Gone", "Gone");
+    gone->setValue(QStringLiteral("soon"));
+    form.add(gone);
+    ASSERT_EQ(form.inspector->visibleFieldsArray().size(), 2);
+    form.fields.pop_back();
+    EXPECT_EQ(form.inspector->fieldsArray().size(), 1);
+    EXPECT_FALSE(form.runs().text().contains(QStringLiteral("soon")));
+    QApplication::processEvents();
+    EXPECT_EQ(form.valueText(name), QStringLiteral("Grace"));
+
     form.inspector->removeAllFields();
     EXPECT_TRUE(form.inspector->fieldsArray().isEmpty());
     EXPECT_TRUE(form.inspector->visibleFieldsArray().isEmpty());
@@ -531,6 +545,20 @@ TEST(BRTTextViewInspector, attachedControlsArePlacedOnTheirLine)
     EXPECT_EQ(form.inspector->viewsInCharacterRange(entry), QList<QWidget *>{&box});
     TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-attached-control.png"));
 
+    // An entry inserted without a rebuild lands where it is told.
+    QCheckBox late(QStringLiteral("Late"));
+    BRTTextViewInspectorField row;
+    row.setProperty("view", QVariant::fromValue<QWidget *>(&late));
+    row.setLabelHidden(true);
+    EXPECT_TRUE(form.inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(&row, 1, 0));
+    EXPECT_EQ(form.inspector->visibleFieldsArray().first(), &row);
+    EXPECT_EQ(form.runs().text().left(3), QStringLiteral("\u2029\uFFFC\u2029"));
+    EXPECT_EQ(form.inspector->charRangeOfField(done), (TextRange{entry.location + 2, entry.length}));
+    EXPECT_TRUE(late.isVisible());
+    EXPECT_LT(late.y(), box.y());
+    EXPECT_FALSE(form.inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
+        static_cast<BRTTextViewInspectorField *>(form.fields.front().get()), 0, 0)); // a text field
+
     // A read-only form shows the field's replacement text instead.
     form.inspector->setEditableState(false);
     EXPECT_EQ(box.parentWidget(), nullptr);
@@ -615,6 +643,28 @@ TEST(BRTTextViewInspector, aSuppressedPredecessorPassesItsMinimumHeightOn)
     // above that does not suppress it.
     EXPECT_LT(quiet->lineFragmentRect().y(), tall->lineFragmentRect().y() + 30);
     EXPECT_GE(last->lineFragmentRect().y(), tall->lineFragmentRect().y() + 60);
+}
+
+TEST(BRTTextViewInspector, rolloverIsACapsuleAroundItsCharacters)
+{
+    Form form;
+    auto *name = textField("name", "Name", "Name");
+    name->setValue(QStringLiteral("Ada Lovelace"));
+    form.add(name);
+    form.show();
+    const TextRange value = form.valueRun(name);
+    const QRectF glyphs = form.inspector->lineRectsForRange(value).first();
+    const QPainterPath capsule = form.inspector->rolloverForCharacterRange(value);
+    const QRectF bounds = capsule.boundingRect();
+    EXPECT_NEAR(bounds.left(), glyphs.left() - glyphs.height() / 2, 0.01);
+    EXPECT_NEAR(bounds.right(), glyphs.right() + glyphs.height() / 2, 0.01);
+    EXPECT_NEAR(bounds.height(), glyphs.height(), 0.01);
+    EXPECT_FALSE(capsule.contains(QPointF(bounds.left() + 1, bounds.top() + 1))); // rounded ends
+    EXPECT_EQ(BRTTextViewInspector::rolloverAttributes().foreground().color(), QColor(Qt::white));
+    form.inspector->setRollover(capsule);
+    const QImage picture = form.inspector->viewport()->grab().toImage();
+    const QPointF inside = capsule.boundingRect().center() - QPointF(0, form.inspector->verticalScrollBar()->value());
+    EXPECT_LT(qGray(picture.pixel(QPoint(int(bounds.left() + glyphs.height() / 2), int(inside.y())))), 200);
 }
 
 TEST(BRTTextViewInspector, labelPopUpStandsInTheLabelColumn)

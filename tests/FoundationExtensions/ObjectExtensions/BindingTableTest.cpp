@@ -1,4 +1,6 @@
+#include "ArrayController.h"
 #include "BRTBinding.h"
+#include "KeyValueCoding.h"
 #include "KeyValueValues.h"
 #include "ProgrammerError.h"
 
@@ -177,6 +179,26 @@ TEST(BindingTable, AHandlerTakesTheModelValueInPlaceOfTheProperty)
     component.bindings.bind("value", &model, "title");
     EXPECT_EQ(received, QVariant("handled"));
     EXPECT_FALSE(component.value().isValid());
+}
+
+TEST(BindingTable, AChangeHandlerHearsTheControllersInsertions)
+{
+    ArrayController controller;
+    controller.setContent({"a"});
+    Component component;
+    QList<KeyValueChange> changes;
+    QVariant shown;
+    component.bindings.setBindingChangeHandler("value", [&](const QVariant &value, const KeyValueChange &change) {
+        shown = value;
+        changes.append(change);
+    });
+    component.bindings.bind("value", &controller, "arrangedObjects");
+    controller.insertObjectAtArrangedObjectIndex("b", 1);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0].kind, KeyValueChange::Setting);
+    EXPECT_EQ(changes[1].kind, KeyValueChange::Insertion);
+    EXPECT_EQ(changes[1].indexes, QList<qsizetype>{1});
+    EXPECT_EQ(shown, QVariant(QVariantList{"a", "b"}));
 }
 
 #include "BindingTableTest.moc"
