@@ -37,11 +37,6 @@ bool BRTTextViewInspectorCheckboxField::isEnabled() const
     return BRTTextViewInspectorViewField::isEnabled() && m_valueAllowsEnabling;
 }
 
-void BRTTextViewInspectorCheckboxField::setEnabled(bool enabled)
-{
-    BRTTextViewInspectorViewField::setEnabled(enabled);
-}
-
 void BRTTextViewInspectorCheckboxField::setValueAllowsEnabling(bool allows)
 {
     m_valueAllowsEnabling = allows;

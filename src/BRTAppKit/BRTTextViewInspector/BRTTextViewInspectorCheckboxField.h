@@ -22,7 +22,6 @@ public:
     // The field's flag, and only while the value allows: a box without a
     // value stays disabled whatever the inspector enables.
     bool isEnabled() const override;
-    void setEnabled(bool enabled) override;
     QString notEditableReplacementString() const override;
 
     QVariant ONValue() const { return m_onValue; }
