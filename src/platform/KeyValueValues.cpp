@@ -47,6 +47,12 @@ bool VariantSet::operator==(const VariantSet &other) const
 
 namespace KeyValue {
 
+bool isNumber(const QVariant &value)
+{
+    return ::isNumber(value.metaType());
+}
+
+
 QVariant null()
 {
     return QVariant::fromValue(NullValue{});
@@ -122,7 +128,7 @@ bool isEqual(const QVariant &a, const QVariant &b)
         return objectA == objectB;
     if (a.metaType() == b.metaType())
         return a == b;
-    if (isNumber(a.metaType()) && isNumber(b.metaType()))
+    if (::isNumber(a.metaType()) && ::isNumber(b.metaType()))
         return a == b;
     return false; // a text is never equal to a number
 }

@@ -58,6 +58,9 @@ QVariantList elements(const QVariant &value);
 // appearance; collections among them are not flattened.
 QVariantList distinctUnion(const QVariantList &values);
 
+// A number (a boolean counts as one).
+bool isNumber(const QVariant &value);
+
 // Equality as the layer compares: QVariant equality, so numbers compare
 // across types, objects by address, and sets ignore order.
 bool isEqual(const QVariant &a, const QVariant &b);

@@ -21,9 +21,18 @@ ColorWell::ColorWell(QWidget *parent) : QToolButton(parent)
 
 void ColorWell::setColor(const QColor &color)
 {
-    if (!color.isValid() || color == m_color)
+    if (!color.isValid() || (color == m_color && !m_cleared))
         return;
     m_color = color;
+    m_cleared = false;
+    update();
+}
+
+void ColorWell::clear()
+{
+    if (m_cleared)
+        return;
+    m_cleared = true;
     update();
 }
 
@@ -52,5 +61,11 @@ void ColorWell::paintEvent(QPaintEvent *)
     const QRect swatch = rect().adjusted(kSwatchInset, kSwatchInset, -kSwatchInset, -kSwatchInset);
     if (swatch.isEmpty())
         return;
+    if (m_cleared) {
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+        painter.drawLine(swatch.bottomLeft(), swatch.topRight());
+        return;
+    }
     painter.drawImage(swatch.topLeft(), BRTExtension::colorImageWithSize(m_color, swatch.size()));
 }

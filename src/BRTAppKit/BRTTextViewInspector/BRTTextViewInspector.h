@@ -14,6 +14,7 @@
 
 #include "BRTTextViewInspectorDelegate.h"
 #include "BRTTextViewInspectorEditingCore.h"
+#include "BRTTextViewInspectorListRows.h"
 #include "BRTTextViewInspectorTextField.h"
 
 #include <QFont>
@@ -29,6 +30,7 @@
 class QCompleter;
 class QStringListModel;
 class BRTTextViewInspectorField;
+class BRTTextViewInspectorCompoundField;
 class BRTTextViewInspectorTextField;
 class BRTTextViewInspectorViewTextAttachmentCell;
 class BRTTextViewInspectorAttachmentHandler;
@@ -87,6 +89,10 @@ public:
     bool appendViewField(BRTTextViewInspectorField *field);
     bool insertViewFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
                                                         qint64 visibleIndex);
+    // The entries of the compound's visible sub-fields, at the end.
+    bool appendCompoundField(BRTTextViewInspectorCompoundField *compound);
+    // The row buttons and partial updates of list fields.
+    BRTTextViewInspectorListRows &listRows();
     // The text and attributes of a text field's value run.
     std::pair<QString, QTextCharFormat> newTextFieldValueStringForTextField(BRTTextViewInspectorTextField *field) const;
     qreal maxLabelWidth() const { return m_maxLabelWidth; }
@@ -168,12 +174,15 @@ protected:
 
 private:
     friend class BRTTextViewInspectorFormBuilder;
+    friend class BRTTextViewInspectorListRows;
 
     // Form text.
     void removeSubviewsAndEmptyTextStorage();
     // Writes the entry of a text or view field at `index` and lists the field
     // at `visibleIndex`; answers the end of the entry.
     qint64 insertFieldEntry(BRTTextViewInspectorField *field, qint64 index, qint64 visibleIndex);
+    // A compound field's sub-fields, or the field's own entry, at the end.
+    void appendFieldEntry(BRTTextViewInspectorField *field);
     void watchField(BRTTextViewInspectorField *field);
     void fieldDestroyed(QObject *field);
     // Typing.
@@ -196,6 +205,7 @@ private:
     void commitEndedEdit(const BRTTextViewInspectorEditingCore::EndedEdit &ended);
 
     std::unique_ptr<BRTTextViewInspectorEditingCore> m_core;
+    std::unique_ptr<BRTTextViewInspectorListRows> m_listRows;
     BRTTextViewInspectorAttachmentHandler *m_attachmentHandler = nullptr;
     std::vector<std::unique_ptr<BRTTextViewInspectorViewTextAttachmentCell>> m_cells;
     QList<QPointer<QWidget>> m_attachedViews;

@@ -5,7 +5,9 @@
 
 #include "BRTTextViewInspectorAttachmentHandler.h"
 #include "BRTTextViewInspectorAttributes.h"
+#include "BRTTextViewInspectorCompoundField.h"
 #include "BRTTextViewInspectorField.h"
+#include "BRTTextViewInspectorListField.h"
 #include "BRTTextViewInspectorTextField.h"
 #include "BRTPopUpButton.h"
 #include "BRTTextViewInspectorViewController.h"
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -307,7 +310,7 @@ void BRTTextViewInspector::recreateFieldTextStorage()
         if (!field->shouldBeVisibleWithEditableState(editableState()))
             continue;
         field->setEnabled(field->shouldBeEnabledWithEditableState(editableState()));
-        insertFieldEntry(field, BRTTextViewInspectorRuns(*document()).length(), m_visibleFieldsArray.size());
+        appendFieldEntry(field);
     }
     QTextCursor all(document());
     all.select(QTextCursor::Document);
@@ -401,6 +404,28 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
     const QString tab = QStringLiteral("\t");
     const bool isSeparator = field->isSeparator();
     const bool hasLabel = !field->isLabelHidden() && field->label();
+    const auto *compound = qobject_cast<const BRTTextViewInspectorCompoundField *>(field->compoundField());
+    const bool showsCompoundLabel = compound && compound->label() && !compound->isLabelHidden()
+        && compound->indexOfField(field) == 0;
+
+    // Row buttons of a list row, at the start of its line.
+    bool firstButton = true;
+    for (QToolButton *button : listRows().rowButtonsForField(field)) {
+        if (!firstButton)
+            out.text(QStringLiteral(" "), fieldFormat);
+        firstButton = false;
+        auto cell = std::make_unique<BRTTextViewInspectorViewTextAttachmentCell>();
+        cell->setView(button);
+        cell->setOverrideCellSize(QSizeF(1, button->height()));
+        cell->setLabelFont(labelAttributes().font());
+        QTextCharFormat attachment = fieldFormat;
+        setCell(attachment, cell.get());
+        m_cells.push_back(std::move(cell));
+        out.text(QString(QChar::ObjectReplacementCharacter), attachment);
+        button->hide();
+        button->setParent(viewport());
+        m_attachedViews.append(button);
+    }
 
     // Label column.
     if (!field->isLabelHidden() && field->shouldDisplayLabelMenu() && (textField || editableState())) {
@@ -427,6 +452,10 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
         out.text(text, label);
         if (!textField && !text.endsWith(QLatin1Char(':')))
             out.text(QStringLiteral(":"), label);
+        out.text(tab, fieldFormat);
+    } else if (showsCompoundLabel) {
+        out.text(tab, fieldFormat);
+        out.text(compound->label()->label(), label);
         out.text(tab, fieldFormat);
     } else if (!isSeparator && visibleIndex > 0 && m_visibleFieldsArray.value(visibleIndex - 1)
                && m_visibleFieldsArray.value(visibleIndex - 1)->shouldAppendNewline()) {
@@ -503,6 +532,8 @@ void BRTTextViewInspector::addField(BRTTextViewInspectorField *field)
     if (!field)
         return;
     m_fieldsArray.append(field);
+    if (auto *list = qobject_cast<BRTTextViewInspectorListField *>(field))
+        listRows().adoptListField(list);
     watchField(field);
     if (m_fieldEditingCounter <= 0)
         recreateFieldTextStorage();

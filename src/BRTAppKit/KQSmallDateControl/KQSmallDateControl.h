@@ -25,7 +25,8 @@
 class QKeyEvent;
 class QLineEdit;
 class QPainter;
-class Stepper;
+// Complete, as the control keeps its stepper in a QPointer.
+#include "Stepper.h"
 
 class KQSmallDateControl : public QWidget
 {

@@ -1,0 +1,34 @@
+// Opening addresses from inspector fields, safely. Addresses come from
+// model data (an opened file), so only web pages open in the browser and a
+// mail address must be one plain recipient; anything else is refused with
+// a beep. The desktop opener and the beep are replaceable functions, so
+// that tests see what would be opened.
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace BRTTextViewInspectorOpening {
+
+using UrlOpener = std::function<bool(const QUrl &)>;
+using Beeper = std::function<void()>;
+
+// Replace the opener (QDesktopServices::openUrl) or the beep
+// (QApplication::beep); an empty function restores the desktop's own.
+void setUrlOpener(UrlOpener opener);
+void setBeeper(Beeper beeper);
+bool openUrl(const QUrl &url);
+void beep();
+
+// The web address for a typed text: "http://" is put in front of a text
+// without "://"; nothing unless the result is a strict http or https URL
+// with a host.
+std::optional<QUrl> webUrlForText(const QString &text);
+// "mailto:" with the address percent-encoded; nothing for an address that
+// holds "?", "&", "#" or a control character (which would add recipients,
+// a body or attachments) or forms no strict URL.
+std::optional<QUrl> mailUrlForAddress(const QString &address);
+
+} // namespace BRTTextViewInspectorOpening

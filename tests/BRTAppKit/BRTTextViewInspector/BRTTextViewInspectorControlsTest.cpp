@@ -1,0 +1,182 @@
+// The stand-in controls of the inspector's view fields and the safe opening
+// of addresses, driven with real mouse and key events.
+#include "BRTMixedStateCheckBox.h"
+#include "BRTOptionalDateEdit.h"
+#include "BRTRatingIndicator.h"
+#include "BRTTextViewInspectorOpening.h"
+#include "BRTTokenLineEdit.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(BRTOptionalDateEditTest, ShowsNoDateUntilGivenOneAndKeepsTheTimeOfDayOfAPickedDay)
+{
+    BRTOptionalDateEdit picker;
+    EXPECT_FALSE(picker.hasDate());
+    EXPECT_TRUE(picker.text().trimmed().isEmpty());
+    EXPECT_EQ(picker.buttonSymbols(), QAbstractSpinBox::NoButtons);
+
+    const QDateTime evening(QDate(2024, 3, 9), QTime(18, 30));
+    picker.setDateTimeValue(evening);
+    EXPECT_EQ(picker.dateTimeValue(), evening);
+    EXPECT_FALSE(picker.text().trimmed().isEmpty());
+
+    QSignalSpy chosen(&picker, &BRTOptionalDateEdit::dateChosen);
+    picker.setDate(QDate(2024, 3, 10)); // what a step of the day section does
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(picker.dateTimeValue(), QDateTime(QDate(2024, 3, 10), QTime(18, 30)));
+
+    picker.setDateTimeValue(QDateTime());
+    EXPECT_FALSE(picker.hasDate());
+    EXPECT_TRUE(picker.text().trimmed().isEmpty()) << picker.text().toStdString();
+    EXPECT_EQ(chosen.count(), 1); // setting a value is no choice of the user
+}
+
+TEST(BRTRatingIndicatorTest, ClampsAndSetsTheStarClickedOn)
+{
+    BRTRatingIndicator rating;
+    rating.resize(96, 14);
+    rating.setRating(9);
+    EXPECT_EQ(rating.rating(), 5);
+    rating.setRating(-2);
+    EXPECT_EQ(rating.rating(), 0);
+
+    QSignalSpy chosen(&rating, &BRTRatingIndicator::ratingChosen);
+    QTest::mouseClick(&rating, Qt::LeftButton, {}, rating.starRect(2).center().toPoint());
+    EXPECT_EQ(rating.rating(), 3);
+    EXPECT_EQ(chosen.count(), 1);
+
+    rating.setEditable(false);
+    QTest::mouseClick(&rating, Qt::LeftButton, {}, rating.starRect(4).center().toPoint());
+    EXPECT_EQ(rating.rating(), 3);
+    EXPECT_EQ(chosen.count(), 1);
+
+    // Always drawn highlighted: the filled stars take the highlight colour.
+    const QImage picture = rating.grab().toImage();
+    const QColor highlight = rating.palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(picture.pixelColor(rating.starRect(0).center().toPoint()).rgb(), highlight.rgb());
+    EXPECT_NE(picture.pixelColor(rating.starRect(4).center().toPoint() + QPoint(0, 3)).rgb(), highlight.rgb());
+    TestSupport::saveScreenshot(rating.grab(), QStringLiteral("rating-3-of-5.png"));
+}
+
+TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
+{
+    BRTMixedStateCheckBox box;
+    box.resize(126, 21);
+    box.setAllowsMixedState(true);
+    box.setCheckState(Qt::PartiallyChecked);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(box.checkState(), Qt::Unchecked);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+
+    box.setCheckState(Qt::PartiallyChecked);
+    box.setAllowsMixedState(false);
+    EXPECT_EQ(box.checkState(), Qt::Unchecked);
+    EXPECT_FALSE(box.isTristate());
+}
+
+TEST(BRTTokenLineEditTest, SplitsTokensAndSeesLineBreaksBeforeTheyAreDropped)
+{
+    struct Case {
+        QString text;
+        QStringList tokens;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {QStringLiteral("a"), {QStringLiteral("a")}},
+        {QStringLiteral(" a ; b;;  ;c "), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {QStringLiteral(" ; "), {}},
+    };
+    for (const Case &entry : cases)
+        EXPECT_EQ(BRTTokenLineEdit::tokensOfString(entry.text), entry.tokens) << entry.text.toStdString();
+
+    BRTTokenLineEdit field;
+    QSignalSpy lineBreaks(&field, &BRTTokenLineEdit::lineBreakEntered);
+    QSignalSpy ended(&field, &BRTTokenLineEdit::editingEnded);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, QStringLiteral("x; y"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(lineBreaks.count(), 1);
+    EXPECT_EQ(field.text(), QStringLiteral("x; y"));
+
+    field.clear();
+    QApplication::clipboard()->setText(QStringLiteral("one\ntwo"));
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(lineBreaks.count(), 2);
+    EXPECT_EQ(field.text(), QStringLiteral("one"));
+    field.clearFocus();
+    EXPECT_EQ(ended.count(), 0); // the line break ended those edits
+}
+
+class BRTTextViewInspectorOpeningTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        BRTTextViewInspectorOpening::setUrlOpener({});
+        BRTTextViewInspectorOpening::setBeeper({});
+    }
+};
+
+TEST_F(BRTTextViewInspectorOpeningTest, OpensOnlyWebPagesAndPlainMailAddresses)
+{
+    using namespace BRTTextViewInspectorOpening;
+    struct WebCase {
+        QString text;
+        QString opened; // empty: refused
+    };
+    const WebCase webCases[] = {
+        {QStringLiteral("example.com"), QStringLiteral("http://example.com")},
+        {QStringLiteral("https://x.y/z"), QStringLiteral("https://x.y/z")},
+        {QStringLiteral("HTTP://x.y"), QStringLiteral("http://x.y")},
+        {QStringLiteral("file:///etc/passwd"), {}},
+        {QStringLiteral("smb://server/share"), {}},
+        {QStringLiteral("javascript://x.y"), {}},
+        {QStringLiteral("ex ample.com"), {}},
+    };
+    for (const WebCase &entry : webCases) {
+        const auto url = webUrlForText(entry.text);
+        EXPECT_EQ(url ? url->toString() : QString(), entry.opened) << entry.text.toStdString();
+    }
+
+    struct MailCase {
+        QString address;
+        QString opened;
+    };
+    const MailCase mailCases[] = {
+        {QStringLiteral("a@b.c"), QStringLiteral("mailto:a@b.c")},
+        {QStringLiteral("j\u00F6rg@b.c"), QStringLiteral("mailto:j%C3%B6rg@b.c")},
+        {QStringLiteral("ann%x@b.c"), {}},
+        {QStringLiteral(" a@b.c"), {}},
+        {QStringLiteral("a@b.c?cc=e@f.g"), {}},
+        {QStringLiteral("a@b.c&body=x"), {}},
+        {QStringLiteral("a@b.c#x"), {}},
+        {QStringLiteral("a@b.c\r\nx"), {}},
+    };
+    for (const MailCase &entry : mailCases) {
+        const auto url = mailUrlForAddress(entry.address);
+        EXPECT_EQ(url ? url->toString(QUrl::FullyEncoded) : QString(), entry.opened) << entry.address.toStdString();
+    }
+
+    QList<QUrl> opened;
+    int beeps = 0;
+    setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    setBeeper([&] { ++beeps; });
+    openUrl(QUrl(QStringLiteral("http://a.b")));
+    beep();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://a.b"))});
+    EXPECT_EQ(beeps, 1);
+}

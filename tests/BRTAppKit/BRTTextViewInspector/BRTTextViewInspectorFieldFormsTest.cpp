@@ -1,0 +1,264 @@
+// View, list, URL and country fields shown by a text view inspector: their
+// controls on their lines in an editable form, their texts in a read-only
+// one, and list rows added and removed in place with their buttons.
+#include "ArrayController.h"
+#include "BRTRatingIndicator.h"
+#include "BRTTextViewInspector.h"
+#include "BRTTextViewInspectorAddressField.h"
+#include "BRTTextViewInspectorCheckboxField.h"
+#include "BRTTextViewInspectorColorField.h"
+#include "BRTTextViewInspectorCountryField.h"
+#include "BRTTextViewInspectorDateField.h"
+#include "BRTTextViewInspectorOpening.h"
+#include "BRTTextViewInspectorRatingField.h"
+#include "BRTTextViewInspectorSmallButtonField.h"
+#include "BRTTextViewInspectorTextField.h"
+#include "BRTTextViewInspectorTokenListField.h"
+#include "BRTTextViewInspectorTokenListFieldItem.h"
+#include "BRTTokenLineEdit.h"
+#include "KeyValueValues.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Entry : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+public:
+    Q_INVOKABLE explicit Entry(QObject *parent = nullptr) : QObject(parent) {}
+    Entry(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; emit changed(); }
+signals:
+    void changed();
+
+private:
+    QString m_name;
+};
+
+class EntryTokenList : public BRTTextViewInspectorTokenListField
+{
+public:
+    QVariant objectToInsertWithProposedObject(const QVariant &proposed, BRTTextViewInspectorField *, qsizetype,
+                                              const LabelRef &) override
+    {
+        return KeyValue::fromObject(new Entry(proposed.toString(), &owner));
+    }
+    QObject owner;
+};
+
+BRTTextViewInspectorField::LabelRef label(const QString &text)
+{
+    return BRTTextViewInspectorFieldLabel::fieldLabelWithString(text);
+}
+
+struct Form
+{
+    QWidget window;
+    BRTTextViewInspector *inspector = new BRTTextViewInspector(&window);
+    std::vector<std::unique_ptr<BRTTextViewInspectorField>> fields;
+
+    Form()
+    {
+        window.resize(420, 420);
+        inspector->setGeometry(0, 0, 420, 420);
+    }
+    template<class Field>
+    Field *add(std::unique_ptr<Field> field)
+    {
+        Field *added = field.get();
+        fields.push_back(std::move(field));
+        inspector->addField(added);
+        return added;
+    }
+    void show()
+    {
+        window.show();
+        QApplication::processEvents();
+    }
+    QList<QToolButton *> buttons(const QString &name) const
+    {
+        QList<QToolButton *> found;
+        for (QToolButton *button : inspector->viewport()->findChildren<QToolButton *>(name, Qt::FindDirectChildrenOnly))
+            if (button->isVisible())
+                found.append(button);
+        std::sort(found.begin(), found.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(BRTTextViewInspectorFieldForms, EveryKindShowsItsControlOrItsText)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    BRTTextViewInspectorOpening::setUrlOpener([](const QUrl &) { return true; });
+    Form form;
+    auto *date = form.add(BRTTextViewInspectorField::makeWithIdentifierAndLabel<BRTTextViewInspectorDateField>(
+        QStringLiteral("date"), label(QStringLiteral("Due"))));
+    date->setValue(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+    auto *colour = form.add(BRTTextViewInspectorField::makeWithIdentifierAndLabel<BRTTextViewInspectorColorField>(
+        QStringLiteral("colour"), label(QStringLiteral("Colour"))));
+    colour->setValue(QColor(Qt::darkCyan));
+    auto *done = form.add(BRTTextViewInspectorField::makeWithIdentifierPlaceholderAndLabel<BRTTextViewInspectorCheckboxField>(
+        QStringLiteral("done"), QString(), label(QStringLiteral("Done"))));
+    done->setValue(true);
+    auto *rating = form.add(BRTTextViewInspectorField::makeWithIdentifierPlaceholderAndLabel<BRTTextViewInspectorRatingField>(
+        QStringLiteral("rating"), QString(), label(QStringLiteral("Rating"))));
+    rating->setValue(3);
+    auto *separator = form.add(BRTTextViewInspectorViewField::separatorField());
+    auto *country = form.add(BRTTextViewInspectorField::makeWithIdentifierPlaceholderAndLabel<BRTTextViewInspectorCountryField>(
+        QStringLiteral("country"), QString(), label(QStringLiteral("Country"))));
+    country->setValue(QStringLiteral("DE"));
+    auto *url = form.add(BRTTextViewInspectorField::makeWithPropertyNameOfEntity<BRTTextViewInspectorURLField>(
+        QStringLiteral("homepage"), BRTEntityDescription{QStringLiteral("Person"), {}}));
+    url->textField()->setValue(QStringLiteral("example.com"));
+
+    form.show();
+    form.inspector->setEditableState(true);
+    QApplication::processEvents();
+    QWidget *controls[] = {date->view(), colour->view(), done->view(), rating->view(), separator->view(),
+                           country->view(), url->buttonField()->view()};
+    int lastY = -1;
+    for (QWidget *control : controls) {
+        EXPECT_EQ(control->parentWidget(), form.inspector->viewport()) << control->metaObject()->className();
+        EXPECT_TRUE(control->isVisible()) << control->metaObject()->className();
+        EXPECT_GT(control->y(), lastY) << control->metaObject()->className(); // one line each, in order
+        lastY = control->y();
+    }
+    // Width-adjusted controls take the value column.
+    EXPECT_GT(country->view()->width(), 126);
+    EXPECT_TRUE(form.inspector->stringRepresentation().contains(QStringLiteral("example.com")));
+    TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-fields-editable.png"));
+
+    form.inspector->setEditableState(false);
+    QApplication::processEvents();
+    const QString text = form.inspector->stringRepresentation();
+    EXPECT_TRUE(text.contains(QStringLiteral("Done: Yes"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Country: Germany"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Due"))) << text.toStdString(); // no text for a date: left out
+    EXPECT_FALSE(done->view()->isVisible());
+    EXPECT_TRUE(rating->view()->isVisible()); // always shown
+    EXPECT_TRUE(separator->view()->isVisible());
+    EXPECT_TRUE(url->buttonField()->view()->isVisible());
+    TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-fields-read-only.png"));
+    BRTTextViewInspectorOpening::setUrlOpener({});
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(BRTTextViewInspectorFieldForms, UrlButtonOpensWebPagesAndBeepsForOtherSchemes)
+{
+    QStringList opened;
+    int beeps = 0;
+    BRTTextViewInspectorOpening::setUrlOpener([&](const QUrl &url) {
+        opened.append(url.toString());
+        return true;
+    });
+    BRTTextViewInspectorOpening::setBeeper([&] { ++beeps; });
+    Form form;
+    auto *url = form.add(BRTTextViewInspectorField::makeWithPropertyNameOfEntity<BRTTextViewInspectorURLField>(
+        QStringLiteral("homepage"), BRTEntityDescription{QStringLiteral("Person"), {}}));
+    url->textField()->setValue(QStringLiteral("example.com"));
+    form.inspector->setEditableState(true);
+    form.show();
+    QWidget *button = url->buttonField()->view();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://example.com")});
+    // No full stop: not a valid address, the button cannot be pressed.
+    url->textField()->setValue(QStringLiteral("file:///etc/passwd"));
+    EXPECT_FALSE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    // Valid as a text but no web page: refused with a beep.
+    url->textField()->setValue(QStringLiteral("file:///etc/passwd.bak"));
+    form.inspector->recreateFieldTextStorage();
+    QApplication::processEvents();
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://example.com")});
+    EXPECT_EQ(beeps, 1);
+
+    // An invalid address disables the button, also after a rebuild.
+    url->textField()->setValue(QStringLiteral("nodot"));
+    form.inspector->recreateFieldTextStorage();
+    EXPECT_FALSE(button->isEnabled());
+    BRTTextViewInspectorOpening::setUrlOpener({});
+    BRTTextViewInspectorOpening::setBeeper({});
+}
+
+TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirButtons)
+{
+    Form form;
+    QObject owner;
+    ArrayController controller;
+    controller.setObjectClass(&Entry::staticMetaObject);
+    controller.setSelectsInsertedObjects(false);
+    auto list = std::make_unique<EntryTokenList>();
+    list->initWithIdentifierPlaceholderAndLabel(QStringLiteral("tags"), QStringLiteral("Tag"), nullptr);
+    list->bindToObjectControllerKey(&controller, QStringLiteral("arrangedObjects"), QStringLiteral("name"), {});
+    EntryTokenList *tags = form.add(std::move(list));
+    form.inspector->setEditableState(true);
+    controller.setContent({KeyValue::fromObject(new Entry(QStringLiteral("a"), &owner)),
+                           KeyValue::fromObject(new Entry(QStringLiteral("b"), &owner)),
+                           KeyValue::fromObject(new Entry(QStringLiteral("c"), &owner))});
+    controller.setSelectionIndex(0); // lets the controller remove
+    tags->rowAtIndex(0)->setLabel(label(QStringLiteral("Tags")));
+    form.inspector->recreateFieldTextStorage();
+    form.show();
+    ASSERT_EQ(tags->rowCount(), 3);
+    EXPECT_EQ(form.buttons(QStringLiteral("addRowButton")).size(), 3);
+    EXPECT_EQ(form.buttons(QStringLiteral("removeRowButton")).size(), 2); // not on the first row
+    EXPECT_EQ(form.buttons(QStringLiteral("addRowButton")).first()->size(), QSize(16, 18));
+    TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-list-rows.png"));
+
+    // Add on row 1: a new row 2 with row 1's label, keyboard in it, no rebuild.
+    QPointer<QToolButton> pressed = form.buttons(QStringLiteral("addRowButton")).first();
+    auto *rowB = qobject_cast<BRTTextViewInspectorTokenListFieldItem *>(tags->rowAtIndex(1));
+    const int rowBY = rowB->view()->y();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(tags->rowCount(), 4);
+    auto *added = qobject_cast<BRTTextViewInspectorTokenListFieldItem *>(tags->rowAtIndex(1));
+    EXPECT_EQ(added->label(), tags->rowAtIndex(0)->label());
+    EXPECT_TRUE(added->tokenField()->hasFocus());
+    EXPECT_FALSE(pressed.isNull()); // the form was not rebuilt
+    EXPECT_GT(rowB->view()->y(), rowBY); // the rows below moved down
+    EXPECT_EQ(form.buttons(QStringLiteral("addRowButton")).size(), 4);
+
+    // Typing two tokens and Return: only the first reaches the controller,
+    // and an empty row follows.
+    QTest::keyClicks(added->tokenField(), QStringLiteral("x; y"));
+    QTest::keyClick(added->tokenField(), Qt::Key_Return);
+    QStringList names;
+    for (const QVariant &object : controller.arrangedObjects())
+        names.append(qobject_cast<Entry *>(KeyValue::object(object))->name());
+    EXPECT_EQ(names, (QStringList{"a", "x", "b", "c"}));
+    ASSERT_EQ(tags->rowCount(), 5);
+    EXPECT_TRUE(KeyValue::isNil(tags->rowAtIndex(2)->value()));
+
+    // Remove the empty row 3: only the row goes; then row "b": its object too.
+    form.show();
+    QTest::mouseClick(form.buttons(QStringLiteral("removeRowButton")).at(1), Qt::LeftButton);
+    EXPECT_EQ(tags->rowCount(), 4);
+    EXPECT_EQ(controller.count(), 4);
+    QTest::mouseClick(form.buttons(QStringLiteral("removeRowButton")).at(1), Qt::LeftButton);
+    EXPECT_EQ(tags->rowCount(), 3);
+    EXPECT_EQ(controller.count(), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(form.inspector->stringRepresentation().count(u'\n'), 4); // leading line and three rows
+
+    // A read-only form shows no buttons.
+    form.inspector->setEditableState(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.buttons(QStringLiteral("addRowButton")).isEmpty());
+}
+
+#include "BRTTextViewInspectorFieldFormsTest.moc"
