@@ -11,7 +11,7 @@
 // stepper is not owned; it is a sibling of the control.
 #pragma once
 
-#include "Stepper.h"
+#include "Stepper.h" // whole type: the control keeps its stepper in a QPointer
 #include "TargetAction.h"
 
 #include <QDate>
@@ -25,8 +25,6 @@
 class QKeyEvent;
 class QLineEdit;
 class QPainter;
-// Complete, as the control keeps its stepper in a QPointer.
-#include "Stepper.h"
 
 class KQSmallDateControl : public QWidget
 {
