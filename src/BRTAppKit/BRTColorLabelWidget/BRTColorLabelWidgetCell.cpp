@@ -2,6 +2,7 @@
 
 #include "BRTColorLabelColors.h"
 #include "BRTNSObject_Extension.h"
+#include "KeyValueValues.h"
 #include "KeyedArchive.h"
 #include "SystemColors.h"
 
@@ -35,33 +36,10 @@ int integerValueOfString(const QString &text)
     return int(std::clamp<qint64>(negative ? -value : value, INT_MIN, INT_MAX));
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A number's or a string's integer value; nothing for any other kind.
 std::optional<int> integerValue(const QVariant &value)
 {
-    if (isNumber(value))
+    if (KeyValue::isNumber(value))
         return int(qBound(double(INT_MIN), std::trunc(value.toDouble()), double(INT_MAX)));
     if (value.typeId() == QMetaType::QString)
         return integerValueOfString(value.toString());
