@@ -424,9 +424,36 @@ void BRTTextViewInspector::layoutDidChange()
     if (m_layingOut)
         return;
     m_layingOut = true;
+    // Fitting can show or hide the scroll bar, which changes the width again.
+    for (int pass = 0; pass < 3 && m_fittedViewportWidth != viewport()->width(); ++pass)
+        fitFollowingViewWidths();
     applyTypesetterRules();
     placeAttachedViews();
     m_layingOut = false;
+}
+
+void BRTTextViewInspector::fitFollowingViewWidths()
+{
+    // Controls are sized when their entry is built, which may be before the
+    // inspector is shown or while it has another width. The text stays as
+    // it is: only the attachments whose control changed width are laid out
+    // again, so an edit in progress goes on untouched.
+    m_fittedViewportWidth = viewport()->width();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            auto *cell = dynamic_cast<BRTTextViewInspectorFieldTextAttachmentCell *>(cellOf(fragment.charFormat()));
+            auto *field = cell ? qobject_cast<BRTTextViewInspectorField *>(cell->field()) : nullptr;
+            QWidget *view = cell ? cell->view() : nullptr;
+            if (!field || !view)
+                continue;
+            const int width = followingViewWidth(field);
+            if (width < 0 || width == view->width())
+                continue;
+            view->resize(width, view->height());
+            document()->markContentsDirty(fragment.position(), fragment.length());
+        }
+    }
 }
 
 void BRTTextViewInspector::placeAttachedViews()

@@ -198,6 +198,11 @@ private:
     // Layout.
     void layoutDidChange();
     void applyTypesetterRules();
+    // The width of a field's control when it follows the viewport's width
+    // (the value column, or the whole line for a separator); -1 when the
+    // control keeps its own width.
+    int followingViewWidth(const BRTTextViewInspectorField *field) const;
+    void fitFollowingViewWidths();
     void placeAttachedViews();
     void showSharedView(QWidget *view);
     void updateCaret();
@@ -225,6 +230,7 @@ private:
     TextRange m_completionRange{NotFound, 0}; // the partial word a completion replaces
     bool m_applyingSelection = false;
     bool m_layingOut = false;
+    int m_fittedViewportWidth = -1; // the viewport width the following controls were last fitted to
     bool m_rebuildPending = false;
     mutable QImage m_shadowImage;
     mutable QString m_shadowImageKey;

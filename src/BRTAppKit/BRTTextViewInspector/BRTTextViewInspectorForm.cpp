@@ -471,15 +471,12 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
     } else {
         auto cell = std::make_unique<BRTTextViewInspectorFieldTextAttachmentCell>();
         const bool elsewhere = field->property("viewShouldNotShowAtAttachmentPosition").toBool();
-        const qreal padding = document()->documentMargin();
         if (!isSeparator) {
             view->setEnabled(field->isEnabled());
-            if (!elsewhere && field->property("viewWidthShouldBeAdjusted").toBool())
-                view->resize(int(viewport()->width() - 2 * padding - m_maxLabelWidth - padding - 10), view->height());
             cell->setOverrideCellSize(elsewhere ? QSizeF(1, 6) : QSizeF(1, view->height()));
-        } else {
-            view->resize(int(viewport()->width() - 2 * padding - 2 * padding), view->height());
         }
+        if (const int width = followingViewWidth(field); width >= 0)
+            view->resize(width, view->height());
         cell->setField(field);
         cell->setLabelFont(labelAttributes().font());
         QTextCharFormat attachment = fieldFormat;
@@ -499,6 +496,18 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
     watchField(field);
     field->hasBecomeVisibleInInspector(this);
     return out.position();
+}
+
+int BRTTextViewInspector::followingViewWidth(const BRTTextViewInspectorField *field) const
+{
+    const qreal padding = document()->documentMargin();
+    const qreal width = viewport()->width();
+    if (field->isSeparator())
+        return int(width - 2 * padding - 2 * padding);
+    if (!field->property("viewShouldNotShowAtAttachmentPosition").toBool()
+        && field->property("viewWidthShouldBeAdjusted").toBool())
+        return int(width - 2 * padding - m_maxLabelWidth - padding - 10);
+    return -1;
 }
 
 std::pair<QString, QTextCharFormat> BRTTextViewInspector::newTextFieldValueStringForTextField(

@@ -261,4 +261,65 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     EXPECT_TRUE(form.buttons(QStringLiteral("addRowButton")).isEmpty());
 }
 
+TEST(BRTTextViewInspectorFieldForms, WidthFollowingControlsFollowTheViewportWithoutARebuild)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Form form; // built while hidden: the viewport still has its first, small size
+    Entry person(QString(), nullptr);
+    auto *name = form.add(BRTTextViewInspectorField::makeWithIdentifierPlaceholderAndLabel<BRTTextViewInspectorTextField>(
+        QStringLiteral("name"), QStringLiteral("Full name"), label(QStringLiteral("Name"))));
+    name->bind(QStringLiteral("value"), &person, QStringLiteral("name"));
+    auto *country = form.add(BRTTextViewInspectorField::makeWithIdentifierPlaceholderAndLabel<BRTTextViewInspectorCountryField>(
+        QStringLiteral("country"), QString(), label(QStringLiteral("Country"))));
+    country->setValue(QStringLiteral("DE"));
+    auto *date = form.add(BRTTextViewInspectorField::makeWithIdentifierAndLabel<BRTTextViewInspectorDateField>(
+        QStringLiteral("date"), label(QStringLiteral("Due"))));
+    auto *separator = form.add(BRTTextViewInspectorViewField::separatorField());
+    form.inspector->setEditableState(true);
+    QWidget *popUp = country->view();
+    ASSERT_LT(popUp->width(), 100);
+    const int dateWidth = date->view()->width();
+
+    const qreal labels = form.inspector->maxLabelWidth();
+    auto expectFitted = [&](const char *when) {
+        const int viewportWidth = form.inspector->viewport()->width();
+        EXPECT_EQ(popUp->width(), int(viewportWidth - 15 - labels - 10)) << when;
+        EXPECT_NEAR(popUp->x(), labels + 5, 1) << when; // in the value column
+        const QList<QRectF> lines = form.inspector->lineRectsForRange(form.inspector->charRangeOfField(country));
+        ASSERT_EQ(lines.size(), 1) << when; // still on its label's line
+        EXPECT_NEAR(popUp->geometry().center().y(), lines.first().center().y(), 4) << when;
+        EXPECT_TRUE(popUp->isVisible()) << when;
+        EXPECT_EQ(separator->view()->width(), viewportWidth - 20) << when;
+        EXPECT_EQ(date->view()->width(), dateWidth) << when; // keeps its own width
+    };
+    form.show();
+    expectFitted("shown");
+
+    // Resizing in the middle of an edit leaves the edit alone.
+    QApplication::setActiveWindow(&form.window);
+    form.inspector->setFocus();
+    form.inspector->jumpToField(name);
+    QTest::keyClicks(form.inspector, QStringLiteral("Ad"));
+    ASSERT_TRUE(form.inspector->isEditing());
+    const TextRange caret = form.inspector->selectedRange();
+    const QString text = form.inspector->document()->toPlainText();
+    for (int width : {300, 560}) {
+        form.window.resize(width, 420);
+        form.inspector->resize(width, 420);
+        QApplication::processEvents();
+        ASSERT_EQ(form.inspector->viewport()->width(), width - 2 * form.inspector->frameWidth());
+        expectFitted(width == 300 ? "narrower" : "wider");
+        EXPECT_TRUE(form.inspector->isEditing());
+        EXPECT_EQ(form.inspector->selectedRange(), caret);
+        EXPECT_EQ(form.inspector->document()->toPlainText(), text);
+        EXPECT_TRUE(person.name().isEmpty()); // nothing pushed
+        if (width == 300)
+            TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-controls-follow-width.png"));
+    }
+    QTest::keyClicks(form.inspector, QStringLiteral("a"));
+    QTest::keyClick(form.inspector, Qt::Key_Return);
+    EXPECT_EQ(person.name(), QStringLiteral("Ada"));
+    QLocale::setDefault(QLocale::system());
+}
+
 #include "BRTTextViewInspectorFieldFormsTest.moc"
