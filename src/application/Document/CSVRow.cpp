@@ -417,3 +417,21 @@ CSVRowPointer CSVRowBuilder::makeRow(qsizetype spareFields)
     row->m_count = quint32(m_ends.size());
     return CSVRowPointer(row);
 }
+
+CSVRowPointer CSVRowBuilder::makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields)
+{
+    qsizetype length = 0;
+    for (QStringView field : fields)
+        length += field.size();
+    CSVRow *row = CSVRow::allocate(qsizetype(fields.size()), length, spareFields, m_usesArena ? &m_arena : nullptr);
+    quint32 *ends = row->ends();
+    char16_t *text = row->text();
+    quint32 end = 0;
+    for (QStringView field : fields) {
+        std::copy_n(field.utf16(), field.size(), text + end);
+        end += quint32(field.size());
+        *ends++ = end;
+    }
+    row->m_count = quint32(fields.size());
+    return CSVRowPointer(row);
+}

@@ -24,6 +24,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -182,6 +183,10 @@ public:
     // A new row of the collected fields, with room for `spareFields` more
     // (adding a column then costs no allocation).
     CSVRowPointer makeRow(qsizetype spareFields = 1);
+    // A new row of `fields`, laid out as collecting them and calling
+    // makeRow() would, but copied once, straight into the row (the
+    // collected fields are neither used nor changed).
+    CSVRowPointer makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields = 1);
     // Lets go of the arena chunk being filled (after a read).
     void releaseArena() { m_arena.release(); }
     // With an arena, maps and faults in about `bytes` of rows ahead, on

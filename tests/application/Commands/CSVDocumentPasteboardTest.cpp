@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace CSVPasteboardFormat;
 namespace Pasteboard = CSVDocumentPasteboard;
 
@@ -223,6 +225,47 @@ TEST(DocumentPasteboardTest, RowsRoundTripBetweenDocuments)
     EXPECT_EQ(target.rows(), Rows({{"t", "u", "v"}}));
     target.undo().redo();
     EXPECT_EQ(target.rows().size(), 3);
+}
+
+TEST(DocumentPasteboardTest, RandomRowsAndColumnsPasteBackExactly)
+{
+    // Empty fields, non-ASCII text, line breaks, tabs and a field larger
+    // than an arena chunk must come back unit for unit.
+    std::mt19937 random(29);
+    const QString pieces[] = {QStringLiteral("x"), QStringLiteral("é"), QStringLiteral("\u6f22"), QStringLiteral("\U0001F600"),
+                              QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\t"), QStringLiteral("\u2028")};
+    Rows rows;
+    for (int r = 0; r < 200; ++r) {
+        QStringList fields;
+        for (int f = 0; f < 5; ++f) {
+            QString text;
+            for (unsigned n = random() % 6; n > 0; --n)
+                text += pieces[random() % std::size(pieces)];
+            fields.append(text);
+        }
+        rows.append(fields);
+    }
+    rows[57][3] = QString(1500000, u'h');
+
+    Fixture source(rows);
+    source.display->rowSelection = IndexSet(IndexRange{0, rows.size()});
+    Pasteboard::copy(*source.document);
+    Fixture target(Rows{{"t", "u", "v", "w", "z"}});
+    Pasteboard::paste(*target.document);
+    const Rows withTarget = Rows({{"t", "u", "v", "w", "z"}}) + rows;
+    EXPECT_EQ(target.rows(), withTarget);
+
+    source.display->rowSelection = IndexSet();
+    source.selectColumns({1, 3});
+    Pasteboard::copy(*source.document);
+    Fixture columnsTarget(Rows{{"p", "q"}, {"r"}});
+    Pasteboard::paste(*columnsTarget.document);
+    Rows expected;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList old = r == 0 ? QStringList{"p", "q"} : r == 1 ? QStringList{"r", ""} : QStringList{"", ""};
+        expected.append(old + QStringList{rows[r][1], rows[r][3]});
+    }
+    EXPECT_EQ(columnsTarget.rows(), expected);
 }
 
 TEST(DocumentPasteboardTest, PasteOntoSelectedRowsReplacesThemInOneStep)

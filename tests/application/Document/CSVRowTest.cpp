@@ -130,6 +130,61 @@ TEST(CSVRowTest, BuilderTellsBlankLinesAndReusesItsBuffers)
     EXPECT_EQ(builder.makeRow()->fields(), QStringList({"x"}));
 }
 
+TEST(CSVRowTest, RowsMadeStraightFromFieldsEqualCollectedOnes)
+{
+    // Random rows of empty and null fields, non-ASCII text, line breaks and
+    // fields too large for an arena chunk, made both ways from arena and
+    // heap builders: fields, sizes and room for edits must agree.
+    std::mt19937 random(17);
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("Zürich"), QStringLiteral("\u65e5\u672c"), QStringLiteral("\U0001F600"), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\t"), QStringLiteral("\"")};
+    const auto randomField = [&]() -> QString {
+        switch (random() % 6) {
+        case 0:
+            return {};
+        case 1:
+            return QStringLiteral("");
+        case 2:
+            return QString(qsizetype(random() % 3) * 700000 + 1, QChar(u'h'));
+        default: {
+            QString text;
+            for (unsigned n = random() % 12; n > 0; --n)
+                text += pieces[random() % std::size(pieces)];
+            return text;
+        }
+        }
+    };
+    for (bool usesArena : {true, false}) {
+        CSVRowBuilder collecting(usesArena);
+        CSVRowBuilder straight(usesArena);
+        straight.appendField(u"kept"); // collected fields the other way are left alone
+        for (int r = 0; r < 300; ++r) {
+            QStringList fields;
+            for (unsigned n = random() % 14; n > 0; --n)
+                fields.append(random() % 40 == 0 ? randomField() : randomField().left(20));
+            std::vector<QStringView> views(fields.begin(), fields.end());
+            collecting.clear();
+            for (QStringView field : views)
+                collecting.appendField(field);
+            const qsizetype spare = r % 3;
+            const CSVRowPointer expected = collecting.makeRow(spare);
+            const CSVRowPointer made = straight.makeRowOfFields(views, spare);
+            ASSERT_EQ(made->fields(), expected->fields());
+            ASSERT_EQ(made->size(), fields.size());
+            ASSERT_EQ(made->allocatedBytes(), expected->allocatedBytes());
+            for (qsizetype index : {qsizetype(0), fields.size(), fields.size() + 1})
+                ASSERT_EQ(made->arenaBytesForWrite(index, 5), expected->arenaBytesForWrite(index, 5));
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                ASSERT_FALSE(made->at(i).isNull()); // stored fields read as empty, not null
+            made->setField(fields.size(), u"grown");
+            ASSERT_EQ(made->field(fields.size()), u"grown");
+        }
+        EXPECT_EQ(straight.fieldCount(), 1);
+        EXPECT_EQ(straight.makeRow()->fields(), QStringList({"kept"}));
+        collecting.releaseArena();
+        straight.releaseArena();
+    }
+}
+
 TEST(CSVRowTest, ArenaRowsLiveOnAfterTheirBuilderAndEditLikeOthers)
 {
     CSVRowArray rows;

@@ -55,11 +55,14 @@ void putOnClipboard(std::unique_ptr<QMimeData> data)
 
 // Makes rows of the source rows' fields, and stops once the rows made would
 // hold more than MaximumPastedFieldCount fields (`width` is the number of
-// fields per row, or 0 for rows as long as their source).
+// fields per row, or 0 for rows as long as their source). A layout lists
+// the fields of the row to make, as views of the source's fields or of
+// rows that outlive the factory; each row is then copied once, from them.
 class BoundedRowFactory
 {
 public:
-    using Layout = std::function<void(CSVRowBuilder &, std::span<const QStringView>)>;
+    using Fields = std::vector<QStringView>;
+    using Layout = std::function<void(Fields &, std::span<const QStringView>)>;
 
     BoundedRowFactory(qint64 width, Layout layout) : m_width(width), m_layout(std::move(layout)) {}
     ~BoundedRowFactory() { m_builder.releaseArena(); }
@@ -71,9 +74,9 @@ public:
             m_fieldCount += std::max<qint64>(m_width ? m_width : qint64(fields.size()), 1);
             if (exceeded())
                 return {};
-            m_builder.clear();
-            m_layout(m_builder, fields);
-            return m_builder.makeRow();
+            m_fields.clear();
+            m_layout(m_fields, fields);
+            return m_builder.makeRowOfFields(m_fields);
         };
     }
 
@@ -90,6 +93,7 @@ private:
     qint64 m_width;
     Layout m_layout;
     CSVRowBuilder m_builder{true};
+    Fields m_fields;
     qint64 m_fieldCount = 0;
 };
 
@@ -152,10 +156,9 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
     return archive;
 }
 
-void appendAllFields(CSVRowBuilder &builder, std::span<const QStringView> fields)
+void appendAllFields(BoundedRowFactory::Fields &row, std::span<const QStringView> fields)
 {
-    for (QStringView field : fields)
-        builder.appendField(field);
+    row.assign(fields.begin(), fields.end());
 }
 
 // The storage index of the row of `rows` that stands first in the table.
@@ -174,16 +177,16 @@ qint64 lowestStorageIndex(const CSVRowArray &table, const CSVRowArray &rows)
 
 // The fields of `row`, padded with as many empty fields as `pasted` has
 // and to `base`, with those of `pasted` at base, base + 1, ...
-void appendFieldsWithPastedAt(CSVRowBuilder &builder, const CSVRow &row, qint64 base,
+void appendFieldsWithPastedAt(BoundedRowFactory::Fields &made, const CSVRow &row, qint64 base,
                               std::span<const QStringView> pasted)
 {
     const qsizetype width = qsizetype(pasted.size());
     const qsizetype count = std::max<qsizetype>(row.size(), base) + width;
     for (qsizetype field = 0; field < count; ++field) {
         if (field >= base && field < base + width)
-            builder.appendField(pasted[field - base]);
+            made.push_back(pasted[field - base]);
         else
-            builder.appendField(fieldView(row, field));
+            made.push_back(fieldView(row, field));
     }
 }
 
@@ -335,9 +338,9 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
             sourceOfField[storage.at(q)] = q;
     }
-    BoundedRowFactory factory(width, [&sourceOfField](CSVRowBuilder &builder, std::span<const QStringView> fields) {
+    BoundedRowFactory factory(width, [&sourceOfField](BoundedRowFactory::Fields &row, std::span<const QStringView> fields) {
         for (qsizetype source : sourceOfField)
-            builder.appendField(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
+            row.push_back(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
     });
     const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory, problem);
     if (!rows || rows->isEmpty())
@@ -380,10 +383,10 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data, PastePr
     const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
     const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(0);
     qsizetype made = 0;
-    BoundedRowFactory factory(0, [&](CSVRowBuilder &builder, std::span<const QStringView> fields) {
-        const CSVRow &row = made < replaced ? *oldRows.at(made) : *emptyRow;
+    BoundedRowFactory factory(0, [&](BoundedRowFactory::Fields &row, std::span<const QStringView> fields) {
+        const CSVRow &old = made < replaced ? *oldRows.at(made) : *emptyRow;
         ++made;
-        appendFieldsWithPastedAt(builder, row, base, fields);
+        appendFieldsWithPastedAt(row, old, base, fields);
     });
     std::optional<CSVRowArray> pasted = archive->rows(factory.factory());
     if (!pasted) {
