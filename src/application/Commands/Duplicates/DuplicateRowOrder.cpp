@@ -82,14 +82,27 @@ CSVRowArray DuplicateRowOrder::sortedRows(const CSVRowArray &rows, qint64 column
         sortKeys.push_back(std::move(*sortKey));
     keys.clear();
 
-    std::vector<qsizetype> groupOrder(groupFirstRow.size());
-    std::iota(groupOrder.begin(), groupOrder.end(), qsizetype(0));
-    // Different groups never compare exactly equal, so the order is total.
-    std::sort(groupOrder.begin(), groupOrder.end(), [&](qsizetype a, qsizetype b) {
+    // Different groups never compare exactly equal, so the order is total
+    // and any split into pieces, sorted apart and merged, gives the same result.
+    const auto before = [&](qsizetype a, qsizetype b) {
         if (const int result = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]))
             return result < 0;
         return compareExactly(*rows.at(groupFirstRow[size_t(a)]), *rows.at(groupFirstRow[size_t(b)]), column) < 0;
-    });
+    };
+    std::vector<qsizetype> groupOrder(groupFirstRow.size());
+    std::iota(groupOrder.begin(), groupOrder.end(), qsizetype(0));
+    const auto pieceBegin = [&](int piece) { return groupOrder.begin() + groups * piece / pieces; };
+    ParallelTasks::run(pieces, [&](int piece) { std::sort(pieceBegin(piece), pieceBegin(piece + 1), before); });
+    std::vector<qsizetype> merged(groupOrder.size());
+    for (int width = 1; width < pieces; width *= 2) {
+        ParallelTasks::run((pieces + 2 * width - 1) / (2 * width), [&](int m) {
+            const auto begin = pieceBegin(2 * m * width);
+            const auto middle = pieceBegin(std::min(pieces, (2 * m + 1) * width));
+            const auto end = pieceBegin(std::min(pieces, (2 * m + 2) * width));
+            std::merge(begin, middle, middle, end, merged.begin() + (begin - groupOrder.begin()), before);
+        });
+        groupOrder.swap(merged);
+    }
 
     // Where each group's rows start in the result (a counting sort, which
     // keeps the storage order within a group).

@@ -1,7 +1,11 @@
 #include "DuplicateRowScan.h"
 
-#include <QHashFunctions>
+#include "ParallelTasks.h"
 
+#include <QHashFunctions>
+#include <QThread>
+
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -51,37 +55,61 @@ std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRow
                                                                     const CancelTest &isCancelled) const
 {
     const qint64 count = rows.size();
-    // At most half full, so probe runs stay short.
-    const size_t capacity = std::bit_ceil(size_t(count) * 2 + 2);
-    const size_t mask = capacity - 1;
-    std::vector<Slot> table(capacity);
-    std::vector<qint64> firstEqual(static_cast<size_t>(count));
     // The process's random seed keeps a file made to collide from turning
     // the scan quadratic.
     const size_t seed = QHashSeed::globalSeed();
+    // Hashing reads every field of every row: it is done ahead on every core.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::vector<size_t> hashes(static_cast<size_t>(count));
+    const int hashPieces = int(std::clamp<qint64>(count / 4096, 1, cores));
+    ParallelTasks::run(hashPieces, [&](int piece) {
+        for (qint64 i = count * piece / hashPieces; i < count * (piece + 1) / hashPieces; ++i)
+            hashes[size_t(i)] = hashOfRow(*rows.at(i), seed);
+    });
 
-    for (qint64 i = 0; i < count; ++i) {
-        if (i % ReportInterval == 0 && i > 0) {
-            if (isCancelled && isCancelled())
-                return std::nullopt;
-            if (progress)
-                progress(i);
+    // Equal rows share a hash, so rows split by hash into shards that are
+    // filled apart, each in storage order, give every row the same first
+    // equal row. Progress and cancelling are asked on the calling thread
+    // only, so a scan that reports fills one shard.
+    std::vector<qint64> firstEqual(static_cast<size_t>(count));
+    const int shards = progress || isCancelled ? 1 : int(std::clamp<qint64>(count / 16384, 1, cores));
+    const auto shardOf = [shards](size_t hash) { return int((hash >> 32) % size_t(shards)); };
+    bool cancelled = false;
+    ParallelTasks::run(shards, [&](int shard) {
+        qint64 shardRows = 0;
+        for (qint64 i = 0; i < count; ++i)
+            shardRows += shardOf(hashes[size_t(i)]) == shard;
+        // At most half full, so probe runs stay short.
+        const size_t capacity = std::bit_ceil(size_t(shardRows) * 2 + 2);
+        const size_t mask = capacity - 1;
+        std::vector<Slot> table(capacity);
+        for (qint64 i = 0; i < count; ++i) {
+            if (i % ReportInterval == 0 && i > 0) {
+                if (isCancelled && isCancelled()) {
+                    cancelled = true;
+                    return;
+                }
+                if (progress)
+                    progress(i);
+            }
+            const size_t hash = hashes[size_t(i)];
+            if (shardOf(hash) != shard)
+                continue;
+            const CSVRow &row = *rows.at(i);
+            size_t position = hash & mask;
+            while (table[position].firstRow >= 0) {
+                const Slot &slot = table[position];
+                if (slot.hash == hash && rowsAreEqual(*rows.at(slot.firstRow), row))
+                    break;
+                position = (position + 1) & mask;
+            }
+            Slot &slot = table[position];
+            if (slot.firstRow < 0)
+                slot = {hash, i};
+            firstEqual[size_t(i)] = slot.firstRow;
         }
-        const CSVRow &row = *rows.at(i);
-        const size_t hash = hashOfRow(row, seed);
-        size_t position = hash & mask;
-        while (table[position].firstRow >= 0) {
-            const Slot &slot = table[position];
-            if (slot.hash == hash && rowsAreEqual(*rows.at(slot.firstRow), row))
-                break;
-            position = (position + 1) & mask;
-        }
-        Slot &slot = table[position];
-        if (slot.firstRow < 0)
-            slot = {hash, i};
-        firstEqual[size_t(i)] = slot.firstRow;
-    }
-    if (isCancelled && isCancelled())
+    });
+    if (cancelled || (isCancelled && isCancelled()))
         return std::nullopt;
     if (progress)
         progress(count);

@@ -207,32 +207,58 @@ TEST(DuplicateRowOrder, KeepsEachGroupOfEqualRowsTogether)
     }
 }
 
-TEST(DuplicateRowOrder, EqualsARowByRowSortOnRandomTables)
+// The reference sorts row by row: case-insensitive text, then the exact
+// fields, then storage order.
+CSVRowArray sortedRowByRow(const CSVRowArray &rows, qint64 column)
 {
-    // The reference sorts row by row: case-insensitive text, then the exact
-    // fields, then storage order.
     QCollator collator(QLocale(QLocale::English));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto text = [column](const CSVRowPointer &row) {
+        return column == All ? row->fields().join(' ') : row->field(column);
+    };
+    const auto exact = [column](const CSVRowPointer &row) {
+        return column == All ? row->fields()
+                             : (column < row->size() ? QStringList{row->field(column)} : QStringList{"", "missing"});
+    };
+    CSVRowArray expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [&](const CSVRowPointer &a, const CSVRowPointer &b) {
+        if (const int result = collator.compare(text(a), text(b)))
+            return result < 0;
+        return exact(a) < exact(b);
+    });
+    return expected;
+}
+
+TEST(DuplicateRowOrder, EqualsARowByRowSortOnRandomTables)
+{
     const QStringList values = {"", "a", "A", "b", "a b", "B c"};
     QRandomGenerator random(1214);
     for (int round = 0; round < 200; ++round) {
         const CSVRowArray rows = randomTable(random, values, 11, 2);
         for (qint64 column : {All, qint64(1)}) {
-            const auto text = [column](const CSVRowPointer &row) {
-                return column == All ? row->fields().join(' ') : row->field(column);
-            };
-            const auto exact = [column](const CSVRowPointer &row) {
-                return column == All ? row->fields() : (column < row->size() ? QStringList{row->field(column)}
-                                                                             : QStringList{"", "missing"});
-            };
-            CSVRowArray expected = rows;
-            std::stable_sort(expected.begin(), expected.end(), [&](const CSVRowPointer &a, const CSVRowPointer &b) {
-                if (const int result = collator.compare(text(a), text(b)))
-                    return result < 0;
-                return exact(a) < exact(b);
-            });
             SCOPED_TRACE(testing::Message() << "round " << round << " column " << column);
-            ASSERT_EQ(DuplicateRowOrder::sortedRows(rows, column), expected);
+            ASSERT_EQ(DuplicateRowOrder::sortedRows(rows, column), sortedRowByRow(rows, column));
         }
+    }
+}
+
+TEST(DuplicateRowOrder, EqualsARowByRowSortOnALargeTable)
+{
+    // Enough groups that keys and sorting are split over several threads;
+    // accents, composed and decomposed forms and case variants tie or
+    // differ only after the first letters.
+    const QStringList values = {"", "e", "E", "\u00e9", "e\u0301", "\u00c9", "\u00df", "ss", "SS", "a b", "A B", "10", "9"};
+    QRandomGenerator random(1217);
+    QList<QStringList> fields;
+    for (int r = 0; r < 60000; ++r) {
+        QStringList row = {values.at(random.bounded(values.size())), QString::number(random.bounded(30000)),
+                           values.at(random.bounded(values.size()))};
+        row.resize(random.bounded(2, 4));
+        fields.append(row);
+    }
+    const CSVRowArray rows = table(fields);
+    for (qint64 column : {All, qint64(1), qint64(2)}) {
+        SCOPED_TRACE(testing::Message() << "column " << column);
+        EXPECT_TRUE(DuplicateRowOrder::sortedRows(rows, column) == sortedRowByRow(rows, column));
     }
 }
