@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace BenchSupport {
 
@@ -44,19 +45,36 @@ inline double bestMilliseconds(const std::function<void()> &work, int runs = 20)
     return best;
 }
 
-// The same in CPU time of this thread, so that a machine busy with other
-// work does not inflate the figures.
+// CPU time this thread has spent, in milliseconds: what work costs however
+// busy the machine is with other work.
+inline double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// `runs` runs of `work` in thread CPU milliseconds, fastest first; `prepare`,
+// when given, runs untimed before each run.
+inline std::vector<double> sortedThreadCpuRuns(const std::function<void()> &work, int runs = 20,
+                                               const std::function<void()> &prepare = {})
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        if (prepare)
+            prepare();
+        const double start = threadCpuMilliseconds();
+        work();
+        times.push_back(threadCpuMilliseconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The fastest of `runs` runs in thread CPU time.
 inline double bestThreadCpuMilliseconds(const std::function<void()> &work, int runs = 20)
 {
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        timespec start{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        best = std::min(best, (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
-    }
-    return best;
+    return sortedThreadCpuRuns(work, runs).front();
 }
 
 inline std::pair<double, double> residentMemoryMB()

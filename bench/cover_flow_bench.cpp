@@ -56,15 +56,6 @@ double milliseconds(const QElapsedTimer &clock)
     return clock.nsecsElapsed() / 1e6;
 }
 
-// CPU time of this thread in milliseconds: what the main thread itself
-// spends, however busy the machine is with other work.
-double threadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 // Times every event the main thread handles (outermost dispatches only):
 // the longest one is the longest the main thread stays busy in one go.
 class TimingApplication : public QApplication
@@ -78,10 +69,10 @@ public:
         ++depth;
         QElapsedTimer clock;
         clock.start();
-        const double cpu = threadMilliseconds();
+        const double cpu = BenchSupport::threadCpuMilliseconds();
         const bool result = QApplication::notify(receiver, event);
         longestWall = std::max(longestWall, milliseconds(clock));
-        const double spent = threadMilliseconds() - cpu;
+        const double spent = BenchSupport::threadCpuMilliseconds() - cpu;
         ++events;
         if (spent > 10 && qEnvironmentVariableIsSet("COVER_FLOW_BENCH_FRAMES"))
             std::printf("    event %d (type %d): %.2f ms CPU\n", events, int(event->type()), spent);
@@ -116,10 +107,10 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    double cpu = threadMilliseconds();
+    double cpu = BenchSupport::threadCpuMilliseconds();
     view.setContent(content);
     const double setContent = milliseconds(clock);
-    const double setContentCpu = threadMilliseconds() - cpu;
+    const double setContentCpu = BenchSupport::threadCpuMilliseconds() - cpu;
 
     // The longest single event the main thread handles while the pictures
     // arrive and the view repaints after each.
@@ -145,11 +136,11 @@ int main(int argc, char **argv)
         view.setSelectionIndex(round % 2 == 0 ? 520 : 500);
         for (int f = 1; f <= frames; ++f) {
             clock.restart();
-            cpu = threadMilliseconds();
+            cpu = BenchSupport::threadCpuMilliseconds();
             view.advanceAnimationTo(double(f) / frames);
             view.render(&frame);
             const double ms = milliseconds(clock);
-            const double msCpu = threadMilliseconds() - cpu;
+            const double msCpu = BenchSupport::threadCpuMilliseconds() - cpu;
             worstFrame = std::max(worstFrame, ms);
             totalFrames += ms;
             worstFrameCpu = std::max(worstFrameCpu, msCpu);
@@ -164,9 +155,9 @@ int main(int argc, char **argv)
     // The same settled frame many times: the spread shows the machine's noise.
     std::vector<double> settled;
     for (int i = 0; i < 200; ++i) {
-        cpu = threadMilliseconds();
+        cpu = BenchSupport::threadCpuMilliseconds();
         view.render(&frame);
-        settled.push_back(threadMilliseconds() - cpu);
+        settled.push_back(BenchSupport::threadCpuMilliseconds() - cpu);
     }
     std::sort(settled.begin(), settled.end());
     const double settledFrame = settled[settled.size() / 2];

@@ -114,15 +114,6 @@ bool measureWriter(const QString &path, const QString &outputPath)
     return written;
 }
 
-// Parses the file `runs` times into a counting delegate; answers the median
-// seconds, or a negative value on failure.
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
 // Medians of wall-clock and CPU seconds; the CPU time holds still on a
 // machine that other work keeps busy.
 struct Timing
@@ -137,6 +128,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Parses the file `runs` times into a counting delegate; answers the median
+// seconds, or negative values on failure.
 Timing medianReaderSeconds(const QString &path, int runs, CountingDelegate *last = nullptr)
 {
     std::vector<double> times;
@@ -149,9 +142,9 @@ Timing medianReaderSeconds(const QString &path, int runs, CountingDelegate *last
         parser->setParserDelegate(&delegate);
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = threadCpuSeconds();
+        const double cpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
         parser->parse();
-        cpuTimes.push_back(threadCpuSeconds() - cpuStart);
+        cpuTimes.push_back(BenchSupport::threadCpuMilliseconds() / 1e3 - cpuStart);
         times.push_back(timer.nsecsElapsed() / 1e9);
         if (delegate.failed)
             return {};

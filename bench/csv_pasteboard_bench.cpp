@@ -32,15 +32,6 @@ double cpuSeconds()
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-// Processor time of this (the main) thread: what the user waits for when
-// helper threads get cores of their own.
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 double g_cpuStart = 0;
 double g_threadCpuStart = 0;
 
@@ -48,12 +39,12 @@ void report(const char *stage, QElapsedTimer &timer)
 {
     const auto [peak, current] = BenchSupport::residentMemoryMB();
     const double cpu = cpuSeconds();
-    const double threadCpu = threadCpuSeconds();
+    const double threadCpu = BenchSupport::threadCpuMilliseconds() / 1e3;
     std::printf("%-40s %6.3f s (cpu %6.3f s, main thread %6.3f s)   peak RSS %7.1f MB (now %7.1f MB)\n", stage,
                 timer.nsecsElapsed() / 1e9, cpu - g_cpuStart, threadCpu - g_threadCpuStart, peak, current);
     timer.restart();
     g_cpuStart = cpuSeconds();
-    g_threadCpuStart = threadCpuSeconds();
+    g_threadCpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
 }
 
 
@@ -106,7 +97,7 @@ int main(int argc, char **argv)
     };
     timer.restart();
     g_cpuStart = cpuSeconds();
-    g_threadCpuStart = threadCpuSeconds();
+    g_threadCpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
     pasteIntoTarget();
     report("paste all rows into another document", timer);
     std::printf("   target rows: %lld\n", (long long)target->rowArrays().size());
@@ -138,7 +129,7 @@ int main(int argc, char **argv)
     QGuiApplication::clipboard()->setMimeData(text);
     timer.restart();
     g_cpuStart = cpuSeconds();
-    g_threadCpuStart = threadCpuSeconds();
+    g_threadCpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
     pasteIntoTarget();
     report("paste all rows from plain text", timer);
 

@@ -24,22 +24,11 @@
 
 namespace {
 
-// The median and the best of 20 runs in CPU time of this thread, so that a
-// machine busy with other work does not inflate the figures.
-// `prepare`, when given, runs untimed before each run.
+// The median and the best of 20 runs in thread CPU time; `prepare`, when
+// given, runs untimed before each run.
 QByteArray milliseconds(const std::function<void()> &work, const std::function<void()> &prepare = {})
 {
-    std::vector<double> runs;
-    for (int run = 0; run < 20; ++run) {
-        if (prepare)
-            prepare();
-        timespec start{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        runs.push_back((end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
-    }
-    std::sort(runs.begin(), runs.end());
+    const std::vector<double> runs = BenchSupport::sortedThreadCpuRuns(work, 20, prepare);
     return QByteArray::number((runs[9] + runs[10]) / 2, 'f', 2) + " ms (best " + QByteArray::number(runs[0], 'f', 2)
            + ")";
 }
