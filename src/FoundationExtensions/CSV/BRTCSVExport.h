@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BRTCSVTypes.h"
+#include "BRTCSVUtf8LineFormatter.h"
 #include "Error.h"
 #include "Foundation.h"
 
@@ -16,12 +17,22 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ranges>
 #include <type_traits>
 #include <vector>
 
 class TextEncoder;
+
+// Rows that answer their count and each row by index: in UTF-8 they are
+// formatted in pieces on every core.
+template <typename Rows>
+concept BRTCSVIndexedRows = requires(const Rows &rows, qsizetype i) {
+    qsizetype(rows.size());
+    rows[i];
+};
 
 // Errors of the writer: domain "net.brightmoor.net" with these codes. The
 // description is a complete English sentence; the user info carries the
@@ -66,7 +77,9 @@ public:
     // false with the error. Bytes may already have reached the device then,
     // so callers write through a QSaveFile and cancel it on failure.
     // A row is a range of strings, or of values with toString() (QVariant),
-    // or a pointer to such a range.
+    // or a pointer to such a range. UTF-8 rows given by index are formatted
+    // in pieces on every core and written in order; the rows must not change
+    // meanwhile.
     template <typename Rows>
     bool writeRows(const Rows &rows, Error *error = nullptr);
     bool writeRows(const QList<QStringList> &rows, Error *error = nullptr)
@@ -98,7 +111,24 @@ private:
         else
             return *row;
     }
+    template <typename Value>
+    static decltype(auto) textOf(const Value &value)
+    {
+        if constexpr (std::is_convertible_v<const Value &, QStringView>)
+            return QStringView(value);
+        else
+            return value.toString();
+    }
 
+    // Appends rows [begin, end) to the bytes, or stops at the first row
+    // without a UTF-8 form and answers its index; end when all were written.
+    using Utf8PieceFormatter = std::function<qsizetype(qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line,
+                                                       QByteArray &bytes)>;
+    struct Utf8Piece;
+    bool writesUtf8InPieces(qsizetype rowCount) const;
+    bool writeUtf8Pieces(qsizetype rowCount, const Utf8PieceFormatter &format, Error *error);
+    bool writePiece(const Utf8Piece &piece, Error *error);
+    bool writeToDevice(const QByteArray &bytes, Error *error);
     bool beginRows(Error *error);
     bool openStream(Error *error);
     bool finishRows(Error *error);
@@ -111,7 +141,6 @@ private:
     enum class Quoting { None, Enclose, EncloseAndDouble };
     Quoting quotingOf(QStringView text, bool firstFieldOfRow) const;
     void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
-    void appendFieldAsUtf8(QStringView text);
     // rowIndex < 0: the text of encodeString(), not a row.
     Error unencodableError(const QString &character, qint64 rowIndex) const;
     Error unsupportedEncodingError() const;
@@ -135,9 +164,8 @@ private:
     // UTF-8 lines skip the UTF-16 text and the converter: fields go into
     // m_output as bytes. A lone surrogate stops the line like the converter would.
     bool m_lineInUtf8 = false;
-    QString m_unencodedCharacter;
+    std::optional<BRTCSVUtf8LineFormatter> m_utf8Line;
     qsizetype m_utf8LineStart = 0;
-    qsizetype m_utf8End = 0;             // where the line's bytes end; m_output runs ahead
 };
 
 template <typename Rows>
@@ -145,6 +173,26 @@ bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
 {
     if (!beginRows(error))
         return false;
+    if constexpr (BRTCSVIndexedRows<Rows>) {
+        if (writesUtf8InPieces(qsizetype(rows.size()))) {
+            const auto format = [&rows](qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line, QByteArray &bytes) {
+                for (qsizetype i = begin; i < end; ++i) {
+                    const auto &row = rows[i];
+                    line.startLine(bytes);
+                    for (const auto &value : valuesOf(row))
+                        line.appendField(textOf(value));
+                    if (!line.endLine())
+                        return i;
+                }
+                return end;
+            };
+            if (!writeUtf8Pieces(qsizetype(rows.size()), format, error)) {
+                abortRows();
+                return false;
+            }
+            return finishRows(error);
+        }
+    }
     for (const auto &row : rows) {
         if (!writeRow(row, error)) {
             abortRows();
@@ -158,11 +206,7 @@ template <typename Row>
 bool BRTCSVExport::writeRow(const Row &row, Error *error)
 {
     startLine();
-    for (const auto &value : valuesOf(row)) {
-        if constexpr (std::is_convertible_v<decltype(value), QStringView>)
-            appendField(value);
-        else
-            appendField(value.toString());
-    }
+    for (const auto &value : valuesOf(row))
+        appendField(textOf(value));
     return endLine(error);
 }

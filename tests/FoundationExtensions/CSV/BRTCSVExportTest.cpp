@@ -255,7 +255,8 @@ TEST(BRTCSVExport, BuffersWritesToTheDevice)
     QList<QStringList> rows(20000, QStringList{"alpha", "beta", "gamma delta"});
     ASSERT_TRUE(writer.writeRows(rows));
     EXPECT_EQ(device.bytes.size(), 20000 * 26);
-    EXPECT_LE(device.writes, device.bytes.size() / (64 * 1024) + 1);
+    // A few large writes (the first pieces of a large write are short), not one per line.
+    EXPECT_LE(device.writes, 12);
 }
 
 TEST(BRTCSVExport, SingleRowsContinueOneStream)
@@ -270,52 +271,87 @@ TEST(BRTCSVExport, SingleRowsContinueOneStream)
     EXPECT_EQ(buffer.data(), QByteArray("\xff\xfe" "a\0,\0b\0\r\0c\0\r\0", 14));
 }
 
+namespace {
+
 // Rows as the writer's own quoting rule and one converter for the whole text
 // make them: what every encoding's output must equal byte for byte, however
 // the writer gets there.
+QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorType separator,
+                               BRTCSVLineEndType lineEnd, StringEncoding encoding, bool forceQuotes)
+{
+    BRTCSVExport rule;
+    rule.setForceQuotes(forceQuotes);
+    const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
+    const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
+    QString text;
+    for (const QStringList &row : rows) {
+        for (qsizetype f = 0; f < row.size(); ++f)
+            text += (f ? delimiter : QString()) + rule.escapeString(row[f], f == 0);
+        text += lineEndText;
+    }
+    TextEncoder encoder(encoding);
+    QByteArray expected;
+    EXPECT_TRUE(encoder.encode(text, expected, true));
+    return expected;
+}
+
+// `rowCount` rows of up to six fields of up to six random pieces: text that
+// needs quotes, doubled quotes, every kind of line break and non-ASCII text.
+QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
+{
+    static const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
+                                       "\x0B", "é", "ß", "€", "中", "😀", "\u2028", "\u0301", "'",
+                                       "abcdefghijKLMNOPqrstuvwxyz0123456789!?"};
+    std::uniform_int_distribution<int> count(0, 6);
+    std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1);
+    QList<QStringList> rows;
+    for (int r = 0; r < rowCount; ++r) {
+        QStringList row;
+        for (int f = count(random); f > 0; --f) {
+            QString field;
+            for (int n = count(random); n > 0; --n)
+                field += alphabet[pick(random)];
+            row << field;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
 TEST(BRTCSVExport, RandomDocumentsMatchQuotingThenOneConversion)
 {
-    const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
-                                "\x0B", "é", "ß", "€", "中", "😀", "\u2028", "\u0301", "'",
-                                "abcdefghijKLMNOPqrstuvwxyz0123456789!?"};
     const StringEncoding encodings[] = {StringEncodings::UTF8, StringEncodings::UTF16, StringEncodings::UTF16BigEndian,
                                         StringEncodings::UTF32, StringEncodings::GB18030};
     std::mt19937 random(1217);
-    std::uniform_int_distribution<int> count(0, 6);
-    std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1);
+    std::uniform_int_distribution<int> count(1, 7);
     for (int round = 0; round < 300; ++round) {
-        QList<QStringList> rows;
-        const int rowCount = count(random) + 1;
-        for (int r = 0; r < rowCount; ++r) {
-            QStringList row;
-            for (int f = count(random); f > 0; --f) {
-                QString field;
-                for (int n = count(random); n > 0; --n)
-                    field += alphabet[pick(random)];
-                row << field;
-            }
-            rows << row;
-        }
+        const QList<QStringList> rows = randomRows(random, count(random));
         const auto separator = BRTCSVSeparatorType(round % 3);
         const auto lineEnd = BRTCSVLineEndType((round / 3) % 3);
         const bool forceQuotes = round % 7 == 0;
         for (StringEncoding encoding : encodings) {
-            BRTCSVExport rule;
-            rule.setForceQuotes(forceQuotes);
-            const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
-            const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
-            QString text;
-            for (const QStringList &row : rows) {
-                for (qsizetype f = 0; f < row.size(); ++f)
-                    text += (f ? delimiter : QString()) + rule.escapeString(row[f], f == 0);
-                text += lineEndText;
-            }
-            TextEncoder encoder(encoding);
-            QByteArray expected;
-            ASSERT_TRUE(encoder.encode(text, expected, true));
-            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes), expected)
+            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes),
+                      quotedThenConverted(rows, separator, lineEnd, encoding, forceQuotes))
                 << "round " << round << " encoding " << encoding;
         }
+    }
+}
+
+// Large UTF-8 documents are formatted in pieces on every core: the pieces
+// join in order, to the same bytes.
+TEST(BRTCSVExport, LargeUtf8DocumentsInPiecesMatchQuotingThenOneConversion)
+{
+    std::mt19937 random(1701);
+    for (int round = 0; round < 3; ++round) {
+        const QList<QStringList> rows = randomRows(random, 30000 + round);
+        const auto separator = BRTCSVSeparatorType(round);
+        const auto lineEnd = BRTCSVLineEndType(2 - round);
+        const bool forceQuotes = round == 1;
+        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes),
+                  quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes))
+            << "round " << round;
     }
 }
 
@@ -330,4 +366,25 @@ TEST(BRTCSVExport, LoneSurrogateStopsTheRowInUtf8)
     EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), 1);
     EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xD800)));
     EXPECT_FALSE(device.bytes.contains('c'));
+}
+
+TEST(BRTCSVExport, LoneSurrogateFarIntoALargeUtf8DocumentStopsThere)
+{
+    std::mt19937 random(99);
+    QList<QStringList> rows = randomRows(random, 40000);
+    for (const qsizetype failing : {qsizetype(5), qsizetype(12345), qsizetype(39999)}) {
+        QList<QStringList> broken = rows;
+        broken[failing] = QStringList{"x", QString(QChar(0xDC00)) + "y"};
+        RecordingDevice device;
+        BRTCSVExport writer(&device);
+        writer.setEncoding(StringEncodings::UTF8);
+        Error error;
+        EXPECT_FALSE(writer.writeRows(broken, &error));
+        EXPECT_EQ(error.code(), BRTCSVExportUnencodableRowError);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), failing);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xDC00)));
+        // The rows before it, and nothing after.
+        EXPECT_EQ(device.bytes, quotedThenConverted(rows.mid(0, failing), BRTCSVSeparatorComma, BRTCSVLineEndCRLF,
+                                                    StringEncodings::UTF8, false));
+    }
 }
