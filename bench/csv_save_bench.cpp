@@ -1,7 +1,7 @@
 // Saving a document of 1,000,000 rows x 10 fields (the generated file of
 // BenchSupport) back to disk with Save, in UTF-8 and in UTF-16. Run by hand
 // on a release build:
-//   ./build/bench/csv_save_bench [rows [file [runs]]]
+//   ./build/bench/csv_save_bench [rows [file [runs [utf8]]]]   ("utf8": UTF-8 only)
 // Prints the median and best seconds and MB/s of each stage, so the time
 // the formatting takes shows apart from the file system's: the rows
 // formatted into a device that drops the bytes, into a plain file (the page
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         from = QByteArray();
         to = QByteArray();
 
-        if (encoding != StringEncodings::UTF8)
+        if (encoding != StringEncodings::UTF8 || (argc > 4 && QByteArray(argv[4]) == "utf8"))
             break;
     }
     return ok ? 0 : 1;

@@ -207,6 +207,7 @@ bool BRTCSVExport::endLine(Error *error)
             reportError(error, unencodableError(m_utf8Line->unencodableCharacter(), m_rowIndex - 1));
             return false;
         }
+        m_utf8Line->finish();
         if (!m_inWriteRows && !openStream(error)) {
             m_output.truncate(m_utf8LineStart);
             return false;
@@ -326,8 +327,10 @@ bool BRTCSVExport::writeUtf8Pieces(qsizetype rowCount, const Utf8PieceFormatter 
             }
             Utf8Piece &piece = pieces[size_t(task - 1)];
             piece.bytes.resize(0);
+            piece.bytes.reserve(kPieceBytes + kPieceBytes / 4);
             BRTCSVUtf8LineFormatter line = lineFormat;
             piece.failedRow = format(piece.begin, piece.end, line, piece.bytes);
+            line.finish();
             piece.unencodableCharacter = line.unencodableCharacter();
         });
         if (!writeSucceeded)

@@ -1,7 +1,8 @@
 // Formats lines of fields as UTF-8 bytes at the end of a byte array, quoting
 // and converting each field in one pass, with no UTF-16 line in between.
-// Between startLine() and endLine() a line is open; the array belongs to the
-// caller. Cheap to copy: one formatter per thread formats rows in parallel.
+// Between startLine() and endLine() a line is open; finish() hands the lines
+// over. The array belongs to the caller. Cheap to copy: one formatter per
+// thread formats rows in parallel.
 #pragma once
 
 #include "BRTCSVAdditions.h"
@@ -18,7 +19,8 @@ public:
     // `delimiter` is ASCII, `lineEnd` one or two ASCII characters.
     BRTCSVUtf8LineFormatter(QStringView delimiter, QStringView lineEnd, bool forceQuotes);
 
-    // Opens a line at the end of `bytes`, which must outlive it.
+    // Opens a line at the end of the lines already written to `bytes`, which
+    // must outlive the formatter and change only through it meanwhile.
     void startLine(QByteArray &bytes);
     // Appends one field, quoted when it holds a double quote (doubled), a
     // separator of any kind, a space or a line break, when it is the first
@@ -28,6 +30,9 @@ public:
     // held a lone surrogate, which has no UTF-8 form, removes the whole line
     // and answers false (see unencodableCharacter()).
     bool endLine();
+    // Cuts the array, which runs ahead while lines are written, to the end
+    // of the last line.
+    void finish();
     // The first lone surrogate of the line that endLine() refused.
     const QString &unencodableCharacter() const { return m_unencodableCharacter; }
 
