@@ -8,7 +8,9 @@
 // cache, no flush to the disk), and Save itself (a temporary file flushed
 // to the disk and renamed over the target), to a new file and over an
 // existing one; and last a memcpy of as many bytes, the floor. The resident
-// memory before and after shows that no copy of the table is built.
+// memory before and after shows that no copy of the table is built. The CPU
+// seconds of all threads against the wall-clock ones show the cores at work;
+// for one core run it under `taskset -c 0`.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "NullDevice.h"
@@ -23,36 +25,50 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
+// Process CPU seconds, every thread counted.
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 // Runs `work` `runs` times (`prepare` untimed before each) and prints the
-// median and best wall-clock seconds with the MB/s for `bytes`.
+// median and best wall-clock seconds with the MB/s for `megabytes`, and the
+// median CPU seconds of all threads.
 bool report(const char *label, double megabytes, int runs, const std::function<bool()> &work,
             const std::function<void()> &prepare = {})
 {
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     const auto [peakBefore, currentBefore] = BenchSupport::residentMemoryMB();
     for (int run = 0; run < runs; ++run) {
         if (prepare)
             prepare();
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = processCpuSeconds();
         if (!work()) {
             std::printf("%s: FAILED\n", label);
             return false;
         }
+        cpuTimes.push_back(processCpuSeconds() - cpuStart);
         times.push_back(timer.nsecsElapsed() / 1e9);
     }
     const auto [peakAfter, currentAfter] = BenchSupport::residentMemoryMB();
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     const double median = times[times.size() / 2];
-    std::printf("%-34s %7.1f MB  median %6.3f s = %6.0f MB/s  best %6.3f s = %6.0f MB/s   RSS %6.1f -> %6.1f MB "
-                "(peak %6.1f -> %6.1f)\n",
-                label, megabytes, median, megabytes / median, times.front(), megabytes / times.front(), currentBefore,
-                currentAfter, peakBefore, peakAfter);
+    std::printf("%-34s %6.1f MB  median %6.3f s = %5.0f MB/s  best %6.3f s = %5.0f MB/s  CPU %6.3f s  "
+                "RSS %6.1f -> %6.1f MB (peak %6.1f -> %6.1f)\n",
+                label, megabytes, median, megabytes / median, times.front(), megabytes / times.front(),
+                cpuTimes[cpuTimes.size() / 2], currentBefore, currentAfter, peakBefore, peakAfter);
     return true;
 }
 
@@ -94,10 +110,11 @@ int main(int argc, char **argv)
         const double megabytes = sizing.bytes / 1e6;
         std::printf("%s\n", name);
 
-        ok = report("  formatting (bytes dropped)", megabytes, runs, [&] {
+        const auto format = [&] {
             BenchSupport::NullDevice sink;
             return document->writeToDeviceWithExportPreset(sink, *document->exportPreset(), nullptr);
-        }) && ok;
+        };
+        ok = report("  formatting (bytes dropped)", megabytes, runs, format) && ok;
         const QString plainPath = folder.filePath("plain.csv");
         ok = report("  into a plain file, no flush", megabytes, runs, [&] {
             QFile file(plainPath);
