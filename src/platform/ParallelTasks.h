@@ -14,8 +14,7 @@ namespace ParallelTasks {
 
 // task(0) .. task(count - 1). The calling thread takes every task that no
 // pool thread has taken yet, so a pool that is busy (or a call from inside
-// the pool) only makes it slower, never stuck. task(0) always runs on the
-// calling thread, first: it may use what belongs to that thread.
+// the pool) only makes it slower, never stuck.
 template<typename Task>
 void run(int count, Task task)
 {

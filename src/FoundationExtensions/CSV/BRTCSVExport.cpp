@@ -3,12 +3,11 @@
 #include "StringEncodings.h"
 #include "TextEncoder.h"
 
-#include "ParallelTasks.h"
+#include "OrderedPipeline.h"
 
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -267,16 +266,6 @@ bool BRTCSVExport::writeToDevice(const QByteArray &bytes, Error *error)
     return false;
 }
 
-namespace {
-
-// Pieces of rows formatted on the pool: about a megabyte of bytes each, so
-// that the pieces in flight (two per core) take a few megabytes. The first
-// pieces are short; their bytes per row size the rest.
-constexpr qsizetype kPieceBytes = 1 << 20;
-constexpr qsizetype kFirstPieceRows = 1024;
-
-} // namespace
-
 struct BRTCSVExport::Utf8Piece
 {
     qsizetype begin = 0;
@@ -286,63 +275,56 @@ struct BRTCSVExport::Utf8Piece
     QByteArray bytes;
 };
 
-bool BRTCSVExport::writesUtf8InPieces(qsizetype rowCount) const
+bool BRTCSVExport::writesUtf8InPieces(qsizetype rowCount, qsizetype unitsPerRow) const
 {
-    return m_encoding == StringEncodings::UTF8 && m_lineEnds.empty() && rowCount > kFirstPieceRows;
+    return m_encoding == StringEncodings::UTF8 && m_lineEnds.empty() && rowCount > 1
+        && rowCount * unitsPerRow > m_pieceSize;
 }
 
-// The pieces of one batch are formatted on every core while the calling
-// thread writes the batch before, in order, and then helps formatting.
-// Two batches of buffers serve in turn; a failure in a piece shows when it
-// is written, so nothing after the failing row reaches the device.
-bool BRTCSVExport::writeUtf8Pieces(qsizetype rowCount, const Utf8PieceFormatter &format, Error *error)
+// Pieces are formatted on every core and written in order by the calling
+// thread, the only one that touches the device; two pieces per core are in
+// flight. A failure in a piece shows when it is written, so nothing after
+// the failing row reaches the device. The sampled size of a row sizes the
+// first pieces, the bytes per row written so far the later ones.
+bool BRTCSVExport::writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, const Utf8PieceFormatter &format,
+                                   Error *error)
 {
-    const int piecesPerBatch = std::max(1, QThread::idealThreadCount());
-    std::array<std::vector<Utf8Piece>, 2> batches;
-    for (std::vector<Utf8Piece> &batch : batches)
-        batch.resize(size_t(piecesPerBatch));
+    std::vector<Utf8Piece> pieces(size_t(2 * std::max(1, QThread::idealThreadCount())));
     const BRTCSVUtf8LineFormatter lineFormat(m_delimiterString, m_lineEndString, m_forceQuotes);
-    qsizetype rowsPerPiece = kFirstPieceRows;
+    const qsizetype pieceSize = m_pieceSize;
+    qsizetype rowsPerPiece = std::max<qsizetype>(1, pieceSize / std::max<qsizetype>(1, unitsPerRow));
     qsizetype next = 0;
-    qsizetype formattedRows = 0;
-    qsizetype formattedBytes = 0;
-    int formatting = 0;
-    int toWrite = 0;
-    while (next < rowCount || toWrite > 0) {
-        std::vector<Utf8Piece> &pieces = batches[size_t(formatting)];
-        int toFormat = 0;
-        for (; toFormat < piecesPerBatch && next < rowCount; ++toFormat) {
-            pieces[size_t(toFormat)].begin = next;
-            next = std::min(rowCount, next + rowsPerPiece);
-            pieces[size_t(toFormat)].end = next;
-        }
-        const std::vector<Utf8Piece> &written = batches[size_t(1 - formatting)];
-        bool writeSucceeded = true;
-        // Task 0 runs on the calling thread, the only one that touches the device.
-        ParallelTasks::run(1 + toFormat, [&](int task) {
-            if (task == 0) {
-                for (int i = 0; i < toWrite && writeSucceeded; ++i)
-                    writeSucceeded = writePiece(written[size_t(i)], error);
-                return;
-            }
-            Utf8Piece &piece = pieces[size_t(task - 1)];
-            piece.bytes.resize(0);
-            piece.bytes.reserve(kPieceBytes + kPieceBytes / 4);
-            BRTCSVUtf8LineFormatter line = lineFormat;
-            piece.failedRow = format(piece.begin, piece.end, line, piece.bytes);
-            line.finish();
-            piece.unencodableCharacter = line.unencodableCharacter();
-        });
-        if (!writeSucceeded)
+    qsizetype writtenRows = 0;
+    qsizetype writtenBytes = 0;
+    const auto prepare = [&](int slot) {
+        if (next == rowCount)
             return false;
-        for (int i = 0; i < toFormat; ++i) {
-            formattedRows += pieces[size_t(i)].end - pieces[size_t(i)].begin;
-            formattedBytes += pieces[size_t(i)].bytes.size();
-        }
-        rowsPerPiece = std::max<qsizetype>(1, kPieceBytes * formattedRows / std::max<qsizetype>(1, formattedBytes));
-        toWrite = toFormat;
-        formatting = 1 - formatting;
-    }
+        Utf8Piece &piece = pieces[size_t(slot)];
+        piece.begin = next;
+        next = std::min(rowCount, next + rowsPerPiece);
+        piece.end = next;
+        return true;
+    };
+    const auto make = [&pieces, &lineFormat, &format, pieceSize](int slot) {
+        Utf8Piece &piece = pieces[size_t(slot)];
+        piece.bytes.resize(0);
+        piece.bytes.reserve(pieceSize + pieceSize / 4);
+        BRTCSVUtf8LineFormatter line = lineFormat;
+        piece.failedRow = format(piece.begin, piece.end, line, piece.bytes);
+        line.finish();
+        piece.unencodableCharacter = line.unencodableCharacter();
+    };
+    const auto consume = [&](int slot) {
+        const Utf8Piece &piece = pieces[size_t(slot)];
+        if (!writePiece(piece, error))
+            return false;
+        writtenRows += piece.end - piece.begin;
+        writtenBytes += piece.bytes.size();
+        rowsPerPiece = std::max<qsizetype>(1, pieceSize * writtenRows / std::max<qsizetype>(1, writtenBytes));
+        return true;
+    };
+    if (!OrderedPipeline::run(int(pieces.size()), prepare, make, consume))
+        return false;
     m_rowIndex = rowCount;
     return true;
 }

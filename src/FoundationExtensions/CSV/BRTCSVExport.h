@@ -8,6 +8,7 @@
 #include "BRTCSVUtf8LineFormatter.h"
 #include "Error.h"
 #include "Foundation.h"
+#include "StringEncodings.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +68,12 @@ public:
     void setLineEndType(BRTCSVLineEndType type) { m_lineEndType = type; }
     bool forceQuotes() const { return m_forceQuotes; }
     void setForceQuotes(bool force) { m_forceQuotes = force; }
+    // About how many bytes of UTF-8 one thread formats at a time when a
+    // large write goes on every core; a few times the number of cores such
+    // pieces are in memory at once.
+    static constexpr qsizetype DefaultPieceSize = 1 << 20;
+    qsizetype pieceSize() const { return m_pieceSize; }
+    void setPieceSize(qsizetype bytes) { m_pieceSize = std::max<qsizetype>(1, bytes); }
 
     // The delimiter and line ending in use: "," and CR until writeRows()
     // sets them from the two types.
@@ -125,8 +133,12 @@ private:
     using Utf8PieceFormatter = std::function<qsizetype(qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line,
                                                        QByteArray &bytes)>;
     struct Utf8Piece;
-    bool writesUtf8InPieces(qsizetype rowCount) const;
-    bool writeUtf8Pieces(qsizetype rowCount, const Utf8PieceFormatter &format, Error *error);
+    // The UTF-8 characters and delimiters of a few rows spread over `rows`,
+    // per row: how many rows make a piece.
+    template <typename Rows>
+    static qsizetype sampledUnitsPerRow(const Rows &rows);
+    bool writesUtf8InPieces(qsizetype rowCount, qsizetype unitsPerRow) const;
+    bool writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, const Utf8PieceFormatter &format, Error *error);
     bool writePiece(const Utf8Piece &piece, Error *error);
     bool writeToDevice(const QByteArray &bytes, Error *error);
     bool beginRows(Error *error);
@@ -150,6 +162,7 @@ private:
     BRTCSVSeparatorType m_separatorType = 0;
     BRTCSVLineEndType m_lineEndType = 0;
     bool m_forceQuotes = false;
+    qsizetype m_pieceSize = DefaultPieceSize;
     QString m_delimiterString;
     QString m_lineEndString;
 
@@ -174,7 +187,8 @@ bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
     if (!beginRows(error))
         return false;
     if constexpr (BRTCSVIndexedRows<Rows>) {
-        if (writesUtf8InPieces(qsizetype(rows.size()))) {
+        const qsizetype unitsPerRow = m_encoding == StringEncodings::UTF8 ? sampledUnitsPerRow(rows) : 0;
+        if (writesUtf8InPieces(qsizetype(rows.size()), unitsPerRow)) {
             const auto format = [&rows](qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line, QByteArray &bytes) {
                 for (qsizetype i = begin; i < end; ++i) {
                     const auto &row = rows[i];
@@ -186,7 +200,7 @@ bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
                 }
                 return end;
             };
-            if (!writeUtf8Pieces(qsizetype(rows.size()), format, error)) {
+            if (!writeUtf8Pieces(qsizetype(rows.size()), unitsPerRow, format, error)) {
                 abortRows();
                 return false;
             }
@@ -200,6 +214,20 @@ bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
         }
     }
     return finishRows(error);
+}
+
+template <typename Rows>
+qsizetype BRTCSVExport::sampledUnitsPerRow(const Rows &rows)
+{
+    const qsizetype rowCount = qsizetype(rows.size());
+    const qsizetype samples = std::min<qsizetype>(rowCount, 16);
+    qsizetype units = 0;
+    for (qsizetype sample = 0; sample < samples; ++sample) {
+        const auto &row = rows[sample * rowCount / samples];
+        for (const auto &value : valuesOf(row))
+            units += QStringView(textOf(value)).size() + 1;
+    }
+    return samples > 0 ? std::max<qsizetype>(1, units / samples) : 1;
 }
 
 template <typename Row>

@@ -20,11 +20,12 @@ namespace {
 // Writes `rows` with the given settings and answers the bytes.
 QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator = BRTCSVSeparatorComma,
                    BRTCSVLineEndType lineEnd = BRTCSVLineEndLF, StringEncoding encoding = StringEncodings::UTF8,
-                   bool forceQuotes = false)
+                   bool forceQuotes = false, qsizetype pieceSize = BRTCSVExport::DefaultPieceSize)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     BRTCSVExport writer(&buffer);
+    writer.setPieceSize(pieceSize);
     writer.setSeparatorType(separator);
     writer.setLineEndType(lineEnd);
     writer.setEncoding(encoding);
@@ -40,6 +41,7 @@ class RecordingDevice : public QIODevice
 public:
     explicit RecordingDevice(bool failing = false) : m_failing(failing) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     int writes = 0;
+    int failingFromWrite = -1; // the 1-based write from which on all fail
     QByteArray bytes;
 
 protected:
@@ -47,7 +49,7 @@ protected:
     qint64 writeData(const char *data, qint64 length) override
     {
         ++writes;
-        if (m_failing) {
+        if (m_failing || (failingFromWrite > 0 && writes >= failingFromWrite)) {
             setErrorString(QStringLiteral("No space left on device"));
             return -1;
         }
@@ -255,8 +257,13 @@ TEST(BRTCSVExport, BuffersWritesToTheDevice)
     QList<QStringList> rows(20000, QStringList{"alpha", "beta", "gamma delta"});
     ASSERT_TRUE(writer.writeRows(rows));
     EXPECT_EQ(device.bytes.size(), 20000 * 26);
-    // A few large writes (the first pieces of a large write are short), not one per line.
-    EXPECT_LE(device.writes, 12);
+    EXPECT_LE(device.writes, device.bytes.size() / (64 * 1024) + 1);
+
+    // A large write goes in pieces, each written whole.
+    device.writes = 0;
+    writer.setPieceSize(64 * 1024);
+    ASSERT_TRUE(writer.writeRows(rows));
+    EXPECT_LE(device.writes, 2 * 20000 * 26 / (64 * 1024) + 1);
 }
 
 TEST(BRTCSVExport, SingleRowsContinueOneStream)
@@ -340,16 +347,17 @@ TEST(BRTCSVExport, RandomDocumentsMatchQuotingThenOneConversion)
 }
 
 // Large UTF-8 documents are formatted in pieces on every core: the pieces
-// join in order, to the same bytes.
+// join in order, to the same bytes, however small they are.
 TEST(BRTCSVExport, LargeUtf8DocumentsInPiecesMatchQuotingThenOneConversion)
 {
     std::mt19937 random(1701);
+    const qsizetype pieceSizes[] = {1, 700, 16 * 1024};
     for (int round = 0; round < 3; ++round) {
-        const QList<QStringList> rows = randomRows(random, 30000 + round);
+        const QList<QStringList> rows = randomRows(random, 20000 + round);
         const auto separator = BRTCSVSeparatorType(round);
         const auto lineEnd = BRTCSVLineEndType(2 - round);
         const bool forceQuotes = round == 1;
-        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes),
+        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, pieceSizes[round]),
                   quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes))
             << "round " << round;
     }
@@ -378,6 +386,7 @@ TEST(BRTCSVExport, LoneSurrogateFarIntoALargeUtf8DocumentStopsThere)
         RecordingDevice device;
         BRTCSVExport writer(&device);
         writer.setEncoding(StringEncodings::UTF8);
+        writer.setPieceSize(4096);
         Error error;
         EXPECT_FALSE(writer.writeRows(broken, &error));
         EXPECT_EQ(error.code(), BRTCSVExportUnencodableRowError);
@@ -387,4 +396,22 @@ TEST(BRTCSVExport, LoneSurrogateFarIntoALargeUtf8DocumentStopsThere)
         EXPECT_EQ(device.bytes, quotedThenConverted(rows.mid(0, failing), BRTCSVSeparatorComma, BRTCSVLineEndCRLF,
                                                     StringEncodings::UTF8, false));
     }
+}
+
+TEST(BRTCSVExport, LargeUtf8WriteStopsAtTheFirstFailedWrite)
+{
+    std::mt19937 random(4);
+    const QList<QStringList> rows = randomRows(random, 30000);
+    RecordingDevice device;
+    device.failingFromWrite = 5;
+    BRTCSVExport writer(&device);
+    writer.setEncoding(StringEncodings::UTF8);
+    writer.setPieceSize(2048);
+    Error error;
+    EXPECT_FALSE(writer.writeRows(rows, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportWriteError);
+    EXPECT_EQ(device.writes, 5);
+    EXPECT_TRUE(quotedThenConverted(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, StringEncodings::UTF8, false)
+                    .startsWith(device.bytes));
+    EXPECT_GT(device.bytes.size(), 4 * 1024);
 }
