@@ -5,7 +5,7 @@
 // Prints the median and best seconds and MB/s of each stage, so the time
 // the formatting takes shows apart from the file system's: the rows
 // formatted into a device that drops the bytes, into a plain file (the page
-// cache, no flush to the disk), and Save itself (a temporary file flushed
+// cache, no flush to the disk), the same flushed to the disk, and Save itself (a temporary file flushed
 // to the disk and renamed over the target), to a new file and over an
 // existing one; and last a memcpy of as many bytes, the floor. The resident
 // memory before and after shows that no copy of the table is built. The CPU
@@ -28,6 +28,8 @@
 #include <ctime>
 #include <functional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +67,7 @@ bool report(const char *label, double megabytes, int runs, const std::function<b
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
     const double median = times[times.size() / 2];
-    std::printf("%-34s %6.1f MB  median %6.3f s = %5.0f MB/s  best %6.3f s = %5.0f MB/s  CPU %6.3f s  "
+    std::printf("%-36s %6.1f MB  median %6.3f s = %5.0f MB/s  best %6.3f s = %5.0f MB/s  CPU %6.3f s  "
                 "RSS %6.1f -> %6.1f MB (peak %6.1f -> %6.1f)\n",
                 label, megabytes, median, megabytes / median, times.front(), megabytes / times.front(),
                 cpuTimes[cpuTimes.size() / 2], currentBefore, currentAfter, peakBefore, peakAfter);
@@ -120,6 +122,12 @@ int main(int argc, char **argv)
             QFile file(plainPath);
             return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 && document->writeToDeviceWithExportPreset(file, *document->exportPreset(), nullptr);
+        }, [&] { QFile::remove(plainPath); }) && ok;
+        ok = report("  into a plain file, flushed to disk", megabytes, runs, [&] {
+            QFile file(plainPath);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && document->writeToDeviceWithExportPreset(file, *document->exportPreset(), nullptr) && file.flush()
+                && ::fsync(file.handle()) == 0;
         }, [&] { QFile::remove(plainPath); }) && ok;
         QFile::remove(plainPath);
         ok = report("  Save to a new file", megabytes, runs, [&] { return save(*document, target); },
