@@ -5,12 +5,13 @@
 // Prints the median and best seconds and MB/s of each stage, so the time
 // the formatting takes shows apart from the file system's: the rows
 // formatted into a device that drops the bytes, into a plain file (the page
-// cache, no flush to the disk), the same flushed to the disk, and Save itself (a temporary file flushed
-// to the disk and renamed over the target), to a new file and over an
-// existing one; and last a memcpy of as many bytes, the floor. The resident
-// memory before and after shows that no copy of the table is built. The CPU
-// seconds of all threads against the wall-clock ones show the cores at work;
-// for one core run it under `taskset -c 0`.
+// cache, no flush to the disk), the same flushed to the disk, and Save
+// itself (a temporary file flushed to the disk and renamed over the
+// target), to a new file and over an existing one; and last a memcpy of as
+// many bytes, the floor. The resident memory before and after shows that no
+// copy of the table is built. The CPU seconds of all threads against the
+// wall-clock ones show the cores at work; for one core run it under
+// `taskset -c 0`.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "NullDevice.h"
