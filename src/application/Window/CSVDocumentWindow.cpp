@@ -9,6 +9,7 @@
 #include "CSVStatusLine.h"
 #include "CSVTableModel.h"
 #include "CSVTableView.h"
+#include "FocusedTextField.h"
 #include "MoveObjectsAtIndexes.h"
 #include "StringsTable.h"
 #include "Tag.h"
@@ -24,10 +25,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -300,52 +299,36 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
     m_undoMenuItems->setUndoManager(m_document->undoManager());
     menu->addSeparator();
 
+    using FocusedTextField::EditCommand;
     struct Item
     {
         const char *actionName;
         const char *titleKey;
         QKeySequence::StandardKey key;
+        EditCommand command;
+        void (CSVTableView::*onRows)();
     };
-    const Item items[] = {{"cut", "LSMenuCut", QKeySequence::Cut},
-                          {"copy", "LSMenuCopy", QKeySequence::Copy},
-                          {"paste", "LSMenuPaste", QKeySequence::Paste}};
+    const Item items[] = {{"cut", "LSMenuCut", QKeySequence::Cut, EditCommand::Cut, &CSVTableView::cut},
+                          {"copy", "LSMenuCopy", QKeySequence::Copy, EditCommand::Copy, &CSVTableView::copy},
+                          {"paste", "LSMenuPaste", QKeySequence::Paste, EditCommand::Paste, &CSVTableView::paste},
+                          {"selectAll", "LSMenuSelectAll", QKeySequence::SelectAll, EditCommand::SelectAll,
+                           &CSVTableView::selectAll}};
     for (const Item &item : items) {
         const QString actionName = QString::fromLatin1(item.actionName);
         QAction *action = menu->addAction(localizedString(QString::fromLatin1(item.titleKey)));
         action->setObjectName(actionName);
         action->setShortcut(item.key);
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, actionName] {
-            if (actionName == QLatin1String("cut"))
-                m_tableView->cut();
-            else if (actionName == QLatin1String("copy"))
-                m_tableView->copy();
-            else
-                m_tableView->paste();
+        // The text being typed when a text field has the focus (an open cell
+        // editor, the search field); only otherwise the rows.
+        connect(action, &QAction::triggered, this, [this, item] {
+            if (!FocusedTextField::perform(focusWidget(), item.command))
+                (m_tableView->*item.onRows)();
         });
+        m_textCommands.insert(actionName, item.command);
         m_commands.append({action, actionName, 0});
     }
-    QAction *selectAll = menu->addAction(localizedString(QStringLiteral("LSMenuSelectAll")));
-    selectAll->setObjectName(QStringLiteral("selectAll"));
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    connect(selectAll, &QAction::triggered, this, [this] { selectAllInFocus(); });
-    m_commands.append({selectAll, QStringLiteral("selectAll"), 0});
     menu->addSeparator();
-}
-
-// Select All belongs to the text being typed when a text field has the focus
-// (an open cell editor, the search field): only otherwise does it mean all rows.
-void CSVDocumentWindow::selectAllInFocus()
-{
-    QWidget *focus = focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(focus))
-        line->selectAll();
-    else if (auto *text = qobject_cast<QTextEdit *>(focus))
-        text->selectAll();
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
-        plain->selectAll();
-    else
-        m_tableView->selectAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -442,8 +425,17 @@ bool CSVDocumentWindow::isActionEnabled(const CSVValidationState &state, const Q
 {
     if (!m_document)
         return false;
-    if (actionName == QLatin1String("selectAll"))
-        return m_attachedWindow.isNull();
+    const auto textCommand = m_textCommands.constFind(actionName);
+    if (textCommand != m_textCommands.cend()) {
+        if (!m_attachedWindow.isNull())
+            return false;
+        // A focused text field decides by its own text; Select All of the
+        // rows is always possible.
+        if (const std::optional<bool> inField = FocusedTextField::canPerform(focusWidget(), *textCommand))
+            return *inField;
+        if (actionName == QLatin1String("selectAll"))
+            return true;
+    }
     if (!hasHandlerForAction(actionName) || !validateDocumentAction(state, actionName, tag))
         return false;
     const auto validator = m_validators.constFind(actionName);

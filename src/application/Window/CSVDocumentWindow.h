@@ -12,6 +12,7 @@
 #include "CSVDocumentDisplay.h"
 #include "CSVMenuValidation.h"
 #include "CSVTableColumnHeaderView.h"
+#include "FocusedTextField.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -165,7 +166,6 @@ private:
     void buildToolbar();
     void buildMenus();
     void buildEditMenu(QMenu *menu);
-    void selectAllInFocus();
     void applyColumnWidths();
     void userMovedSection(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void scheduleRefresh();
@@ -187,6 +187,8 @@ private:
     QList<Command> m_commands;
     QHash<QString, QHash<qint64, Handler>> m_handlers;
     QHash<QString, Validator> m_validators;
+    // The Edit items that act on a focused text field's text.
+    QHash<QString, FocusedTextField::EditCommand> m_textCommands;
 
     QPointer<QWidget> m_attachedWindow;
     std::function<void(const CSVTableColumnPointer &)> m_titleEditHandler;

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -60,6 +61,42 @@ struct EditedWindow
     }
 
     QAction *command(const QString &name) const { return window->findChild<QAction *>(name); }
+
+    // Opens the Edit menu and clicks the item `name` with the mouse, as a
+    // user does (its shortcut would go to a focused text field by itself).
+    // Whether the item was enabled while the menu was open.
+    bool chooseFromEditMenu(const QString &name) const
+    {
+        QMenu *edit = window->documentMenu(QStringLiteral("Edit"));
+        QAction *item = command(name);
+        if (!edit || !item)
+            return false;
+        edit->popup(window->mapToGlobal(QPoint(20, 20)));
+        const bool enabled = item->isEnabled();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item).center());
+        edit->close();
+        return enabled;
+    }
+
+    // Double-clicks the cell at row 1, column 0, which opens its editor.
+    QLineEdit *openCellEditorWithTheMouse() const
+    {
+        CSVTableView *table = window->tableView();
+        const QModelIndex cell = window->tableModel()->index(1, 0);
+        // A widget's double click is the press and release of a click, then
+        // the double-click event.
+        const QPoint centre = table->visualRect(cell).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        return qobject_cast<QLineEdit *>(table->indexWidget(cell));
+    }
+
+    QLineEdit *focusSearchField() const
+    {
+        QLineEdit *field = window->searchField();
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        return field;
+    }
 };
 
 TEST(OpenCellEditor, CountsAsAnEditAndIsWrittenBySave)
@@ -117,24 +154,10 @@ TEST(OpenCellEditor, SelectAllSelectsTheEditorsText)
     ASSERT_TRUE(fixture.document);
     fixture.window->activateWindow();
     CSVTableView *table = fixture.window->tableView();
-    const QModelIndex cell = fixture.window->tableModel()->index(1, 0);
-    // A widget's double click is the press and release of a click, then the
-    // double-click event.
-    const QPoint centre = table->visualRect(cell).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
-    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(cell));
-    ASSERT_TRUE(editor);
-    QMenu *edit = fixture.window->documentMenu(QStringLiteral("Edit"));
-    QAction *selectAll = fixture.command(QStringLiteral("selectAll"));
-    ASSERT_TRUE(edit && selectAll);
-
+    QLineEdit *editor = fixture.openCellEditorWithTheMouse();
     const std::function<void()> ways[] = {
         [&] { QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier); },
-        [&] {
-            edit->popup(fixture.window->mapToGlobal(QPoint(20, 20)));
-            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(selectAll).center());
-        },
+        [&] { EXPECT_TRUE(fixture.chooseFromEditMenu(QStringLiteral("selectAll"))); },
     };
     for (const auto &way : ways) {
         QTest::keyClick(editor, Qt::Key_End);
@@ -150,6 +173,99 @@ TEST(OpenCellEditor, SelectAllSelectsTheEditorsText)
     table->setFocus();
     QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(table->selectedRowIndexes().count(), 2);
+}
+
+// Cut, Copy and Paste chosen from the Edit menu with the mouse act on the
+// text of the focused text field, as their keys do: the rows, the document
+// and its undo history stay as they are.
+TEST(OpenCellEditor, EditMenuActsOnTheFocusedFieldsText)
+{
+    // Each case starts from "abcd" with "bc" selected and "XY" on the
+    // clipboard.
+    struct Case
+    {
+        const char *item;
+        const char *text;
+        const char *selectedText;
+        const char *clipboard;
+    };
+    const Case cases[] = {
+        {"cut", "ad", "", "bc"},
+        {"copy", "abcd", "bc", "bc"},
+        {"paste", "aXYd", "", "XY"},
+        {"selectAll", "abcd", "abcd", "XY"},
+    };
+    const std::function<QLineEdit *(const EditedWindow &)> fields[] = {
+        &EditedWindow::focusSearchField,
+        &EditedWindow::openCellEditorWithTheMouse,
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    for (const auto &focusField : fields) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.item);
+            EditedWindow fixture(QStringLiteral("editor-menu.csv"));
+            ASSERT_TRUE(fixture.document);
+            fixture.window->activateWindow();
+            QLineEdit *field = focusField(fixture);
+            ASSERT_TRUE(field);
+            SCOPED_TRACE(field == fixture.window->searchField() ? "search field" : "cell editor");
+            ASSERT_EQ(fixture.window->focusWidget(), field);
+            field->setText(QStringLiteral("abcd"));
+            field->setSelection(1, 2);
+            clipboard->setText(QStringLiteral("XY"));
+
+            EXPECT_TRUE(fixture.chooseFromEditMenu(QString::fromLatin1(c.item)));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
+            EXPECT_EQ(field->selectedText(), QString::fromLatin1(c.selectedText));
+            EXPECT_EQ(clipboard->text(), QString::fromLatin1(c.clipboard));
+            EXPECT_EQ(fixture.window->focusWidget(), field);
+            EXPECT_EQ(fixture.document->rowArrays().size(), 2);
+            EXPECT_EQ(fixture.document->rowArrays().at(1)->field(0), QStringLiteral("1"));
+            EXPECT_FALSE(fixture.document->undoManager()->canUndo());
+        }
+    }
+}
+
+// While a text field has the focus, its Cut and Copy items follow whether it
+// has selected text and Paste whether the clipboard holds text; with the
+// table focused, the items are about rows again, and Copy copies them.
+TEST(OpenCellEditor, EditItemsFollowTheFocus)
+{
+    EditedWindow fixture(QStringLiteral("editor-menu-items.csv"));
+    ASSERT_TRUE(fixture.document);
+    fixture.window->activateWindow();
+    QLineEdit *field = fixture.focusSearchField();
+    ASSERT_EQ(fixture.window->focusWidget(), field);
+    field->setText(QStringLiteral("abcd"));
+    field->deselect();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("XY"));
+    const auto enabled = [&](const char *item) {
+        fixture.window->updateActionStates();
+        return fixture.command(QString::fromLatin1(item))->isEnabled();
+    };
+    EXPECT_FALSE(enabled("cut"));
+    EXPECT_FALSE(enabled("copy"));
+    EXPECT_TRUE(enabled("paste"));
+    field->setSelection(0, 2);
+    EXPECT_TRUE(enabled("cut"));
+    EXPECT_TRUE(enabled("copy"));
+    clipboard->clear();
+    EXPECT_FALSE(enabled("paste"));
+    field->setReadOnly(true);
+    EXPECT_FALSE(enabled("cut"));
+    EXPECT_TRUE(enabled("copy"));
+    field->setReadOnly(false);
+    field->clear();
+
+    CSVTableView *table = fixture.window->tableView();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(fixture.window->tableModel()->index(1, 0)).center());
+    ASSERT_EQ(fixture.window->focusWidget(), table);
+    ASSERT_EQ(table->selectedRowIndexes().count(), 1);
+    EXPECT_TRUE(fixture.chooseFromEditMenu(QStringLiteral("copy")));
+    EXPECT_EQ(clipboard->text().trimmed(), QStringLiteral("1\t2"));
+    EXPECT_EQ(fixture.document->rowArrays().size(), 2);
 }
 
 } // namespace
