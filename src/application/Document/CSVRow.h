@@ -218,13 +218,14 @@ public:
     qsizetype fieldCount() const { return qsizetype(m_ends.size()); }
     // Exactly one field of length 0: what a blank line reads as.
     bool isBlankLine() const { return m_ends.size() == 1 && m_text.isEmpty(); }
-    // A new row of the collected fields, with room for `spareFields` more
-    // (adding a column then costs no allocation).
-    CSVRowPointer makeRow(qsizetype spareFields = 1);
+    // A new row of the collected fields, with room for `spareFields` more.
+    // None by default: the text room is exact, so storing a further field
+    // takes a new block anyway, and empty ones are only counted.
+    CSVRowPointer makeRow(qsizetype spareFields = 0);
     // A new row of `fields`, laid out as collecting them and calling
     // makeRow() would, but copied once, straight into the row (the
     // collected fields are neither used nor changed).
-    CSVRowPointer makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields = 1);
+    CSVRowPointer makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields = 0);
     // Lets go of the arena chunk being filled (after a read).
     void releaseArena() { m_arena.release(); }
     // With an arena, maps and faults in about `bytes` of rows ahead, on
