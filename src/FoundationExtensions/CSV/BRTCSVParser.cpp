@@ -876,9 +876,32 @@ Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
 Q_ALWAYS_INLINE char16_t *BRTCSVParser::fieldTextOfSize(qsizetype size)
 {
     m_fieldText.clear();
-    char16_t *out = m_fieldText.reserveAtEnd(size + 16);
+    char16_t *out = m_fieldText.reserveAtEnd(size + 32);
     m_fieldText.commit(size);
     return out;
+}
+
+// The finished field from `length` ASCII bytes, of `available` bytes at `s`.
+Q_ALWAYS_INLINE void BRTCSVParser::widenField(const uchar *s, qsizetype length, qsizetype available)
+{
+    char16_t *out = fieldTextOfSize(length);
+#if defined(__SSE2__)
+    // Whole blocks of sixteen when the bytes have room for them: the buffer
+    // has, and the units past the field do not count. Most fields take two
+    // blocks or fewer, written without a loop.
+    if (length <= 32 && available >= 32) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), _mm_unpacklo_epi8(high, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 24), _mm_unpackhi_epi8(high, zero));
+        return;
+    }
+#endif
+    Q_UNUSED(available);
+    widenAscii(s, length, out);
 }
 
 Q_ALWAYS_INLINE void BRTCSVParser::sendFieldText()
@@ -920,10 +943,37 @@ bool BRTCSVParser::plainFieldsFromBytes()
     const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
     const qsizetype size = m_bytes.size();
     bool advanced = false;
+    // An ASCII delimiter as a byte; otherwise a byte no scan stops at.
+    const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : 0x80;
     while (m_state == State::LineNotBegun || m_state == State::BetweenFields) {
         const qsizetype at = m_bytePos;
         if (m_state == State::LineNotBegun && s[at] == u'#')
             break;
+        if (s[at] != u'"' && !m_trimSpaces) {
+            // The commonest of all: ASCII without quotes up to the delimiter
+            // or a line end, the field as it stands.
+            const qsizetype j = nextSpecialByte(at);
+            const uchar stop = j < size ? s[j] : 0;
+            if (j > at && (stop == delimiter || stop == u'\n' || (stop == u'\r' && (j + 1 < size || m_inputFinal)))) {
+                advanced = true;
+                if (m_state == State::LineNotBegun) {
+                    beginCurrentLine();
+                    if (m_state == State::Cancelled)
+                        break;
+                }
+                const bool endsLine = stop != delimiter;
+                m_bytePos = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
+                m_previousIsLineBreak = endsLine;
+                widenField(s + at, j - at, size - at);
+                m_balancedQuotes = true;
+                m_balancedEscapes = true;
+                m_state = State::BetweenFields;
+                sendFieldText();
+                if (endsLine)
+                    finishCurrentLine();
+                continue;
+            }
+        }
         const bool quoted = s[at] == u'"';
         if (quoted && m_trimSpaces)
             break;
@@ -1005,22 +1055,7 @@ bool BRTCSVParser::plainFieldsFromBytes()
                 --e;
         }
         if (ascii && !hasPairs) {
-            const qsizetype length = e - b;
-            const qsizetype rounded = (length + 15) & ~qsizetype(15);
-            char16_t *out = fieldTextOfSize(length);
-#if defined(__SSE2__)
-            // Whole blocks of sixteen when the bytes have room for them: the
-            // buffer has, and the units past the field do not count.
-            if (b + rounded <= size) {
-                const __m128i zero = _mm_setzero_si128();
-                for (qsizetype i = 0; i < rounded; i += 16) {
-                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b + i));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
-                }
-            } else
-#endif
-                widenAscii(s + b, length, out);
+            widenField(s + b, e - b, size - b);
         } else {
             char16_t *out = fieldTextOfSize(e - b);
             qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);

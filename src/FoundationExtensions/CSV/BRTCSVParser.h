@@ -117,6 +117,7 @@ private:
     bool byteStep();
     bool plainFieldsFromBytes();
     char16_t *fieldTextOfSize(qsizetype size);
+    void widenField(const uchar *s, qsizetype length, qsizetype available);
     void sendFieldText();
     bool beginFieldFromBytes(const uchar *s, qsizetype size);
     bool stepInFieldFromBytes(const uchar *s, qsizetype size);

@@ -6,6 +6,7 @@
 #include <unicode/ucnv_err.h>
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -139,7 +140,8 @@ qsizetype StreamingTextDecoder::validPrefix(const char *bytes, qsizetype size, S
     status = Status::Decoded;
     while (i < size) {
 #if defined(__SSE2__)
-        // ASCII 64 bytes at a time, then 16.
+        // ASCII 64 bytes at a time; a block of 16 that is not all ASCII
+        // leads straight to its first non-ASCII byte.
         while (i + 64 <= size) {
             const auto *block = reinterpret_cast<const __m128i *>(s + i);
             const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
@@ -148,11 +150,16 @@ qsizetype StreamingTextDecoder::validPrefix(const char *bytes, qsizetype size, S
                 break;
             i += 64;
         }
-        while (i + 16 <= size
-               && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))) == 0)
-            i += 16;
-        if (i >= size)
+        if (i + 16 <= size) {
+            const unsigned high = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))));
+            if (high == 0) {
+                i += 16;
+                continue;
+            }
+            i += std::countr_zero(high);
+        } else if (i == size) {
             break;
+        }
 #endif
         if (s[i] < 0x80) {
             ++i;
