@@ -938,42 +938,80 @@ void BRTCSVParser::runByteLoop()
 // doubled quotes inside) and nothing else, each ended by the delimiter or an
 // LF or CR. A field is only taken once its end is found, so anything else
 // is left untouched to byteStep().
+// The commonest of all, field after field: ASCII without quotes up to the
+// delimiter or a line end, the field as it stands. The scan's state stays
+// in registers between the fields.
+bool BRTCSVParser::asciiFieldsFromBytes()
+{
+    if (m_trimSpaces)
+        return false;
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
+    const qsizetype size = m_bytes.size();
+    // An ASCII delimiter as a byte; otherwise one no scan stops at.
+    const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : 0x80;
+    qsizetype at = m_bytePos;
+    qsizetype block = m_maskBlock;
+    quint64 mask = m_mask;
+    bool advanced = false;
+    while (m_state == State::BetweenFields || m_state == State::LineNotBegun) {
+        const uchar first = s[at];
+        if (first == u'"' || (first == u'#' && m_state == State::LineNotBegun))
+            break;
+        qsizetype base = at & ~qsizetype(63);
+        if (base != block) {
+            if (base >= size)
+                break;
+            block = base;
+            mask = specialByteMask(base);
+        }
+        quint64 bits = mask & (~quint64(0) << (at - base));
+        while (!bits && base + 64 < size) {
+            base += 64;
+            block = base;
+            mask = specialByteMask(base);
+            bits = mask;
+        }
+        if (!bits)
+            break;
+        const qsizetype j = base + std::countr_zero(bits);
+        const uchar stop = s[j];
+        const bool endsLine = stop != delimiter;
+        if (j == at || (endsLine && stop != u'\n' && (stop != u'\r' || (j + 1 == size && !m_inputFinal))))
+            break;
+        advanced = true;
+        if (m_state == State::LineNotBegun) {
+            beginCurrentLine();
+            if (m_state == State::Cancelled)
+                break;
+        }
+        widenField(s + at, j - at, size - at);
+        at = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
+        m_previousIsLineBreak = endsLine;
+        m_balancedQuotes = true;
+        m_balancedEscapes = true;
+        m_state = State::BetweenFields;
+        sendFieldText();
+        if (endsLine)
+            finishCurrentLine();
+    }
+    m_bytePos = at;
+    m_maskBlock = block;
+    m_mask = mask;
+    return advanced;
+}
+
 bool BRTCSVParser::plainFieldsFromBytes()
 {
     const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
     const qsizetype size = m_bytes.size();
     bool advanced = false;
-    // An ASCII delimiter as a byte; otherwise a byte no scan stops at.
-    const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : 0x80;
-    while (m_state == State::LineNotBegun || m_state == State::BetweenFields) {
+    for (;;) {
+        advanced |= asciiFieldsFromBytes();
+        if (m_state != State::LineNotBegun && m_state != State::BetweenFields)
+            break;
         const qsizetype at = m_bytePos;
         if (m_state == State::LineNotBegun && s[at] == u'#')
             break;
-        if (s[at] != u'"' && !m_trimSpaces) {
-            // The commonest of all: ASCII without quotes up to the delimiter
-            // or a line end, the field as it stands.
-            const qsizetype j = nextSpecialByte(at);
-            const uchar stop = j < size ? s[j] : 0;
-            if (j > at && (stop == delimiter || stop == u'\n' || (stop == u'\r' && (j + 1 < size || m_inputFinal)))) {
-                advanced = true;
-                if (m_state == State::LineNotBegun) {
-                    beginCurrentLine();
-                    if (m_state == State::Cancelled)
-                        break;
-                }
-                const bool endsLine = stop != delimiter;
-                m_bytePos = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
-                m_previousIsLineBreak = endsLine;
-                widenField(s + at, j - at, size - at);
-                m_balancedQuotes = true;
-                m_balancedEscapes = true;
-                m_state = State::BetweenFields;
-                sendFieldText();
-                if (endsLine)
-                    finishCurrentLine();
-                continue;
-            }
-        }
         const bool quoted = s[at] == u'"';
         if (quoted && m_trimSpaces)
             break;

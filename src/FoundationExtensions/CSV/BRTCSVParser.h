@@ -116,6 +116,7 @@ private:
     void runByteLoop();
     bool byteStep();
     bool plainFieldsFromBytes();
+    bool asciiFieldsFromBytes();
     char16_t *fieldTextOfSize(qsizetype size);
     void widenField(const uchar *s, qsizetype length, qsizetype available);
     void sendFieldText();
