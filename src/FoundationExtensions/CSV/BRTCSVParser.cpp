@@ -938,6 +938,29 @@ void BRTCSVParser::runByteLoop()
 // doubled quotes inside) and nothing else, each ended by the delimiter or an
 // LF or CR. A field is only taken once its end is found, so anything else
 // is left untouched to byteStep().
+// Before a field read in one go: its line begins when none is; false when
+// the delegate cancelled there.
+Q_ALWAYS_INLINE bool BRTCSVParser::beginLineForField()
+{
+    if (m_state != State::LineNotBegun)
+        return true;
+    beginCurrentLine();
+    return m_state != State::Cancelled;
+}
+
+// A field read in one go, its text in m_fieldText, goes out as the literal
+// rule sends it, and with it the line that its line break ends.
+Q_ALWAYS_INLINE void BRTCSVParser::sendWholeField(bool endsLine)
+{
+    m_fieldHasQuotePair = false;
+    m_balancedQuotes = true;
+    m_balancedEscapes = true;
+    m_state = State::BetweenFields;
+    sendFieldText();
+    if (endsLine)
+        finishCurrentLine();
+}
+
 // The commonest of all, field after field: ASCII without quotes up to the
 // delimiter or a line end, the field as it stands. The scan's state stays
 // in registers between the fields.
@@ -979,20 +1002,12 @@ bool BRTCSVParser::asciiFieldsFromBytes()
         if (j == at || (endsLine && stop != u'\n' && (stop != u'\r' || (j + 1 == size && !m_inputFinal))))
             break;
         advanced = true;
-        if (m_state == State::LineNotBegun) {
-            beginCurrentLine();
-            if (m_state == State::Cancelled)
-                break;
-        }
+        if (!beginLineForField())
+            break;
         widenField(s + at, j - at, size - at);
         at = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
         m_previousIsLineBreak = endsLine;
-        m_balancedQuotes = true;
-        m_balancedEscapes = true;
-        m_state = State::BetweenFields;
-        sendFieldText();
-        if (endsLine)
-            finishCurrentLine();
+        sendWholeField(endsLine);
     }
     m_bytePos = at;
     m_maskBlock = block;
@@ -1077,11 +1092,8 @@ bool BRTCSVParser::plainFieldsFromBytes()
         if (!ascii && m_trimSpaces)
             break;
         advanced = true;
-        if (m_state == State::LineNotBegun) {
-            beginCurrentLine();
-            if (m_state == State::Cancelled)
-                break;
-        }
+        if (!beginLineForField())
+            break;
         m_bytePos = next;
         m_previousIsLineBreak = !isDelimiter;
         qsizetype b = quoted ? at + 1 : at;
@@ -1109,13 +1121,7 @@ bool BRTCSVParser::plainFieldsFromBytes()
             }
             m_fieldText.truncate(count);
         }
-        m_fieldHasQuotePair = false;
-        m_balancedQuotes = true;
-        m_balancedEscapes = true;
-        m_state = State::BetweenFields;
-        sendFieldText();
-        if (!isDelimiter)
-            finishCurrentLine();
+        sendWholeField(!isDelimiter);
     }
     return advanced;
 }

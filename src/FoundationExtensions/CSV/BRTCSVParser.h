@@ -117,6 +117,8 @@ private:
     bool byteStep();
     bool plainFieldsFromBytes();
     bool asciiFieldsFromBytes();
+    bool beginLineForField();
+    void sendWholeField(bool endsLine);
     char16_t *fieldTextOfSize(qsizetype size);
     void widenField(const uchar *s, qsizetype length, qsizetype available);
     void sendFieldText();
