@@ -961,10 +961,29 @@ Q_ALWAYS_INLINE void BRTCSVParser::sendWholeField(bool endsLine)
         finishCurrentLine();
 }
 
-// The commonest of all, field after field: ASCII without quotes up to the
-// delimiter or a line end, the field as it stands. The scan's state stays
-// in registers between the fields.
-bool BRTCSVParser::asciiFieldsFromBytes()
+// From the non-ASCII character at `at` on, the first special byte that is
+// ASCII, or the end of the bytes when a character ends the byte run first.
+// Off the path of plain ASCII fields; the scan's state goes through
+// m_maskBlock and m_mask.
+Q_NEVER_INLINE qsizetype BRTCSVParser::skipNonAsciiRun(qsizetype at)
+{
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
+    const qsizetype size = m_bytes.size();
+    qsizetype j = at;
+    while (j < size && s[j] >= 0x80) {
+        int length = 0;
+        if (endsByteRun(decodeUtf8At(s, j, length)))
+            return size;
+        j = nextSpecialByte(j + length);
+    }
+    return j;
+}
+
+// The commonest of all, field after field: text without quotes or
+// backslashes up to the delimiter or a line end, the field as it stands, and
+// the empty field between two delimiters or before a line end. The scan's
+// state stays in registers between the fields.
+bool BRTCSVParser::unquotedFieldsFromBytes()
 {
     if (m_trimSpaces)
         return false;
@@ -996,15 +1015,35 @@ bool BRTCSVParser::asciiFieldsFromBytes()
         }
         if (!bits)
             break;
-        const qsizetype j = base + std::countr_zero(bits);
+        qsizetype j = base + std::countr_zero(bits);
+        const bool ascii = s[j] < 0x80;
+        if (!ascii) {
+            m_maskBlock = block;
+            m_mask = mask;
+            j = skipNonAsciiRun(j);
+            block = m_maskBlock;
+            mask = m_mask;
+            if (j >= size)
+                break;
+        }
         const uchar stop = s[j];
         const bool endsLine = stop != delimiter;
-        if (j == at || (endsLine && stop != u'\n' && (stop != u'\r' || (j + 1 == size && !m_inputFinal))))
+        if (endsLine && stop != u'\n' && (stop != u'\r' || (j + 1 == size && !m_inputFinal)))
+            break;
+        // A line break right after another one, or one that begins a line,
+        // is no empty field.
+        if (j == at && endsLine && (m_state != State::BetweenFields || m_previousIsLineBreak))
             break;
         advanced = true;
         if (!beginLineForField())
             break;
-        widenField(s + at, j - at, size - at);
+        if (ascii) {
+            widenField(s + at, j - at, size - at);
+        } else {
+            char16_t *out = fieldTextOfSize(j - at);
+            m_fieldText.truncate(
+                StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), j - at, out));
+        }
         at = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
         m_previousIsLineBreak = endsLine;
         sendWholeField(endsLine);
@@ -1021,7 +1060,7 @@ bool BRTCSVParser::plainFieldsFromBytes()
     const qsizetype size = m_bytes.size();
     bool advanced = false;
     for (;;) {
-        advanced |= asciiFieldsFromBytes();
+        advanced |= unquotedFieldsFromBytes();
         if (m_state != State::LineNotBegun && m_state != State::BetweenFields)
             break;
         const qsizetype at = m_bytePos;

@@ -116,7 +116,8 @@ private:
     void runByteLoop();
     bool byteStep();
     bool plainFieldsFromBytes();
-    bool asciiFieldsFromBytes();
+    bool unquotedFieldsFromBytes();
+    qsizetype skipNonAsciiRun(qsizetype at);
     bool beginLineForField();
     void sendWholeField(bool endsLine);
     char16_t *fieldTextOfSize(qsizetype size);
