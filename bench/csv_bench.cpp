@@ -6,6 +6,7 @@
 // Prints MB/s and the process's peak resident memory after each stage. The
 // counting delegate takes each field as a view, as the document does.
 #include "BenchSupport.h"
+#include "NullDevice.h"
 #include "BRTCSVExport.h"
 #include "BRTCSVParser.h"
 #include "StringEncodings.h"
@@ -61,22 +62,6 @@ public:
     void parserDidFailWithError(BRTCSVParser *, const Error &) override {}
 };
 
-// Counts what it is given and keeps nothing.
-class NullDevice : public QIODevice
-{
-public:
-    NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    qint64 bytes = 0;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 length) override
-    {
-        bytes += length;
-        return length;
-    }
-};
-
 bool measureWriter(const QString &path, const QString &outputPath)
 {
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
@@ -88,7 +73,7 @@ bool measureWriter(const QString &path, const QString &outputPath)
 
     // First into a device that drops the bytes: the writer's own speed.
     {
-        NullDevice sink;
+        BenchSupport::NullDevice sink;
         BRTCSVExport writer(&sink);
         writer.setEncoding(StringEncodings::UTF8);
         writer.setLineEndType(BRTCSVLineEndLF);

@@ -4,7 +4,8 @@
 // edited in every row, and replacing the whole row list. Run by hand on a
 // release build:
 //   ./build/bench/csv_document_bench [rows [file [open]]]   ("open": stop after opening)
-// Prints seconds per stage and the process's peak resident memory.
+// Prints seconds per stage and the process's peak resident memory (MB are
+// MiB), and after the open where that memory went.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
         return 1;
     std::printf("file: %.1f MB; 3x the file is %.1f MB\n", bytes / 1e6, 3 * bytes / 1048576.0);
 
+    const double residentBefore = BenchSupport::residentMemoryMB().second;
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
@@ -49,6 +51,16 @@ int main(int argc, char **argv)
     std::printf("rows: %lld, columns: %lld\n", (long long)document->rowArrays().size(),
                 (long long)document->numberOfColumns());
     report("open", timer);
+    // Where the memory went: what the process held before, the rows and
+    // the row list; the peak over the file is what the open is held to.
+    qint64 rowBytes = 0;
+    for (const CSVRowPointer &row : document->rowArrays())
+        rowBytes += row->allocatedBytes();
+    const qsizetype rows = std::max<qsizetype>(1, document->rowArrays().size());
+    std::printf("  before open %.1f MB, rows %.1f MB (%.1f bytes a row), row list %.1f MB; peak %.2f x the file\n",
+                residentBefore, rowBytes / 1048576.0, double(rowBytes) / rows,
+                document->rowArrays().capacity() * sizeof(CSVRowPointer) / 1048576.0,
+                BenchSupport::residentMemoryMB().first * 1048576.0 / bytes);
     if (argc > 3 && QByteArray(argv[3]) == "open")
         return 0;
 

@@ -12,11 +12,15 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,35 @@ std::set<int> &untitledNumbersInUse()
     static std::set<int> numbers;
     return numbers;
 }
+
+// Replacing a large file frees its blocks in the rename that replaces it, a
+// good part of saving a big document. A handle held on the old file over the
+// rename leaves that work to the handle's closing, which a pool thread does.
+class ReplacedFileHandle
+{
+public:
+    explicit ReplacedFileHandle(const QString &path)
+        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~ReplacedFileHandle()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    ReplacedFileHandle(const ReplacedFileHandle &) = delete;
+    ReplacedFileHandle &operator=(const ReplacedFileHandle &) = delete;
+
+    void closeInBackground()
+    {
+        if (m_descriptor >= 0)
+            QThreadPool::globalInstance()->start([descriptor = m_descriptor] { ::close(descriptor); });
+        m_descriptor = -1;
+    }
+
+private:
+    int m_descriptor;
+};
 
 bool isSameFile(const QString &a, const QString &b)
 {
@@ -359,10 +392,12 @@ bool Document::writeSafely(const QString &path, const QString &type, Error *erro
         reportError(error, writeError);
         return false;
     }
+    ReplacedFileHandle replaced(path);
     if (file.error() != QFileDevice::NoError || !file.commit()) {
         reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
         return false;
     }
+    replaced.closeInBackground();
     return true;
 }
 

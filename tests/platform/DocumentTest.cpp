@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -241,6 +242,28 @@ TEST_F(DocumentSaving, SaveAsAttachesTheNewFileAndSaveACopyDoesNot)
     EXPECT_EQ(TestSupport::fileContents(path("orig.csv")), "orig");
     EXPECT_EQ(document->fileModificationDate(), QFileInfo(path("renamed.csv")).lastModified());
     document->removeWindow(&window);
+}
+
+// The replaced file is let go on a pool thread: every save over a file and
+// every failed one still leaves no handle open once the pool is idle.
+TEST_F(DocumentSaving, SavingOverAFileLeavesNoHandleOpen)
+{
+    const auto openHandles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(); };
+    auto document = openDocument("over.csv", "first");
+    QThreadPool::globalInstance()->waitForDone();
+    const qsizetype before = openHandles();
+    for (int save = 0; save < 5; ++save) {
+        document->setText(QStringLiteral("version %1").arg(save));
+        endTurn();
+        Error error;
+        ASSERT_TRUE(document->saveToPath(document->filePath(), "CSVDoc", &error));
+        document->failWriteHalfway = true;
+        EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
+        document->failWriteHalfway = false;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(openHandles(), before);
+    EXPECT_EQ(TestSupport::fileContents(path("over.csv")), "version 4");
 }
 
 TEST_F(DocumentSaving, AFailedWriteKeepsTheFileAndTheEditedState)

@@ -1,6 +1,6 @@
+#include "BusyThreadPool.h"
 #include "ParallelTasks.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -13,20 +13,11 @@
 TEST(ParallelTasks, RunsEveryTaskOnceEvenWhenThePoolIsBusy)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore release;
-    QSemaphore started;
-    const int busy = pool->maxThreadCount();
-    for (int i = 0; i < busy; ++i) {
-        pool->start([&] {
-            started.release();
-            release.acquire();
-        });
-    }
-    started.acquire(busy);
     std::vector<std::atomic<int>> runs(16);
-    ParallelTasks::run(16, [&](int i) { ++runs[size_t(i)]; });
-    release.release(busy);
-    pool->waitForDone();
+    {
+        TestSupport::BusyThreadPool busy;
+        ParallelTasks::run(16, [&](int i) { ++runs[size_t(i)]; });
+    }
     for (const std::atomic<int> &count : runs)
         EXPECT_EQ(count.load(), 1);
 

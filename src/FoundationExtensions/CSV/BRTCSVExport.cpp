@@ -1,17 +1,13 @@
 #include "BRTCSVExport.h"
 
-#include "BRTCSVAdditions.h"
 #include "StringEncodings.h"
 #include "TextEncoder.h"
 
+#include "OrderedPipeline.h"
+
+#include <QThread>
+
 #include <algorithm>
-#include <array>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-using namespace BRTCSVAdditions;
 
 namespace {
 
@@ -19,18 +15,6 @@ namespace {
 // the device: neither the converter nor the device is called per line.
 constexpr qsizetype kEncodeThreshold = 32 * 1024;
 constexpr qsizetype kFlushThreshold = 64 * 1024;
-
-// ASCII characters that force quoting: the three separators whatever the
-// delimiter in use, the space, and the ASCII line breaks (a lone CR, VT or
-// FF would end the line early on reading).
-constexpr std::array<bool, 128> kQuotingTriggers = [] {
-    std::array<bool, 128> triggers{};
-    for (char16_t c = 0; c < 128; ++c)
-        triggers[c] = isLineBreak_csv(c);
-    for (char c : {',', ';', '\t', ' '})
-        triggers[static_cast<unsigned char>(c)] = true;
-    return triggers;
-}();
 
 QString encodingName(StringEncoding encoding)
 {
@@ -71,7 +55,7 @@ BRTCSVExport::Quoting BRTCSVExport::quotingOf(QStringView text, bool firstFieldO
         const char16_t unit = c.unicode();
         if (unit == u'"')
             return Quoting::EncloseAndDouble;
-        if (unit < 128 ? kQuotingTriggers[unit] : isLineBreak_csv(unit))
+        if (BRTCSVUtf8LineFormatter::forcesQuotes(unit))
             quote = true;
     }
     return quote ? Quoting::Enclose : Quoting::None;
@@ -101,115 +85,6 @@ void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstField
         out += text;
         break;
     }
-}
-
-namespace {
-
-// Writes `units` as UTF-8 at `out`, doubling each double quote when asked;
-// notes in `trigger` whether a character that forces quoting went by and in
-// `quote` whether a double quote did. Answers the end of what was written,
-// or null at a lone surrogate, which has no UTF-8 form.
-template<bool DoubleQuotes>
-uchar *writeUtf8(const char16_t *units, qsizetype size, uchar *out, bool &trigger, bool &quote)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight units at a time while they are ASCII that changes nothing: at
-    // least U+0020 ("!" and on but the quote, the comma and the semicolon).
-    const __m128i space = _mm_set1_epi16(0x20);
-    const __m128i limit = _mm_set1_epi16(0x7F);
-    const __m128i quoteUnit = _mm_set1_epi16(u'"');
-    const __m128i comma = _mm_set1_epi16(u',');
-    const __m128i semicolon = _mm_set1_epi16(u';');
-    while (i + 8 <= size) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(chunk, limit), _mm_cmplt_epi16(chunk, space));
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, space), _mm_cmpeq_epi16(chunk, quoteUnit)),
-                                             _mm_or_si128(_mm_cmpeq_epi16(chunk, comma), _mm_cmpeq_epi16(chunk, semicolon)));
-        if (_mm_movemask_epi8(_mm_or_si128(outside, special)) != 0)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(chunk, chunk));
-        out += 8;
-        i += 8;
-    }
-#endif
-    for (; i < size; ++i) {
-        const char16_t unit = units[i];
-        if (unit < 0x80) {
-            *out++ = uchar(unit);
-            if (unit == u'"') {
-                quote = true;
-                if constexpr (DoubleQuotes)
-                    *out++ = '"';
-            }
-            trigger |= kQuotingTriggers[unit];
-        } else if (unit < 0x800) {
-            *out++ = uchar(0xC0 | (unit >> 6));
-            *out++ = uchar(0x80 | (unit & 0x3F));
-            trigger |= unit == 0x85;
-        } else if (!QChar::isSurrogate(unit)) {
-            *out++ = uchar(0xE0 | (unit >> 12));
-            *out++ = uchar(0x80 | ((unit >> 6) & 0x3F));
-            *out++ = uchar(0x80 | (unit & 0x3F));
-            trigger |= unit == 0x2028 || unit == 0x2029;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
-            const char32_t codePoint = QChar::surrogateToUcs4(unit, units[++i]);
-            *out++ = uchar(0xF0 | (codePoint >> 18));
-            *out++ = uchar(0x80 | ((codePoint >> 12) & 0x3F));
-            *out++ = uchar(0x80 | ((codePoint >> 6) & 0x3F));
-            *out++ = uchar(0x80 | (codePoint & 0x3F));
-        } else {
-            return nullptr;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-// The field quoted and converted in one pass straight into m_output: it is
-// written as it stands, and written again quoted in the rarer case that it
-// turns out to need quotes. m_output is grown ahead and cut to size per line.
-void BRTCSVExport::appendFieldAsUtf8(QStringView text)
-{
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.data());
-    const qsizetype size = text.size();
-    // Three bytes per unit at most (a doubled quote takes two, a surrogate
-    // pair four), the delimiter and two enclosing quotes.
-    const qsizetype room = 3 * size + 3;
-    if (m_output.size() < m_utf8End + room)
-        m_output.resize(std::max(m_utf8End + room, 2 * m_output.size()));
-    auto *const start = reinterpret_cast<uchar *>(m_output.data()) + m_utf8End;
-    uchar *out = start;
-    const bool first = m_fieldCount == 0;
-    if (!first)
-        *out++ = uchar(m_delimiterString.at(0).unicode());
-    uchar *const fieldStart = out;
-    // A leading "#" would turn the line into a comment on reading.
-    bool trigger = m_forceQuotes || (first && size > 0 && units[0] == u'#');
-    bool quote = false;
-    uchar *end = writeUtf8<false>(units, size, out, trigger, quote);
-    if (end && (trigger || quote)) {
-        out = fieldStart;
-        *out++ = '"';
-        end = quote ? writeUtf8<true>(units, size, out, trigger, quote) : writeUtf8<false>(units, size, out, trigger, quote);
-        *end++ = '"';
-    }
-    if (!end) {
-        // No UTF-8 form: the line fails as it would in the converter.
-        if (m_unencodedCharacter.isNull()) {
-            const auto lone = std::find_if(units, units + size, [&](const char16_t &unit) {
-                const qsizetype i = &unit - units;
-                return QChar::isLowSurrogate(unit) ? i == 0 || !QChar::isHighSurrogate(units[i - 1])
-                                                   : QChar::isHighSurrogate(unit)
-                           && (i + 1 == size || !QChar::isLowSurrogate(units[i + 1]));
-            });
-            m_unencodedCharacter = QString(QChar(*lone));
-        }
-        end = fieldStart;
-    }
-    m_utf8End += end - start;
-    ++m_fieldCount;
 }
 
 QByteArray BRTCSVExport::encodeString(const QString &string, Error *error) const
@@ -304,14 +179,17 @@ void BRTCSVExport::startLine()
         m_firstPendingRow = m_rowIndex;
     m_fieldCount = 0;
     m_lineInUtf8 = m_encoding == StringEncodings::UTF8 && m_lineEnds.empty();
-    m_unencodedCharacter = QString();
-    m_utf8LineStart = m_utf8End = m_output.size();
+    if (m_lineInUtf8) {
+        m_utf8LineStart = m_output.size();
+        m_utf8Line.emplace(m_delimiterString, m_lineEndString, m_forceQuotes);
+        m_utf8Line->startLine(m_output);
+    }
 }
 
 void BRTCSVExport::appendField(QStringView text)
 {
     if (m_lineInUtf8) {
-        appendFieldAsUtf8(text);
+        m_utf8Line->appendField(text);
         return;
     }
     if (m_fieldCount > 0)
@@ -324,15 +202,15 @@ bool BRTCSVExport::endLine(Error *error)
 {
     ++m_rowIndex;
     if (m_lineInUtf8) {
-        if (!m_unencodedCharacter.isNull() || (!m_inWriteRows && !openStream(error))) {
-            if (!m_unencodedCharacter.isNull())
-                reportError(error, unencodableError(m_unencodedCharacter, m_rowIndex - 1));
+        if (!m_utf8Line->endLine()) {
+            reportError(error, unencodableError(m_utf8Line->unencodableCharacter(), m_rowIndex - 1));
+            return false;
+        }
+        m_utf8Line->finish();
+        if (!m_inWriteRows && !openStream(error)) {
             m_output.truncate(m_utf8LineStart);
             return false;
         }
-        m_output.truncate(m_utf8End);
-        for (QChar c : m_lineEndString)
-            m_output += char(c.unicode());
         if (!m_inWriteRows || m_output.size() >= kFlushThreshold)
             return flushOutput(error);
         return true;
@@ -368,20 +246,97 @@ bool BRTCSVExport::encodePendingLines(Error *error)
 
 bool BRTCSVExport::flushOutput(Error *error)
 {
-    if (m_output.isEmpty())
-        return true;
-    const qint64 written = m_filehandle ? m_filehandle->write(m_output) : -1;
-    if (written != m_output.size()) {
-        const QString reason = m_filehandle ? m_filehandle->errorString() : QString();
-        reportError(error, makeError(BRTCSVExportWriteError,
-                                     reason.isEmpty() ? QStringLiteral("The file could not be written.")
-                                                      : QStringLiteral("The file could not be written: %1").arg(reason),
-                                     m_encoding));
-        m_output.resize(0);
-        return false;
-    }
+    const bool written = writeToDevice(m_output, error);
     m_output.resize(0);
+    return written;
+}
+
+bool BRTCSVExport::writeToDevice(const QByteArray &bytes, Error *error)
+{
+    if (bytes.isEmpty())
+        return true;
+    const qint64 written = m_filehandle ? m_filehandle->write(bytes) : -1;
+    if (written == bytes.size())
+        return true;
+    const QString reason = m_filehandle ? m_filehandle->errorString() : QString();
+    reportError(error, makeError(BRTCSVExportWriteError,
+                                 reason.isEmpty() ? QStringLiteral("The file could not be written.")
+                                                  : QStringLiteral("The file could not be written: %1").arg(reason),
+                                 m_encoding));
+    return false;
+}
+
+struct BRTCSVExport::Utf8Piece
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype failedRow = 0; // end when every row has a UTF-8 form
+    QString unencodableCharacter;
+    QByteArray bytes;
+};
+
+bool BRTCSVExport::writesUtf8InPieces(qsizetype rowCount, qsizetype unitsPerRow) const
+{
+    return m_encoding == StringEncodings::UTF8 && m_lineEnds.empty() && rowCount > 1
+        && rowCount * unitsPerRow > m_pieceSize;
+}
+
+// Pieces are formatted on every core and written in order by the calling
+// thread, the only one that touches the device; two pieces per core are in
+// flight. A failure in a piece shows when it is written, so nothing after
+// the failing row reaches the device. The sampled size of a row sizes the
+// first pieces, the bytes per row written so far the later ones.
+bool BRTCSVExport::writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, const Utf8PieceFormatter &format,
+                                   Error *error)
+{
+    std::vector<Utf8Piece> pieces(size_t(2 * std::max(1, QThread::idealThreadCount())));
+    const BRTCSVUtf8LineFormatter lineFormat(m_delimiterString, m_lineEndString, m_forceQuotes);
+    const qsizetype pieceSize = m_pieceSize;
+    qsizetype rowsPerPiece = std::max<qsizetype>(1, pieceSize / std::max<qsizetype>(1, unitsPerRow));
+    qsizetype next = 0;
+    qsizetype writtenRows = 0;
+    qsizetype writtenBytes = 0;
+    const auto prepare = [&](int slot) {
+        if (next == rowCount)
+            return false;
+        Utf8Piece &piece = pieces[size_t(slot)];
+        piece.begin = next;
+        next = std::min(rowCount, next + rowsPerPiece);
+        piece.end = next;
+        return true;
+    };
+    const auto make = [&pieces, &lineFormat, &format, pieceSize](int slot) {
+        Utf8Piece &piece = pieces[size_t(slot)];
+        piece.bytes.resize(0);
+        piece.bytes.reserve(pieceSize + pieceSize / 4);
+        BRTCSVUtf8LineFormatter line = lineFormat;
+        piece.failedRow = format(piece.begin, piece.end, line, piece.bytes);
+        line.finish();
+        piece.unencodableCharacter = line.unencodableCharacter();
+    };
+    const auto consume = [&](int slot) {
+        const Utf8Piece &piece = pieces[size_t(slot)];
+        if (!writePiece(piece, error))
+            return false;
+        writtenRows += piece.end - piece.begin;
+        writtenBytes += piece.bytes.size();
+        rowsPerPiece = std::max<qsizetype>(1, pieceSize * writtenRows / std::max<qsizetype>(1, writtenBytes));
+        return true;
+    };
+    if (!OrderedPipeline::run(int(pieces.size()), prepare, make, consume))
+        return false;
+    m_rowIndex = rowCount;
     return true;
+}
+
+bool BRTCSVExport::writePiece(const Utf8Piece &piece, Error *error)
+{
+    if (!writeToDevice(piece.bytes, error))
+        return false;
+    if (piece.failedRow == piece.end)
+        return true;
+    reportError(error, unencodableError(piece.unencodableCharacter, piece.failedRow));
+    return false;
 }
 
 Error BRTCSVExport::unencodableError(const QString &character, qint64 rowIndex) const

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "BRTCSVTypes.h"
+#include "BRTCSVUtf8LineFormatter.h"
 #include "Error.h"
 #include "Foundation.h"
+#include "StringEncodings.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -16,12 +18,23 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ranges>
 #include <type_traits>
 #include <vector>
 
 class TextEncoder;
+
+// Rows that answer their count and each row by index: in UTF-8 they are
+// formatted in pieces on every core.
+template <typename Rows>
+concept BRTCSVIndexedRows = requires(const Rows &rows, qsizetype i) {
+    qsizetype(rows.size());
+    rows[i];
+};
 
 // Errors of the writer: domain "net.brightmoor.net" with these codes. The
 // description is a complete English sentence; the user info carries the
@@ -55,6 +68,12 @@ public:
     void setLineEndType(BRTCSVLineEndType type) { m_lineEndType = type; }
     bool forceQuotes() const { return m_forceQuotes; }
     void setForceQuotes(bool force) { m_forceQuotes = force; }
+    // About how many bytes of UTF-8 one thread formats at a time when a
+    // large write goes on every core; a few times the number of cores such
+    // pieces are in memory at once.
+    static constexpr qsizetype DefaultPieceSize = 1 << 20;
+    qsizetype pieceSize() const { return m_pieceSize; }
+    void setPieceSize(qsizetype bytes) { m_pieceSize = std::max<qsizetype>(1, bytes); }
 
     // The delimiter and line ending in use: "," and CR until writeRows()
     // sets them from the two types.
@@ -66,7 +85,9 @@ public:
     // false with the error. Bytes may already have reached the device then,
     // so callers write through a QSaveFile and cancel it on failure.
     // A row is a range of strings, or of values with toString() (QVariant),
-    // or a pointer to such a range.
+    // or a pointer to such a range. UTF-8 rows given by index are formatted
+    // in pieces on every core and written in order; the rows must not change
+    // meanwhile.
     template <typename Rows>
     bool writeRows(const Rows &rows, Error *error = nullptr);
     bool writeRows(const QList<QStringList> &rows, Error *error = nullptr)
@@ -98,7 +119,28 @@ private:
         else
             return *row;
     }
+    template <typename Value>
+    static decltype(auto) textOf(const Value &value)
+    {
+        if constexpr (std::is_convertible_v<const Value &, QStringView>)
+            return QStringView(value);
+        else
+            return value.toString();
+    }
 
+    // Appends rows [begin, end) to the bytes, or stops at the first row
+    // without a UTF-8 form and answers its index; end when all were written.
+    using Utf8PieceFormatter = std::function<qsizetype(qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line,
+                                                       QByteArray &bytes)>;
+    struct Utf8Piece;
+    // The UTF-8 characters and delimiters of a few rows spread over `rows`,
+    // per row: how many rows make a piece.
+    template <typename Rows>
+    static qsizetype sampledUnitsPerRow(const Rows &rows);
+    bool writesUtf8InPieces(qsizetype rowCount, qsizetype unitsPerRow) const;
+    bool writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, const Utf8PieceFormatter &format, Error *error);
+    bool writePiece(const Utf8Piece &piece, Error *error);
+    bool writeToDevice(const QByteArray &bytes, Error *error);
     bool beginRows(Error *error);
     bool openStream(Error *error);
     bool finishRows(Error *error);
@@ -111,7 +153,6 @@ private:
     enum class Quoting { None, Enclose, EncloseAndDouble };
     Quoting quotingOf(QStringView text, bool firstFieldOfRow) const;
     void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
-    void appendFieldAsUtf8(QStringView text);
     // rowIndex < 0: the text of encodeString(), not a row.
     Error unencodableError(const QString &character, qint64 rowIndex) const;
     Error unsupportedEncodingError() const;
@@ -121,6 +162,7 @@ private:
     BRTCSVSeparatorType m_separatorType = 0;
     BRTCSVLineEndType m_lineEndType = 0;
     bool m_forceQuotes = false;
+    qsizetype m_pieceSize = DefaultPieceSize;
     QString m_delimiterString;
     QString m_lineEndString;
 
@@ -135,9 +177,8 @@ private:
     // UTF-8 lines skip the UTF-16 text and the converter: fields go into
     // m_output as bytes. A lone surrogate stops the line like the converter would.
     bool m_lineInUtf8 = false;
-    QString m_unencodedCharacter;
+    std::optional<BRTCSVUtf8LineFormatter> m_utf8Line;
     qsizetype m_utf8LineStart = 0;
-    qsizetype m_utf8End = 0;             // where the line's bytes end; m_output runs ahead
 };
 
 template <typename Rows>
@@ -145,6 +186,27 @@ bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
 {
     if (!beginRows(error))
         return false;
+    if constexpr (BRTCSVIndexedRows<Rows>) {
+        const qsizetype unitsPerRow = m_encoding == StringEncodings::UTF8 ? sampledUnitsPerRow(rows) : 0;
+        if (writesUtf8InPieces(qsizetype(rows.size()), unitsPerRow)) {
+            const auto format = [&rows](qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line, QByteArray &bytes) {
+                for (qsizetype i = begin; i < end; ++i) {
+                    const auto &row = rows[i];
+                    line.startLine(bytes);
+                    for (const auto &value : valuesOf(row))
+                        line.appendField(textOf(value));
+                    if (!line.endLine())
+                        return i;
+                }
+                return end;
+            };
+            if (!writeUtf8Pieces(qsizetype(rows.size()), unitsPerRow, format, error)) {
+                abortRows();
+                return false;
+            }
+            return finishRows(error);
+        }
+    }
     for (const auto &row : rows) {
         if (!writeRow(row, error)) {
             abortRows();
@@ -154,15 +216,25 @@ bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
     return finishRows(error);
 }
 
+template <typename Rows>
+qsizetype BRTCSVExport::sampledUnitsPerRow(const Rows &rows)
+{
+    const qsizetype rowCount = qsizetype(rows.size());
+    const qsizetype samples = std::min<qsizetype>(rowCount, 16);
+    qsizetype units = 0;
+    for (qsizetype sample = 0; sample < samples; ++sample) {
+        const auto &row = rows[sample * rowCount / samples];
+        for (const auto &value : valuesOf(row))
+            units += QStringView(textOf(value)).size() + 1;
+    }
+    return samples > 0 ? std::max<qsizetype>(1, units / samples) : 1;
+}
+
 template <typename Row>
 bool BRTCSVExport::writeRow(const Row &row, Error *error)
 {
     startLine();
-    for (const auto &value : valuesOf(row)) {
-        if constexpr (std::is_convertible_v<decltype(value), QStringView>)
-            appendField(value);
-        else
-            appendField(value.toString());
-    }
+    for (const auto &value : valuesOf(row))
+        appendField(textOf(value));
     return endLine(error);
 }

@@ -86,7 +86,10 @@ public:
         : m_rows(rows), m_columns(std::move(columns)), m_titles(std::move(titles)) {}
 
     iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, m_rows.size() + (m_titles ? 1 : 0)); }
+    iterator end() const { return iterator(this, size()); }
+    // By index too: the writer formats pieces of a large UTF-8 write on every core.
+    qsizetype size() const { return m_rows.size() + (m_titles ? 1 : 0); }
+    OutputLine operator[](qsizetype position) const { return valueAt(position); }
 
     OutputLine valueAt(qsizetype position) const
     {

@@ -1,6 +1,7 @@
 #include "CSVPieceReading.h"
 
 #include "BRTCSVParser.h"
+#include "CSVPieceRowList.h"
 #include "ParallelTasks.h"
 #include "StringEncodings.h"
 
@@ -24,7 +25,7 @@ constexpr qint64 kCutSearchBytes = 1 << 20;
 class RowCollector : public BRTCSVParserDelegate
 {
 public:
-    CSVRowArray rows;
+    CSVPieceRowList rows;
     std::optional<Error> failure;
 
     void parserDidStartDocument(BRTCSVParser *, const QString &) override { m_row.clear(); }
@@ -57,7 +58,7 @@ struct Piece
     bool endedAfterLineBreak = false;
     BRTCSVLineEndType detectedLineEnd = NotFound;
     quint64 commentLines = 0;
-    CSVRowArray rows;
+    CSVPieceRowList rows;
     std::optional<Error> failure;
 };
 
@@ -138,10 +139,9 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         Piece &piece = pieces[k];
         if (!piece.opened)
             return std::nullopt;
-        result.rows.append(std::move(piece.rows));
         // The piece's own list goes now, not with the last piece: the
         // joined list and every piece's list would otherwise all be held.
-        piece.rows = CSVRowArray();
+        piece.rows.moveTo(result.rows);
         result.commentLines += piece.commentLines;
         // The file's line end is the first one met, as on one thread.
         if (result.detectedLineEnd == NotFound)

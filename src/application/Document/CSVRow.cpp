@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include <sys/mman.h>
 
@@ -22,10 +23,10 @@ quint32 checkedLength(qsizetype length)
     return quint32(length);
 }
 
-// Field counts stay below 2^31, as block capacities count them in 31 bits.
+// Field counts stay below 2^30, as block capacities count them in 30 bits.
 quint32 checkedFieldCount(qsizetype count)
 {
-    if (count < 0 || count >= (qsizetype(1) << 31))
+    if (count < 0 || count >= (qsizetype(1) << 30))
         throw std::length_error("CSVRow: too many fields");
     return quint32(count);
 }
@@ -84,7 +85,7 @@ char *mapAlignedChunks(size_t count)
 
 void *CSVRowArena::allocate(size_t bytes)
 {
-    bytes = (bytes + 7) & ~size_t(7);
+    bytes = roundedSize(bytes);
     if (bytes > kLargestArenaRow)
         return nullptr;
     if (!m_chunk || size_t(m_end - m_next) < bytes) {
@@ -163,16 +164,41 @@ qint64 CSVRowArena::liveChunkCount()
 // ---------------------------------------------------------------------------
 // Row
 
+namespace {
+
+// Calls `work` with the ends of `block` as an array of their width.
+template <typename Block, typename Work>
+void withEnds(Block *block, Work &&work)
+{
+    if (block->narrowEnds())
+        work(reinterpret_cast<quint16 *>(block->data()));
+    else
+        work(reinterpret_cast<quint32 *>(block->data()));
+}
+
+// The inline data of a row must be able to hold the address of an external
+// block; the spare room goes to the text.
+quint32 textCapacityHoldingAnAddress(quint32 endCapacity, quint32 textCapacity)
+{
+    constexpr size_t kAddress = sizeof(void *);
+    while (size_t(endCapacity) * (textCapacity <= 0xFFFF ? 2 : 4) + size_t(textCapacity) * 2 < kAddress)
+        ++textCapacity;
+    return textCapacity;
+}
+
+} // namespace
+
+static_assert(sizeof(CSVRow) == 20, "the row header is packed: every byte of it is paid a million times");
 
 CSVRow::CSVRow(quint32 endCapacity, quint32 textCapacity, bool inArena)
-    : m_inline{endCapacity, inArena ? 1u : 0u, textCapacity}
+    : m_inline{endCapacity, inArena ? 1u : 0u, 0u, textCapacity}
 {
 }
 
 CSVRow::~CSVRow()
 {
-    if (m_external)
-        freeExternalBlock(m_external);
+    if (m_inline.hasExternal)
+        freeExternalBlock(block());
 }
 
 void CSVRow::freeExternalBlock(Block *block)
@@ -196,11 +222,20 @@ void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
 CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields, CSVRowArena *arena)
 {
     const quint32 endCapacity = checkedFieldCount(fieldCount + spareFields);
-    const quint32 textCapacity = checkedLength(textLength);
-    const size_t bytes = sizeof(CSVRow) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
+    const quint32 textCapacity = textCapacityHoldingAnAddress(endCapacity, checkedLength(textLength));
+    const size_t bytes = sizeof(CSVRow) + Block::dataBytes(endCapacity, textCapacity);
     if (void *memory = arena ? arena->allocate(bytes) : nullptr)
         return new (memory) CSVRow(endCapacity, textCapacity, true);
     return new (::operator new(bytes)) CSVRow(endCapacity, textCapacity, false);
+}
+
+void CSVRow::setEnds(const quint32 *ends, qsizetype count)
+{
+    withEnds(block(), [&](auto *to) {
+        using End = std::remove_pointer_t<decltype(to)>;
+        for (qsizetype i = 0; i < count; ++i)
+            to[i] = End(ends[i]);
+    });
 }
 
 CSVRowPointer CSVRow::rowWithFields(const QStringList &fields)
@@ -228,9 +263,15 @@ CSVRowPointer CSVRow::rowWithEmptyFields(qsizetype count)
 
 CSVRowPointer CSVRow::mutableCopy() const
 {
-    CSVRow *row = allocate(m_count, textLength(), 1);
-    std::copy_n(ends(), m_count, row->ends());
-    std::copy_n(text(), textLength(), row->text());
+    const quint32 length = textLength();
+    CSVRow *row = allocate(m_count, length, 1);
+    const Block *from = block();
+    withEnds(row->block(), [&](auto *to) {
+        using End = std::remove_pointer_t<decltype(to)>;
+        for (quint32 i = 0; i < m_count; ++i)
+            to[i] = End(from->endAt(i));
+    });
+    std::copy_n(from->text(), length, row->block()->text());
     row->m_count = m_count;
     row->m_emptyTail = m_emptyTail;
     return CSVRowPointer(row);
@@ -274,8 +315,9 @@ void CSVRow::setField(qsizetype index, QStringView value, CSVRowArena *arena)
         return;
     }
     // A value taken from this very row would be overwritten while copied.
-    const char16_t *chars = text();
-    if (!value.isEmpty() && value.utf16() >= chars && value.utf16() < chars + block()->textCapacity) {
+    Block *fields = block();
+    const char16_t *chars = fields->text();
+    if (!value.isEmpty() && value.utf16() >= chars && value.utf16() < chars + fields->textCapacity) {
         const QString copy = value.toString();
         setField(index, copy, arena);
         return;
@@ -286,28 +328,31 @@ void CSVRow::setField(qsizetype index, QStringView value, CSVRowArena *arena)
     const quint32 newTail = quint32(total - newCount);
     const qsizetype oldTextLength = textLength();
     const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
-    const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
+    const qsizetype oldEnd = index < count ? fields->endAt(index) : oldTextLength;
     const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
     checkedLength(newTextLength);
-    if (newCount > qsizetype(block()->endCapacity) || newTextLength > qsizetype(block()->textCapacity)) {
+    if (newCount > qsizetype(fields->endCapacity) || newTextLength > qsizetype(fields->textCapacity)) {
         rebuildWithField(newCount, index, value, arena);
         m_emptyTail = newTail;
         return;
     }
 
-    char16_t *buffer = text();
-    quint32 *fieldEnds = ends();
+    char16_t *buffer = fields->text();
     const qsizetype delta = value.size() - (oldEnd - start);
     std::memmove(buffer + start + value.size(), buffer + oldEnd, (oldTextLength - oldEnd) * sizeof(char16_t));
     std::copy_n(value.utf16(), value.size(), buffer + start);
-    for (qsizetype i = count; i < index; ++i)
-        fieldEnds[i] = quint32(oldTextLength);
-    if (index < count) {
-        for (qsizetype i = index; i < count; ++i)
-            fieldEnds[i] = quint32(fieldEnds[i] + delta);
-    } else {
-        fieldEnds[index] = quint32(oldTextLength + value.size());
-    }
+    // The text fits the block, so every end fits its width.
+    withEnds(fields, [&](auto *fieldEnds) {
+        using End = std::remove_pointer_t<decltype(fieldEnds)>;
+        for (qsizetype i = count; i < index; ++i)
+            fieldEnds[i] = End(oldTextLength);
+        if (index < count) {
+            for (qsizetype i = index; i < count; ++i)
+                fieldEnds[i] = End(fieldEnds[i] + delta);
+        } else {
+            fieldEnds[index] = End(oldTextLength + value.size());
+        }
+    });
     m_count = quint32(newCount);
     m_emptyTail = newTail;
 }
@@ -315,39 +360,44 @@ void CSVRow::setField(qsizetype index, QStringView value, CSVRowArena *arena)
 void CSVRow::rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena)
 {
     const qsizetype count = m_count;
+    const Block *old = block();
     const qsizetype oldTextLength = textLength();
     const qsizetype start = index < count ? fieldStart(index) : oldTextLength;
-    const qsizetype oldEnd = index < count ? ends()[index] : oldTextLength;
+    const qsizetype oldEnd = index < count ? old->endAt(index) : oldTextLength;
     const qsizetype newTextLength = oldTextLength - (oldEnd - start) + value.size();
     // Room to spare, so that a series of edits does not rebuild every time;
     // a bulk write touches each row once, and every byte spared there is
     // paid for a million times.
     const quint32 endCapacity = checkedFieldCount(fieldCount + (arena ? 0 : 2));
     const quint32 textCapacity = checkedLength(newTextLength + (arena ? 0 : newTextLength / 8 + 8));
-    const size_t bytes = sizeof(Block) + endCapacity * sizeof(quint32) + textCapacity * sizeof(char16_t);
+    const size_t bytes = sizeof(Block) + Block::dataBytes(endCapacity, textCapacity);
     void *arenaMemory = arena ? arena->allocate(bytes) : nullptr;
-    auto *external = arenaMemory ? new (arenaMemory) Block{endCapacity, 1u, textCapacity}
-                                 : new (::operator new(bytes)) Block{endCapacity, 0u, textCapacity};
-    auto *newEnds = reinterpret_cast<quint32 *>(reinterpret_cast<char *>(external) + sizeof(Block));
-    auto *newText = reinterpret_cast<char16_t *>(newEnds + endCapacity);
+    auto *external = arenaMemory ? new (arenaMemory) Block{endCapacity, 1u, 0u, textCapacity}
+                                 : new (::operator new(bytes)) Block{endCapacity, 0u, 0u, textCapacity};
 
     // The text before the field, the value, the text after it; the ends
-    // after the field move by the change in length.
-    const quint32 *oldEnds = ends();
-    const char16_t *oldText = text();
+    // after the field move by the change in length. The new block's ends
+    // may be of another width than the old one's.
+    const char16_t *oldText = old->text();
+    char16_t *newText = external->text();
     std::copy_n(oldText, start, newText);
     std::copy_n(value.utf16(), value.size(), newText + start);
     std::copy_n(oldText + oldEnd, oldTextLength - oldEnd, newText + start + value.size());
     const qsizetype delta = value.size() - (oldEnd - start);
-    std::copy_n(oldEnds, std::min(index, count), newEnds);
-    for (qsizetype i = count; i < index; ++i)
-        newEnds[i] = quint32(oldTextLength);
-    newEnds[index] = quint32(start + value.size());
-    for (qsizetype i = index + 1; i < count; ++i)
-        newEnds[i] = quint32(oldEnds[i] + delta);
-    if (m_external)
-        freeExternalBlock(m_external);
-    m_external = external;
+    withEnds(external, [&](auto *newEnds) {
+        using End = std::remove_pointer_t<decltype(newEnds)>;
+        for (qsizetype i = 0; i < std::min(index, count); ++i)
+            newEnds[i] = End(old->endAt(i));
+        for (qsizetype i = count; i < index; ++i)
+            newEnds[i] = End(oldTextLength);
+        newEnds[index] = End(start + value.size());
+        for (qsizetype i = index + 1; i < count; ++i)
+            newEnds[i] = End(old->endAt(i) + delta);
+    });
+    if (m_inline.hasExternal)
+        freeExternalBlock(block());
+    std::memcpy(m_inline.data(), &external, sizeof external);
+    m_inline.hasExternal = 1;
     m_count = quint32(fieldCount);
 }
 
@@ -380,20 +430,21 @@ qsizetype CSVRow::arenaBytesForWrite(qsizetype index, qsizetype length) const
     const qsizetype count = m_count;
     if (index >= count && length == 0)
         return 0;
+    const Block *fields = block();
     const qsizetype fieldCount = std::max(count, index + 1);
-    const qsizetype oldLength = index < count ? ends()[index] - fieldStart(index) : 0;
+    const qsizetype oldLength = index < count ? fields->endAt(index) - fieldStart(index) : 0;
     const qsizetype newTextLength = textLength() - oldLength + length;
-    if (fieldCount <= qsizetype(block()->endCapacity) && newTextLength <= qsizetype(block()->textCapacity))
+    if (fieldCount <= qsizetype(fields->endCapacity) && newTextLength <= qsizetype(fields->textCapacity))
         return 0;
-    const qsizetype bytes = sizeof(Block) + fieldCount * sizeof(quint32) + newTextLength * sizeof(char16_t);
-    return (bytes + 7) & ~qsizetype(7);
+    const qsizetype bytes = sizeof(Block) + Block::dataBytes(quint32(fieldCount), quint32(newTextLength));
+    return CSVRowArena::roundedSize(bytes);
 }
 
 qsizetype CSVRow::allocatedBytes() const
 {
-    qsizetype bytes = sizeof(CSVRow) + m_inline.endCapacity * sizeof(quint32) + m_inline.textCapacity * sizeof(char16_t);
-    if (m_external)
-        bytes += sizeof(Block) + m_external->endCapacity * sizeof(quint32) + m_external->textCapacity * sizeof(char16_t);
+    qsizetype bytes = sizeof(CSVRow) + Block::dataBytes(m_inline.endCapacity, m_inline.textCapacity);
+    if (m_inline.hasExternal)
+        bytes += sizeof(Block) + Block::dataBytes(block()->endCapacity, block()->textCapacity);
     return bytes;
 }
 
@@ -412,8 +463,8 @@ void CSVRowBuilder::appendField(QStringView field)
 CSVRowPointer CSVRowBuilder::makeRow(qsizetype spareFields)
 {
     CSVRow *row = CSVRow::allocate(fieldCount(), m_text.size(), spareFields, m_usesArena ? &m_arena : nullptr);
-    std::copy(m_ends.begin(), m_ends.end(), row->ends());
-    std::copy_n(m_text.utf16(), m_text.size(), row->text());
+    row->setEnds(m_ends.data(), fieldCount());
+    std::copy_n(m_text.utf16(), m_text.size(), row->block()->text());
     row->m_count = quint32(m_ends.size());
     return CSVRowPointer(row);
 }
@@ -424,14 +475,16 @@ CSVRowPointer CSVRowBuilder::makeRowOfFields(std::span<const QStringView> fields
     for (QStringView field : fields)
         length += field.size();
     CSVRow *row = CSVRow::allocate(qsizetype(fields.size()), length, spareFields, m_usesArena ? &m_arena : nullptr);
-    quint32 *ends = row->ends();
-    char16_t *text = row->text();
-    quint32 end = 0;
-    for (QStringView field : fields) {
-        std::copy_n(field.utf16(), field.size(), text + end);
-        end += quint32(field.size());
-        *ends++ = end;
-    }
+    char16_t *text = row->block()->text();
+    withEnds(row->block(), [&](auto *ends) {
+        using End = std::remove_pointer_t<decltype(ends)>;
+        quint32 end = 0;
+        for (QStringView field : fields) {
+            std::copy_n(field.utf16(), field.size(), text + end);
+            end += quint32(field.size());
+            *ends++ = End(end);
+        }
+    });
     row->m_count = quint32(fields.size());
     return CSVRowPointer(row);
 }

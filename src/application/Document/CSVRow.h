@@ -3,9 +3,10 @@
 // row by identity, never by content). Shared through CSVRowPointer, an
 // intrusive reference; a row lives as long as someone holds it.
 //
-// How it is stored: a row is a single allocation holding a small header,
-// the end offset of every field and all field text back to back in UTF-16,
-// so a million-row file costs little more than its text. A change that no
+// How it is stored: a row is a single allocation holding a 20-byte header,
+// the end offset of every field (16 bits wide where the text room is under
+// 64 Ki units, else 32) and all field text back to back in UTF-16, so a
+// million-row file costs little more than its text. A change that no
 // longer fits moves the fields into a second block, with room to spare for a
 // single edit and sized exactly, from an arena, for a bulk write; the row
 // object itself never moves, so its identity survives every edit.
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <span>
@@ -77,12 +79,34 @@ public:
     qsizetype arenaBytesForWrite(qsizetype index, qsizetype length) const;
 
 private:
-    // Capacities of a block; its ends and text follow it in memory.
+    // Capacities of a block; its ends and then its text follow it in memory.
+    // A block whose text fits in 16 bits keeps its ends in 16 bits, which
+    // for the usual short row saves a tenth of its size.
     struct Block
     {
-        quint32 endCapacity : 31;
-        quint32 inArena : 1; // the row (for the inline block) or the block was allocated in an arena
+        quint32 endCapacity : 30;
+        quint32 inArena : 1;     // the row (for the inline block) or the block was allocated in an arena
+        quint32 hasExternal : 1; // inline block only: the fields moved to a block whose address the inline data holds
         quint32 textCapacity;
+
+        bool narrowEnds() const { return textCapacity <= 0xFFFF; }
+        const char *data() const { return reinterpret_cast<const char *>(this + 1); }
+        char *data() { return reinterpret_cast<char *>(this + 1); }
+        quint32 endAt(qsizetype index) const
+        {
+            return narrowEnds() ? reinterpret_cast<const quint16 *>(data())[index]
+                                : reinterpret_cast<const quint32 *>(data())[index];
+        }
+        const char16_t *text() const
+        {
+            return reinterpret_cast<const char16_t *>(data() + endCapacity * (narrowEnds() ? 2 : 4));
+        }
+        char16_t *text() { return const_cast<char16_t *>(std::as_const(*this).text()); }
+        // The bytes of ends and text a block of these capacities holds.
+        static size_t dataBytes(quint32 endCapacity, quint32 textCapacity)
+        {
+            return size_t(endCapacity) * (textCapacity <= 0xFFFF ? 2 : 4) + size_t(textCapacity) * sizeof(char16_t);
+        }
     };
 
     friend class CSVRowBuilder;
@@ -91,19 +115,22 @@ private:
     static CSVRow *allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields,
                             CSVRowArena *arena = nullptr);
 
-    const Block *block() const { return m_external ? m_external : &m_inline; }
-    // The ends and the text of the block in use.
-    const quint32 *ends() const
+    // The block in use: the inline one, or the external one whose address
+    // sits in the (then unused) inline data.
+    const Block *block() const
     {
-        const char *data = m_external ? reinterpret_cast<const char *>(m_external) + sizeof(Block)
-                                      : reinterpret_cast<const char *>(this) + sizeof(CSVRow);
-        return reinterpret_cast<const quint32 *>(data);
+        if (!m_inline.hasExternal)
+            return &m_inline;
+        Block *external;
+        std::memcpy(&external, m_inline.data(), sizeof external);
+        return external;
     }
-    const char16_t *text() const { return reinterpret_cast<const char16_t *>(ends() + block()->endCapacity); }
-    quint32 *ends() { return const_cast<quint32 *>(std::as_const(*this).ends()); }
-    char16_t *text() { return const_cast<char16_t *>(std::as_const(*this).text()); }
-    quint32 fieldStart(qsizetype index) const { return index == 0 ? 0 : ends()[index - 1]; }
-    quint32 textLength() const { return m_count == 0 ? 0 : ends()[m_count - 1]; }
+    Block *block() { return const_cast<Block *>(std::as_const(*this).block()); }
+    const char16_t *text() const { return block()->text(); }
+    quint32 fieldStart(qsizetype index) const { return index == 0 ? 0 : block()->endAt(index - 1); }
+    quint32 textLength() const { return m_count == 0 ? 0 : block()->endAt(m_count - 1); }
+    // Writes the first `count` ends of the block in use from `ends`.
+    void setEnds(const quint32 *ends, qsizetype count);
     // Rebuilds the fields as `fieldCount` stored fields of which `index`
     // holds `value` (fields beyond the old stored end are empty).
     void rebuildWithField(qsizetype fieldCount, qsizetype index, QStringView value, CSVRowArena *arena);
@@ -111,8 +138,7 @@ private:
 
     quint32 m_count = 0;     // fields stored in the block in use
     quint32 m_emptyTail = 0; // empty fields after them, not stored
-    Block *m_external = nullptr; // null while the inline block serves
-    Block m_inline;              // must stay last: the inline data follows it
+    Block m_inline;          // must stay last: the inline data follows it
 };
 
 inline QStringView CSVRow::at(qsizetype index) const
@@ -122,8 +148,17 @@ inline QStringView CSVRow::at(qsizetype index) const
     static constexpr char16_t emptyText[1] = {0};
     if (index >= qsizetype(m_count))
         return QStringView(emptyText, qsizetype(0));
-    const quint32 start = fieldStart(index);
-    return QStringView(text() + start, qsizetype(ends()[index] - start));
+    const Block *fields = block();
+    const char *data = fields->data();
+    const char16_t *text = fields->text();
+    if (fields->narrowEnds()) {
+        const auto *ends = reinterpret_cast<const quint16 *>(data);
+        const quint32 start = index == 0 ? 0 : ends[index - 1];
+        return QStringView(text + start, qsizetype(ends[index] - start));
+    }
+    const auto *ends = reinterpret_cast<const quint32 *>(data);
+    const quint32 start = index == 0 ? 0 : ends[index - 1];
+    return QStringView(text + start, qsizetype(ends[index] - start));
 }
 
 // Hands out memory for the rows of one read (or the blocks of one bulk
@@ -154,6 +189,9 @@ public:
     static void deallocate(void *row);
     // Chunks alive in the process; for measurements and tests.
     static qint64 liveChunkCount();
+    // The bytes an allocation of `bytes` takes: rows and blocks hold nothing
+    // wider than 32 bits, so 4-byte alignment is all they need.
+    static constexpr size_t roundedSize(size_t bytes) { return (bytes + 3) & ~size_t(3); }
 
 private:
     struct Chunk;
@@ -180,13 +218,14 @@ public:
     qsizetype fieldCount() const { return qsizetype(m_ends.size()); }
     // Exactly one field of length 0: what a blank line reads as.
     bool isBlankLine() const { return m_ends.size() == 1 && m_text.isEmpty(); }
-    // A new row of the collected fields, with room for `spareFields` more
-    // (adding a column then costs no allocation).
-    CSVRowPointer makeRow(qsizetype spareFields = 1);
+    // A new row of the collected fields, with room for `spareFields` more.
+    // None by default: the text room is exact, so storing a further field
+    // takes a new block anyway, and empty ones are only counted.
+    CSVRowPointer makeRow(qsizetype spareFields = 0);
     // A new row of `fields`, laid out as collecting them and calling
     // makeRow() would, but copied once, straight into the row (the
     // collected fields are neither used nor changed).
-    CSVRowPointer makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields = 1);
+    CSVRowPointer makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields = 0);
     // Lets go of the arena chunk being filled (after a read).
     void releaseArena() { m_arena.release(); }
     // With an arena, maps and faults in about `bytes` of rows ahead, on

@@ -24,8 +24,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -326,9 +328,24 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
     QAction *selectAll = menu->addAction(localizedString(QStringLiteral("LSMenuSelectAll")));
     selectAll->setObjectName(QStringLiteral("selectAll"));
     selectAll->setShortcut(QKeySequence::SelectAll);
-    connect(selectAll, &QAction::triggered, this, [this] { m_tableView->selectAll(); });
+    connect(selectAll, &QAction::triggered, this, [this] { selectAllInFocus(); });
     m_commands.append({selectAll, QStringLiteral("selectAll"), 0});
     menu->addSeparator();
+}
+
+// Select All belongs to the text being typed when a text field has the focus
+// (an open cell editor, the search field): only otherwise does it mean all rows.
+void CSVDocumentWindow::selectAllInFocus()
+{
+    QWidget *focus = focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        line->selectAll();
+    else if (auto *text = qobject_cast<QTextEdit *>(focus))
+        text->selectAll();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        plain->selectAll();
+    else
+        m_tableView->selectAll();
 }
 
 // ---------------------------------------------------------------------------

@@ -165,6 +165,7 @@ private:
     void buildToolbar();
     void buildMenus();
     void buildEditMenu(QMenu *menu);
+    void selectAllInFocus();
     void applyColumnWidths();
     void userMovedSection(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void scheduleRefresh();

@@ -20,11 +20,12 @@ namespace {
 // Writes `rows` with the given settings and answers the bytes.
 QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator = BRTCSVSeparatorComma,
                    BRTCSVLineEndType lineEnd = BRTCSVLineEndLF, StringEncoding encoding = StringEncodings::UTF8,
-                   bool forceQuotes = false)
+                   bool forceQuotes = false, qsizetype pieceSize = BRTCSVExport::DefaultPieceSize)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     BRTCSVExport writer(&buffer);
+    writer.setPieceSize(pieceSize);
     writer.setSeparatorType(separator);
     writer.setLineEndType(lineEnd);
     writer.setEncoding(encoding);
@@ -40,6 +41,7 @@ class RecordingDevice : public QIODevice
 public:
     explicit RecordingDevice(bool failing = false) : m_failing(failing) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     int writes = 0;
+    int failingFromWrite = -1; // the 1-based write from which on all fail
     QByteArray bytes;
 
 protected:
@@ -47,7 +49,7 @@ protected:
     qint64 writeData(const char *data, qint64 length) override
     {
         ++writes;
-        if (m_failing) {
+        if (m_failing || (failingFromWrite > 0 && writes >= failingFromWrite)) {
             setErrorString(QStringLiteral("No space left on device"));
             return -1;
         }
@@ -256,6 +258,12 @@ TEST(BRTCSVExport, BuffersWritesToTheDevice)
     ASSERT_TRUE(writer.writeRows(rows));
     EXPECT_EQ(device.bytes.size(), 20000 * 26);
     EXPECT_LE(device.writes, device.bytes.size() / (64 * 1024) + 1);
+
+    // A large write goes in pieces, each written whole.
+    device.writes = 0;
+    writer.setPieceSize(64 * 1024);
+    ASSERT_TRUE(writer.writeRows(rows));
+    EXPECT_LE(device.writes, 2 * 20000 * 26 / (64 * 1024) + 1);
 }
 
 TEST(BRTCSVExport, SingleRowsContinueOneStream)
@@ -270,52 +278,88 @@ TEST(BRTCSVExport, SingleRowsContinueOneStream)
     EXPECT_EQ(buffer.data(), QByteArray("\xff\xfe" "a\0,\0b\0\r\0c\0\r\0", 14));
 }
 
+namespace {
+
 // Rows as the writer's own quoting rule and one converter for the whole text
 // make them: what every encoding's output must equal byte for byte, however
 // the writer gets there.
+QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorType separator,
+                               BRTCSVLineEndType lineEnd, StringEncoding encoding, bool forceQuotes)
+{
+    BRTCSVExport rule;
+    rule.setForceQuotes(forceQuotes);
+    const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
+    const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
+    QString text;
+    for (const QStringList &row : rows) {
+        for (qsizetype f = 0; f < row.size(); ++f)
+            text += (f ? delimiter : QString()) + rule.escapeString(row[f], f == 0);
+        text += lineEndText;
+    }
+    TextEncoder encoder(encoding);
+    QByteArray expected;
+    EXPECT_TRUE(encoder.encode(text, expected, true));
+    return expected;
+}
+
+// `rowCount` rows of up to six fields of up to six random pieces: text that
+// needs quotes, doubled quotes, every kind of line break and non-ASCII text.
+QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
+{
+    static const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
+                                       "\x0B", "é", "ß", "€", "中", "😀", "\u2028", "\u0301", "'",
+                                       "abcdefghijKLMNOPqrstuvwxyz0123456789!?"};
+    std::uniform_int_distribution<int> count(0, 6);
+    std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1);
+    QList<QStringList> rows;
+    for (int r = 0; r < rowCount; ++r) {
+        QStringList row;
+        for (int f = count(random); f > 0; --f) {
+            QString field;
+            for (int n = count(random); n > 0; --n)
+                field += alphabet[pick(random)];
+            row << field;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
 TEST(BRTCSVExport, RandomDocumentsMatchQuotingThenOneConversion)
 {
-    const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
-                                "\x0B", "é", "ß", "€", "中", "😀", "\u2028", "\u0301", "'",
-                                "abcdefghijKLMNOPqrstuvwxyz0123456789!?"};
     const StringEncoding encodings[] = {StringEncodings::UTF8, StringEncodings::UTF16, StringEncodings::UTF16BigEndian,
                                         StringEncodings::UTF32, StringEncodings::GB18030};
     std::mt19937 random(1217);
-    std::uniform_int_distribution<int> count(0, 6);
-    std::uniform_int_distribution<int> pick(0, std::size(alphabet) - 1);
+    std::uniform_int_distribution<int> count(1, 7);
     for (int round = 0; round < 300; ++round) {
-        QList<QStringList> rows;
-        const int rowCount = count(random) + 1;
-        for (int r = 0; r < rowCount; ++r) {
-            QStringList row;
-            for (int f = count(random); f > 0; --f) {
-                QString field;
-                for (int n = count(random); n > 0; --n)
-                    field += alphabet[pick(random)];
-                row << field;
-            }
-            rows << row;
-        }
+        const QList<QStringList> rows = randomRows(random, count(random));
         const auto separator = BRTCSVSeparatorType(round % 3);
         const auto lineEnd = BRTCSVLineEndType((round / 3) % 3);
         const bool forceQuotes = round % 7 == 0;
         for (StringEncoding encoding : encodings) {
-            BRTCSVExport rule;
-            rule.setForceQuotes(forceQuotes);
-            const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
-            const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
-            QString text;
-            for (const QStringList &row : rows) {
-                for (qsizetype f = 0; f < row.size(); ++f)
-                    text += (f ? delimiter : QString()) + rule.escapeString(row[f], f == 0);
-                text += lineEndText;
-            }
-            TextEncoder encoder(encoding);
-            QByteArray expected;
-            ASSERT_TRUE(encoder.encode(text, expected, true));
-            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes), expected)
+            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes),
+                      quotedThenConverted(rows, separator, lineEnd, encoding, forceQuotes))
                 << "round " << round << " encoding " << encoding;
         }
+    }
+}
+
+// Large UTF-8 documents are formatted in pieces on every core: the pieces
+// join in order, to the same bytes, however small they are.
+TEST(BRTCSVExport, LargeUtf8DocumentsInPiecesMatchQuotingThenOneConversion)
+{
+    std::mt19937 random(1701);
+    const qsizetype pieceSizes[] = {1, 700, 16 * 1024};
+    for (int round = 0; round < 3; ++round) {
+        const QList<QStringList> rows = randomRows(random, 20000 + round);
+        const auto separator = BRTCSVSeparatorType(round);
+        const auto lineEnd = BRTCSVLineEndType(2 - round);
+        const bool forceQuotes = round == 1;
+        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, pieceSizes[round]),
+                  quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes))
+            << "round " << round;
     }
 }
 
@@ -330,4 +374,44 @@ TEST(BRTCSVExport, LoneSurrogateStopsTheRowInUtf8)
     EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), 1);
     EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xD800)));
     EXPECT_FALSE(device.bytes.contains('c'));
+}
+
+TEST(BRTCSVExport, LoneSurrogateFarIntoALargeUtf8DocumentStopsThere)
+{
+    std::mt19937 random(99);
+    QList<QStringList> rows = randomRows(random, 40000);
+    for (const qsizetype failing : {qsizetype(5), qsizetype(12345), qsizetype(39999)}) {
+        QList<QStringList> broken = rows;
+        broken[failing] = QStringList{"x", QString(QChar(0xDC00)) + "y"};
+        RecordingDevice device;
+        BRTCSVExport writer(&device);
+        writer.setEncoding(StringEncodings::UTF8);
+        writer.setPieceSize(4096);
+        Error error;
+        EXPECT_FALSE(writer.writeRows(broken, &error));
+        EXPECT_EQ(error.code(), BRTCSVExportUnencodableRowError);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), failing);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xDC00)));
+        // The rows before it, and nothing after.
+        EXPECT_EQ(device.bytes, quotedThenConverted(rows.mid(0, failing), BRTCSVSeparatorComma, BRTCSVLineEndCRLF,
+                                                    StringEncodings::UTF8, false));
+    }
+}
+
+TEST(BRTCSVExport, LargeUtf8WriteStopsAtTheFirstFailedWrite)
+{
+    std::mt19937 random(4);
+    const QList<QStringList> rows = randomRows(random, 30000);
+    RecordingDevice device;
+    device.failingFromWrite = 5;
+    BRTCSVExport writer(&device);
+    writer.setEncoding(StringEncodings::UTF8);
+    writer.setPieceSize(2048);
+    Error error;
+    EXPECT_FALSE(writer.writeRows(rows, &error));
+    EXPECT_EQ(error.code(), BRTCSVExportWriteError);
+    EXPECT_EQ(device.writes, 5);
+    EXPECT_TRUE(quotedThenConverted(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, StringEncodings::UTF8, false)
+                    .startsWith(device.bytes));
+    EXPECT_GT(device.bytes.size(), 4 * 1024);
 }

@@ -96,6 +96,7 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
     const QString path = folder.filePath("pieces.csv");
     std::mt19937 random(1217);
     const QString delimiters[] = {",", ";", "\t", QStringLiteral("\u0301")};
+    const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     int taken = 0;
     for (int round = 0; round < 400; ++round) {
         const QByteArray bytes = randomFile(random);
@@ -130,4 +131,6 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
     }
     // Most random files can be cut: the pieces are really compared.
     EXPECT_GT(taken, 130);
+    // Every row read, taken or declined, was let go with its result.
+    EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
 }

@@ -293,3 +293,73 @@ TEST(CSVRowTest, BlocksFromAnArenaGiveTheirChunksBackInAnyOrder)
     }
     EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
 }
+
+TEST(CSVRowTest, EditsCarryRowsAcrossTheShortTextLimit)
+{
+    // Rows whose text fits in 16 bits store their field ends in 16 bits;
+    // edits that grow a row past that, or rebuild a grown one smaller, keep
+    // the row object and every field, on the heap and in bulk-write arenas.
+    const QString justFits(0xFFFF - 2, u'f'); // with "a" and "b": 65535 units
+    const QString tooLong(0x10000, u'w');
+    struct Case
+    {
+        const char *name;
+        QStringList fields;
+        std::function<void(CSVRow &, CSVRowArena *)> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"short row grows past the limit", {"a", "b", "c"},
+         [&](CSVRow &r, CSVRowArena *a) { r.setField(1, tooLong, a); }, {"a", tooLong, "c"}},
+        {"short row grows by a new field", {"a", "b"},
+         [&](CSVRow &r, CSVRowArena *a) { r.setField(4, tooLong, a); }, {"a", "b", "", "", tooLong}},
+        {"exactly at the limit stays short", {"a", "b"},
+         [&](CSVRow &r, CSVRowArena *a) {
+             r.setField(2, justFits, a);
+             r.setField(0, u"x", a);
+         }, {"x", "b", justFits}},
+        {"one past the limit", {"a", "b"},
+         [&](CSVRow &r, CSVRowArena *a) {
+             r.setField(2, justFits, a);
+             r.setField(0, u"xy", a);
+         }, {"xy", "b", justFits}},
+        {"long row shrinks in place", {"a", tooLong, "c"},
+         [&](CSVRow &r, CSVRowArena *a) { r.setField(1, u"short", a); }, {"a", "short", "c"}},
+        {"long row shrinks, then rebuilds short", {"a", tooLong, "c"},
+         [&](CSVRow &r, CSVRowArena *a) {
+             r.setField(1, u"short", a);
+             r.setField(6, u"far", a);
+             r.setField(2, u"cc", a);
+         }, {"a", "short", "cc", "", "", "", "far"}},
+        {"grows past and back", {"a", "b", "c"},
+         [&](CSVRow &r, CSVRowArena *a) {
+             r.setField(1, tooLong, a);
+             r.setField(1, u"b2", a);
+             r.setField(5, u"e", a);
+             r.truncate(4);
+             r.setField(3, u"d", a);
+         }, {"a", "b2", "c", "d"}},
+    };
+    for (const bool bulk : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bulk ? " (bulk)" : ""));
+            CSVRowBuilder builder(bulk);
+            for (const QString &field : c.fields)
+                builder.appendField(field);
+            CSVRowPointer row = builder.makeRow();
+            builder.releaseArena();
+            const CSVRow *identity = row.data();
+            CSVRowArena arena;
+            c.change(*row, bulk ? &arena : nullptr);
+            arena.release();
+            EXPECT_EQ(row.data(), identity);
+            ASSERT_EQ(row->fields(), c.expected);
+            EXPECT_TRUE(row->mutableCopy()->hasSameFields(*row));
+            // A further edit after the move still lands where it should.
+            row->setField(0, u"again");
+            QStringList expected = c.expected;
+            expected[0] = QStringLiteral("again");
+            EXPECT_EQ(row->fields(), expected);
+        }
+    }
+}

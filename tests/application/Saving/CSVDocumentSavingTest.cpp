@@ -154,9 +154,10 @@ TEST_F(SavingTest, ChoosesRowsBySelectionSwitchAndIgnoresTheFilter)
 
 TEST_F(SavingTest, WritesEveryEncodingAsOneStream)
 {
-    // Enough rows that the bytes reach the file in several pieces.
+    // Enough rows that the bytes reach the file in several pieces, and that
+    // UTF-8 is formatted in pieces on every core (over a megabyte).
     QByteArray source = "name,city\n";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 70000; ++i)
         source += "Zoë-" + QByteArray::number(i) + ",Zürich\n";
     auto document = open("encodings.csv", source, true);
     const QString expected = QString::fromUtf8(source).replace("\n", "\r\n");

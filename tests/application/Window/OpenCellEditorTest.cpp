@@ -14,10 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -104,6 +107,49 @@ TEST(OpenCellEditor, CommandsSeeTheTypedText)
     });
     fixture.window->performAction(QStringLiteral("probe"));
     EXPECT_EQ(seen, QStringLiteral("seen"));
+}
+
+// Select All, by key or from the Edit menu, selects the text of an open cell
+// editor; the rows only when no text field has the focus.
+TEST(OpenCellEditor, SelectAllSelectsTheEditorsText)
+{
+    EditedWindow fixture(QStringLiteral("editor-select-all.csv"));
+    ASSERT_TRUE(fixture.document);
+    fixture.window->activateWindow();
+    CSVTableView *table = fixture.window->tableView();
+    const QModelIndex cell = fixture.window->tableModel()->index(1, 0);
+    // A widget's double click is the press and release of a click, then the
+    // double-click event.
+    const QPoint centre = table->visualRect(cell).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    QMenu *edit = fixture.window->documentMenu(QStringLiteral("Edit"));
+    QAction *selectAll = fixture.command(QStringLiteral("selectAll"));
+    ASSERT_TRUE(edit && selectAll);
+
+    const std::function<void()> ways[] = {
+        [&] { QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier); },
+        [&] {
+            edit->popup(fixture.window->mapToGlobal(QPoint(20, 20)));
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(selectAll).center());
+        },
+    };
+    for (const auto &way : ways) {
+        QTest::keyClick(editor, Qt::Key_End);
+        ASSERT_FALSE(editor->hasSelectedText());
+        way();
+        EXPECT_TRUE(table->isEditingCell());
+        EXPECT_EQ(editor->selectedText(), QStringLiteral("1"));
+        EXPECT_LT(table->selectedRowIndexes().count(), 2);
+    }
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_FALSE(table->isEditingCell());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(table->selectedRowIndexes().count(), 2);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// The rows one reading thread collects, in order, each holding a reference.
+// They live in memory mapped apart from the heap and unmapped once the rows
+// move on: freed from the joining thread, a list on the reading thread's
+// heap would stay resident there for the life of the process.
+#pragma once
+
+#include "CSVRow.h"
+
+#include <cstddef>
+
+class CSVPieceRowList
+{
+public:
+    CSVPieceRowList() = default;
+    CSVPieceRowList(CSVPieceRowList &&other) noexcept;
+    CSVPieceRowList &operator=(CSVPieceRowList &&other) noexcept;
+    CSVPieceRowList(const CSVPieceRowList &) = delete;
+    CSVPieceRowList &operator=(const CSVPieceRowList &) = delete;
+    ~CSVPieceRowList() { clear(); }
+
+    qsizetype size() const { return m_size; }
+    void append(CSVRowPointer row)
+    {
+        if (size_t(m_size) * sizeof(CSVRow *) == m_capacityBytes)
+            grow();
+        m_rows[m_size++] = row.take();
+    }
+    // Moves the rows to the end of `rows` and lets go of the list's memory.
+    void moveTo(CSVRowArray &rows);
+    // Drops the rows and the list's memory.
+    void clear();
+
+private:
+    // Throws std::bad_alloc when no memory can be had.
+    void grow();
+
+    CSVRow **m_rows = nullptr;
+    qsizetype m_size = 0;
+    size_t m_capacityBytes = 0;
+};
