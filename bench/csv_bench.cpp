@@ -3,7 +3,8 @@
 // and non-ASCII text). Run by hand on a release build:
 //   ./build/bench/csv_bench [rows [file [reader]]]   ("reader": skip the writer)
 // With a file path the file is generated only when it does not exist yet.
-// Prints MB/s and the process's peak resident memory after each stage.
+// Prints MB/s and the process's peak resident memory after each stage. The
+// counting delegate takes each field as a view, as the document does.
 #include "BenchSupport.h"
 #include "NullDevice.h"
 #include "BRTCSVExport.h"
@@ -33,7 +34,11 @@ public:
 
     void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
     void parserDidStartLine(BRTCSVParser *, quint64) override { ++lines; }
-    void parserDidReadField(BRTCSVParser *, const QString &field) override
+    void parserDidReadField(BRTCSVParser *parser, const QString &field) override
+    {
+        parserDidReadFieldView(parser, field);
+    }
+    void parserDidReadFieldView(BRTCSVParser *, QStringView field) override
     {
         ++fields;
         characters += field.size();
@@ -105,6 +110,7 @@ struct Timing
 {
     double seconds = -1;
     double cpuSeconds = -1;
+    double bestCpuSeconds = -1;
 };
 
 double median(std::vector<double> values)
@@ -136,7 +142,7 @@ Timing medianReaderSeconds(const QString &path, int runs, CountingDelegate *last
         if (last)
             *last = delegate;
     }
-    return {median(times), median(cpuTimes)};
+    return {median(times), median(cpuTimes), *std::min_element(cpuTimes.begin(), cpuTimes.end())};
 }
 
 // A plain copy of the file's bytes in memory: the floor every reader is compared with.
@@ -163,7 +169,7 @@ double medianMemcpySeconds(const QString &path, int runs)
 bool measureReader(const char *label, const QString &path, qint64 bytes)
 {
     CountingDelegate delegate;
-    const Timing timing = medianReaderSeconds(path, 5, &delegate);
+    const Timing timing = medianReaderSeconds(path, 9, &delegate);
     const double seconds = timing.seconds;
     if (seconds < 0) {
         std::printf("reader (%s): FAILED\n", label);
@@ -171,11 +177,11 @@ bool measureReader(const char *label, const QString &path, qint64 bytes)
     }
     const double peak = BenchSupport::residentMemoryMB().first;
     const double memcpySeconds = medianMemcpySeconds(path, 5);
-    std::printf("reader (%s): %llu lines, %llu fields, median %.3f s (%.3f s CPU), %.0f MB/s (%.0f MB/s by CPU), "
-                "memcpy %.4f s, reader %.1fx memcpy, peak RSS while reading %.1f MB\n",
+    std::printf("reader (%s): %llu lines, %llu fields, median %.3f s (%.3f s CPU), %.0f MB/s (%.0f MB/s by CPU, "
+                "best %.0f MB/s), memcpy %.4f s, reader %.1fx memcpy, peak RSS while reading %.1f MB\n",
                 label, (unsigned long long)delegate.lines, (unsigned long long)delegate.fields, seconds,
-                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds, memcpySeconds,
-                seconds / memcpySeconds, peak);
+                timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds,
+                bytes / 1e6 / timing.bestCpuSeconds, memcpySeconds, seconds / memcpySeconds, peak);
     return true;
 }
 

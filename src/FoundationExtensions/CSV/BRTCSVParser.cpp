@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <exception>
 
 #if defined(__SSE2__)
@@ -457,6 +458,7 @@ void BRTCSVParser::parse()
     m_bytes.clear();
     m_bytes.squeeze();
     m_fieldSpill.release();
+    m_fieldText.release();
 }
 
 // Only the Unicode requests without a byte order look for a mark; the mark
@@ -468,10 +470,8 @@ void BRTCSVParser::readByteOrderMark()
     // A mark can be four bytes long: read until four are in hand, so that a
     // small chunk size cannot hide it.
     while (m_sniffedBytes.size() < 4 && !m_endOfStreamReached && !m_inputFinal) {
-        const qint64 count = readBytes();
-        if (count < 0)
+        if (readBytes(m_sniffedBytes, m_sniffedBytes.size()) < 0)
             break;
-        m_sniffedBytes.append(m_readBuffer.constData(), count);
     }
     const auto starts = [this](std::initializer_list<quint8> mark) {
         if (m_sniffedBytes.size() < qsizetype(mark.size()))
@@ -496,26 +496,28 @@ void BRTCSVParser::readByteOrderMark()
     m_sniffedBytes.remove(0, markLength);
 }
 
-// One read of up to chunkSize bytes into m_readBuffer: the number of bytes,
-// or -1 after a failure, which is kept in m_inputError.
-qint64 BRTCSVParser::readBytes()
+// One read of up to chunkSize bytes into `buffer` from `at` on, which ends
+// right after them: the number of bytes, or -1 after a failure, which is
+// kept in m_inputError.
+qint64 BRTCSVParser::readBytes(QByteArray &buffer, qsizetype at)
 {
+    qint64 count = -1;
     qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
     if (m_rangeEnd >= 0) {
         wanted = std::min(wanted, m_rangeLeft);
         if (wanted == 0) {
             m_endOfStreamReached = true;
+            buffer.resize(at);
             return 0;
         }
     }
-    if (m_readBuffer.size() < wanted)
-        m_readBuffer.resize(wanted);
-    qint64 count = -1;
+    buffer.resize(at + wanted);
+    const auto cut = qScopeGuard([&] { buffer.resize(at + std::max<qint64>(count, 0)); });
     try {
-        count = m_stream->read(m_readBuffer.data(), wanted);
+        count = m_stream->read(buffer.data() + at, wanted);
         while (count == 0 && m_stream->isSequential() && !m_stream->atEnd()
                && m_stream->waitForReadyRead(-1))
-            count = m_stream->read(m_readBuffer.data(), wanted);
+            count = m_stream->read(buffer.data() + at, wanted);
     } catch (const std::exception &exception) {
         const QString reason = QString::fromLocal8Bit(exception.what());
         failInput(Error(kErrorDomain, kCodeInput, reason,
@@ -559,15 +561,12 @@ void BRTCSVParser::readNextChunk()
 {
     if (m_inputFinal)
         return;
-    if (m_byteMode)
+    if (m_byteMode) {
         compactBytes();
-    else
+        readUtf8Bytes();
+    } else {
         compactText();
-    const qint64 count = readBytes();
-    if (count >= 0) {
-        if (m_byteMode)
-            takeUtf8Bytes(m_readBuffer.constData(), count);
-        else
+        if (const qint64 count = readBytes(m_readBuffer, 0); count >= 0)
             extractStringFromBytes(m_readBuffer.constData(), count);
     }
     if (m_endOfStreamReached && !m_inputFinal) {
@@ -594,14 +593,27 @@ void BRTCSVParser::extractStringFromBytes(const char *bytes, qsizetype size)
     detectLineEnd(m_text.constData() + pieceStart, m_text.size() - pieceStart);
 }
 
-// The UTF-8 form of extractStringFromBytes(): the well-formed whole
-// characters stay bytes.
-void BRTCSVParser::takeUtf8Bytes(const char *bytes, qsizetype size)
+// The UTF-8 form of reading and extractStringFromBytes(): the bytes are
+// read straight into m_bytes, behind the character the last read cut off,
+// and kept as far as they are well-formed whole characters.
+void BRTCSVParser::readUtf8Bytes()
 {
     const qsizetype pieceStart = m_bytes.size();
-    if (m_decoder->validate(bytes, size, m_bytes) != StreamingTextDecoder::Status::Decoded)
+    char held[4];
+    const qsizetype heldCount = m_decoder->takeHeldBytes(held);
+    const qint64 count = readBytes(m_bytes, pieceStart + heldCount);
+    if (count < 0) {
+        m_bytes.resize(pieceStart);
+        return;
+    }
+    std::copy_n(held, heldCount, m_bytes.data() + pieceStart);
+    qsizetype valid = 0;
+    const StreamingTextDecoder::Status status =
+        m_decoder->validateInPlace(m_bytes.constData() + pieceStart, heldCount + count, valid);
+    m_bytes.resize(pieceStart + valid);
+    if (status != StreamingTextDecoder::Status::Decoded)
         failDecoding();
-    if (!m_byteOrderMarkChecked && m_bytes.size() > pieceStart) {
+    if (!m_byteOrderMarkChecked && valid > 0) {
         m_byteOrderMarkChecked = true;
         if (m_bytes.mid(pieceStart, 3) == "\xEF\xBB\xBF")
             m_bytes.remove(pieceStart, 3);
@@ -651,7 +663,10 @@ void BRTCSVParser::compactBytes()
     const qsizetype parsed = m_text.isEmpty() ? m_bytePos : std::min(m_bytePos, m_windowStart);
     if (parsed == 0 || parsed < m_bytes.size() / 2)
         return;
-    m_bytes.remove(0, parsed);
+    // Moved by hand: the buffer keeps its room at the end for the next read.
+    char *bytes = m_bytes.data();
+    std::memmove(bytes, bytes + parsed, m_bytes.size() - parsed);
+    m_bytes.truncate(m_bytes.size() - parsed);
     m_maskBlock = -1;
     m_bytePos -= parsed;
     m_windowStart -= parsed;
@@ -856,26 +871,43 @@ Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
     return block + std::countr_zero(bits);
 }
 
-// The finished field's string, of `size` units to be written. One string
-// serves field after field while no delegate keeps it; a delegate that keeps
-// it makes the next field take a new one.
+// The finished field's buffer, of `size` units to be written, with room
+// for whole blocks of sixteen past the end.
 Q_ALWAYS_INLINE char16_t *BRTCSVParser::fieldTextOfSize(qsizetype size)
 {
-    if (m_fieldText.isDetached()) {
-        // Room for whole blocks of sixteen past the end.
-        if (m_fieldText.capacity() <= size + 16)
-            m_fieldText.reserve(size + 64);
-        m_fieldText.resize(size);
-    } else {
-        m_fieldText = QString(size, Qt::Uninitialized);   // resizing a kept string would copy it first
+    m_fieldText.clear();
+    char16_t *out = m_fieldText.reserveAtEnd(size + 32);
+    m_fieldText.commit(size);
+    return out;
+}
+
+// The finished field from `length` ASCII bytes, of `available` bytes at `s`.
+Q_ALWAYS_INLINE void BRTCSVParser::widenField(const uchar *s, qsizetype length, qsizetype available)
+{
+    char16_t *out = fieldTextOfSize(length);
+#if defined(__SSE2__)
+    // Whole blocks of sixteen when the bytes have room for them: the buffer
+    // has, and the units past the field do not count. Most fields take two
+    // blocks or fewer, written without a loop.
+    if (length <= 32 && available >= 32) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(low, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), _mm_unpacklo_epi8(high, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 24), _mm_unpackhi_epi8(high, zero));
+        return;
     }
-    return reinterpret_cast<char16_t *>(m_fieldText.data());
+#endif
+    Q_UNUSED(available);
+    widenAscii(s, length, out);
 }
 
 Q_ALWAYS_INLINE void BRTCSVParser::sendFieldText()
 {
     if (m_delegate)
-        m_delegate->parserDidReadField(this, m_fieldText);
+        m_delegate->parserDidReadFieldView(this, QStringView(m_fieldText.data(), m_fieldText.size()));
 }
 
 void BRTCSVParser::runByteLoop()
@@ -906,12 +938,131 @@ void BRTCSVParser::runByteLoop()
 // doubled quotes inside) and nothing else, each ended by the delimiter or an
 // LF or CR. A field is only taken once its end is found, so anything else
 // is left untouched to byteStep().
+// Before a field read in one go: its line begins when none is; false when
+// the delegate cancelled there.
+Q_ALWAYS_INLINE bool BRTCSVParser::beginLineForField()
+{
+    if (m_state != State::LineNotBegun)
+        return true;
+    beginCurrentLine();
+    return m_state != State::Cancelled;
+}
+
+// A field read in one go, its text in m_fieldText, goes out as the literal
+// rule sends it, and with it the line that its line break ends.
+Q_ALWAYS_INLINE void BRTCSVParser::sendWholeField(bool endsLine)
+{
+    m_fieldHasQuotePair = false;
+    m_balancedQuotes = true;
+    m_balancedEscapes = true;
+    m_state = State::BetweenFields;
+    sendFieldText();
+    if (endsLine)
+        finishCurrentLine();
+}
+
+// From the non-ASCII character at `at` on, the first special byte that is
+// ASCII, or the end of the bytes when a character ends the byte run first.
+// Off the path of plain ASCII fields; the scan's state goes through
+// m_maskBlock and m_mask.
+Q_NEVER_INLINE qsizetype BRTCSVParser::skipNonAsciiRun(qsizetype at)
+{
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
+    const qsizetype size = m_bytes.size();
+    qsizetype j = at;
+    while (j < size && s[j] >= 0x80) {
+        int length = 0;
+        if (endsByteRun(decodeUtf8At(s, j, length)))
+            return size;
+        j = nextSpecialByte(j + length);
+    }
+    return j;
+}
+
+// The commonest of all, field after field: text without quotes or
+// backslashes up to the delimiter or a line end, the field as it stands, and
+// the empty field between two delimiters or before a line end. The scan's
+// state stays in registers between the fields.
+bool BRTCSVParser::unquotedFieldsFromBytes()
+{
+    if (m_trimSpaces)
+        return false;
+    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
+    const qsizetype size = m_bytes.size();
+    // An ASCII delimiter as a byte; otherwise one no scan stops at.
+    const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : 0x80;
+    qsizetype at = m_bytePos;
+    qsizetype block = m_maskBlock;
+    quint64 mask = m_mask;
+    bool advanced = false;
+    while (m_state == State::BetweenFields || m_state == State::LineNotBegun) {
+        const uchar first = s[at];
+        if (first == u'"' || (first == u'#' && m_state == State::LineNotBegun))
+            break;
+        qsizetype base = at & ~qsizetype(63);
+        if (base != block) {
+            if (base >= size)
+                break;
+            block = base;
+            mask = specialByteMask(base);
+        }
+        quint64 bits = mask & (~quint64(0) << (at - base));
+        while (!bits && base + 64 < size) {
+            base += 64;
+            block = base;
+            mask = specialByteMask(base);
+            bits = mask;
+        }
+        if (!bits)
+            break;
+        qsizetype j = base + std::countr_zero(bits);
+        const bool ascii = s[j] < 0x80;
+        if (!ascii) {
+            m_maskBlock = block;
+            m_mask = mask;
+            j = skipNonAsciiRun(j);
+            block = m_maskBlock;
+            mask = m_mask;
+            if (j >= size)
+                break;
+        }
+        const uchar stop = s[j];
+        const bool endsLine = stop != delimiter;
+        if (endsLine && stop != u'\n' && (stop != u'\r' || (j + 1 == size && !m_inputFinal)))
+            break;
+        // A line break right after another one, or one that begins a line,
+        // is no empty field.
+        if (j == at && endsLine && (m_state != State::BetweenFields || m_previousIsLineBreak))
+            break;
+        advanced = true;
+        if (!beginLineForField())
+            break;
+        if (ascii) {
+            widenField(s + at, j - at, size - at);
+        } else {
+            char16_t *out = fieldTextOfSize(j - at);
+            m_fieldText.truncate(
+                StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), j - at, out));
+        }
+        at = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
+        m_previousIsLineBreak = endsLine;
+        sendWholeField(endsLine);
+    }
+    m_bytePos = at;
+    m_maskBlock = block;
+    m_mask = mask;
+    return advanced;
+}
+
 bool BRTCSVParser::plainFieldsFromBytes()
 {
     const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
     const qsizetype size = m_bytes.size();
     bool advanced = false;
-    while (m_state == State::LineNotBegun || m_state == State::BetweenFields) {
+    for (;;) {
+        advanced |= unquotedFieldsFromBytes();
+        if (m_state != State::LineNotBegun && m_state != State::BetweenFields)
+            break;
         const qsizetype at = m_bytePos;
         if (m_state == State::LineNotBegun && s[at] == u'#')
             break;
@@ -980,11 +1131,8 @@ bool BRTCSVParser::plainFieldsFromBytes()
         if (!ascii && m_trimSpaces)
             break;
         advanced = true;
-        if (m_state == State::LineNotBegun) {
-            beginCurrentLine();
-            if (m_state == State::Cancelled)
-                break;
-        }
+        if (!beginLineForField())
+            break;
         m_bytePos = next;
         m_previousIsLineBreak = !isDelimiter;
         qsizetype b = quoted ? at + 1 : at;
@@ -996,23 +1144,7 @@ bool BRTCSVParser::plainFieldsFromBytes()
                 --e;
         }
         if (ascii && !hasPairs) {
-            const qsizetype length = e - b;
-            const qsizetype rounded = (length + 15) & ~qsizetype(15);
-            char16_t *out = fieldTextOfSize(length);
-#if defined(__SSE2__)
-            // Whole blocks of sixteen when the bytes and the string have
-            // room for them: the units past the field are cut off again.
-            if (b + rounded <= size && m_fieldText.capacity() > rounded) {
-                const __m128i zero = _mm_setzero_si128();
-                for (qsizetype i = 0; i < rounded; i += 16) {
-                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b + i));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
-                }
-                out[length] = 0;   // the string's terminating null, overwritten above
-            } else
-#endif
-                widenAscii(s + b, length, out);
+            widenField(s + b, e - b, size - b);
         } else {
             char16_t *out = fieldTextOfSize(e - b);
             qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);
@@ -1026,15 +1158,9 @@ bool BRTCSVParser::plainFieldsFromBytes()
                 }
                 count = kept;
             }
-            m_fieldText.resize(count);
+            m_fieldText.truncate(count);
         }
-        m_fieldHasQuotePair = false;
-        m_balancedQuotes = true;
-        m_balancedEscapes = true;
-        m_state = State::BetweenFields;
-        sendFieldText();
-        if (!isDelimiter)
-            finishCurrentLine();
+        sendWholeField(!isDelimiter);
     }
     return advanced;
 }
@@ -1531,7 +1657,7 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
             if (text[i] == u'"' && i + 1 < e && text[i + 1] == u'"')
                 ++i;
         }
-        m_fieldText.resize(out - outStart);
+        m_fieldText.truncate(out - outStart);
     } else {
         std::copy_n(reinterpret_cast<const char16_t *>(text) + b, e - b, out);
     }

@@ -98,9 +98,9 @@ private:
     void resetParseState();
     void readByteOrderMark();
     void readNextChunk();
-    qint64 readBytes();
+    qint64 readBytes(QByteArray &buffer, qsizetype at);
     void extractStringFromBytes(const char *bytes, qsizetype size);
-    void takeUtf8Bytes(const char *bytes, qsizetype size);
+    void readUtf8Bytes();
     void failInput(const Error &error);
     void failDecoding();
     template<typename Unit>
@@ -116,7 +116,12 @@ private:
     void runByteLoop();
     bool byteStep();
     bool plainFieldsFromBytes();
+    bool unquotedFieldsFromBytes();
+    qsizetype skipNonAsciiRun(qsizetype at);
+    bool beginLineForField();
+    void sendWholeField(bool endsLine);
     char16_t *fieldTextOfSize(qsizetype size);
+    void widenField(const uchar *s, qsizetype length, qsizetype available);
     void sendFieldText();
     bool beginFieldFromBytes(const uchar *s, qsizetype size);
     bool stepInFieldFromBytes(const uchar *s, qsizetype size);
@@ -209,6 +214,7 @@ private:
         bool isEmpty() const { return m_size == 0; }
         char16_t back() const { return m_data[m_size - 1]; }
         void clear() { m_size = 0; }
+        void truncate(qsizetype size) { m_size = size; }
         void release();
         // Room for `extra` more units at the end; commit() counts those written.
         char16_t *reserveAtEnd(qsizetype extra)
@@ -236,7 +242,7 @@ private:
         qsizetype m_capacity = 0;
     };
     FieldBuffer m_fieldSpill;
-    QString m_fieldText;                  // the finished field handed to the delegate
+    FieldBuffer m_fieldText;              // the finished field handed to the delegate
     bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
     std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip
 };

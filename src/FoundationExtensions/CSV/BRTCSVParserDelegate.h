@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class BRTCSVParser;
 class Error;
@@ -19,6 +20,14 @@ public:
     virtual void parserDidStartLine(BRTCSVParser *parser, quint64 line) = 0;
     // The finished field; the delegate may keep the string.
     virtual void parserDidReadField(BRTCSVParser *parser, const QString &field) = 0;
+    // The reader sends each field here: a view of its own buffer, valid only
+    // during the call. A delegate that copies the text anyway (into its rows)
+    // takes it here and spares a string per field; by default the string is
+    // made and handed to parserDidReadField().
+    virtual void parserDidReadFieldView(BRTCSVParser *parser, QStringView field)
+    {
+        parserDidReadField(parser, field.toString());
+    }
     virtual void parserDidEndLine(BRTCSVParser *parser, quint64 line) = 0;
     virtual void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) = 0;
     virtual void parserDidFailWithError(BRTCSVParser *parser, const Error &error) = 0;

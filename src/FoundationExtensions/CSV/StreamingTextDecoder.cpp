@@ -6,6 +6,7 @@
 #include <unicode/ucnv_err.h>
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -113,34 +114,22 @@ StreamingTextDecoder::Status StreamingTextDecoder::decodeUtf8(const char *bytes,
     return status;
 }
 
-StreamingTextDecoder::Status StreamingTextDecoder::validate(const char *bytes, qsizetype size, QByteArray &out)
+qsizetype StreamingTextDecoder::takeHeldBytes(char *out)
 {
+    const qsizetype count = m_pendingBytes.size();
+    std::copy_n(m_pendingBytes.constData(), count, out);
+    m_pendingBytes.clear();
+    return count;
+}
+
+StreamingTextDecoder::Status StreamingTextDecoder::validateInPlace(const char *bytes, qsizetype size,
+                                                                   qsizetype &valid)
+{
+    valid = 0;
     if (m_failed)
         return Status::Invalid;
-    if (!m_pendingBytes.isEmpty()) {
-        // Complete the cut-off character first, then go on in place.
-        int length = 0;
-        qsizetype taken = 0;
-        while (taken < size && length == 0) {
-            m_pendingBytes.append(bytes[taken++]);
-            length = Utf8Sequence::length(reinterpret_cast<const uchar *>(m_pendingBytes.constData()),
-                                          m_pendingBytes.size());
-        }
-        if (length < 0) {
-            m_failed = true;
-            m_pendingBytes.clear();
-            return Status::Invalid;
-        }
-        if (length == 0)
-            return Status::Decoded;   // still cut off
-        out.append(m_pendingBytes);
-        m_pendingBytes.clear();
-        bytes += taken;
-        size -= taken;
-    }
     Status status = Status::Decoded;
-    const qsizetype valid = validPrefix(bytes, size, status);
-    out.append(bytes, valid);
+    valid = validPrefix(bytes, size, status);
     return status;
 }
 
@@ -151,11 +140,26 @@ qsizetype StreamingTextDecoder::validPrefix(const char *bytes, qsizetype size, S
     status = Status::Decoded;
     while (i < size) {
 #if defined(__SSE2__)
-        while (i + 16 <= size
-               && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))) == 0)
-            i += 16;
-        if (i >= size)
+        // ASCII 64 bytes at a time; a block of 16 that is not all ASCII
+        // leads straight to its first non-ASCII byte.
+        while (i + 64 <= size) {
+            const auto *block = reinterpret_cast<const __m128i *>(s + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+            i += 64;
+        }
+        if (i + 16 <= size) {
+            const unsigned high = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))));
+            if (high == 0) {
+                i += 16;
+                continue;
+            }
+            i += std::countr_zero(high);
+        } else if (i == size) {
             break;
+        }
 #endif
         if (s[i] < 0x80) {
             ++i;

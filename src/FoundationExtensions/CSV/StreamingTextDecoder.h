@@ -27,17 +27,21 @@ public:
     // Appends the text of every complete character of `bytes` to `out`.
     Status decode(const char *bytes, qsizetype size, QString &out);
 
-    // UTF-8 only: appends the bytes of every complete, well-formed
-    // character of `bytes` to `out` unchanged, for readers that work on the
-    // bytes themselves.
-    Status validate(const char *bytes, qsizetype size, QByteArray &out);
+    // UTF-8 only, for readers that work on the bytes themselves and read
+    // into their own buffer. A piece goes in two steps: first the bytes of
+    // the character the last piece cut off are put in front of it (`out` has
+    // room for 3; answers how many), then validateInPlace() answers in
+    // `valid` how many bytes at the start of the whole are complete,
+    // well-formed characters; a character cut off at the end is held again.
+    qsizetype takeHeldBytes(char *out);
+    Status validateInPlace(const char *bytes, qsizetype size, qsizetype &valid);
     bool isUtf8() const { return m_utf8; }
 
     // The input has ended: anything still held is an incomplete character.
     Status finish(QString &out);
 
     // Appends the UTF-16 form of `size` bytes of well-formed UTF-8 that end
-    // on a character boundary (as validate() hands them out).
+    // on a character boundary (as validateInPlace() passes them).
     static void appendValidUtf8(const char *bytes, qsizetype size, QString &out);
     // The same into `out`, which has room for `size` units; answers the
     // number of units written.

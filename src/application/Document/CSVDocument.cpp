@@ -329,7 +329,12 @@ void CSVDocument::parserDidStartLine(BRTCSVParser *, quint64)
     m_importedRowContent.clear();
 }
 
-void CSVDocument::parserDidReadField(BRTCSVParser *, const QString &field)
+void CSVDocument::parserDidReadField(BRTCSVParser *parser, const QString &field)
+{
+    parserDidReadFieldView(parser, field);
+}
+
+void CSVDocument::parserDidReadFieldView(BRTCSVParser *, QStringView field)
 {
     m_importedRowContent.appendField(field);
 }

@@ -278,6 +278,7 @@ public:
     void parserDidStartDocument(BRTCSVParser *parser, const QString &csvFile) override;
     void parserDidStartLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidReadField(BRTCSVParser *parser, const QString &field) override;
+    void parserDidReadFieldView(BRTCSVParser *parser, QStringView field) override;
     void parserDidEndLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) override;
     void parserDidFailWithError(BRTCSVParser *parser, const Error &error) override;

@@ -31,6 +31,7 @@ public:
     void parserDidStartDocument(BRTCSVParser *, const QString &) override { m_row.clear(); }
     void parserDidStartLine(BRTCSVParser *, quint64) override { m_row.clear(); }
     void parserDidReadField(BRTCSVParser *, const QString &field) override { m_row.appendField(field); }
+    void parserDidReadFieldView(BRTCSVParser *, QStringView field) override { m_row.appendField(field); }
     void parserDidEndLine(BRTCSVParser *, quint64) override
     {
         if (!m_row.isBlankLine())

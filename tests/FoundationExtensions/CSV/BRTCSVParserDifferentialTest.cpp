@@ -63,7 +63,7 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
         const QString expected = CSVReference::trace(input, options);
-        for (quint64 chunkSize : {1ull, 2ull, 3ull, 7ull, 16384ull}) {
+        for (quint64 chunkSize : {1ull, 2ull, 3ull, 7ull, 64ull, 16384ull}) {
             options.chunkSize = chunkSize;
             const QString actual = CSVTrace::parseBytes(input, options);
             if (actual != expected) {
@@ -71,6 +71,41 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
                 ADD_FAILURE() << "input " << input.toHex(' ').constData() << " chunk " << chunkSize
                               << "\n expected " << expected.toStdString() << "\n actual   " << actual.toStdString();
                 break;
+            }
+        }
+    }
+}
+
+// The reader scans its bytes in blocks of 64 and checks them where they were
+// read: special bytes, cut characters and bad bytes on either side of a
+// block or read boundary.
+TEST(CSVReaderDifferential, SameEventsAsTheReferenceAroundBlockBoundaries)
+{
+    const QByteArray plain63(63, 'x');
+    const QByteArray plain64(64, 'y');
+    const QByteArray cases[] = {
+        plain63 + ",a\n",
+        plain64 + ",a\n",
+        plain63 + "\xC3\xA9,b\n",        // a two-byte character across the block boundary
+        plain64 + "\xFF,c\n",             // a bad byte right after a full block
+        plain64 + "\xE2\x80",             // a cut-off character after a full block
+        plain64 + plain64,                // the input ends with a full block
+        plain63 + "\r" + "\n" + "d,e\r",  // CR LF across the boundary, a CR at the very end
+        plain63 + "\"" + plain64 + ",\"\"\n\",f\n",
+        QByteArray("a,b\n").repeated(40) + QByteArray("#c,d\n") + QByteArray("\xE6\x9D\xB1,e\n").repeated(20),
+        plain63 + "\xC3\xA6" + plain64 + "\xC3\xA6,\xC3\xA6\n",   // the delimiter \u00E6 in its UTF-8 form
+        plain64 + QByteArray("\0,\0\n", 4) + plain63 + "\x0B,g\n",
+    };
+    const QString delimiters[] = {",", QStringLiteral("\u00E6")};
+    for (const QByteArray &input : cases) {
+        for (const QString &delimiter : delimiters) {
+            CSVTrace::Options options;
+            options.delimiter = delimiter;
+            const QString expected = CSVReference::trace(input, options);
+            for (quint64 chunkSize : {1ull, 3ull, 63ull, 64ull, 65ull, 16384ull}) {
+                options.chunkSize = chunkSize;
+                EXPECT_EQ(CSVTrace::parseBytes(input, options), expected)
+                    << "input " << input.toHex(' ').constData() << " chunk " << chunkSize;
             }
         }
     }
