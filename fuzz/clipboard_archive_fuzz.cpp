@@ -20,7 +20,7 @@ namespace {
     std::abort();
 }
 
-CSVRowPointer makeRow(std::span<const QStringView> fields)
+CSVRowPointer makeRow(qsizetype, std::span<const QStringView> fields)
 {
     QStringList copies;
     for (QStringView field : fields)
@@ -28,16 +28,21 @@ CSVRowPointer makeRow(std::span<const QStringView> fields)
     return CSVRow::rowWithFields(copies);
 }
 
+CSVPasteboardReader::RowFactory pieceFactory(qsizetype)
+{
+    return makeRow;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    CSVPasteboardReader::rowsFromRowsArchive(bytes, makeRow);
+    CSVPasteboardReader::rowsFromRowsArchive(bytes, pieceFactory);
     if (auto archive = CSVPasteboardReader::ColumnsArchive::fromData(bytes)) {
         if (archive->columns().isEmpty() || archive->columns().size() > CSVPasteboardFormat::MaximumColumnCount)
             fail("column count out of bounds");
-        const std::optional<CSVRowArray> rows = archive->rows(makeRow);
+        const std::optional<CSVRowArray> rows = archive->rows(pieceFactory);
         if (!rows || rows->size() != archive->rowCount())
             fail("a checked archive gave other rows");
         for (const CSVRowPointer &row : *rows) {

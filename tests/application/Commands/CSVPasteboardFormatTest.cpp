@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -28,14 +29,23 @@ Rows fieldsOf(const CSVRowArray &rows)
     return fields;
 }
 
-CSVPasteboardReader::RowFactory plainRows()
+CSVRowPointer plainRow(qsizetype, std::span<const QStringView> fields)
 {
-    return [](std::span<const QStringView> fields) {
-        QStringList list;
-        for (QStringView field : fields)
-            list.append(field.toString());
-        return CSVRow::rowWithFields(list);
-    };
+    QStringList list;
+    for (QStringView field : fields)
+        list.append(field.toString());
+    return CSVRow::rowWithFields(list);
+}
+
+// The same factory for every piece of an archive.
+CSVPasteboardReader::RowFactories everyPiece(CSVPasteboardReader::RowFactory factory)
+{
+    return [factory](qsizetype) { return factory; };
+}
+
+CSVPasteboardReader::RowFactories plainRows()
+{
+    return everyPiece(plainRow);
 }
 
 std::unique_ptr<QMimeData> writtenRows(const Rows &rows)
@@ -313,14 +323,67 @@ TEST(PasteboardFormatTest, HostileColumnsArchivesAreRefused)
 
 TEST(PasteboardFormatTest, ARowFactoryCanStopTheDecoding)
 {
-    int made = 0;
-    const CSVPasteboardReader::RowFactory twoAtMost = [&made](std::span<const QStringView>) {
+    std::atomic<int> made = 0;
+    const CSVPasteboardReader::RowFactory twoAtMost = [&made](qsizetype, std::span<const QStringView>) {
         return ++made > 2 ? CSVRowPointer() : CSVRow::rowWithEmptyFields(1);
     };
     EXPECT_FALSE(CSVPasteboardReader::rowsFromText("a\nb\nc\n", twoAtMost));
     made = 0;
     EXPECT_FALSE(CSVPasteboardReader::rowsFromRowsArchive(writtenRows({{"a"}, {"b"}, {"c"}})->data(TabwrightRowsPBoardType),
-                                                          twoAtMost));
+                                                          everyPiece(twoAtMost)));
+}
+
+TEST(PasteboardFormatTest, LargeArchivesDecodeInPiecesInOrder)
+{
+    // Enough rows for many pieces, with rows far larger than a piece (and
+    // than an arena chunk) at the start, side by side in the middle, and at
+    // the end; every row must be made from its own source row.
+    std::mt19937 random(17);
+    const QString texts[] = {QString(), "x", "naïve", "\u6f22\U0001F600", "two\nlines", "a\tb", "0123456789abcdef"};
+    Rows rows;
+    for (int r = 0; r < 30000; ++r)
+        rows.append({texts[random() % std::size(texts)], texts[random() % std::size(texts)], QString::number(r)});
+    for (int r : {0, 14000, 14001, 29999})
+        rows[r][1] = QString(300000 + r, u'h');
+    Rows indexed = rows;
+    for (qsizetype r = 0; r < indexed.size(); ++r)
+        indexed[r].append(QString::number(r));
+    const auto withIndex = everyPiece([](qsizetype index, std::span<const QStringView> fields) {
+        QStringList list;
+        for (QStringView field : fields)
+            list.append(field.toString());
+        list.append(QString::number(index));
+        return CSVRow::rowWithFields(list);
+    });
+
+    const QByteArray archive = writtenRows(rows)->data(TabwrightRowsPBoardType);
+    const auto decoded = CSVPasteboardReader::rowsFromRowsArchive(archive, withIndex);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(fieldsOf(*decoded) == indexed);
+    const auto columns = CSVPasteboardReader::ColumnsArchive::fromData(writtenColumns({{"A", 1, 0}, {"B", 2, 1}, {"C", 3, 2}}, rows));
+    ASSERT_TRUE(columns);
+    const auto columnRows = columns->rows(withIndex);
+    ASSERT_TRUE(columnRows);
+    EXPECT_TRUE(fieldsOf(*columnRows) == indexed);
+
+    // A broken row far into the data fails the whole archive; the rows
+    // before it are made as a reading in one pass would have made them
+    // (so a factory's limit decides as it would there), none after it.
+    QByteArray damaged = archive;
+    const qsizetype marker = damaged.indexOf(QByteArray("\x65") + "25000");
+    ASSERT_GT(marker, 0);
+    damaged[marker] = char(0xfc); // a reserved head
+    std::atomic<qsizetype> made = 0;
+    std::atomic<qsizetype> highest = -1;
+    const auto counted = everyPiece([&](qsizetype index, std::span<const QStringView> fields) {
+        ++made;
+        for (qsizetype seen = highest; seen < index && !highest.compare_exchange_weak(seen, index);) {
+        }
+        return plainRow(index, fields);
+    });
+    EXPECT_FALSE(CSVPasteboardReader::rowsFromRowsArchive(damaged, counted));
+    EXPECT_EQ(made.load(), 25000);
+    EXPECT_EQ(highest.load(), 24999);
 }
 
 TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
@@ -344,7 +407,7 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const auto rows = CSVPasteboardReader::rowsFromText(QStringView(c.text).toUtf8(), plainRows());
+        const auto rows = CSVPasteboardReader::rowsFromText(QStringView(c.text).toUtf8(), plainRow);
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }
@@ -365,7 +428,7 @@ TEST(PasteboardFormatTest, BrokenUtf8InTextStaysInItsField)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto rows = CSVPasteboardReader::rowsFromText(c.text, plainRows());
+        const auto rows = CSVPasteboardReader::rowsFromText(c.text, plainRow);
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }
@@ -469,17 +532,17 @@ TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)
 
     std::mt19937 random(20261214);
     // No reading may make more fields than the data has bytes.
-    qsizetype made = 0;
-    const CSVPasteboardReader::RowFactory counted = [&made](std::span<const QStringView> fields) {
+    std::atomic<qsizetype> made = 0;
+    const auto counted = everyPiece([&made](qsizetype index, std::span<const QStringView> fields) {
         made += qsizetype(fields.size());
-        return plainRows()(fields);
-    };
+        return plainRow(index, fields);
+    });
     for (int trial = 0; trial < 3000; ++trial) {
         const QByteArray data = damaged(rowsPayloads[trial % 2], random);
         SCOPED_TRACE(data.toHex().toStdString());
         made = 0;
         const auto decoded = CSVPasteboardReader::rowsFromRowsArchive(data, counted);
-        EXPECT_LE(made, data.size());
+        EXPECT_LE(made.load(), data.size());
         const std::optional<Rows> reference = referenceRowsArchive(data);
         if (reference) {
             ASSERT_TRUE(decoded);
@@ -495,7 +558,7 @@ TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)
         const auto decoded = CSVPasteboardReader::ColumnsArchive::fromData(data);
         made = 0;
         const std::optional<CSVRowArray> decodedRows = decoded ? decoded->rows(counted) : std::nullopt;
-        EXPECT_LE(made, data.size());
+        EXPECT_LE(made.load(), data.size());
         const std::optional<ReferenceColumns> reference = referenceColumnsArchive(data);
         if (reference) {
             ASSERT_TRUE(decoded && decodedRows);

@@ -2,13 +2,18 @@
 
 #include "AsciiText.h"
 #include "CSVTableColumn.h"
+#include "ParallelTasks.h"
 #include "StrictCborReader.h"
 
 #include <QMimeData>
 #include <QStringDecoder>
+#include <QThread>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 #ifdef __SSE2__
@@ -83,50 +88,144 @@ private:
 // Widths beyond this are not a column anyone made.
 constexpr double kLargestWidth = 100000;
 
-// Length rules for readRows.
+// Length rules for scanRows.
 constexpr qsizetype kAnyRowLength = -2;
 constexpr qsizetype kFirstRowsLength = -1;
 
-// An array of rows, each an array of text strings. With `rowLength` at 0 or
-// more every row must have that many fields; at kFirstRowsLength the first
-// row sets it; at kAnyRowLength rows may differ. Without `makeRow` the rows
-// are only checked and counted; with it each becomes a row of `rows`.
-bool readRows(StrictCborReader &reader, qsizetype &rowLength, const CSVPasteboardReader::RowFactory *makeRow,
-              CSVRowArray &rows, qsizetype &rowCount)
+using Piece = CSVPasteboardReader::ColumnsArchive::Piece;
+
+// An archive's rows are cut into pieces of at least this many bytes, about
+// four per core, so that a core that got a slow piece is not waited for long.
+qsizetype pieceBytesFor(qsizetype archiveBytes)
+{
+    constexpr qsizetype kSmallestPiece = 64 * 1024;
+    return std::max(kSmallestPiece, archiveBytes / (4 * std::max(1, QThread::idealThreadCount())));
+}
+
+// One row: an array of at most MaximumPastedRowLength text strings, each
+// handed to `field` as UTF-8 (false from it refuses the row); `count` gets
+// how many there were.
+template<typename Field>
+bool readRow(StrictCborReader &reader, qsizetype &count, Field &&field)
+{
+    Container row;
+    if (!reader.enterArray(row))
+        return false;
+    count = 0;
+    QByteArrayView utf8;
+    while (reader.nextEntry(row)) {
+        if (!reader.readText(utf8))
+            return false;
+        if (count == MaximumPastedRowLength || !field(utf8))
+            return reader.fail();
+        ++count;
+    }
+    return reader.ok();
+}
+
+// Checks an array of rows, each an array of text strings, without decoding
+// any field. With `rowLength` at 0 or more every row must have that many
+// fields; at kFirstRowsLength the first row sets it; at kAnyRowLength rows
+// may differ. Counts the rows that passed into `rowCount` and notes where a
+// piece of about `pieceBytes` begins, so that the rows before a failure are
+// still known.
+bool scanRows(StrictCborReader &reader, qsizetype &rowLength, qsizetype pieceBytes, qsizetype &rowCount,
+              std::vector<Piece> &pieces)
 {
     Container array;
     if (!reader.enterArray(array))
         return false;
-    Utf16Fields fields;
-    QByteArrayView utf8;
+    qsizetype nextPiece = reader.offset();
     while (reader.nextEntry(array)) {
-        Container row;
-        if (!reader.enterArray(row))
-            return false;
-        fields.clear();
+        const qsizetype start = reader.offset();
         qsizetype count = 0;
-        while (reader.nextEntry(row)) {
-            if (!reader.readText(utf8))
-                return false;
-            if (makeRow && !fields.append(utf8))
-                return reader.fail();
-            ++count;
-        }
-        if (!reader.ok())
+        if (!readRow(reader, count, [](QByteArrayView) { return true; }))
             return false;
         if (rowLength == kFirstRowsLength)
             rowLength = count;
         if (rowLength >= 0 && count != rowLength)
             return reader.fail();
-        ++rowCount;
-        if (makeRow) {
-            CSVRowPointer made = (*makeRow)(fields.views());
-            if (!made)
-                return reader.fail();
-            rows.append(std::move(made));
+        if (start >= nextPiece) {
+            pieces.push_back({start, rowCount});
+            nextPiece = start + pieceBytes;
         }
+        ++rowCount;
     }
     return reader.ok();
+}
+
+// Decodes the rows [first, end), which a scan passed, from the reader's
+// place on into their places in `rows`; false when the factory stopped or
+// `stop` was set.
+bool decodeRows(StrictCborReader &reader, qsizetype first, qsizetype end, const CSVPasteboardReader::RowFactory &makeRow,
+                CSVRowPointer *rows, const std::atomic<bool> &stop)
+{
+    Utf16Fields fields;
+    for (qsizetype index = first; index < end; ++index) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        fields.clear();
+        qsizetype count = 0;
+        if (!readRow(reader, count, [&fields](QByteArrayView utf8) { return fields.append(utf8); }))
+            return false;
+        rows[index] = makeRow(index, fields.views());
+        if (!rows[index])
+            return false;
+    }
+    return true;
+}
+
+// The `rowCount` rows a scan passed, decoded piece by piece on several
+// threads, each into its place; nothing when a factory stopped or the scan
+// was not `complete` (the rows before its failure are made all the same, as
+// decoding in one pass would have made them before it failed). Each thread
+// takes the next piece left and makes its rows with a factory of its own,
+// readied for its share of the data. A failure to allocate or the like
+// reaches the caller once every thread has stopped.
+std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount, const std::vector<Piece> &pieces,
+                                        bool complete, const CSVPasteboardReader::RowFactories &factories)
+{
+    const int count = int(pieces.size());
+    const int threads = std::min(count, std::max(1, QThread::idealThreadCount()));
+    const qsizetype share = data.size() / std::max(threads, 1) + pieceBytesFor(data.size());
+    // The factories ready their memory here, before the threads start:
+    // threads that map and fill pages while others decode wait on each
+    // other in the system.
+    std::vector<CSVPasteboardReader::RowFactory> makers;
+    makers.reserve(size_t(threads));
+    for (int thread = 0; thread < threads; ++thread)
+        makers.push_back(factories(share));
+    // Each row takes at least one byte of the data: a pointer per row is
+    // bounded by the data's own size.
+    CSVRowArray rows(rowCount);
+    CSVRowPointer *const places = rows.data();
+    std::atomic<int> nextPiece{0};
+    std::atomic<bool> stop{false};
+    std::mutex errorLock;
+    std::exception_ptr error;
+    ParallelTasks::run(threads, [&](int thread) {
+        try {
+            const CSVPasteboardReader::RowFactory &makeRow = makers[size_t(thread)];
+            for (int piece = nextPiece++; piece < count && !stop; piece = nextPiece++) {
+                const Piece &start = pieces[size_t(piece)];
+                const qsizetype end = piece + 1 < count ? pieces[size_t(piece) + 1].firstRow : rowCount;
+                StrictCborReader reader(data, start.offset);
+                if (!decodeRows(reader, start.firstRow, end, makeRow, places, stop))
+                    stop = true;
+            }
+        } catch (...) {
+            stop = true;
+            const std::lock_guard<std::mutex> locked(errorLock);
+            if (!error)
+                error = std::current_exception();
+        }
+    });
+    makers.clear();
+    if (error)
+        std::rethrow_exception(error);
+    if (stop || !complete)
+        return std::nullopt;
+    return rows;
 }
 
 bool readColumnDescription(StrictCborReader &reader, CSVColumnDescription &column)
@@ -226,27 +325,28 @@ qsizetype nextBreakCandidate(const quint8 *bytes, qsizetype start, qsizetype len
 
 } // namespace
 
-std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactory &makeRow)
+std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories)
 {
     StrictCborReader reader(data);
     Container root;
     if (!reader.enterMap(root))
         return std::nullopt;
-    CSVRowArray rows;
+    qsizetype rowCount = 0;
+    std::vector<Piece> pieces;
     bool hasRows = false;
+    bool passed = true;
     QByteArrayView key;
-    while (reader.nextEntry(root)) {
-        if (!reader.readText(key) || key != RowsKey || hasRows)
-            return std::nullopt;
+    while (passed && reader.nextEntry(root)) {
+        if (!reader.readText(key) || key != RowsKey || hasRows) {
+            passed = false;
+            break;
+        }
         qsizetype anyLength = kAnyRowLength;
-        qsizetype count = 0;
-        if (!readRows(reader, anyLength, &makeRow, rows, count))
-            return std::nullopt;
+        passed = scanRows(reader, anyLength, pieceBytesFor(data.size()), rowCount, pieces);
         hasRows = true;
     }
-    if (!reader.ok() || !hasRows || !reader.isAtEnd())
-        return std::nullopt;
-    return rows;
+    const bool complete = passed && reader.ok() && hasRows && reader.isAtEnd();
+    return decodePieces(data, rowCount, pieces, complete, factories);
 }
 
 std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsArchive::fromData(const QByteArray &data)
@@ -262,7 +362,6 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
     // The rows may come before the columns: then they must agree among
     // themselves now and with the columns at the end.
     qsizetype rowLength = kFirstRowsLength;
-    CSVRowArray none;
     QByteArrayView key;
     while (reader.nextEntry(root)) {
         if (!reader.readText(key))
@@ -275,8 +374,7 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
             rowLength = archive.m_columns.size();
             hasColumns = true;
         } else if (key == RowsKey && !hasRows) {
-            archive.m_rowsOffset = reader.offset();
-            if (!readRows(reader, rowLength, nullptr, none, archive.m_rowCount))
+            if (!scanRows(reader, rowLength, pieceBytesFor(data.size()), archive.m_rowCount, archive.m_pieces))
                 return std::nullopt;
             hasRows = true;
         } else {
@@ -288,16 +386,9 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
     return archive;
 }
 
-std::optional<CSVRowArray> CSVPasteboardReader::ColumnsArchive::rows(const RowFactory &makeRow) const
+std::optional<CSVRowArray> CSVPasteboardReader::ColumnsArchive::rows(const RowFactories &factories) const
 {
-    StrictCborReader reader(m_data, m_rowsOffset);
-    qsizetype rowLength = m_columns.size();
-    CSVRowArray rows;
-    rows.reserve(m_rowCount);
-    qsizetype count = 0;
-    if (!readRows(reader, rowLength, &makeRow, rows, count))
-        return std::nullopt;
-    return rows;
+    return decodePieces(m_data, m_rowCount, m_pieces, true, factories);
 }
 
 std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8, const RowFactory &makeRow)
@@ -315,7 +406,7 @@ std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8
             return true; // empty lines make no row
         if (!fields.append(utf8.sliced(fieldStart, end - fieldStart)))
             return false;
-        CSVRowPointer row = makeRow(fields.views());
+        CSVRowPointer row = makeRow(rows.size(), fields.views());
         fields.clear();
         if (!row)
             return false;
