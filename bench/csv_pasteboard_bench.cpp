@@ -129,6 +129,8 @@ int main(int argc, char **argv)
                     runs, wall[runs / 2] / 1e3, wall.front() / 1e3, mainThread[runs / 2] / 1e3, mainThread.front() / 1e3);
     }
     timer.restart();
+    g_cpuStart = cpuSeconds();
+    g_threadCpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
 
     sourceDisplay.rows = IndexSet();
     sourceDisplay.columns = IndexSet(IndexRange{2, 3});

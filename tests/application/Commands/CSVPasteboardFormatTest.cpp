@@ -2,6 +2,7 @@
 #include "Pasteboard/CSVPasteboardReader.h"
 
 #include "KeyedArchive.h"
+#include "ProgrammerError.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -507,6 +508,55 @@ TEST(PasteboardFormatTest, FieldsRoundTripExactly)
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), expected);
     }
+}
+
+TEST(PasteboardFormatTest, RowsWrittenInPiecesAreTheBytesOfRowsWrittenOneByOne)
+{
+    // Enough rows for many pieces: empty rows and fields, non-ASCII text,
+    // broken surrogates and fields longer than a piece's other rows.
+    std::mt19937 random(23);
+    const QString texts[] = {QString(), "plain", "naïve café", "\u6f22\U0001F600", QString(QChar(0xd800)) + "x",
+                             "y" + QString(QChar(0xdc00)), "tab\there", "0123456789abcdef0123"};
+    Rows rows;
+    for (int r = 0; r < 20000; ++r) {
+        QStringList fields;
+        for (unsigned f = random() % 5; f > 0; --f)
+            fields.append(texts[random() % std::size(texts)]);
+        rows.append(fields);
+    }
+    rows[4000] = QStringList{QString(200000, u'ü'), "x"};
+    rows[4001] = QStringList{QString(300000, 'a')};
+    const auto fieldsOf = [&rows](qsizetype row, std::vector<QStringView> &scratch) -> std::span<const QStringView> {
+        scratch.assign(rows.at(row).begin(), rows.at(row).end());
+        return scratch;
+    };
+
+    CSVPasteboardWriter oneByOne;
+    for (const QStringList &row : rows)
+        oneByOne.appendRow(std::vector<QStringView>(row.begin(), row.end()));
+    CSVPasteboardWriter inPieces;
+    inPieces.appendRow(std::vector<QStringView>{u"first"});
+    inPieces.appendRows(rows.size(), fieldsOf);
+    EXPECT_TRUE(inPieces.text() == "first\n" + oneByOne.text());
+    // The archives start alike: the map's head, its key and the rows' head.
+    const qsizetype start = 7;
+    const QByteArray first = writtenRows({{"first"}})->data(TabwrightRowsPBoardType).chopped(1);
+    EXPECT_TRUE(inPieces.archive() == first + oneByOne.archive().sliced(start));
+
+    // A copy of columns: every row must have a field per column, checked
+    // before anything is written.
+    Rows even;
+    for (const QStringList &row : rows)
+        even.append({row.value(0), row.value(1)});
+    CSVPasteboardWriter columns(kTwoColumns);
+    columns.appendRows(even.size(), [&even](qsizetype row, std::vector<QStringView> &scratch) -> std::span<const QStringView> {
+        scratch.assign(even.at(row).begin(), even.at(row).end());
+        return scratch;
+    });
+    EXPECT_TRUE(columns.archive() + "\xff" == writtenColumns(kTwoColumns, even));
+    CSVPasteboardWriter refused(kTwoColumns);
+    EXPECT_THROW(refused.appendRows(rows.size(), fieldsOf), ProgrammerError);
+    EXPECT_TRUE(refused.text().isEmpty());
 }
 
 TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)

@@ -36,17 +36,13 @@ QStringView fieldView(const CSVRow &row, qint64 index)
 // Writes the fields of `rows` at the storage indexes, in that order.
 std::unique_ptr<QMimeData> writeRows(CSVPasteboardWriter &writer, const CSVRowArray &rows, const QList<qint64> &storage)
 {
-    std::vector<QStringView> fields(storage.size());
-    const auto fieldsOf = [&](const CSVRow &row) -> std::span<const QStringView> {
+    writer.appendRows(rows.size(), [&](qsizetype index, std::vector<QStringView> &fields) -> std::span<const QStringView> {
+        const CSVRow &row = *rows.at(index);
+        fields.resize(size_t(storage.size()));
         for (qsizetype q = 0; q < storage.size(); ++q)
-            fields[q] = fieldView(row, storage.at(q));
+            fields[size_t(q)] = fieldView(row, storage.at(q));
         return fields;
-    };
-    // Measuring first lets the buffers be made once at their full size.
-    for (const CSVRowPointer &row : rows)
-        writer.measureRow(fieldsOf(*row));
-    for (const CSVRowPointer &row : rows)
-        writer.appendRow(fieldsOf(*row));
+    });
     return writer.takeMimeData();
 }
 

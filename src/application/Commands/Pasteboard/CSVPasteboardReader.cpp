@@ -6,14 +6,13 @@
 #include "StrictCborReader.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThread>
 
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <vector>
 
 #ifdef __SSE2__
@@ -201,9 +200,10 @@ std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount,
     CSVRowPointer *const places = rows.data();
     std::atomic<int> nextPiece{0};
     std::atomic<bool> stop{false};
-    std::mutex errorLock;
-    std::exception_ptr error;
-    ParallelTasks::run(threads, [&](int thread) {
+    // The factories go (and let go of their memory, and count their last
+    // rows) before the caller looks at what they made, however this ends.
+    const auto releaseFactories = qScopeGuard([&makers] { makers.clear(); });
+    ParallelTasks::runRethrowingFirstError(threads, [&](int thread) {
         try {
             const CSVPasteboardReader::RowFactory &makeRow = makers[size_t(thread)];
             for (int piece = nextPiece++; piece < count && !stop; piece = nextPiece++) {
@@ -215,14 +215,9 @@ std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount,
             }
         } catch (...) {
             stop = true;
-            const std::lock_guard<std::mutex> locked(errorLock);
-            if (!error)
-                error = std::current_exception();
+            throw;
         }
     });
-    makers.clear();
-    if (error)
-        std::rethrow_exception(error);
     if (stop || !complete)
         return std::nullopt;
     return rows;
