@@ -179,7 +179,7 @@ bool decodeRows(StrictCborReader &reader, qsizetype first, qsizetype end, const 
 // was not `complete` (the rows before its failure are made all the same, as
 // decoding in one pass would have made them before it failed). Each thread
 // takes the next piece left and makes its rows with a factory of its own,
-// readied for its share of the data. A failure to allocate or the like
+// made there for its share of the data. A failure to allocate or the like
 // reaches the caller once every thread has stopped.
 std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount, const std::vector<Piece> &pieces,
                                         bool complete, const CSVPasteboardReader::RowFactories &factories)
@@ -187,13 +187,10 @@ std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount,
     const int count = int(pieces.size());
     const int threads = std::min(count, std::max(1, QThread::idealThreadCount()));
     const qsizetype share = data.size() / std::max(threads, 1) + pieceBytesFor(data.size());
-    // The factories ready their memory here, before the threads start:
-    // threads that map and fill pages while others decode wait on each
-    // other in the system.
-    std::vector<CSVPasteboardReader::RowFactory> makers;
-    makers.reserve(size_t(threads));
-    for (int thread = 0; thread < threads; ++thread)
-        makers.push_back(factories(share));
+    // Each thread makes its factory, which readies its memory there: the
+    // threads fill fresh pages at once, each ahead of its own decoding
+    // (threads that map pages as they go wait on each other in the system).
+    std::vector<CSVPasteboardReader::RowFactory> makers(static_cast<size_t>(threads));
     // Each row takes at least one byte of the data: a pointer per row is
     // bounded by the data's own size.
     CSVRowArray rows(rowCount);
@@ -205,7 +202,7 @@ std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount,
     const auto releaseFactories = qScopeGuard([&makers] { makers.clear(); });
     ParallelTasks::runRethrowingFirstError(threads, [&](int thread) {
         try {
-            const CSVPasteboardReader::RowFactory &makeRow = makers[size_t(thread)];
+            const CSVPasteboardReader::RowFactory &makeRow = makers[size_t(thread)] = factories(share);
             for (int piece = nextPiece++; piece < count && !stop; piece = nextPiece++) {
                 const Piece &start = pieces[size_t(piece)];
                 const qsizetype end = piece + 1 < count ? pieces[size_t(piece) + 1].firstRow : rowCount;

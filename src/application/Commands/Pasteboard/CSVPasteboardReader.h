@@ -25,10 +25,10 @@ namespace CSVPasteboardReader {
 // Makes the document row of the source row at `index` from its fields;
 // null stops the decoding (nothing is then answered).
 using RowFactory = std::function<CSVRowPointer(qsizetype index, std::span<const QStringView> fields)>;
-// Answers a new RowFactory, on the calling thread, for about `sourceBytes`
-// of the source (it may ready its memory for them). An archive is decoded
-// on several threads at once, each with a factory of its own that it uses
-// alone: what the factories share must be safe to use from several threads.
+// Answers a new RowFactory for about `sourceBytes` of the source (it may
+// ready its memory for them). An archive is decoded on several threads at
+// once, each with a factory of its own that it makes and uses alone: what
+// the factories share must be safe to use from several threads.
 using RowFactories = std::function<RowFactory(qsizetype sourceBytes)>;
 
 // The rows of a rows archive, or nothing when the bytes fail a check. The
