@@ -309,7 +309,7 @@ void CSVPasteboardWriter::appendRows(qsizetype count, const RowFields &fieldsOf)
     // each piece knows where its bytes go.
     std::vector<RowBytes> sizes(static_cast<size_t>(pieces));
     std::atomic<qsizetype> wrongFieldCount{-1};
-    ParallelTasks::run(pieces, [&](int piece) {
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
         std::vector<QStringView> scratch;
         RowBytes &size = sizes[size_t(piece)];
         for (auto [row, end] = rowsOf(piece); row < end; ++row) {
