@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 fail("a row without one field per column");
         }
     }
-    CSVPasteboardReader::rowsFromText(bytes, makeRow);
+    if (const std::optional<CSVRowArray> rows = CSVPasteboardReader::rowsFromText(bytes, pieceFactory))
+        checkPlaces(*rows);
     return 0;
 }

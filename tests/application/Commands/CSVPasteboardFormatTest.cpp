@@ -328,7 +328,7 @@ TEST(PasteboardFormatTest, ARowFactoryCanStopTheDecoding)
     const CSVPasteboardReader::RowFactory twoAtMost = [&made](qsizetype, std::span<const QStringView>) {
         return ++made > 2 ? CSVRowPointer() : CSVRow::rowWithEmptyFields(1);
     };
-    EXPECT_FALSE(CSVPasteboardReader::rowsFromText("a\nb\nc\n", twoAtMost));
+    EXPECT_FALSE(CSVPasteboardReader::rowsFromText("a\nb\nc\n", everyPiece(twoAtMost)));
     made = 0;
     EXPECT_FALSE(CSVPasteboardReader::rowsFromRowsArchive(writtenRows({{"a"}, {"b"}, {"c"}})->data(TabwrightRowsPBoardType),
                                                           everyPiece(twoAtMost)));
@@ -408,10 +408,62 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const auto rows = CSVPasteboardReader::rowsFromText(QStringView(c.text).toUtf8(), plainRow);
+        const auto rows = CSVPasteboardReader::rowsFromText(QStringView(c.text).toUtf8(), plainRows());
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }
+}
+
+TEST(PasteboardFormatTest, LargeTextIsReadInPiecesAsLineByLine)
+{
+    // Every kind of line break (also CR LF, which may be cut between its
+    // two bytes, and the multi-byte ones), empty lines, TABs, broken UTF-8
+    // and a line far longer than a piece, in enough text for many pieces.
+    std::mt19937 random(31);
+    const QByteArray parts[] = {"a", "naïve", "\t", "\t", "\n", "\r", "\r\n", "\v", "\f", "\xc2\x85", "\xe2\x80\xa8",
+                                "\xe2\x80\xa9", "\xc2", "\xe2\x80", "\xe2\x80\x0a", "0123456789"};
+    QByteArray text = "\xef\xbb\xbf";
+    while (text.size() < 1000000) {
+        text += parts[random() % std::size(parts)];
+        if (text.size() > 500000 && text.size() < 500100)
+            text += QByteArray(300000, 'L');
+    }
+    const auto withIndex = everyPiece([](qsizetype index, std::span<const QStringView> fields) {
+        QStringList list;
+        for (QStringView field : fields)
+            list.append(field.toString());
+        list.append(QString::number(index));
+        return CSVRow::rowWithFields(list);
+    });
+    const auto whole = CSVPasteboardReader::rowsFromText(text, withIndex);
+    ASSERT_TRUE(whole);
+
+    // The same lines read one by one: the text cut after each line break.
+    Rows expected;
+    qsizetype lineStart = 3;
+    const auto readLine = [&](qsizetype end) {
+        const auto rows = CSVPasteboardReader::rowsFromText(text.sliced(lineStart, end - lineStart), plainRows());
+        ASSERT_TRUE(rows);
+        for (QStringList fields : fieldsOf(*rows))
+            expected.append(fields << QString::number(expected.size()));
+    };
+    for (qsizetype i = lineStart; i < text.size(); ++i) {
+        const quint8 byte = quint8(text[i]);
+        const qsizetype rest = text.size() - i;
+        qsizetype length = byte >= '\n' && byte <= '\r' ? 1 : 0;
+        if (byte == 0xc2 && rest >= 2 && quint8(text[i + 1]) == 0x85)
+            length = 2;
+        if (byte == 0xe2 && rest >= 3 && quint8(text[i + 1]) == 0x80 && (quint8(text[i + 2]) & 0xfe) == 0xa8)
+            length = 3;
+        if (length > 0) {
+            readLine(i + length);
+            lineStart = i + length;
+            i += length - 1;
+        }
+    }
+    readLine(text.size());
+    EXPECT_GT(expected.size(), 10000);
+    EXPECT_TRUE(fieldsOf(*whole) == expected);
 }
 
 TEST(PasteboardFormatTest, BrokenUtf8InTextStaysInItsField)
@@ -429,7 +481,7 @@ TEST(PasteboardFormatTest, BrokenUtf8InTextStaysInItsField)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto rows = CSVPasteboardReader::rowsFromText(c.text, plainRow);
+        const auto rows = CSVPasteboardReader::rowsFromText(c.text, plainRows());
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }

@@ -164,7 +164,7 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
         return std::nullopt;
     }
     std::optional<CSVRowArray> read = rows.read([&text](const CSVPasteboardReader::RowFactories &factories) {
-        return CSVPasteboardReader::rowsFromText(text, factories(text.size()));
+        return CSVPasteboardReader::rowsFromText(text, factories);
     });
     // Text has no form to break: it fails only by its size.
     if (!read)

@@ -174,19 +174,20 @@ bool decodeRows(StrictCborReader &reader, qsizetype first, qsizetype end, const 
     return true;
 }
 
-// The `rowCount` rows a scan passed, decoded piece by piece on several
-// threads, each into its place; nothing when a factory stopped or the scan
-// was not `complete` (the rows before its failure are made all the same, as
-// decoding in one pass would have made them before it failed). Each thread
-// takes the next piece left and makes its rows with a factory of its own,
-// made there for its share of the data. A failure to allocate or the like
-// reaches the caller once every thread has stopped.
-std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount, const std::vector<Piece> &pieces,
-                                        bool complete, const CSVPasteboardReader::RowFactories &factories)
+// The `rowCount` rows of `count` pieces of `dataBytes` of data, decoded on
+// several threads, each into its place by decodePiece(piece, makeRow,
+// places, stop) (false when it stopped); nothing when a piece stopped or the
+// data was not `complete` (its rows are made all the same, as decoding in
+// one pass would have made them before it failed). Each thread takes the
+// next piece left and makes its rows with a factory of its own, made there
+// for its share of the data. A failure to allocate or the like reaches the
+// caller once every thread has stopped.
+template<typename DecodePiece>
+std::optional<CSVRowArray> decodeInPieces(qsizetype dataBytes, qsizetype rowCount, int count, bool complete,
+                                          const CSVPasteboardReader::RowFactories &factories, DecodePiece decodePiece)
 {
-    const int count = int(pieces.size());
     const int threads = std::min(count, std::max(1, QThread::idealThreadCount()));
-    const qsizetype share = data.size() / std::max(threads, 1) + pieceBytesFor(data.size());
+    const qsizetype share = dataBytes / std::max(threads, 1) + pieceBytesFor(dataBytes);
     // Each thread makes its factory, which readies its memory there: the
     // threads fill fresh pages at once, each ahead of its own decoding
     // (threads that map pages as they go wait on each other in the system).
@@ -204,10 +205,7 @@ std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount,
         try {
             const CSVPasteboardReader::RowFactory &makeRow = makers[size_t(thread)] = factories(share);
             for (int piece = nextPiece++; piece < count && !stop; piece = nextPiece++) {
-                const Piece &start = pieces[size_t(piece)];
-                const qsizetype end = piece + 1 < count ? pieces[size_t(piece) + 1].firstRow : rowCount;
-                StrictCborReader reader(data, start.offset);
-                if (!decodeRows(reader, start.firstRow, end, makeRow, places, stop))
+                if (!decodePiece(piece, makeRow, places, stop))
                     stop = true;
             }
         } catch (...) {
@@ -218,6 +216,20 @@ std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount,
     if (stop || !complete)
         return std::nullopt;
     return rows;
+}
+
+// The `rowCount` rows a scan of an archive passed, decoded in its pieces.
+std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount, const std::vector<Piece> &pieces,
+                                        bool complete, const CSVPasteboardReader::RowFactories &factories)
+{
+    return decodeInPieces(data.size(), rowCount, int(pieces.size()), complete, factories,
+                          [&](int piece, const CSVPasteboardReader::RowFactory &makeRow, CSVRowPointer *places,
+                              const std::atomic<bool> &stop) {
+                              const Piece &start = pieces[size_t(piece)];
+                              const qsizetype end = size_t(piece) + 1 < pieces.size() ? pieces[size_t(piece) + 1].firstRow : rowCount;
+                              StrictCborReader reader(data, start.offset);
+                              return decodeRows(reader, start.firstRow, end, makeRow, places, stop);
+                          });
 }
 
 bool readColumnDescription(StrictCborReader &reader, CSVColumnDescription &column)
@@ -315,6 +327,55 @@ qsizetype nextBreakCandidate(const quint8 *bytes, qsizetype start, qsizetype len
     return length;
 }
 
+// Walks the lines of text from `start` to `end` (which ends the text or
+// follows a line break): field(start, end) for every field a TAB ends, then
+// line(start, end) with the last field of every line that is not empty.
+// False as soon as either answers false.
+template<typename Field, typename Line>
+bool forEachLine(const quint8 *bytes, qsizetype start, qsizetype end, Field field, Line line)
+{
+    qsizetype lineStart = start;
+    qsizetype fieldStart = start;
+    for (qsizetype i = nextBreakCandidate(bytes, start, end); i < end; i = nextBreakCandidate(bytes, i + 1, end)) {
+        if (bytes[i] == '\t') {
+            if (!field(fieldStart, i))
+                return false;
+            fieldStart = i + 1;
+            continue;
+        }
+        const qsizetype breakLength = lineBreakLength(bytes + i, end - i);
+        if (breakLength == 0)
+            continue;
+        // Empty lines make no row.
+        if (i > lineStart && !line(fieldStart, i))
+            return false;
+        i += breakLength - 1;
+        lineStart = fieldStart = i + 1;
+    }
+    return end == lineStart || line(fieldStart, end);
+}
+
+// Where pieces of about `pieceBytes` of text begin: each just after a line
+// break. A break is known by its own bytes alone (no byte inside one can
+// start another), so a piece reads its lines as reading the whole text
+// would.
+std::vector<qsizetype> linePieceStarts(const quint8 *bytes, qsizetype length, qsizetype pieceBytes)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = nextBreakCandidate(bytes, pieceBytes, length); i < length;) {
+        const qsizetype breakLength = bytes[i] == '\t' ? 0 : lineBreakLength(bytes + i, length - i);
+        if (breakLength == 0) {
+            i = nextBreakCandidate(bytes, i + 1, length);
+            continue;
+        }
+        if (i + breakLength >= length)
+            break;
+        starts.push_back(i + breakLength);
+        i = nextBreakCandidate(bytes, i + breakLength + pieceBytes, length);
+    }
+    return starts;
+}
+
 } // namespace
 
 std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories)
@@ -383,46 +444,45 @@ std::optional<CSVRowArray> CSVPasteboardReader::ColumnsArchive::rows(const RowFa
     return decodePieces(m_data, m_rowCount, m_pieces, true, factories);
 }
 
-std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8, const RowFactory &makeRow)
+std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8, const RowFactories &factories)
 {
     if (utf8.startsWith("\xef\xbb\xbf"))
         utf8 = utf8.sliced(3);
-    CSVRowArray rows;
-    Utf16Fields fields;
     const auto *const bytes = reinterpret_cast<const quint8 *>(utf8.data());
-    const qsizetype length = utf8.size();
-    qsizetype lineStart = 0;
-    qsizetype fieldStart = 0;
-    const auto endLine = [&](qsizetype end) {
-        if (end == lineStart)
-            return true; // empty lines make no row
-        if (!fields.append(utf8.sliced(fieldStart, end - fieldStart)))
-            return false;
-        CSVRowPointer row = makeRow(rows.size(), fields.views());
-        fields.clear();
-        if (!row)
-            return false;
-        rows.append(std::move(row));
-        return true;
-    };
-    for (qsizetype i = nextBreakCandidate(bytes, 0, length); i < length; i = nextBreakCandidate(bytes, i + 1, length)) {
-        if (bytes[i] == '\t') {
-            if (!fields.append(utf8.sliced(fieldStart, i - fieldStart)))
-                return std::nullopt;
-            fieldStart = i + 1;
-            continue;
-        }
-        const qsizetype breakLength = lineBreakLength(bytes + i, length - i);
-        if (breakLength == 0)
-            continue;
-        if (!endLine(i))
-            return std::nullopt;
-        i += breakLength - 1;
-        lineStart = fieldStart = i + 1;
-    }
-    if (!endLine(length))
-        return std::nullopt;
-    return rows;
+    // Lines are counted first, so that each piece knows the index of its
+    // first row.
+    const std::vector<qsizetype> starts = linePieceStarts(bytes, utf8.size(), pieceBytesFor(utf8.size()));
+    const int count = int(starts.size());
+    const auto endOf = [&](int piece) { return size_t(piece) + 1 < starts.size() ? starts[size_t(piece) + 1] : utf8.size(); };
+    std::vector<qsizetype> firstRows(starts.size() + 1, 0);
+    ParallelTasks::run(count, [&](int piece) {
+        qsizetype lines = 0;
+        forEachLine(bytes, starts[size_t(piece)], endOf(piece), [](qsizetype, qsizetype) { return true; },
+                    [&lines](qsizetype, qsizetype) {
+                        ++lines;
+                        return true;
+                    });
+        firstRows[size_t(piece) + 1] = lines;
+    });
+    for (size_t piece = 1; piece < firstRows.size(); ++piece)
+        firstRows[piece] += firstRows[piece - 1];
+
+    return decodeInPieces(utf8.size(), firstRows.back(), count, true, factories,
+                          [&](int piece, const RowFactory &makeRow, CSVRowPointer *places, const std::atomic<bool> &stop) {
+                              Utf16Fields fields;
+                              qsizetype index = firstRows[size_t(piece)];
+                              const auto field = [&](qsizetype start, qsizetype end) {
+                                  return fields.append(utf8.sliced(start, end - start));
+                              };
+                              return forEachLine(bytes, starts[size_t(piece)], endOf(piece), field,
+                                                 [&](qsizetype start, qsizetype end) {
+                                                     if (stop.load(std::memory_order_relaxed) || !field(start, end))
+                                                         return false;
+                                                     places[index] = makeRow(index, fields.views());
+                                                     fields.clear();
+                                                     return bool(places[index++]);
+                                                 });
+                          });
 }
 
 QByteArray CSVPasteboardReader::textOfMimeData(const QMimeData &data)

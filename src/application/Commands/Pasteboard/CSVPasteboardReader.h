@@ -71,10 +71,10 @@ private:
 // One row per non-empty line of UTF-8 text: lines end at any of U+000A to
 // U+000D, U+0085, U+2028 and U+2029 (so CR LF leaves no empty row), fields
 // end at TAB; a byte order mark before the first line is not text.
-// Nothing when the factory stopped or a line holds more than
-// MaximumPastedRowLength fields (as for a row of an archive). Read on the
-// calling thread, by one factory.
-std::optional<CSVRowArray> rowsFromText(QByteArrayView utf8, const RowFactory &makeRow);
+// Nothing when a factory stopped or a line holds more than
+// MaximumPastedRowLength fields (as for a row of an archive). Large text is
+// read in pieces on several threads, as an archive is.
+std::optional<CSVRowArray> rowsFromText(QByteArrayView utf8, const RowFactories &factories);
 
 // The UTF-8 text to read from clipboard data: the tab-separated text, else
 // the plain text; null when there is neither.
