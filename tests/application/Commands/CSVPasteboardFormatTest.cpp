@@ -49,6 +49,16 @@ CSVPasteboardReader::RowFactories plainRows()
     return everyPiece(plainRow);
 }
 
+// Rows whose last field is the index they were made for.
+CSVPasteboardReader::RowFactories indexedRows()
+{
+    return everyPiece([](qsizetype index, std::span<const QStringView> fields) {
+        CSVRowPointer row = plainRow(index, fields);
+        row->appendField(QString::number(index));
+        return row;
+    });
+}
+
 std::unique_ptr<QMimeData> writtenRows(const Rows &rows)
 {
     CSVPasteboardWriter writer;
@@ -349,13 +359,7 @@ TEST(PasteboardFormatTest, LargeArchivesDecodeInPiecesInOrder)
     Rows indexed = rows;
     for (qsizetype r = 0; r < indexed.size(); ++r)
         indexed[r].append(QString::number(r));
-    const auto withIndex = everyPiece([](qsizetype index, std::span<const QStringView> fields) {
-        QStringList list;
-        for (QStringView field : fields)
-            list.append(field.toString());
-        list.append(QString::number(index));
-        return CSVRow::rowWithFields(list);
-    });
+    const auto withIndex = indexedRows();
 
     const QByteArray archive = writtenRows(rows)->data(TabwrightRowsPBoardType);
     const auto decoded = CSVPasteboardReader::rowsFromRowsArchive(archive, withIndex);
@@ -428,13 +432,7 @@ TEST(PasteboardFormatTest, LargeTextIsReadInPiecesAsLineByLine)
         if (text.size() > 500000 && text.size() < 500100)
             text += QByteArray(300000, 'L');
     }
-    const auto withIndex = everyPiece([](qsizetype index, std::span<const QStringView> fields) {
-        QStringList list;
-        for (QStringView field : fields)
-            list.append(field.toString());
-        list.append(QString::number(index));
-        return CSVRow::rowWithFields(list);
-    });
+    const auto withIndex = indexedRows();
     const auto whole = CSVPasteboardReader::rowsFromText(text, withIndex);
     ASSERT_TRUE(whole);
 
