@@ -3,8 +3,10 @@
 // copied and pasted into another document, then three columns are copied
 // and pasted, and a new document is made from the clipboard. Run by hand on
 // a release build (the offscreen platform keeps the clipboard in-process):
-//   QT_QPA_PLATFORM=offscreen ./build/bench/csv_pasteboard_bench [rows [file]]
-// Prints seconds per stage, the clipboard's bytes and peak resident memory.
+//   QT_QPA_PLATFORM=offscreen ./build/bench/csv_pasteboard_bench [rows [file [runs]]]
+// Prints seconds per stage, the clipboard's bytes and peak resident memory;
+// then the paste of all rows `runs` times more (5 by default), each undone,
+// as the median and the best in wall and main-thread CPU time.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
@@ -19,8 +21,10 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,29 @@ int main(int argc, char **argv)
     target->undoManager()->closeEventGroup();
     target->undoManager()->undo();
     report("undo the paste", timer);
+
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+    std::vector<double> wall;
+    std::vector<double> mainThread;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        const double start = BenchSupport::threadCpuMilliseconds();
+        pasteIntoTarget();
+        mainThread.push_back(BenchSupport::threadCpuMilliseconds() - start);
+        wall.push_back(clock.nsecsElapsed() / 1e6);
+        target->undoManager()->closeEventGroup();
+        target->undoManager()->undo();
+    }
+    if (runs > 0) {
+        std::sort(wall.begin(), wall.end());
+        std::sort(mainThread.begin(), mainThread.end());
+        std::printf("paste all rows, %d runs: wall median %.3f s best %.3f s; main thread median %.3f s best %.3f s\n",
+                    runs, wall[runs / 2] / 1e3, wall.front() / 1e3, mainThread[runs / 2] / 1e3, mainThread.front() / 1e3);
+    }
+    timer.restart();
+    g_cpuStart = cpuSeconds();
+    g_threadCpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
 
     sourceDisplay.rows = IndexSet();
     sourceDisplay.columns = IndexSet(IndexRange{2, 3});

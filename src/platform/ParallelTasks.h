@@ -6,8 +6,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <exception>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ParallelTasks {
@@ -43,6 +45,27 @@ void run(int count, Task task)
     for (int i = 0; i < count; ++i)
         runIfFree(*shared, i);
     shared->done.wait();
+}
+
+// As run(), for tasks that may throw (a failure to allocate, a broken
+// contract): a task's exception ends that task only, and the first one is
+// thrown again on the calling thread once every task is done.
+template<typename Task>
+void runRethrowingFirstError(int count, Task task)
+{
+    std::mutex lock;
+    std::exception_ptr first;
+    run(count, [&](int i) {
+        try {
+            task(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> locked(lock);
+            if (!first)
+                first = std::current_exception();
+        }
+    });
+    if (first)
+        std::rethrow_exception(first);
 }
 
 } // namespace ParallelTasks

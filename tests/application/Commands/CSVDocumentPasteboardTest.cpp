@@ -390,6 +390,29 @@ TEST(DocumentPasteboardTest, HostileArchivesAreIgnoredOrLeftForTheText)
     }
 }
 
+TEST(DocumentPasteboardTest, ABrokenRowFarIntoALargeArchiveFailsThePasteWhole)
+{
+    Rows rows;
+    for (int r = 0; r < 20000; ++r)
+        rows.append({QString::number(r), "some text", "naïve"});
+    Fixture source(rows);
+    source.display->rowSelection = IndexSet(IndexRange{0, rows.size()});
+    Pasteboard::copy(*source.document);
+    QByteArray archive = clipboard()->mimeData()->data(TabwrightRowsPBoardType);
+    const qsizetype marker = archive.indexOf(QByteArray("\x65") + "19000");
+    ASSERT_GT(marker, 0);
+    archive[marker] = char(0xfc); // a reserved head
+
+    Fixture target(kSource);
+    auto *data = new QMimeData;
+    data->setData(TabwrightRowsPBoardType, archive);
+    setClipboard(data);
+    Pasteboard::paste(*target.document);
+    EXPECT_EQ(TestSupport::closeAlerts(), 1) << "the user learns why";
+    EXPECT_EQ(target.rows(), kSource);
+    EXPECT_FALSE(target.undo().canUndo());
+}
+
 TEST(DocumentPasteboardTest, PastesThatWouldMakeTooManyFieldsAreRefused)
 {
     // Two bytes per line of one TAB, a whole row of fields each.
@@ -397,6 +420,15 @@ TEST(DocumentPasteboardTest, PastesThatWouldMakeTooManyFieldsAreRefused)
     const qint64 lines = MaximumPastedFieldCount / 1024 + 1;
     setClipboard(textData(QString("\t\n").repeated(lines)));
     EXPECT_FALSE(Pasteboard::insertRowsFromPasteboard(*wide.document));
+    EXPECT_EQ(wide.rows().size(), 1);
+    // The same from an archive of one-field rows, decoded in pieces: the
+    // last piece's rows are the ones too many.
+    QMimeData archive;
+    archive.setData(TabwrightRowsPBoardType,
+                    QByteArray::fromHex("a164726f77739f") + QByteArray::fromHex("8160").repeated(lines) + QByteArray("\xff"));
+    Pasteboard::PasteProblem problem = Pasteboard::PasteProblem::None;
+    EXPECT_FALSE(Pasteboard::insertRowsFromMimeData(*wide.document, archive, &problem));
+    EXPECT_EQ(problem, Pasteboard::PasteProblem::TooLarge);
     EXPECT_EQ(wide.rows().size(), 1);
 
     // Many column descriptions, whose empty fields would go into every row.

@@ -2,6 +2,7 @@
 #include "Pasteboard/CSVPasteboardReader.h"
 
 #include "KeyedArchive.h"
+#include "ProgrammerError.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -28,14 +30,33 @@ Rows fieldsOf(const CSVRowArray &rows)
     return fields;
 }
 
-CSVPasteboardReader::RowFactory plainRows()
+CSVRowPointer plainRow(qsizetype, std::span<const QStringView> fields)
 {
-    return [](std::span<const QStringView> fields) {
-        QStringList list;
-        for (QStringView field : fields)
-            list.append(field.toString());
-        return CSVRow::rowWithFields(list);
-    };
+    QStringList list;
+    for (QStringView field : fields)
+        list.append(field.toString());
+    return CSVRow::rowWithFields(list);
+}
+
+// The same factory for every piece of an archive.
+CSVPasteboardReader::RowFactories everyPiece(CSVPasteboardReader::RowFactory factory)
+{
+    return [factory](qsizetype) { return factory; };
+}
+
+CSVPasteboardReader::RowFactories plainRows()
+{
+    return everyPiece(plainRow);
+}
+
+// Rows whose last field is the index they were made for.
+CSVPasteboardReader::RowFactories indexedRows()
+{
+    return everyPiece([](qsizetype index, std::span<const QStringView> fields) {
+        CSVRowPointer row = plainRow(index, fields);
+        row->appendField(QString::number(index));
+        return row;
+    });
 }
 
 std::unique_ptr<QMimeData> writtenRows(const Rows &rows)
@@ -313,14 +334,61 @@ TEST(PasteboardFormatTest, HostileColumnsArchivesAreRefused)
 
 TEST(PasteboardFormatTest, ARowFactoryCanStopTheDecoding)
 {
-    int made = 0;
-    const CSVPasteboardReader::RowFactory twoAtMost = [&made](std::span<const QStringView>) {
+    std::atomic<int> made = 0;
+    const CSVPasteboardReader::RowFactory twoAtMost = [&made](qsizetype, std::span<const QStringView>) {
         return ++made > 2 ? CSVRowPointer() : CSVRow::rowWithEmptyFields(1);
     };
-    EXPECT_FALSE(CSVPasteboardReader::rowsFromText("a\nb\nc\n", twoAtMost));
+    EXPECT_FALSE(CSVPasteboardReader::rowsFromText("a\nb\nc\n", everyPiece(twoAtMost)));
     made = 0;
     EXPECT_FALSE(CSVPasteboardReader::rowsFromRowsArchive(writtenRows({{"a"}, {"b"}, {"c"}})->data(TabwrightRowsPBoardType),
-                                                          twoAtMost));
+                                                          everyPiece(twoAtMost)));
+}
+
+TEST(PasteboardFormatTest, LargeArchivesDecodeInPiecesInOrder)
+{
+    // Enough rows for many pieces, with rows far larger than a piece (and
+    // than an arena chunk) at the start, side by side in the middle, and at
+    // the end; every row must be made from its own source row.
+    std::mt19937 random(17);
+    const QString texts[] = {QString(), "x", "naïve", "\u6f22\U0001F600", "two\nlines", "a\tb", "0123456789abcdef"};
+    Rows rows;
+    for (int r = 0; r < 30000; ++r)
+        rows.append({texts[random() % std::size(texts)], texts[random() % std::size(texts)], QString::number(r)});
+    for (int r : {0, 14000, 14001, 29999})
+        rows[r][1] = QString(300000 + r, u'h');
+    Rows indexed = rows;
+    for (qsizetype r = 0; r < indexed.size(); ++r)
+        indexed[r].append(QString::number(r));
+    const auto withIndex = indexedRows();
+
+    const QByteArray archive = writtenRows(rows)->data(TabwrightRowsPBoardType);
+    const auto decoded = CSVPasteboardReader::rowsFromRowsArchive(archive, withIndex);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(fieldsOf(*decoded) == indexed);
+    const auto columns = CSVPasteboardReader::ColumnsArchive::fromData(writtenColumns({{"A", 1, 0}, {"B", 2, 1}, {"C", 3, 2}}, rows));
+    ASSERT_TRUE(columns);
+    const auto columnRows = columns->rows(withIndex);
+    ASSERT_TRUE(columnRows);
+    EXPECT_TRUE(fieldsOf(*columnRows) == indexed);
+
+    // A broken row far into the data fails the whole archive; the rows
+    // before it are made as a reading in one pass would have made them
+    // (so a factory's limit decides as it would there), none after it.
+    QByteArray damaged = archive;
+    const qsizetype marker = damaged.indexOf(QByteArray("\x65") + "25000");
+    ASSERT_GT(marker, 0);
+    damaged[marker] = char(0xfc); // a reserved head
+    std::atomic<qsizetype> made = 0;
+    std::atomic<qsizetype> highest = -1;
+    const auto counted = everyPiece([&](qsizetype index, std::span<const QStringView> fields) {
+        ++made;
+        for (qsizetype seen = highest; seen < index && !highest.compare_exchange_weak(seen, index);) {
+        }
+        return plainRow(index, fields);
+    });
+    EXPECT_FALSE(CSVPasteboardReader::rowsFromRowsArchive(damaged, counted));
+    EXPECT_EQ(made.load(), 25000);
+    EXPECT_EQ(highest.load(), 24999);
 }
 
 TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
@@ -348,6 +416,52 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
         ASSERT_TRUE(rows);
         EXPECT_EQ(fieldsOf(*rows), c.rows);
     }
+}
+
+TEST(PasteboardFormatTest, LargeTextIsReadInPiecesAsLineByLine)
+{
+    // Every kind of line break (also CR LF, which may be cut between its
+    // two bytes, and the multi-byte ones), empty lines, TABs, broken UTF-8
+    // and a line far longer than a piece, in enough text for many pieces.
+    std::mt19937 random(31);
+    const QByteArray parts[] = {"a", "naïve", "\t", "\t", "\n", "\r", "\r\n", "\v", "\f", "\xc2\x85", "\xe2\x80\xa8",
+                                "\xe2\x80\xa9", "\xc2", "\xe2\x80", "\xe2\x80\x0a", "0123456789"};
+    QByteArray text = "\xef\xbb\xbf";
+    while (text.size() < 1000000) {
+        text += parts[random() % std::size(parts)];
+        if (text.size() > 500000 && text.size() < 500100)
+            text += QByteArray(300000, 'L');
+    }
+    const auto withIndex = indexedRows();
+    const auto whole = CSVPasteboardReader::rowsFromText(text, withIndex);
+    ASSERT_TRUE(whole);
+
+    // The same lines read one by one: the text cut after each line break.
+    Rows expected;
+    qsizetype lineStart = 3;
+    const auto readLine = [&](qsizetype end) {
+        const auto rows = CSVPasteboardReader::rowsFromText(text.sliced(lineStart, end - lineStart), plainRows());
+        ASSERT_TRUE(rows);
+        for (QStringList fields : fieldsOf(*rows))
+            expected.append(fields << QString::number(expected.size()));
+    };
+    for (qsizetype i = lineStart; i < text.size(); ++i) {
+        const quint8 byte = quint8(text[i]);
+        const qsizetype rest = text.size() - i;
+        qsizetype length = byte >= '\n' && byte <= '\r' ? 1 : 0;
+        if (byte == 0xc2 && rest >= 2 && quint8(text[i + 1]) == 0x85)
+            length = 2;
+        if (byte == 0xe2 && rest >= 3 && quint8(text[i + 1]) == 0x80 && (quint8(text[i + 2]) & 0xfe) == 0xa8)
+            length = 3;
+        if (length > 0) {
+            readLine(i + length);
+            lineStart = i + length;
+            i += length - 1;
+        }
+    }
+    readLine(text.size());
+    EXPECT_GT(expected.size(), 10000);
+    EXPECT_TRUE(fieldsOf(*whole) == expected);
 }
 
 TEST(PasteboardFormatTest, BrokenUtf8InTextStaysInItsField)
@@ -446,6 +560,55 @@ TEST(PasteboardFormatTest, FieldsRoundTripExactly)
     }
 }
 
+TEST(PasteboardFormatTest, RowsWrittenInPiecesAreTheBytesOfRowsWrittenOneByOne)
+{
+    // Enough rows for many pieces: empty rows and fields, non-ASCII text,
+    // broken surrogates and fields longer than a piece's other rows.
+    std::mt19937 random(23);
+    const QString texts[] = {QString(), "plain", "naïve café", "\u6f22\U0001F600", QString(QChar(0xd800)) + "x",
+                             "y" + QString(QChar(0xdc00)), "tab\there", "0123456789abcdef0123"};
+    Rows rows;
+    for (int r = 0; r < 20000; ++r) {
+        QStringList fields;
+        for (unsigned f = random() % 5; f > 0; --f)
+            fields.append(texts[random() % std::size(texts)]);
+        rows.append(fields);
+    }
+    rows[4000] = QStringList{QString(200000, u'ü'), "x"};
+    rows[4001] = QStringList{QString(300000, 'a')};
+    const auto fieldsOf = [&rows](qsizetype row, std::vector<QStringView> &scratch) -> std::span<const QStringView> {
+        scratch.assign(rows.at(row).begin(), rows.at(row).end());
+        return scratch;
+    };
+
+    CSVPasteboardWriter oneByOne;
+    for (const QStringList &row : rows)
+        oneByOne.appendRow(std::vector<QStringView>(row.begin(), row.end()));
+    CSVPasteboardWriter inPieces;
+    inPieces.appendRow(std::vector<QStringView>{u"first"});
+    inPieces.appendRows(rows.size(), fieldsOf);
+    EXPECT_TRUE(inPieces.text() == "first\n" + oneByOne.text());
+    // The archives start alike: the map's head, its key and the rows' head.
+    const qsizetype start = 7;
+    const QByteArray first = writtenRows({{"first"}})->data(TabwrightRowsPBoardType).chopped(1);
+    EXPECT_TRUE(inPieces.archive() == first + oneByOne.archive().sliced(start));
+
+    // A copy of columns: every row must have a field per column, checked
+    // before anything is written.
+    Rows even;
+    for (const QStringList &row : rows)
+        even.append({row.value(0), row.value(1)});
+    CSVPasteboardWriter columns(kTwoColumns);
+    columns.appendRows(even.size(), [&even](qsizetype row, std::vector<QStringView> &scratch) -> std::span<const QStringView> {
+        scratch.assign(even.at(row).begin(), even.at(row).end());
+        return scratch;
+    });
+    EXPECT_TRUE(columns.archive() + "\xff" == writtenColumns(kTwoColumns, even));
+    CSVPasteboardWriter refused(kTwoColumns);
+    EXPECT_THROW(refused.appendRows(rows.size(), fieldsOf), ProgrammerError);
+    EXPECT_TRUE(refused.text().isEmpty());
+}
+
 TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)
 {
     // Fields of every UTF-8 length, rows of several lengths; written by us
@@ -469,17 +632,17 @@ TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)
 
     std::mt19937 random(20261214);
     // No reading may make more fields than the data has bytes.
-    qsizetype made = 0;
-    const CSVPasteboardReader::RowFactory counted = [&made](std::span<const QStringView> fields) {
+    std::atomic<qsizetype> made = 0;
+    const auto counted = everyPiece([&made](qsizetype index, std::span<const QStringView> fields) {
         made += qsizetype(fields.size());
-        return plainRows()(fields);
-    };
+        return plainRow(index, fields);
+    });
     for (int trial = 0; trial < 3000; ++trial) {
         const QByteArray data = damaged(rowsPayloads[trial % 2], random);
         SCOPED_TRACE(data.toHex().toStdString());
         made = 0;
         const auto decoded = CSVPasteboardReader::rowsFromRowsArchive(data, counted);
-        EXPECT_LE(made, data.size());
+        EXPECT_LE(made.load(), data.size());
         const std::optional<Rows> reference = referenceRowsArchive(data);
         if (reference) {
             ASSERT_TRUE(decoded);
@@ -495,7 +658,7 @@ TEST(PasteboardFormatTest, DamagedArchivesAgreeWithAPlainCborReading)
         const auto decoded = CSVPasteboardReader::ColumnsArchive::fromData(data);
         made = 0;
         const std::optional<CSVRowArray> decodedRows = decoded ? decoded->rows(counted) : std::nullopt;
-        EXPECT_LE(made, data.size());
+        EXPECT_LE(made.load(), data.size());
         const std::optional<ReferenceColumns> reference = referenceColumnsArchive(data);
         if (reference) {
             ASSERT_TRUE(decoded && decodedRows);

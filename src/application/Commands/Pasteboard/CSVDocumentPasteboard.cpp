@@ -12,6 +12,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 using namespace CSVPasteboardFormat;
@@ -34,17 +36,13 @@ QStringView fieldView(const CSVRow &row, qint64 index)
 // Writes the fields of `rows` at the storage indexes, in that order.
 std::unique_ptr<QMimeData> writeRows(CSVPasteboardWriter &writer, const CSVRowArray &rows, const QList<qint64> &storage)
 {
-    std::vector<QStringView> fields(storage.size());
-    const auto fieldsOf = [&](const CSVRow &row) -> std::span<const QStringView> {
+    writer.appendRows(rows.size(), [&](qsizetype index, std::vector<QStringView> &fields) -> std::span<const QStringView> {
+        const CSVRow &row = *rows.at(index);
+        fields.resize(size_t(storage.size()));
         for (qsizetype q = 0; q < storage.size(); ++q)
-            fields[q] = fieldView(row, storage.at(q));
+            fields[size_t(q)] = fieldView(row, storage.at(q));
         return fields;
-    };
-    // Measuring first lets the buffers be made once at their full size.
-    for (const CSVRowPointer &row : rows)
-        writer.measureRow(fieldsOf(*row));
-    for (const CSVRowPointer &row : rows)
-        writer.appendRow(fieldsOf(*row));
+    });
     return writer.takeMimeData();
 }
 
@@ -58,43 +56,83 @@ void putOnClipboard(std::unique_ptr<QMimeData> data)
 // fields per row, or 0 for rows as long as their source). A layout lists
 // the fields of the row to make, as views of the source's fields or of
 // rows that outlive the factory; each row is then copied once, from them.
+// An archive is decoded on several threads: each gets a row builder (and
+// arena) of its own and counts its fields apart, adding them to the common
+// count now and then, so that the threads do not queue for one counter.
 class BoundedRowFactory
 {
 public:
     using Fields = std::vector<QStringView>;
-    using Layout = std::function<void(Fields &, std::span<const QStringView>)>;
+    // Lists the fields of the row made of source row `index`. Called on
+    // several threads at once, so it may only read what it shares.
+    using Layout = std::function<void(Fields &, qsizetype index, std::span<const QStringView>)>;
 
     BoundedRowFactory(qint64 width, Layout layout) : m_width(width), m_layout(std::move(layout)) {}
-    ~BoundedRowFactory() { m_builder.releaseArena(); }
 
-    CSVPasteboardReader::RowFactory factory()
+    // What `read` answers when it calls a reader with this factory's
+    // factories; nothing when the rows made would hold too many fields.
+    template<typename Read>
+    std::optional<CSVRowArray> read(Read read)
     {
         m_fieldCount = 0;
-        return [this](std::span<const QStringView> fields) -> CSVRowPointer {
-            m_fieldCount += std::max<qint64>(m_width ? m_width : qint64(fields.size()), 1);
-            if (exceeded())
-                return {};
-            m_fields.clear();
-            m_layout(m_fields, fields);
-            return m_builder.makeRowOfFields(m_fields);
+        std::optional<CSVRowArray> rows = read(factories());
+        // The reader is done with the factories, so every field is counted.
+        if (exceeded())
+            return std::nullopt;
+        return rows;
+    }
+
+    bool exceeded() const { return m_fieldCount.load(std::memory_order_relaxed) > MaximumPastedFieldCount; }
+
+private:
+    // Fields a factory counts before it adds them to the common count; the
+    // rows made beyond the limit are dropped with the others.
+    static constexpr qint64 kFieldsCountedApart = 1 << 16;
+
+    // What one factory uses alone.
+    struct Workspace
+    {
+        explicit Workspace(std::atomic<qint64> &total) : total(total) {}
+        ~Workspace() { total.fetch_add(uncounted, std::memory_order_relaxed); }
+
+        CSVRowBuilder builder{true};
+        Fields fields;
+        std::atomic<qint64> &total;
+        qint64 uncounted = 0;
+    };
+
+    // Each factory readies memory for the rows of its bytes of clipboard
+    // data: filling fresh pages costs a bulk paste more than decoding does,
+    // and most of all when threads each ask the system for pages as they
+    // go. Rows take about twice their UTF-8 bytes (UTF-16 text, a 4-byte end
+    // per field, a header per row), so twice the size rarely maps too much;
+    // what is left over goes back with the factory.
+    CSVPasteboardReader::RowFactories factories()
+    {
+        return [this](qsizetype sourceBytes) -> CSVPasteboardReader::RowFactory {
+            auto workspace = std::make_shared<Workspace>(m_fieldCount);
+            workspace->builder.prepareArena(size_t(sourceBytes) * 2);
+            return [width = m_width, layout = &m_layout, workspace = std::move(workspace)](
+                       qsizetype index, std::span<const QStringView> fields) -> CSVRowPointer {
+                Workspace &own = *workspace;
+                own.uncounted += std::max<qint64>(width ? width : qint64(fields.size()), 1);
+                if (own.uncounted >= kFieldsCountedApart) {
+                    own.total.fetch_add(own.uncounted, std::memory_order_relaxed);
+                    own.uncounted = 0;
+                }
+                if (own.total.load(std::memory_order_relaxed) + own.uncounted > MaximumPastedFieldCount)
+                    return {};
+                own.fields.clear();
+                (*layout)(own.fields, index, fields);
+                return own.builder.makeRowOfFields(own.fields);
+            };
         };
     }
 
-    bool exceeded() const { return m_fieldCount > MaximumPastedFieldCount; }
-
-    // Readies memory for the rows of `sourceBytes` of clipboard data:
-    // filling fresh pages costs a bulk paste more than decoding does. Rows
-    // take about twice their UTF-8 bytes (UTF-16 text, a 4-byte end per
-    // field, a header per row), so twice the size rarely maps too much; what
-    // is left over goes back when the factory does.
-    void prepareFor(qsizetype sourceBytes) { m_builder.prepareArena(size_t(sourceBytes) * 2); }
-
-private:
     qint64 m_width;
     Layout m_layout;
-    CSVRowBuilder m_builder{true};
-    Fields m_fields;
-    qint64 m_fieldCount = 0;
+    // Apart from what every thread reads.
+    alignas(64) std::atomic<qint64> m_fieldCount{0};
 };
 
 void setProblem(PasteProblem *problem, PasteProblem value)
@@ -111,8 +149,9 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
     if (hasArchive) {
         const QByteArray archive = data.data(TabwrightRowsPBoardType);
-        rows.prepareFor(archive.size());
-        if (auto archived = CSVPasteboardReader::rowsFromRowsArchive(archive, rows.factory()))
+        if (auto archived = rows.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
+                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories);
+            }))
             return archived;
         if (rows.exceeded()) {
             setProblem(problem, PasteProblem::TooLarge);
@@ -124,9 +163,9 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
         setProblem(problem, hasArchive ? PasteProblem::Damaged : PasteProblem::NothingToPaste);
         return std::nullopt;
     }
-    if (!hasArchive)
-        rows.prepareFor(text.size());
-    std::optional<CSVRowArray> read = CSVPasteboardReader::rowsFromText(text, rows.factory());
+    std::optional<CSVRowArray> read = rows.read([&text](const CSVPasteboardReader::RowFactories &factories) {
+        return CSVPasteboardReader::rowsFromText(text, factories);
+    });
     // Text has no form to break: it fails only by its size.
     if (!read)
         setProblem(problem, PasteProblem::TooLarge);
@@ -156,7 +195,7 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
     return archive;
 }
 
-void appendAllFields(BoundedRowFactory::Fields &row, std::span<const QStringView> fields)
+void appendAllFields(BoundedRowFactory::Fields &row, qsizetype, std::span<const QStringView> fields)
 {
     row.assign(fields.begin(), fields.end());
 }
@@ -208,7 +247,9 @@ DocumentContents documentContentsOfMimeData(const QMimeData *data)
     BoundedRowFactory factory(0, appendAllFields);
     PasteProblem columnsProblem = PasteProblem::None;
     if (auto archive = columnsOfMimeData(*data, 0, &columnsProblem)) {
-        std::optional<CSVRowArray> rows = archive->rows(factory.factory());
+        std::optional<CSVRowArray> rows = factory.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
+            return archive->rows(factories);
+        });
         if (!rows) {
             contents.problem = factory.exceeded() ? PasteProblem::TooLarge : PasteProblem::Damaged;
             return contents;
@@ -338,7 +379,8 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
             sourceOfField[storage.at(q)] = q;
     }
-    BoundedRowFactory factory(width, [&sourceOfField](BoundedRowFactory::Fields &row, std::span<const QStringView> fields) {
+    BoundedRowFactory factory(width, [&sourceOfField](BoundedRowFactory::Fields &row, qsizetype,
+                                                      std::span<const QStringView> fields) {
         for (qsizetype source : sourceOfField)
             row.push_back(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
     });
@@ -382,13 +424,12 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data, PastePr
     const qsizetype replaced = std::min(existingRows, archive->rowCount());
     const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
     const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(0);
-    qsizetype made = 0;
-    BoundedRowFactory factory(0, [&](BoundedRowFactory::Fields &row, std::span<const QStringView> fields) {
-        const CSVRow &old = made < replaced ? *oldRows.at(made) : *emptyRow;
-        ++made;
-        appendFieldsWithPastedAt(row, old, base, fields);
+    BoundedRowFactory factory(0, [&](BoundedRowFactory::Fields &row, qsizetype index, std::span<const QStringView> fields) {
+        appendFieldsWithPastedAt(row, index < replaced ? *oldRows.at(index) : *emptyRow, base, fields);
     });
-    std::optional<CSVRowArray> pasted = archive->rows(factory.factory());
+    std::optional<CSVRowArray> pasted = factory.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
+        return archive->rows(factories);
+    });
     if (!pasted) {
         setProblem(problem, factory.exceeded() ? PasteProblem::TooLarge : PasteProblem::Damaged);
         return false;

@@ -2,13 +2,17 @@
 
 #include "AsciiText.h"
 #include "CSVTableColumn.h"
+#include "ParallelTasks.h"
 #include "ProgrammerError.h"
 
 #include <QtEndian>
 #include <QMimeData>
 #include <QStringEncoder>
+#include <QThread>
 
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -101,6 +105,54 @@ void adviseHugePages([[maybe_unused]] char *data, [[maybe_unused]] qsizetype siz
     if (end > start)
         madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
 #endif
+}
+
+// The bytes a row takes in the text and in the archive.
+struct RowBytes
+{
+    qsizetype text = 0;
+    qsizetype archive = 0;
+};
+
+RowBytes bytesOfRow(std::span<const QStringView> fields)
+{
+    // Separators and the line's end; the row's head.
+    RowBytes bytes{fields.empty() ? 1 : qsizetype(fields.size()), cborHeadLength(fields.size())};
+    for (QStringView field : fields) {
+        const qsizetype length = utf8Length(field);
+        bytes.text += length;
+        bytes.archive += cborHeadLength(quint64(length)) + length;
+    }
+    return bytes;
+}
+
+// Writes a row into exactly the room bytesOfRow() measured for it at `text`
+// and `archive`, and moves both past it.
+void writeRow(std::span<const QStringView> fields, char *&text, char *&archive, QStringEncoder &encoder)
+{
+    archive = writeCborHead(archive, CborArray, quint64(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QStringView field = fields[i];
+        const qsizetype size = field.size();
+        qsizetype length = size;
+        if (AsciiText::isAscii(field.utf16(), size)) {
+            // Most fields: as many bytes as units, narrowed into both.
+            AsciiText::narrow(field.utf16(), size, text);
+        } else {
+            // Encoded once into the text; the archive copies the bytes.
+            length = utf8Length(field);
+            if (encoder.appendToBuffer(text, field) != text + length)
+                ProgrammerError::raise(InternalInconsistencyException,
+                                       QStringLiteral("-[CSVPasteboardWriter appendRow:]: a field took other bytes than measured"));
+        }
+        archive = writeCborHead(archive, CborText, quint64(length));
+        std::memcpy(archive, text, size_t(length));
+        archive += length;
+        text += length;
+        *text++ = i + 1 < fields.size() ? '\t' : '\n';
+    }
+    if (fields.empty())
+        *text++ = '\n';
 }
 
 } // namespace
@@ -207,59 +259,99 @@ CSVPasteboardWriter::~CSVPasteboardWriter() = default;
 
 void CSVPasteboardWriter::measureRow(std::span<const QStringView> fields)
 {
-    m_measuredArchive += cborHeadLength(fields.size());
-    m_measuredText += fields.empty() ? 1 : qsizetype(fields.size()); // separators and the line's end
-    for (QStringView field : fields) {
-        const qsizetype length = utf8Length(field);
-        m_measuredText += length;
-        m_measuredArchive += cborHeadLength(quint64(length)) + length;
-    }
+    const RowBytes bytes = bytesOfRow(fields);
+    m_measuredText += bytes.text;
+    m_measuredArchive += bytes.archive;
+}
+
+void CSVPasteboardWriter::checkRow(const char *method, qsizetype fieldCount) const
+{
+    if (m_finished)
+        ProgrammerError::raise(InternalInconsistencyException,
+                               QStringLiteral("-[CSVPasteboardWriter %1]: the data was already taken").arg(QLatin1String(method)));
+    if (m_columnCount >= 0 && fieldCount != m_columnCount)
+        ProgrammerError::raise(InvalidArgumentException, QStringLiteral("-[CSVPasteboardWriter %1]: %2 fields for %3 columns")
+                                                             .arg(QLatin1String(method))
+                                                             .arg(fieldCount)
+                                                             .arg(m_columnCount));
 }
 
 void CSVPasteboardWriter::appendRow(std::span<const QStringView> fields)
 {
-    if (m_finished)
-        ProgrammerError::raise(InternalInconsistencyException,
-                               QStringLiteral("-[CSVPasteboardWriter appendRow:]: the data was already taken"));
-    if (m_columnCount >= 0 && qsizetype(fields.size()) != m_columnCount)
-        ProgrammerError::raise(InvalidArgumentException,
-                               QStringLiteral("-[CSVPasteboardWriter appendRow:]: %1 fields for %2 columns")
-                                   .arg(fields.size())
-                                   .arg(m_columnCount));
+    checkRow("appendRow:", qsizetype(fields.size()));
     if (m_measuredText > 0) {
         // The break that ends the archive is the last byte.
         m_text->reserve(m_text->size() + m_measuredText);
         m_archive->reserve(m_archive->size() + m_measuredArchive + 1);
         m_measuredText = m_measuredArchive = 0;
     }
-    m_archive->appendCborHead(CborArray, quint64(fields.size()));
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const QStringView field = fields[i];
-        const char separator = i + 1 < fields.size() ? '\t' : '\n';
-        const qsizetype size = field.size();
-        if (AsciiText::isAscii(field.utf16(), size)) {
-            // Most fields: as many bytes as units, narrowed into both.
-            char *text = m_text->room(size + 1);
-            char *archive = writeCborHead(m_archive->room(cborHeadLength(quint64(size)) + size), CborText, quint64(size));
-            AsciiText::narrow(field.utf16(), size, text);
-            AsciiText::narrow(field.utf16(), size, archive);
-            text[size] = separator;
-            m_text->commit(text + size + 1);
-            m_archive->commit(archive + size);
-            continue;
+    const RowBytes bytes = bytesOfRow(fields);
+    char *text = m_text->room(bytes.text);
+    char *archive = m_archive->room(bytes.archive);
+    writeRow(fields, text, archive, m_encoder);
+    m_text->commit(text);
+    m_archive->commit(archive);
+}
+
+void CSVPasteboardWriter::appendRows(qsizetype count, const RowFields &fieldsOf)
+{
+    checkRow("appendRows:", m_columnCount);
+    // Pieces of rows, about four per core, so that a core that got a slow
+    // piece is not waited for long.
+    constexpr qsizetype kSmallestPiece = 1024;
+    const qsizetype pieceRows = std::max(kSmallestPiece, count / (4 * std::max(1, QThread::idealThreadCount())));
+    const int pieces = int((count + pieceRows - 1) / pieceRows);
+    const auto rowsOf = [&](int piece) {
+        return std::pair(piece * pieceRows, std::min(count, (piece + 1) * pieceRows));
+    };
+
+    // Measured first, so that both buffers are made once at their size and
+    // each piece knows where its bytes go.
+    std::vector<RowBytes> sizes(static_cast<size_t>(pieces));
+    std::atomic<qsizetype> wrongFieldCount{-1};
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
+        std::vector<QStringView> scratch;
+        RowBytes &size = sizes[size_t(piece)];
+        for (auto [row, end] = rowsOf(piece); row < end; ++row) {
+            const std::span<const QStringView> fields = fieldsOf(row, scratch);
+            if (m_columnCount >= 0 && qsizetype(fields.size()) != m_columnCount) {
+                wrongFieldCount = qsizetype(fields.size());
+                return;
+            }
+            const RowBytes bytes = bytesOfRow(fields);
+            size.text += bytes.text;
+            size.archive += bytes.archive;
         }
-        // Encoded once into the text; the archive copies the bytes. The
-        // room asked for is exact where the worst case (3 bytes a unit)
-        // would not fit, so a measured buffer never grows.
-        const qsizetype worst = 3 * size + 1;
-        char *start = m_text->room(m_text->spare() >= worst ? worst : utf8Length(field) + 1);
-        char *end = m_encoder.appendToBuffer(start, field);
-        *end = separator;
-        m_text->commit(end + 1);
-        m_archive->appendCborText(start, end - start);
+    });
+    if (wrongFieldCount >= 0)
+        checkRow("appendRows:", wrongFieldCount);
+    RowBytes total;
+    std::vector<RowBytes> starts;
+    for (const RowBytes &size : sizes) {
+        starts.push_back(total);
+        total.text += size.text;
+        total.archive += size.archive;
     }
-    if (fields.empty())
-        m_text->appendByte('\n');
+    // The break that ends the archive is the last byte.
+    m_archive->reserve(m_archive->size() + total.archive + 1);
+    char *const text = m_text->room(total.text);
+    char *const archive = m_archive->room(total.archive);
+
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        std::vector<QStringView> scratch;
+        char *pieceText = text + starts[size_t(piece)].text;
+        char *pieceArchive = archive + starts[size_t(piece)].archive;
+        for (auto [row, end] = rowsOf(piece); row < end; ++row)
+            writeRow(fieldsOf(row, scratch), pieceText, pieceArchive, encoder);
+        const RowBytes &size = sizes[size_t(piece)];
+        if (pieceText != text + starts[size_t(piece)].text + size.text
+            || pieceArchive != archive + starts[size_t(piece)].archive + size.archive)
+            ProgrammerError::raise(InternalInconsistencyException,
+                                   QStringLiteral("-[CSVPasteboardWriter appendRows:]: the rows changed while copied"));
+    });
+    m_text->commit(text + total.text);
+    m_archive->commit(archive + total.archive);
 }
 
 std::unique_ptr<QMimeData> CSVPasteboardWriter::takeMimeData()

@@ -1,8 +1,10 @@
 // The clipboard forms of copied rows and columns: the application's own
 // archives, which keep the column structure between its documents, and
-// tab-separated text for every other program. CSVPasteboardWriter builds all
-// of them in one pass over the fields (CSVPasteboardReader takes them
-// apart); it is a short-lived value, owned by the command that copies.
+// tab-separated text for every other program. CSVPasteboardWriter builds the
+// archive and the text in one pass over the fields (a large copy in pieces on
+// every core, after a pass that measures them), and CSVPasteboardReader
+// takes them apart; a writer is a short-lived value, owned by the command
+// that copies.
 //
 // The archives are keyed archives: one CBOR map (as KeyedArchive writes and
 // reads them), written and read straight as bytes, so that a million rows
@@ -24,8 +26,10 @@
 #include <QStringView>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CSVTableColumn;
 class QMimeData;
@@ -90,6 +94,14 @@ public:
     // Rows in order. A copy of columns takes exactly one field per column.
     void appendRow(std::span<const QStringView> fields);
 
+    // The fields of row `row` of a large copy; called on several threads at
+    // once, each with a `scratch` list of its own to fill when needed.
+    using RowFields = std::function<std::span<const QStringView>(qsizetype row, std::vector<QStringView> &scratch)>;
+    // Rows 0 to count - 1, written as appendRow() would write them one by
+    // one, but measured and then written in pieces on every core, straight
+    // into buffers made once at their full size.
+    void appendRows(qsizetype count, const RowFields &fieldsOf);
+
     // Ends the archive and answers the clipboard data: the archive under its
     // type, the text under both text types (one shared buffer).
     std::unique_ptr<QMimeData> takeMimeData();
@@ -99,6 +111,10 @@ public:
 
 private:
     class ByteBuffer;
+
+    // Raises the programmer error of `method` when the data was taken or a
+    // copy of columns gets another number of fields.
+    void checkRow(const char *method, qsizetype fieldCount) const;
 
     std::unique_ptr<ByteBuffer> m_archive;
     std::unique_ptr<ByteBuffer> m_text;

@@ -2,11 +2,15 @@
 
 #include "AsciiText.h"
 #include "CSVTableColumn.h"
+#include "ParallelTasks.h"
 #include "StrictCborReader.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QThread>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -83,50 +87,149 @@ private:
 // Widths beyond this are not a column anyone made.
 constexpr double kLargestWidth = 100000;
 
-// Length rules for readRows.
+// Length rules for scanRows.
 constexpr qsizetype kAnyRowLength = -2;
 constexpr qsizetype kFirstRowsLength = -1;
 
-// An array of rows, each an array of text strings. With `rowLength` at 0 or
-// more every row must have that many fields; at kFirstRowsLength the first
-// row sets it; at kAnyRowLength rows may differ. Without `makeRow` the rows
-// are only checked and counted; with it each becomes a row of `rows`.
-bool readRows(StrictCborReader &reader, qsizetype &rowLength, const CSVPasteboardReader::RowFactory *makeRow,
-              CSVRowArray &rows, qsizetype &rowCount)
+using Piece = CSVPasteboardReader::ColumnsArchive::Piece;
+
+// An archive's rows are cut into pieces of at least this many bytes, about
+// four per core, so that a core that got a slow piece is not waited for long.
+qsizetype pieceBytesFor(qsizetype archiveBytes)
+{
+    constexpr qsizetype kSmallestPiece = 64 * 1024;
+    return std::max(kSmallestPiece, archiveBytes / (4 * std::max(1, QThread::idealThreadCount())));
+}
+
+// One row: an array of at most MaximumPastedRowLength text strings, each
+// handed to `field` as UTF-8 (false from it refuses the row); `count` gets
+// how many there were.
+template<typename Field>
+bool readRow(StrictCborReader &reader, qsizetype &count, Field &&field)
+{
+    Container row;
+    if (!reader.enterArray(row))
+        return false;
+    count = 0;
+    QByteArrayView utf8;
+    while (reader.nextEntry(row)) {
+        if (!reader.readText(utf8))
+            return false;
+        if (count == MaximumPastedRowLength || !field(utf8))
+            return reader.fail();
+        ++count;
+    }
+    return reader.ok();
+}
+
+// Checks an array of rows, each an array of text strings, without decoding
+// any field. With `rowLength` at 0 or more every row must have that many
+// fields; at kFirstRowsLength the first row sets it; at kAnyRowLength rows
+// may differ. Counts the rows that passed into `rowCount` and notes where a
+// piece of about `pieceBytes` begins, so that the rows before a failure are
+// still known.
+bool scanRows(StrictCborReader &reader, qsizetype &rowLength, qsizetype pieceBytes, qsizetype &rowCount,
+              std::vector<Piece> &pieces)
 {
     Container array;
     if (!reader.enterArray(array))
         return false;
-    Utf16Fields fields;
-    QByteArrayView utf8;
+    qsizetype nextPiece = reader.offset();
     while (reader.nextEntry(array)) {
-        Container row;
-        if (!reader.enterArray(row))
-            return false;
-        fields.clear();
+        const qsizetype start = reader.offset();
         qsizetype count = 0;
-        while (reader.nextEntry(row)) {
-            if (!reader.readText(utf8))
-                return false;
-            if (makeRow && !fields.append(utf8))
-                return reader.fail();
-            ++count;
-        }
-        if (!reader.ok())
+        if (!readRow(reader, count, [](QByteArrayView) { return true; }))
             return false;
         if (rowLength == kFirstRowsLength)
             rowLength = count;
         if (rowLength >= 0 && count != rowLength)
             return reader.fail();
-        ++rowCount;
-        if (makeRow) {
-            CSVRowPointer made = (*makeRow)(fields.views());
-            if (!made)
-                return reader.fail();
-            rows.append(std::move(made));
+        if (start >= nextPiece) {
+            pieces.push_back({start, rowCount});
+            nextPiece = start + pieceBytes;
         }
+        ++rowCount;
     }
     return reader.ok();
+}
+
+// Decodes the rows [first, end), which a scan passed, from the reader's
+// place on into their places in `rows`; false when the factory stopped or
+// `stop` was set.
+bool decodeRows(StrictCborReader &reader, qsizetype first, qsizetype end, const CSVPasteboardReader::RowFactory &makeRow,
+                CSVRowPointer *rows, const std::atomic<bool> &stop)
+{
+    Utf16Fields fields;
+    for (qsizetype index = first; index < end; ++index) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        fields.clear();
+        qsizetype count = 0;
+        if (!readRow(reader, count, [&fields](QByteArrayView utf8) { return fields.append(utf8); }))
+            return false;
+        rows[index] = makeRow(index, fields.views());
+        if (!rows[index])
+            return false;
+    }
+    return true;
+}
+
+// The `rowCount` rows of `count` pieces of `dataBytes` of data, decoded on
+// several threads, each into its place by decodePiece(piece, makeRow,
+// places, stop) (false when it stopped); nothing when a piece stopped or the
+// data was not `complete` (its rows are made all the same, as decoding in
+// one pass would have made them before it failed). Each thread takes the
+// next piece left and makes its rows with a factory of its own, made there
+// for its share of the data. A failure to allocate or the like reaches the
+// caller once every thread has stopped.
+template<typename DecodePiece>
+std::optional<CSVRowArray> decodeInPieces(qsizetype dataBytes, qsizetype rowCount, int count, bool complete,
+                                          const CSVPasteboardReader::RowFactories &factories, DecodePiece decodePiece)
+{
+    const int threads = std::min(count, std::max(1, QThread::idealThreadCount()));
+    const qsizetype share = dataBytes / std::max(threads, 1) + pieceBytesFor(dataBytes);
+    // Each thread makes its factory, which readies its memory there: the
+    // threads fill fresh pages at once, each ahead of its own decoding
+    // (threads that map pages as they go wait on each other in the system).
+    std::vector<CSVPasteboardReader::RowFactory> makers(static_cast<size_t>(threads));
+    // Each row takes at least one byte of the data: a pointer per row is
+    // bounded by the data's own size.
+    CSVRowArray rows(rowCount);
+    CSVRowPointer *const places = rows.data();
+    std::atomic<int> nextPiece{0};
+    std::atomic<bool> stop{false};
+    // The factories go (and let go of their memory, and count their last
+    // rows) before the caller looks at what they made, however this ends.
+    const auto releaseFactories = qScopeGuard([&makers] { makers.clear(); });
+    ParallelTasks::runRethrowingFirstError(threads, [&](int thread) {
+        try {
+            const CSVPasteboardReader::RowFactory &makeRow = makers[size_t(thread)] = factories(share);
+            for (int piece = nextPiece++; piece < count && !stop; piece = nextPiece++) {
+                if (!decodePiece(piece, makeRow, places, stop))
+                    stop = true;
+            }
+        } catch (...) {
+            stop = true;
+            throw;
+        }
+    });
+    if (stop || !complete)
+        return std::nullopt;
+    return rows;
+}
+
+// The `rowCount` rows a scan of an archive passed, decoded in its pieces.
+std::optional<CSVRowArray> decodePieces(QByteArrayView data, qsizetype rowCount, const std::vector<Piece> &pieces,
+                                        bool complete, const CSVPasteboardReader::RowFactories &factories)
+{
+    return decodeInPieces(data.size(), rowCount, int(pieces.size()), complete, factories,
+                          [&](int piece, const CSVPasteboardReader::RowFactory &makeRow, CSVRowPointer *places,
+                              const std::atomic<bool> &stop) {
+                              const Piece &start = pieces[size_t(piece)];
+                              const qsizetype end = size_t(piece) + 1 < pieces.size() ? pieces[size_t(piece) + 1].firstRow : rowCount;
+                              StrictCborReader reader(data, start.offset);
+                              return decodeRows(reader, start.firstRow, end, makeRow, places, stop);
+                          });
 }
 
 bool readColumnDescription(StrictCborReader &reader, CSVColumnDescription &column)
@@ -224,29 +327,79 @@ qsizetype nextBreakCandidate(const quint8 *bytes, qsizetype start, qsizetype len
     return length;
 }
 
+// Walks the lines of text from `start` to `end` (which ends the text or
+// follows a line break): field(start, end) for every field a TAB ends, then
+// line(start, end) with the last field of every line that is not empty.
+// False as soon as either answers false.
+template<typename Field, typename Line>
+bool forEachLine(const quint8 *bytes, qsizetype start, qsizetype end, Field field, Line line)
+{
+    qsizetype lineStart = start;
+    qsizetype fieldStart = start;
+    for (qsizetype i = nextBreakCandidate(bytes, start, end); i < end; i = nextBreakCandidate(bytes, i + 1, end)) {
+        if (bytes[i] == '\t') {
+            if (!field(fieldStart, i))
+                return false;
+            fieldStart = i + 1;
+            continue;
+        }
+        const qsizetype breakLength = lineBreakLength(bytes + i, end - i);
+        if (breakLength == 0)
+            continue;
+        // Empty lines make no row.
+        if (i > lineStart && !line(fieldStart, i))
+            return false;
+        i += breakLength - 1;
+        lineStart = fieldStart = i + 1;
+    }
+    return end == lineStart || line(fieldStart, end);
+}
+
+// Where pieces of about `pieceBytes` of text begin: each just after a line
+// break. A break is known by its own bytes alone (no byte inside one can
+// start another), so a piece reads its lines as reading the whole text
+// would.
+std::vector<qsizetype> linePieceStarts(const quint8 *bytes, qsizetype length, qsizetype pieceBytes)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = nextBreakCandidate(bytes, pieceBytes, length); i < length;) {
+        const qsizetype breakLength = bytes[i] == '\t' ? 0 : lineBreakLength(bytes + i, length - i);
+        if (breakLength == 0) {
+            i = nextBreakCandidate(bytes, i + 1, length);
+            continue;
+        }
+        if (i + breakLength >= length)
+            break;
+        starts.push_back(i + breakLength);
+        i = nextBreakCandidate(bytes, i + breakLength + pieceBytes, length);
+    }
+    return starts;
+}
+
 } // namespace
 
-std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactory &makeRow)
+std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories)
 {
     StrictCborReader reader(data);
     Container root;
     if (!reader.enterMap(root))
         return std::nullopt;
-    CSVRowArray rows;
+    qsizetype rowCount = 0;
+    std::vector<Piece> pieces;
     bool hasRows = false;
+    bool passed = true;
     QByteArrayView key;
-    while (reader.nextEntry(root)) {
-        if (!reader.readText(key) || key != RowsKey || hasRows)
-            return std::nullopt;
+    while (passed && reader.nextEntry(root)) {
+        if (!reader.readText(key) || key != RowsKey || hasRows) {
+            passed = false;
+            break;
+        }
         qsizetype anyLength = kAnyRowLength;
-        qsizetype count = 0;
-        if (!readRows(reader, anyLength, &makeRow, rows, count))
-            return std::nullopt;
+        passed = scanRows(reader, anyLength, pieceBytesFor(data.size()), rowCount, pieces);
         hasRows = true;
     }
-    if (!reader.ok() || !hasRows || !reader.isAtEnd())
-        return std::nullopt;
-    return rows;
+    const bool complete = passed && reader.ok() && hasRows && reader.isAtEnd();
+    return decodePieces(data, rowCount, pieces, complete, factories);
 }
 
 std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsArchive::fromData(const QByteArray &data)
@@ -262,7 +415,6 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
     // The rows may come before the columns: then they must agree among
     // themselves now and with the columns at the end.
     qsizetype rowLength = kFirstRowsLength;
-    CSVRowArray none;
     QByteArrayView key;
     while (reader.nextEntry(root)) {
         if (!reader.readText(key))
@@ -275,8 +427,7 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
             rowLength = archive.m_columns.size();
             hasColumns = true;
         } else if (key == RowsKey && !hasRows) {
-            archive.m_rowsOffset = reader.offset();
-            if (!readRows(reader, rowLength, nullptr, none, archive.m_rowCount))
+            if (!scanRows(reader, rowLength, pieceBytesFor(data.size()), archive.m_rowCount, archive.m_pieces))
                 return std::nullopt;
             hasRows = true;
         } else {
@@ -288,58 +439,50 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
     return archive;
 }
 
-std::optional<CSVRowArray> CSVPasteboardReader::ColumnsArchive::rows(const RowFactory &makeRow) const
+std::optional<CSVRowArray> CSVPasteboardReader::ColumnsArchive::rows(const RowFactories &factories) const
 {
-    StrictCborReader reader(m_data, m_rowsOffset);
-    qsizetype rowLength = m_columns.size();
-    CSVRowArray rows;
-    rows.reserve(m_rowCount);
-    qsizetype count = 0;
-    if (!readRows(reader, rowLength, &makeRow, rows, count))
-        return std::nullopt;
-    return rows;
+    return decodePieces(m_data, m_rowCount, m_pieces, true, factories);
 }
 
-std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8, const RowFactory &makeRow)
+std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8, const RowFactories &factories)
 {
     if (utf8.startsWith("\xef\xbb\xbf"))
         utf8 = utf8.sliced(3);
-    CSVRowArray rows;
-    Utf16Fields fields;
     const auto *const bytes = reinterpret_cast<const quint8 *>(utf8.data());
-    const qsizetype length = utf8.size();
-    qsizetype lineStart = 0;
-    qsizetype fieldStart = 0;
-    const auto endLine = [&](qsizetype end) {
-        if (end == lineStart)
-            return true; // empty lines make no row
-        if (!fields.append(utf8.sliced(fieldStart, end - fieldStart)))
-            return false;
-        CSVRowPointer row = makeRow(fields.views());
-        fields.clear();
-        if (!row)
-            return false;
-        rows.append(std::move(row));
-        return true;
-    };
-    for (qsizetype i = nextBreakCandidate(bytes, 0, length); i < length; i = nextBreakCandidate(bytes, i + 1, length)) {
-        if (bytes[i] == '\t') {
-            if (!fields.append(utf8.sliced(fieldStart, i - fieldStart)))
-                return std::nullopt;
-            fieldStart = i + 1;
-            continue;
-        }
-        const qsizetype breakLength = lineBreakLength(bytes + i, length - i);
-        if (breakLength == 0)
-            continue;
-        if (!endLine(i))
-            return std::nullopt;
-        i += breakLength - 1;
-        lineStart = fieldStart = i + 1;
-    }
-    if (!endLine(length))
-        return std::nullopt;
-    return rows;
+    // Lines are counted first, so that each piece knows the index of its
+    // first row.
+    const std::vector<qsizetype> starts = linePieceStarts(bytes, utf8.size(), pieceBytesFor(utf8.size()));
+    const int count = int(starts.size());
+    const auto endOf = [&](int piece) { return size_t(piece) + 1 < starts.size() ? starts[size_t(piece) + 1] : utf8.size(); };
+    std::vector<qsizetype> firstRows(starts.size() + 1, 0);
+    ParallelTasks::run(count, [&](int piece) {
+        qsizetype lines = 0;
+        forEachLine(bytes, starts[size_t(piece)], endOf(piece), [](qsizetype, qsizetype) { return true; },
+                    [&lines](qsizetype, qsizetype) {
+                        ++lines;
+                        return true;
+                    });
+        firstRows[size_t(piece) + 1] = lines;
+    });
+    for (size_t piece = 1; piece < firstRows.size(); ++piece)
+        firstRows[piece] += firstRows[piece - 1];
+
+    return decodeInPieces(utf8.size(), firstRows.back(), count, true, factories,
+                          [&](int piece, const RowFactory &makeRow, CSVRowPointer *places, const std::atomic<bool> &stop) {
+                              Utf16Fields fields;
+                              qsizetype index = firstRows[size_t(piece)];
+                              const auto field = [&](qsizetype start, qsizetype end) {
+                                  return fields.append(utf8.sliced(start, end - start));
+                              };
+                              return forEachLine(bytes, starts[size_t(piece)], endOf(piece), field,
+                                                 [&](qsizetype start, qsizetype end) {
+                                                     if (stop.load(std::memory_order_relaxed) || !field(start, end))
+                                                         return false;
+                                                     places[index] = makeRow(index, fields.views());
+                                                     fields.clear();
+                                                     return bool(places[index++]);
+                                                 });
+                          });
 }
 
 QByteArray CSVPasteboardReader::textOfMimeData(const QMimeData &data)
