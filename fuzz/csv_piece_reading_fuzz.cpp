@@ -6,8 +6,11 @@
 // every row must be let go with the result.
 #include "CSVOneThreadRead.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,10 +34,29 @@ const QString &filePath()
     return path;
 }
 
+// How many inputs were read in pieces and compared, out of all, told at exit:
+// a target that only saw the pieces decline would prove nothing.
+std::atomic<quint64> inputsTaken = 0;
+std::atomic<quint64> inputsTried = 0;
+
+void tellTaken()
+{
+    std::fprintf(stderr, "read in pieces and compared: %llu of %llu inputs\n",
+                 static_cast<unsigned long long>(inputsTaken), static_cast<unsigned long long>(inputsTried));
+}
+
 const BRTCSVSeparatorType kSeparators[] = {BRTCSVSeparatorComma, BRTCSVSeparatorSemicolon, BRTCSVSeparatorTab};
 const char16_t *const kDelimiters[] = {u",", u";", u"\t"};
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The reader warns of every failure it meets; here they are expected.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    std::atexit(tellTaken);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -54,11 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail(QStringLiteral("cannot write the input file"));
     }
 
+    ++inputsTried;
     const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     {
         const std::optional<CSVPieceReading::Result> read =
             CSVPieceReading::readRows(filePath(), kSeparators[separator], trimSpaces, pieces);
         if (read) {
+            ++inputsTaken;
             const CSVOneThreadRead::Read expected =
                 CSVOneThreadRead::read(filePath(), QString::fromUtf16(kDelimiters[separator]), trimSpaces);
             const QString difference = CSVOneThreadRead::differenceOf(*read, expected);
