@@ -130,7 +130,8 @@ FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rect
         if (lineWidth <= width && lineWidth + ellipsisWidth <= width) {
             placement.drawnWidth = lineWidth + ellipsisWidth;
         } else {
-            const auto cutAt = [&](qreal room) {
+            // Captured by copy: clang before 16 cannot capture a structured binding.
+            const auto cutAt = [&, lineLength = lineLength](qreal room) {
                 return placement.rightToLeft ? rightToLeftCut(first.line, lineLength, room)
                                              : first.line.xToCursor(room, QTextLine::CursorOnCharacter);
             };

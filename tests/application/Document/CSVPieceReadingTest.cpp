@@ -1,9 +1,7 @@
 // Reading a file in pieces on several threads against reading it on one, on
 // random files cut at random places: the same rows and the same failure, or
 // the pieces decline and the file is read on one thread.
-#include "BRTCSVParser.h"
-#include "CSVPieceReading.h"
-#include "StringEncodings.h"
+#include "CSVOneThreadRead.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,54 +11,6 @@
 #include <random>
 
 namespace {
-
-struct OneThreadRead
-{
-    QList<QStringList> rows;
-    QString failure;
-    BRTCSVLineEndType lineEnd = NotFound;
-    quint64 commentLines = 0;
-};
-
-// The rows as the reader gives them on one thread, blank lines dropped as
-// the document drops them.
-OneThreadRead readOnOneThread(const QString &path, const QString &delimiter, bool trimSpaces)
-{
-    struct Collector : BRTCSVParserDelegate
-    {
-        OneThreadRead read;
-        QStringList row;
-        void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
-        void parserDidStartLine(BRTCSVParser *, quint64) override { row.clear(); }
-        void parserDidReadField(BRTCSVParser *, const QString &field) override { row << field; }
-        void parserDidEndLine(BRTCSVParser *, quint64) override
-        {
-            if (row != QStringList{QString()})
-                read.rows << row;
-        }
-        void parserDidEndDocument(BRTCSVParser *, const QString &) override {}
-        void parserDidFailWithError(BRTCSVParser *, const Error &error) override
-        {
-            read.failure = error.localizedDescription();
-        }
-    } collector;
-    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
-    parser->setDelimiter(delimiter);
-    parser->setTrimSpaces(trimSpaces);
-    parser->setParserDelegate(&collector);
-    parser->parse();
-    collector.read.lineEnd = parser->detectedLineEnd();
-    collector.read.commentLines = parser->commentLineCount();
-    return collector.read;
-}
-
-QList<QStringList> fieldsOf(const CSVRowArray &rows)
-{
-    QList<QStringList> result;
-    for (const CSVRowPointer &row : rows)
-        result << row->fields();
-    return result;
-}
 
 QByteArray randomFile(std::mt19937 &random)
 {
@@ -107,7 +57,7 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         }
         const QString delimiter = delimiters[round % std::size(delimiters)];
         const bool trimSpaces = (round / 4) % 2;
-        const OneThreadRead expected = readOnOneThread(path, delimiter, trimSpaces);
+        const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(path, delimiter, trimSpaces);
         // The separator type only knows three delimiters; the fourth goes
         // through the parser in the reference alone, so compare it with ",".
         const BRTCSVSeparatorType separator = delimiter == ";" ? BRTCSVSeparatorSemicolon
@@ -123,11 +73,8 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         if (!read)
             continue;
         ++taken;
-        ASSERT_EQ(fieldsOf(read->rows), expected.rows) << "round " << round << ": " << bytes.toHex(' ').constData();
-        ASSERT_EQ(read->failure ? read->failure->localizedDescription() : QString(), expected.failure)
-            << "round " << round;
-        ASSERT_EQ(read->commentLines, expected.commentLines) << "round " << round;
-        ASSERT_EQ(read->detectedLineEnd, expected.lineEnd) << "round " << round;
+        ASSERT_EQ(CSVOneThreadRead::differenceOf(*read, expected).toStdString(), "")
+            << "round " << round << ": " << bytes.toHex(' ').constData();
     }
     // Most random files can be cut: the pieces are really compared.
     EXPECT_GT(taken, 130);
