@@ -17,7 +17,7 @@ namespace CSVPieceReading {
 namespace {
 
 constexpr qint64 kReaderCancelledCode = 3;
-// How far past its nominal place a cut looks for a line feed.
+// How far past its nominal place a cut looks for a line end.
 constexpr qint64 kCutSearchBytes = 1 << 20;
 
 // The rows of one piece, built as the document builds them: a blank line is
@@ -62,7 +62,24 @@ struct Piece
     std::optional<Error> failure;
 };
 
-// Piece boundaries: just after the first fitting line feed past each
+// Where a window of the file may be cut: just after its first line feed
+// (alone or in CR LF) with no other line break before or after it (a break
+// right after a line end begins a field of the next line instead), or -1.
+// Never after a lone CR: whether the file's line end reads as CR or CR LF
+// depends on a line feed further on, which the first piece would not see.
+qsizetype cutAfterLineEnd(const QByteArray &window)
+{
+    const auto isBreak = [](char c) { return c >= '\n' && c <= '\r'; };
+    for (qsizetype at = window.indexOf('\n', 1); at >= 0 && at + 1 < window.size(); at = window.indexOf('\n', at + 1)) {
+        // CR LF is one character: look before its CR.
+        const qsizetype first = window[at - 1] == '\r' ? at - 1 : at;
+        if (first >= 1 && !isBreak(window[first - 1]) && !isBreak(window[at + 1]))
+            return at + 1;
+    }
+    return -1;
+}
+
+// Piece boundaries: just after the first fitting line end past each
 // nominal place.
 std::vector<qint64> cutsOf(QFile &file, qint64 size, int pieces)
 {
@@ -71,16 +88,10 @@ std::vector<qint64> cutsOf(QFile &file, qint64 size, int pieces)
         const qint64 nominal = std::max(size * k / pieces, cuts.back());
         if (!file.seek(nominal))
             break;
-        const QByteArray window = file.read(kCutSearchBytes);
-        // A line feed that ends a line, neither after nor before another
-        // line break (those begin a field of the next line instead).
-        const auto isBreak = [](char c) { return c >= '\n' && c <= '\r'; };
-        qsizetype at = window.indexOf('\n', 1);
-        while (at >= 0 && at + 1 < window.size() && (isBreak(window[at - 1]) || isBreak(window[at + 1])))
-            at = window.indexOf('\n', at + 1);
-        if (at < 0 || at + 1 >= window.size())
+        const qsizetype at = cutAfterLineEnd(file.read(kCutSearchBytes));
+        if (at < 0)
             continue;
-        const qint64 cut = nominal + at + 1;
+        const qint64 cut = nominal + at;
         if (cut > cuts.back() && cut < size)
             cuts.push_back(cut);
     }

@@ -1,5 +1,5 @@
 // Reads a large UTF-8 file on every core. The file is cut into pieces right
-// after line feeds; each piece is read on its own thread as if a line had
+// after line ends; each piece is read on its own thread as if a line had
 // just ended there, and the rows of the pieces are joined in order. Reading
 // a piece tells whether it ended in exactly that state; when one did not
 // (the cut fell inside quotes, say), the guess for the next piece was wrong

@@ -81,3 +81,31 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
     // Every row read, taken or declined, was let go with its result.
     EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
 }
+
+// Files with Linux or Windows line ends are cut, not left to one thread, and
+// read as on one thread.
+TEST(CSVPieceReading, FilesWithLinuxOrWindowsLineEndsAreReadInPieces)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("line-ends.csv");
+    for (const QByteArray lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
+        QByteArray bytes;
+        for (int row = 0; row < 2000; ++row)
+            bytes += "name " + QByteArray::number(row) + ",\"quoted, " + QByteArray::number(row * 7) + "\",\xC3\xA9t\xC3\xA9"
+                     + lineEnd;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        CSVPieceReading::Cutting cutting;
+        cutting.pieces = 4;
+        cutting.minimumPieceBytes = 1;
+        const std::optional<CSVPieceReading::Result> read =
+            CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting);
+        ASSERT_TRUE(read.has_value()) << lineEnd.toHex().constData();
+        EXPECT_EQ(read->rows.size(), 2000);
+        EXPECT_EQ(CSVOneThreadRead::differenceOf(*read, CSVOneThreadRead::read(path, ",", false)).toStdString(), "")
+            << lineEnd.toHex().constData();
+    }
+}
