@@ -38,6 +38,7 @@
 // compaction would move it.
 #include "BRTCSVParser.h"
 
+#include "AsciiText.h"
 #include "BRTCSVAdditions.h"
 #include "ProgrammerError.h"
 #include "StringEncodings.h"
@@ -813,27 +814,6 @@ inline bool asciiFollows(const uchar *s, qsizetype at, qsizetype size, bool inpu
     return at < size ? s[at] < 0x80 : inputFinal;
 }
 
-// ASCII bytes to UTF-16 units.
-inline void widenAscii(const uchar *s, qsizetype size, char16_t *out)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
-    }
-    if (i + 8 <= size) {
-        const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
-        i += 8;
-    }
-#endif
-    for (; i < size; ++i)
-        out[i] = s[i];
-}
-
 inline char32_t decodeUtf8At(const uchar *s, qsizetype at, int &length)
 {
     const uchar lead = s[at];
@@ -901,7 +881,7 @@ Q_ALWAYS_INLINE void BRTCSVParser::widenField(const uchar *s, qsizetype length, 
     }
 #endif
     Q_UNUSED(available);
-    widenAscii(s, length, out);
+    AsciiText::widen(reinterpret_cast<const char *>(s), length, out);
 }
 
 Q_ALWAYS_INLINE void BRTCSVParser::sendFieldText()

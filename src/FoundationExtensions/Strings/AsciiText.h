@@ -1,8 +1,8 @@
-// Loops over text that is mostly ASCII in short fields, for the clipboard's
-// million-field copies: eight units a step (a machine word, or one SSE2
-// register), the last step overlapping the one before, so that a field of
-// ten characters costs two steps rather than a vector loop's set-up. Stateless
-// functions over UTF-8 bytes or UTF-16.
+// Loops over text that is mostly ASCII in short fields, for the million-field
+// passes of the CSV reader and the clipboard: eight units a step (a machine
+// word, or one SSE2 register), the last step overlapping the one before, so
+// that a field of ten characters costs two steps rather than a vector loop's
+// set-up. Stateless functions over UTF-8 bytes or UTF-16.
 #pragma once
 
 #include <QtGlobal>
