@@ -646,6 +646,53 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
     f.window->hide();
 }
 
+// A cell reached with Tab or Shift+Tab over filled cells takes the typed
+// text in place of its own, as one reached with the arrow keys does.
+TEST(CSVDocumentWindow, TypingIntoACellReachedWithTabReplacesItsText)
+{
+    const KeyStroke Backtab{Qt::Key_Backtab, {}};
+    const struct
+    {
+        const char *name;
+        QList<KeyStroke> keys;
+        QStringList row;
+    } cases[] = {
+        {"Tab while editing", {typed('x'), Tab, typed('y'), typed('z'), Tab, typed('w'), Return}, {"x", "yz", "w"}},
+        {"Shift+Tab while editing", {Tab, Tab, typed('w'), Backtab, typed('y'), Return}, {"r0", "y", "w"}},
+        {"Tab without editing", {Tab, typed('y'), Return}, {"r0", "y", "c0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(numberedRows(2));
+        CSVTableView *table = f.window->tableView();
+        focusTable(f.window);
+        f.window->selectRowIndexes(IndexSet(0), false);
+        for (const KeyStroke &stroke : c.keys)
+            strike(table, stroke);
+        EXPECT_EQ(f.document->rowArrays().at(0)->fields(), c.row);
+        f.window->hide();
+    }
+    // The row's refresh after the edit Tab committed leaves the next cell's
+    // editor as it is: its text still selected.
+    Fixture f(numberedRows(2));
+    CSVTableView *table = f.window->tableView();
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(0), false);
+    strike(table, typed('x'));
+    strike(table, Tab);
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(f.model()->index(0, 1)));
+    ASSERT_NE(editor, nullptr);
+    f.document->setStringValueToRowArrayWithColumn(QStringLiteral("elsewhere"), f.document->rowArrays().at(0), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("b0"));
+    EXPECT_EQ(f.cell(0, 2), QStringLiteral("elsewhere"));
+    // A changed value of the edited cell itself still reaches the editor.
+    f.document->setStringValueToRowArrayWithColumn(QStringLiteral("new"), f.document->rowArrays().at(0), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text(), QStringLiteral("new"));
+    f.window->hide();
+}
+
 TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
 {
     Fixture f(numberedRows(3));
