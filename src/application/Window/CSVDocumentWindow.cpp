@@ -196,7 +196,6 @@ void CSVDocumentWindow::buildDuplicateRowsBar(QWidget *parent)
     m_duplicateRowsBar = new BRTContainerBox(parent);
     m_duplicateRowsBar->setBackgroundColor(QColor::fromRgbF(1, 1, 0, 1));
     m_duplicateRowsBar->setSecondBackgroundColor(QColor::fromRgbF(1, 1, 128.0 / 255.0, 1));
-    m_duplicateRowsBar->setBorderColor(QColor(150, 150, 90));
     m_duplicateRowsBar->setHasGradient(true);
     m_duplicateRowsBar->setHasLeftLine(false);
     m_duplicateRowsBar->setHasRightLine(false);

@@ -270,6 +270,23 @@ TEST(CSVDocumentWindow, StatusLineAndDuplicateBarFollowTheDocument)
     EXPECT_EQ(f.window->statusLabelField()->text(), QStringLiteral("2 rows selected, 2 of 5 rows"));
 }
 
+TEST(CSVDocumentWindow, TheDuplicateRowsBarKeepsTheBoxsBorderColour)
+{
+    Fixture f(numberedRows(1));
+    const BRTContainerBox plain;
+    EXPECT_EQ(f.window->duplicateRowsBar()->borderColor(), plain.borderColor());
+}
+
+// Add Row and Add Column append, whatever is selected; their tips say so.
+TEST(CSVDocumentWindow, TheAddItemsTipsSayTheyAppendAtTheEnd)
+{
+    Fixture f(numberedRows(1));
+    EXPECT_EQ(f.window->mainToolbar()->item(QStringLiteral("AddRow"))->toolTip(),
+              QStringLiteral("Add an empty row at the end of the table"));
+    EXPECT_EQ(f.window->mainToolbar()->item(QStringLiteral("AddColumn"))->toolTip(),
+              QStringLiteral("Add an empty column after the last column"));
+}
+
 TEST(CSVDocumentWindow, CommandsAreEnabledByTheTableAndRunByName)
 {
     Fixture f(numberedRows(3));
