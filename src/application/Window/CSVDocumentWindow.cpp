@@ -690,6 +690,15 @@ void CSVDocumentWindow::scrollRowToVisible(qint64 row)
         m_tableView->scrollTo(m_model->index(int(row), column));
 }
 
+void CSVDocumentWindow::makeFirstCellCurrent(qint64 row)
+{
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    // The first column as shown, wherever the user moved the columns.
+    const QModelIndex first = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(0));
+    m_tableView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+}
+
 IndexSet CSVDocumentWindow::selectedColumnIndexes() const
 {
     return m_tableView->selectedColumnIndexes();

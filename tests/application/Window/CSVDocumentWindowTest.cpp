@@ -836,6 +836,29 @@ TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
     f.window->hide();
 }
 
+// After Add Row typing goes into the new row's first cell, wherever the
+// current cell stood before, or when there was none.
+TEST(CSVDocumentWindow, TypingAfterAddRowFillsTheNewRowsFirstCell)
+{
+    for (const int currentColumn : {-1, 2}) {
+        SCOPED_TRACE(currentColumn);
+        Fixture f(numberedRows(2));
+        CSVTableView *table = f.window->tableView();
+        focusTable(f.window);
+        if (currentColumn >= 0)
+            table->selectionModel()->setCurrentIndex(f.model()->index(0, currentColumn), QItemSelectionModel::NoUpdate);
+        else
+            table->selectionModel()->clearCurrentIndex();
+        f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+        QCoreApplication::processEvents();
+        strike(table, typed('n'));
+        strike(table, Return);
+        ASSERT_EQ(f.document->rowArrays().size(), 3);
+        EXPECT_EQ(f.document->rowArrays().at(2)->fields(), QStringList({"n", "", ""}));
+        f.window->hide();
+    }
+}
+
 } // namespace
 
 TEST(CSVDocumentWindow, AHugeCellIsDrawnAndFittedFromABoundedPrefix)

@@ -110,9 +110,10 @@ void CSVRowColumnCommands::addNewRow()
     const qint64 row = m_document->rowArrays().size();
     m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()), row);
     nameUndoAction(QStringLiteral("LSUDAddRow"));
-    // The new row is the one to fill in next.
+    // The new row is the one to fill in next, from its first cell.
     if (CSVDocumentDisplay *view = display()) {
         view->selectRowIndexes(IndexSet(row), false);
+        view->makeFirstCellCurrent(row);
         view->scrollRowToVisible(row);
     }
 }
