@@ -409,13 +409,13 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         position = self.rowArrays().size();
     // The rows below `position` are the only ones to go, so it stays put.
     self.removeCSVRows(selected);
-    self.insertCSVRowsAtIndex(*rows, position);
-    // The pasted rows already hold the fields of the new columns, which are
-    // titled as Add Column titles them; the selection stays on the rows.
+    // The new columns, titled as Add Column titles them, come first, so that
+    // the pasted rows (which hold their fields already) are selected whole.
     CSVTableColumnArray columns;
     for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
         columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
     self.insertStorageColumnsAtIndex(columns, self.tableColumns().size(), false);
+    self.insertCSVRowsAtIndex(*rows, position);
     nameUndoAction(self, "LSUDPasteRows");
     return true;
 }
