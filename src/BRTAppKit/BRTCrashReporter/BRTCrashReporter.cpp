@@ -1,5 +1,6 @@
 #include "BRTCrashReporter.h"
 
+#include "AlertWidth.h"
 #include "BRTNSStringExtension.h"
 #include "BRTReportAlert.h"
 #include "ConsoleLog.h"
@@ -84,7 +85,7 @@ bool askToSend()
     QPushButton *dontSend = question.addButton(text("WANT_TO_SEND_CRASH_DONT_SEND"), QMessageBox::RejectRole);
     question.setDefaultButton(send);
     question.setEscapeButton(dontSend);
-    BRTReportAlert::fitWidthToTitle(question);
+    AlertWidth::fitToTitle(question);
     question.exec();
     return question.clickedButton() == send;
 }

@@ -1,5 +1,6 @@
 #include "BRTReportAlert.h"
 
+#include "AlertWidth.h"
 #include "BRTFormPoster.h"
 #include "InfoDictionary.h"
 #include "StringsTable.h"
@@ -7,14 +8,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSpacerItem>
 
 namespace {
 
@@ -47,19 +44,6 @@ bool saveReport(QWidget *window, const BRTReportAlert::Report &report)
 
 } // namespace
 
-void BRTReportAlert::fitWidthToTitle(QMessageBox &alert)
-{
-    auto *grid = qobject_cast<QGridLayout *>(alert.layout());
-    if (!grid)
-        return;
-    // Title bars mostly draw their text bold in the title font.
-    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    titleFont.setBold(true);
-    const int width = QFontMetrics(titleFont).horizontalAdvance(alert.windowTitle()) + TitleBarAllowance;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
-}
-
 void BRTReportAlert::run(QWidget *parent, const Texts &texts, bool isError)
 {
     QMessageBox alert(isError ? QMessageBox::Warning : QMessageBox::Information, texts.title, texts.title,
@@ -69,7 +53,7 @@ void BRTReportAlert::run(QWidget *parent, const Texts &texts, bool isError)
     QPushButton *ok = alert.addButton(texts.button, QMessageBox::AcceptRole);
     alert.setDefaultButton(ok);
     alert.setEscapeButton(ok);
-    fitWidthToTitle(alert);
+    AlertWidth::fitToTitle(alert);
     alert.exec();
 }
 
@@ -84,7 +68,7 @@ BRTReportAlert::Outcome BRTReportAlert::offerToKeep(QWidget *window, const Repor
     QPushButton *cancel = alert.addButton(text("REPORT_KEEP_EDITING"), QMessageBox::RejectRole);
     alert.setDefaultButton(copy);
     alert.setEscapeButton(cancel);
-    fitWidthToTitle(alert);
+    AlertWidth::fitToTitle(alert);
     alert.exec();
     if (alert.clickedButton() == copy) {
         QGuiApplication::clipboard()->setText(report.text);

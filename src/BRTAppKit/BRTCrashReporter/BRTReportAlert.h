@@ -7,7 +7,6 @@
 #include <QString>
 #include <QUrl>
 
-class QMessageBox;
 class QWidget;
 
 namespace BRTReportAlert {
@@ -20,12 +19,6 @@ struct Texts
 };
 
 void run(QWidget *parent, const Texts &texts, bool isError);
-
-// Makes an alert wide enough that the window manager's title bar shows its
-// whole title beside its buttons.
-void fitWidthToTitle(QMessageBox &alert);
-// The room left beside the title for the title bar's icon and buttons.
-inline constexpr int TitleBarAllowance = 160;
 
 // A report as it is posted, and as the user may keep it instead.
 struct Report

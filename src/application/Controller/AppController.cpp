@@ -1,6 +1,7 @@
 #include "AppController.h"
 
 #include "AboutBox.h"
+#include "AlertWidth.h"
 #include "ApplicationCommands.h"
 #include "ApplicationDefaults.h"
 #include "BRTCrashReporter.h"
@@ -152,6 +153,7 @@ void AppController::visitURL()
     alert->setTextFormat(Qt::PlainText);
     alert->setInformativeText(localizedString(QStringLiteral("LSANoBrowserMsg")).arg(url.toString()));
     alert->setDefaultButton(alert->addButton(localizedString(QStringLiteral("LSANoBrowserOK")), QMessageBox::AcceptRole));
+    AlertWidth::fitToTitle(*alert);
     // The address can be selected and copied into a browser by hand.
     for (QLabel *label : alert->findChildren<QLabel *>())
         if (label->text().contains(url.toString()))

@@ -2,6 +2,8 @@
 #include "AppController.h"
 #include "TestSupport.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
@@ -47,6 +49,10 @@ TEST(HelpMenu, TheWebsiteOpensInTheBrowserOrAnAlertGivesItsAddress)
     QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), "No web browser could be started.");
+    // Wide enough for a title bar to show the whole title beside its buttons.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    EXPECT_GE(alert->width(), QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) + 120);
     // The address is in the alert, and can be selected to be copied.
     QLabel *address = nullptr;
     for (QLabel *label : alert->findChildren<QLabel *>())
