@@ -117,7 +117,8 @@ TEST_F(TableGridTest, ScrollingToAnAreaAnimatesWhenAsked)
     EXPECT_LT(vertical->value(), target) << "the grid does not jump when asked to animate";
     EXPECT_TRUE(grid->isAnimatingScroll());
     QTRY_COMPARE_WITH_TIMEOUT(vertical->value(), target, 5000);
-    EXPECT_FALSE(grid->isAnimatingScroll());
+    // The last step can land on the target a moment before the animation reports its end.
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->isAnimatingScroll(), 5000);
     EXPECT_GE(steps.size(), 2);
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 
