@@ -29,6 +29,10 @@ public:
     virtual ~BRTCSVReadObserver() = default;
     virtual bool parserShouldStop() = 0;
     virtual void parserDidReadBytes(qint64 count) = 0;
+    // The reading begins again at the start of the file (for example on one
+    // thread after a read in pieces gave up): the bytes read so far count
+    // no more.
+    virtual void readingStartsOver() {}
 };
 
 class BRTCSVParser

@@ -405,6 +405,8 @@ CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const 
             result.commentLines = read->commentLines;
             return result;
         }
+        if (observer)
+            observer->readingStartsOver();
     }
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =

@@ -29,6 +29,11 @@ public:
     {
         m_descriptor->setCurrentValue(double(m_bytes.fetch_add(count, std::memory_order_relaxed) + count));
     }
+    void readingStartsOver() override
+    {
+        m_bytes.store(0, std::memory_order_relaxed);
+        m_descriptor->setCurrentValue(0);
+    }
 
 private:
     std::shared_ptr<BRTProgressDescriptor> m_descriptor;
