@@ -438,7 +438,9 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents)
 
 void DocumentController::invalidateRestorableState()
 {
-    if (!m_terminating)
+    // While a session comes back, it is written once at the end rather
+    // than after every window (each write goes over every document).
+    if (!m_terminating && m_pendingRestores.isEmpty())
         m_restorableStateTimer->start();
 }
 
@@ -467,6 +469,8 @@ void DocumentController::restoreNextPending()
     restoreEntry(m_pendingRestores.takeFirst(), true);
     if (!m_pendingRestores.isEmpty())
         QTimer::singleShot(0, this, &DocumentController::restoreNextPending);
+    else
+        invalidateRestorableState();
 }
 
 bool DocumentController::restoreEntry(const RestorableSession::Entry &entry, bool behindOthers)
