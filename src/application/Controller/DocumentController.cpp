@@ -5,6 +5,7 @@
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
 #include "FileAccess.h"
+#include "LastClosedWindowFrame.h"
 #include "NotificationCenter.h"
 #include "OpenAssistant.h"
 #include "RecentDocuments.h"
@@ -156,9 +157,11 @@ void DocumentController::makeWindowOf(CSVDocument *document, const QByteArray &w
         if (QWidget *window = m_windowMaker(document)) {
             document->addWindow(window);
             window->installEventFilter(this);
-            if (windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+            if ((windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+                && !LastClosedWindowFrame::applyTo(window))
                 WindowPlacement::placeNewWindow(window, lastPlacedWindow());
             m_lastPlacedWindow = window;
+            m_windowOfDocument.insert(document, window);
         }
     }
 }
@@ -185,11 +188,13 @@ bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 
 void DocumentController::documentClosed(CSVDocument *document)
 {
+    const QPointer<QWidget> window = m_windowOfDocument.take(document);
     if (!m_terminating) {
+        LastClosedWindowFrame::remember(window);
         if (documents().isEmpty()) {
             // The last window closing ends the application: keep it for the
-            // next start as a quit would.
-            writeSession({document});
+            // next start as a quit would, with its frame.
+            writeSession({document}, window);
         } else {
             invalidateRestorableState();
         }
@@ -392,6 +397,9 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
         // Recorded after the questions: a Save may have named an untitled one.
         saveRestorableState();
         m_pendingRestores.clear();
+        // The window in front is the one the next start's new window takes
+        // the place of.
+        LastClosedWindowFrame::remember(currentWindow());
         m_terminating = true;
         for (CSVDocument *document : documents())
             document->close();
@@ -419,7 +427,7 @@ void DocumentController::saveRestorableState()
     writeSession(documents());
 }
 
-void DocumentController::writeSession(const QList<CSVDocument *> &documents)
+void DocumentController::writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow)
 {
     m_restorableStateTimer->stop();
     QList<RestorableSession::Entry> entries;
@@ -428,7 +436,7 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents)
             continue;
         QCborMap state;
         DocumentRestorableState::encodeRestorableStateWithCoder(*document, state);
-        const QWidget *window = document->windows().value(0);
+        const QWidget *window = document->windows().isEmpty() ? closedWindow : document->windows().first();
         entries.append({absolutePath(document->filePath()), state, window ? window->saveGeometry() : QByteArray()});
     }
     // Not back yet, but still the user's: a quit meanwhile keeps them.

@@ -143,16 +143,22 @@ void setProblem(PasteProblem *problem, PasteProblem value)
         *problem = value;
 }
 
+PasteProblem problemOf(CSVPasteboardReader::Refusal refusal)
+{
+    return refusal == CSVPasteboardReader::Refusal::TooLarge ? PasteProblem::TooLarge : PasteProblem::Damaged;
+}
+
 // The rows of the rows archive, else of the text. An archive that fails its
 // checks counts as absent.
 std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows,
                                           PasteProblem *problem = nullptr)
 {
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
+    CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
     if (hasArchive) {
         const QByteArray archive = data.data(TabwrightRowsPBoardType);
-        if (auto archived = rows.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
-                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories);
+        if (auto archived = rows.read([&archive, &refusal](const CSVPasteboardReader::RowFactories &factories) {
+                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories, &refusal);
             }))
             return archived;
         if (rows.exceeded()) {
@@ -162,7 +168,7 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
     }
     const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
     if (text.isNull()) {
-        setProblem(problem, hasArchive ? PasteProblem::Damaged : PasteProblem::NothingToPaste);
+        setProblem(problem, hasArchive ? problemOf(refusal) : PasteProblem::NothingToPaste);
         return std::nullopt;
     }
     std::optional<CSVRowArray> read = rows.read([&text](const CSVPasteboardReader::RowFactories &factories) {
@@ -185,9 +191,10 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
         setProblem(problem, PasteProblem::NothingToPaste);
         return std::nullopt;
     }
-    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType));
+    CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
+    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType), &refusal);
     if (!archive) {
-        setProblem(problem, PasteProblem::Damaged);
+        setProblem(problem, problemOf(refusal));
         return std::nullopt;
     }
     if (qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount) {
@@ -492,7 +499,8 @@ void showPasteProblem(CSVDocument &self, PasteProblem problem)
         break;
     case PasteProblem::TooLarge:
         message = localizedString(QStringLiteral("LSAPasteTooLargeMsg"))
-                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength));
+                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength),
+                           QLocale().toString(MaximumColumnCount));
         break;
     case PasteProblem::Damaged:
         message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
