@@ -90,7 +90,9 @@ void AppController::applicationWillFinishLaunching()
 
 void AppController::openDocumentsAtLaunch(const QStringList &files)
 {
-    qsizetype opened = m_documentController->restoreDocumentsOfLastSession();
+    // The session is always recorded; the user decides whether it comes back.
+    const bool reopen = UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
+    qsizetype opened = reopen ? m_documentController->restoreDocumentsOfLastSession() : 0;
     for (const QString &file : files) {
         if (m_documentController->openDocumentWithContentsOfURL(file))
             ++opened;

@@ -37,7 +37,8 @@ public:
     // colour panes (whose making registers their defaults), then the document
     // controller.
     void applicationWillFinishLaunching();
-    // Opens the documents of the last run, then `files` (each through the open
+    // Opens the documents of the last run (when the user wants the last
+    // edited documents back), then `files` (each through the open
     // assistant); with none of either, an untitled document when
     // applicationShouldOpenUntitledFile().
     void openDocumentsAtLaunch(const QStringList &files);

@@ -11,6 +11,7 @@
 #include "RecentDocuments.h"
 #include "RestorableSession.h"
 #include "StringsTable.h"
+#include "UndoManager.h"
 #include "UserDefaults.h"
 #include "WindowPlacement.h"
 
@@ -102,6 +103,12 @@ CSVDocument *DocumentController::addDocument(std::unique_ptr<CSVDocument> docume
     m_documents.push_back(std::move(document));
     connect(added, &Document::closed, this, [this, added] { documentClosed(added); });
     connect(added, &Document::displayNameChanged, this, &DocumentController::invalidateRestorableState);
+    // A file the document was saved to under a new name is one the user
+    // will want to open again.
+    connect(added, &Document::displayNameChanged, this, [added] {
+        if (!added->filePath().isEmpty())
+            RecentDocuments::noteNewRecentDocumentPath(absolutePath(added->filePath()));
+    });
     connect(added, &Document::documentEditedChanged, this, &DocumentController::invalidateRestorableState);
     invalidateRestorableState();
     return added;
@@ -144,6 +151,9 @@ void DocumentController::showDocument(CSVDocument *document, const QByteArray &w
         return;
     makeWindowOf(document, windowGeometry);
     for (QWidget *window : document->windows()) {
+        // Brought back from the dock as well, keeping a maximised frame.
+        if (window->isMinimized())
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window->show();
         window->raise();
         window->activateWindow();
@@ -243,9 +253,26 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
         return nullptr;
     }
     RecentDocuments::noteNewRecentDocumentPath(filePath);
+    // An untitled window nobody used gives way to the file, in its place.
+    CSVDocument *replaced = untouchedOnlyUntitledDocument();
+    const QWidget *replacedWindow = replaced ? replaced->windows().value(0) : nullptr;
     CSVDocument *added = addDocument(std::move(document));
-    showDocument(added);
+    showDocument(added, replacedWindow ? replacedWindow->saveGeometry() : QByteArray());
+    if (replaced)
+        replaced->close();
     return added;
+}
+
+CSVDocument *DocumentController::untouchedOnlyUntitledDocument() const
+{
+    const QList<CSVDocument *> open = documents();
+    if (open.size() != 1)
+        return nullptr;
+    CSVDocument *document = open.first();
+    const bool untouched = document->filePath().isEmpty() && !document->hasUnsavedChanges()
+                           && !document->undoManager()->canUndo() && !document->undoManager()->canRedo()
+                           && !(document->display() && document->display()->isEditingCell()) && !showsSheet(document);
+    return untouched && document->windows().size() == 1 ? document : nullptr;
 }
 
 void DocumentController::openDocument()

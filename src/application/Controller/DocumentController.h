@@ -53,7 +53,8 @@ public:
     CSVDocument *currentDocument() const;
     CSVDocument *documentForPath(const QString &path) const;
     CSVDocument *documentForWindow(const QWidget *window) const;
-    // Makes the document's window (once) and shows it in front. A new
+    // Makes the document's window (once) and shows it in front, restored
+    // when it was minimised. A new
     // window takes `windowGeometry` (QWidget::saveGeometry()) when given and
     // valid, else the frame of the window closed last (once), else it is
     // cascaded from the last new window inside the screen.
@@ -69,6 +70,8 @@ public:
     // Opens a file as the user asked for it (Open…, Open Recent, the command
     // line): an open document of that file is brought to the front, any
     // other goes through the assistant. Failures are shown, a cancel is not.
+    // The new window takes the place of an untitled one that was the only
+    // window and never used, which closes.
     CSVDocument *openDocumentWithContentsOfURL(const QString &path);
     // File > Open…: the open panel, then each chosen file.
     void openDocument();
@@ -127,6 +130,9 @@ private:
     bool restoreEntry(const RestorableSession::Entry &entry, bool behindOthers);
     void restoreNextPending();
     void documentClosed(CSVDocument *document);
+    // The only open document when it is untitled, unchanged and has one
+    // window with nothing going on in it; else null.
+    CSVDocument *untouchedOnlyUntitledDocument() const;
     // `closedWindow` stands for the window of a document that closed.
     void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
     bool shouldAutosave(CSVDocument *document) const;

@@ -128,6 +128,12 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
     columnsReloaded();
     updateUI();
 
+    // Remembered so that commands chosen from an open menu (which takes the
+    // focus) still act on the table or the field the keyboard was in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this && !qobject_cast<QMenuBar *>(now))
+            m_lastContentFocus = now;
+    });
 }
 
 // Menus validate as they open and commands as they run; a window that comes
@@ -331,7 +337,7 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
             // A shortcut runs on the state last validated: decided afresh.
             if (!isActionEnabled(validationState(), actionName, 0))
                 return;
-            if (!FocusedTextField::perform(focusWidget(), item.command))
+            if (!FocusedTextField::perform(firstResponder(), item.command))
                 (m_tableView->*item.onRows)();
         });
         m_textCommands.insert(actionName, item.command);
@@ -408,7 +414,8 @@ CSVValidationState CSVDocumentWindow::validationState() const
     state.selectedRows = m_tableView->selectedRowIndexes().count();
     state.selectedColumns = m_tableView->selectedColumnIndexes().count();
     state.titleEditorOpen = !m_attachedWindow.isNull();
-    state.tableHasFocus = m_tableView->hasFocus();
+    QWidget *focus = firstResponder();
+    state.tableHasFocus = focus && (focus == m_tableView || m_tableView->isAncestorOf(focus));
     if (m_document) {
         state.numberOfRows = m_document->rowArrays().size();
         state.tableColumns = m_document->tableColumns().size();
@@ -416,8 +423,20 @@ CSVValidationState CSVDocumentWindow::validationState() const
         state.duplicateMode = m_document->displayMode() == CSVDisplayModeDuplicateRows;
         state.findHit = m_document->findReplaceRow() != NotFound;
         state.hasFile = !m_document->filePath().isEmpty();
+        state.edited = m_document->isDocumentEdited();
     }
     return state;
+}
+
+QWidget *CSVDocumentWindow::firstResponder() const
+{
+    // A menu opened with the mouse is a window of its own and leaves the
+    // focus here; keyboard navigation of the menu bar moves it to the bar.
+    // Either way the commands are for the widget the user was working in.
+    QWidget *focus = focusWidget();
+    if (qobject_cast<QMenuBar *>(focus))
+        return m_lastContentFocus;
+    return focus;
 }
 
 bool CSVDocumentWindow::validateAction(const QString &actionName, qint64 tag) const
@@ -440,7 +459,7 @@ bool CSVDocumentWindow::isActionEnabled(const CSVValidationState &state, const Q
             return false;
         // A focused text field decides by its own text; Select All of the
         // rows is always possible.
-        if (const std::optional<bool> inField = FocusedTextField::canPerform(focusWidget(), *textCommand))
+        if (const std::optional<bool> inField = FocusedTextField::canPerform(firstResponder(), *textCommand))
             return *inField;
         if (actionName == QLatin1String("selectAll"))
             return true;
@@ -499,6 +518,15 @@ void CSVDocumentWindow::setHeaderContextMenuHandler(
 void CSVDocumentWindow::setSearchMenuBuilder(std::function<void()> builder)
 {
     m_searchMenuBuilder = std::move(builder);
+}
+
+void CSVDocumentWindow::showColumnMenu(qint64 visibleIndex, const QPoint &globalPosition)
+{
+    const CSVTableColumnPointer column = m_model->tableColumn(int(visibleIndex));
+    if (!column || !column->isEditable() || !m_headerMenuHandler)
+        return;
+    commitEditing();
+    m_headerMenuHandler(column, visibleIndex, globalPosition);
 }
 
 void CSVDocumentWindow::showContextMenuForTableHeaderView(CSVTableColumnHeaderView *, const CSVTableColumnPointer &column,

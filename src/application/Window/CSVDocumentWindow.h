@@ -80,6 +80,9 @@ public:
     bool validateAction(const QString &actionName, qint64 tag) const;
     bool validateToolbarItem(const QString &identifier) const;
     CSVValidationState validationState() const;
+    // The widget the Edit commands and the focus-bound validation are for:
+    // the window's focus widget, also while a menu of the window is open.
+    QWidget *firstResponder() const;
     // Brings every menu item and toolbar item up to date.
     void updateActionStates();
 
@@ -94,6 +97,9 @@ public:
     void setHeaderContextMenuHandler(
         std::function<void(const CSVTableColumnPointer &column, qint64 visibleIndex, const QPoint &globalPosition)>
             handler);
+    // Opens the column menu of an editable column at a point of the screen,
+    // as a click on its header's arrow does.
+    void showColumnMenu(qint64 visibleIndex, const QPoint &globalPosition);
     // Builds the search field's column menu (run by buildAndSetSearchMenu()).
     void setSearchMenuBuilder(std::function<void()> builder);
 
@@ -195,6 +201,8 @@ private:
     QHash<QString, FocusedTextField::EditCommand> m_textCommands;
 
     QPointer<QWidget> m_attachedWindow;
+    // The last focus widget of the window other than its menu bar.
+    QPointer<QWidget> m_lastContentFocus;
     std::function<void(const CSVTableColumnPointer &)> m_titleEditHandler;
     std::function<void(const CSVTableColumnPointer &, qint64, const QPoint &)> m_headerMenuHandler;
     std::function<void()> m_searchMenuBuilder;

@@ -9,6 +9,7 @@
 #include "Pasteboard/CSVPasteboardCommands.h"
 #include "FindSortCommands.h"
 #include "LicenseMenuCommand.h"
+#include "CSVTableKeyCommands.h"
 
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.
@@ -22,4 +23,5 @@ void installDocumentCommands(CSVDocumentWindow &window)
     installColumnMenuCommands(window);
     installFindSortCommands(window);
     installLicenseMenuCommand(window);
+    installTableKeyCommands(window);
 }

@@ -25,14 +25,16 @@ const QHash<QString, Rule> &rules()
         const Rule findHit = [](const CSVValidationState &s) { return s.findHit; };
         const Rule editableWithRows = [](const CSVValidationState &s) { return s.editable && s.selectedRows > 0; };
 
-        t.insert(QStringLiteral("invertSelection"), [](const CSVValidationState &s) { return s.tableHasFocus; });
+        t.insert(QStringLiteral("invertSelection"),
+                 [](const CSVValidationState &s) { return s.tableHasFocus && s.numberOfRows > 0; });
         t.insert(QStringLiteral("deselectAll"),
                  [](const CSVValidationState &s) { return s.selectedRows > 0 || s.selectedColumns > 0; });
         for (const char *name : {"addNewRow", "insertRows", "addNewColumn", "insertColumns", "removeDuplicateRows"})
             t.insert(QString::fromLatin1(name), editableNotDuplicates);
-        for (const char *name : {"saveDocument", "saveDocumentAs"})
-            t.insert(QString::fromLatin1(name), [](const CSVValidationState &s) { return s.editable; });
-        t.insert(QStringLiteral("revertDocumentToSaved"), [](const CSVValidationState &s) { return s.hasFile; });
+        // Save As writes another file and leaves a read-only document as it is.
+        t.insert(QStringLiteral("saveDocument"), [](const CSVValidationState &s) { return s.editable; });
+        t.insert(QStringLiteral("revertDocumentToSaved"),
+                 [](const CSVValidationState &s) { return s.hasFile && s.edited; });
         t.insert(QStringLiteral("selectedRowIsHeader"), [](const CSVValidationState &s) {
             return s.editable && !s.duplicateMode && s.selectedRows == 1;
         });

@@ -15,9 +15,10 @@ struct CSVValidationState
     bool editable = true;       // E
     bool duplicateMode = false; // D: the duplicate rows are shown
     bool titleEditorOpen = false;
-    bool tableHasFocus = false;
+    bool tableHasFocus = false; // the keyboard is in the table (or its cell editor)
     bool findHit = false; // a find result is remembered
     bool hasFile = true;  // the document was read from or saved to a file
+    bool edited = false;  // it has changes it could save
 };
 
 // Action names are the command names without arguments ("addNewRow",

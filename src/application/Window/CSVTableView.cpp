@@ -46,6 +46,12 @@ QString toolTipText(QString text)
     return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr;
+}
+
 } // namespace
 
 CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
@@ -85,7 +91,9 @@ void CSVTableView::mousePressEvent(QMouseEvent *event)
 
 void CSVTableView::keyPressEvent(QKeyEvent *event)
 {
-    m_selectsColumns = false;
+    // Ctrl or Shift held for a click on the column header keeps the columns.
+    if (!isModifierKey(event->key()))
+        m_selectsColumns = false;
     // Return edits the current cell; while an editor is open its own Return
     // (handed back up unhandled) must not open another.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

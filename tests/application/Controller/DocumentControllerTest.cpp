@@ -466,6 +466,7 @@ TEST_F(DocumentControllerTest, TheDocumentsOfTheLastRunComeBackWithoutTheAssista
 
     // The next start: no assistant may come up (nobody would answer it).
     startApplication();
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultOpenLastEditedDocumentKey);
     app->openDocumentsAtLaunch({});
     ASSERT_EQ(controller()->documents().size(), 1) << "the missing file is skipped, no untitled one";
     CSVDocument *restored = controller()->documents().first();

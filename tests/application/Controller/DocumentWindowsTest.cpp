@@ -1,21 +1,28 @@
 // Document windows as a desktop places and lists them: new windows cascade
-// inside the screen's available area, the Window menu lists the open ones,
-// the next start puts each restored window back where it was, and the next
-// new window takes the place of the window closed last.
+// inside the screen's available area, the Window menu lists the open ones
+// and brings a minimised one back, the next start puts each restored window
+// back where it was (when the user wants the last documents back), the next
+// new window takes the place of the window closed last, Save As feeds Open
+// Recent, and a file opened over an unused untitled window takes its place.
 #include "ControllerTestSupport.h"
 
 #include "AppController.h"
+#include "ApplicationDefaults.h"
 #include "CSVDocumentWindow.h"
 #include "DocumentController.h"
 #include "LastClosedWindowFrame.h"
+#include "RecentDocuments.h"
 #include "RestorableSession.h"
 #include "TestSupport.h"
+#include "UndoManager.h"
 #include "WindowPlacement.h"
 
 #include <QCborMap>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +153,7 @@ TEST_F(DocumentWindowsTest, TheNextStartPutsEachWindowBackWhereItWas)
     ASSERT_EQ(closedAll, true);
 
     start();
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultOpenLastEditedDocumentKey);
     answerAssistantWhenShown({}, false);
     app->openDocumentsAtLaunch({});
     ASSERT_EQ(controller()->documents().size(), 2);
@@ -154,6 +162,146 @@ TEST_F(DocumentWindowsTest, TheNextStartPutsEachWindowBackWhereItWas)
         EXPECT_EQ(document->filePath(), QFileInfo(paths[i]).absoluteFilePath());
         EXPECT_EQ(windowOf(document)->frameGeometry().topLeft(), frames[i].topLeft()) << i;
         EXPECT_EQ(windowOf(document)->size(), frames[i].size()) << i;
+    }
+}
+
+// Opens a file through the assistant, answered with OK.
+CSVDocument *openFile(DocumentController *controller, const QString &path)
+{
+    answerAssistantWhenShown({});
+    return controller->openDocumentWithContentsOfURL(path);
+}
+
+// Runs Save As in the window and chooses `path` in its save panel.
+void saveAs(CSVDocumentWindow *window, const QString &path)
+{
+    window->performAction(QStringLiteral("saveDocumentAs"));
+    QFileDialog *panel = nullptr;
+    TestSupport::waitFor([&] {
+        for (QFileDialog *dialog : window->findChildren<QFileDialog *>())
+            if (dialog->isVisible())
+                panel = dialog;
+        return panel != nullptr;
+    }, 2000);
+    ASSERT_NE(panel, nullptr);
+    panel->selectFile(path);
+    static_cast<QDialog *>(panel)->accept(); // the panel checks the name as its button does
+    QApplication::processEvents();
+}
+
+TEST_F(DocumentWindowsTest, TheWindowMenuBringsAMinimisedWindowBack)
+{
+    CSVDocument *first = controller()->newDocument();
+    CSVDocument *second = controller()->newDocument();
+    windowOf(first)->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(windowOf(first)->isMinimized());
+
+    QMenu *windows = windowOf(second)->documentMenu(QStringLiteral("Window"));
+    windows->popup(windowOf(second)->mapToGlobal(QPoint(20, 20)));
+    TestSupport::waitFor([windows] { return windows->isVisible(); }, 2000);
+    QAction *item = nullptr;
+    for (QAction *action : windows->actions())
+        if (action->text() == first->displayName())
+            item = action;
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(item).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(windowOf(first)->isMinimized());
+    EXPECT_TRUE(windowOf(first)->isVisible());
+    EXPECT_EQ(controller()->currentDocument(), first);
+}
+
+TEST_F(DocumentWindowsTest, TheReopenPreferenceDecidesWhetherTheLastDocumentsComeBack)
+{
+    const QString path = TestSupport::writeScratchFile("reopen.csv", "a,b\nc,d\n");
+    const struct
+    {
+        const char *name;
+        std::optional<bool> reopen; // none: never set
+        bool restored;
+    } cases[] = {{"off by default", std::nullopt, false}, {"ticked", true, true}, {"unticked", false, false}};
+    for (const auto &c : cases) {
+        resetApplicationState();
+        start();
+        ASSERT_NE(openFile(controller(), path), nullptr) << c.name;
+        std::optional<bool> closedAll;
+        controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
+        ASSERT_EQ(closedAll, true) << c.name;
+
+        start();
+        if (c.reopen)
+            UserDefaults::standardUserDefaults()->setBoolForKey(*c.reopen, TBWDefaultOpenLastEditedDocumentKey);
+        answerAssistantWhenShown({}, false);
+        app->openDocumentsAtLaunch({});
+        ASSERT_EQ(controller()->documents().size(), 1) << c.name;
+        const QString opened = controller()->documents().first()->filePath();
+        EXPECT_EQ(opened == QFileInfo(path).absoluteFilePath(), c.restored) << c.name;
+        EXPECT_EQ(opened.isEmpty(), !c.restored) << c.name << ": else the untitled document of every start";
+    }
+}
+
+TEST_F(DocumentWindowsTest, SaveAsPutsTheNewFileFirstInOpenRecent)
+{
+    const QString original = TestSupport::writeScratchFile("recent-original.csv", "a,b\n");
+    const QString copy = QFileInfo(TestSupport::scratchDirectory() + "/recent-copy.csv").absoluteFilePath();
+    QFile::remove(copy);
+    CSVDocument *document = openFile(controller(), original);
+    ASSERT_NE(document, nullptr);
+    saveAs(windowOf(document), copy);
+    EXPECT_EQ(document->filePath(), copy);
+    EXPECT_EQ(RecentDocuments::recentDocumentPaths(),
+              (QStringList{copy, QFileInfo(original).absoluteFilePath()}));
+
+    // An untitled document saved for the first time as well.
+    const QString named = QFileInfo(TestSupport::scratchDirectory() + "/recent-untitled.csv").absoluteFilePath();
+    QFile::remove(named);
+    CSVDocument *untitled = controller()->newDocument();
+    untitled->setStringValueToRowArrayWithColumn("x", untitled->rowArrays().value(0), 0);
+    saveAs(windowOf(untitled), named);
+    EXPECT_EQ(RecentDocuments::recentDocumentPaths().value(0), named);
+}
+
+TEST_F(DocumentWindowsTest, AFileOpenedOverAnUnusedUntitledWindowTakesItsPlace)
+{
+    const QString path = TestSupport::writeScratchFile("replace.csv", "a,b\nc,d\n");
+    const struct
+    {
+        const char *name;
+        int untitled;     // untitled documents open before
+        bool typedInto;   // the first was changed (and the change undone)
+        bool replaced;
+    } cases[] = {
+        {"an unused untitled window gives way", 1, false, true},
+        {"one that was typed into stays", 1, true, false},
+        {"with two windows both stay", 2, false, false},
+    };
+    for (const auto &c : cases) {
+        resetApplicationState();
+        start();
+        QList<CSVDocument *> before;
+        for (int i = 0; i < c.untitled; ++i)
+            before.append(controller()->newDocument());
+        CSVDocumentWindow *firstWindow = windowOf(before.first());
+        firstWindow->resize(500, 300);
+        firstWindow->move(70, 90);
+        QApplication::processEvents();
+        const QRect frame = firstWindow->geometry();
+        if (c.typedInto) {
+            before.first()->setStringValueToRowArrayWithColumn("x", before.first()->rowArrays().value(0), 0);
+            before.first()->undoManager()->closeEventGroup();
+            before.first()->undoManager()->undo();
+            ASSERT_FALSE(before.first()->hasUnsavedChanges()) << c.name;
+        }
+
+        CSVDocument *opened = openFile(controller(), path);
+        ASSERT_NE(opened, nullptr) << c.name;
+        QApplication::processEvents();
+        const QList<CSVDocument *> documents = controller()->documents();
+        EXPECT_EQ(documents.size(), c.untitled + (c.replaced ? 0 : 1)) << c.name;
+        EXPECT_EQ(documents.contains(before.first()), !c.replaced) << c.name;
+        if (c.replaced)
+            EXPECT_EQ(windowOf(opened)->geometry(), frame) << c.name << ": in the untitled window's place";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "AppController.h"
+#include "ApplicationDefaults.h"
 #include "CSVDocumentWindow.h"
 #include "CSVPreviewModel.h"
 #include "CSVTableModel.h"
@@ -90,6 +91,7 @@ TEST(FirstRoadTest, OpenEditUndoRedoSaveQuitAndFindItRestored)
     // The next start opens it again without any assistant: one coming up
     // would be cancelled, and the document would be missing.
     app = startApplication();
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultOpenLastEditedDocumentKey);
     answerAssistantWhenShown({}, false);
     app->openDocumentsAtLaunch({});
     ASSERT_EQ(app->documentController()->documents().size(), 1);

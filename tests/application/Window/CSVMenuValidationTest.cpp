@@ -36,7 +36,8 @@ TEST(CSVMenuValidation, TableOfCases)
         {"insertColumns", 0, state(0, 0, 10, 4, true, true), false},
         {"removeDuplicateRows", 0, state(0, 0, 10, 4, true, true), false},
         {"saveDocument", 0, state(0, 0, 10, 4, true, true), true},
-        {"saveDocumentAs", 0, state(0, 0, 10, 4, false, false), false},
+        {"saveDocumentAs", 0, state(0, 0, 10, 4, false, false), true},
+        {"saveDocument", 0, state(0, 0, 10, 4, false, false), false},
         {"removeSelectedRows", 0, plain, false},
         {"removeSelectedRows", 0, state(3, 0, 10, 4, true, true), true},
         {"removeSelectedRows", 1, state(10, 0, 10, 4, true, false), false},
@@ -81,12 +82,28 @@ TEST(CSVMenuValidation, FocusAndFindHitDecideTheirCommandsEvenReadOnly)
         EXPECT_TRUE(validateDocumentAction(s, QString::fromLatin1(action), 0)) << action;
 }
 
-TEST(CSVMenuValidation, RevertNeedsAFile)
+TEST(CSVMenuValidation, RevertNeedsAFileAndChangesToTakeBack)
 {
-    CSVValidationState s = state(0, 0, 10, 4, true, false);
-    EXPECT_TRUE(validateDocumentAction(s, QStringLiteral("revertDocumentToSaved"), 0));
-    s.hasFile = false;
-    EXPECT_FALSE(validateDocumentAction(s, QStringLiteral("revertDocumentToSaved"), 0));
+    const struct
+    {
+        bool hasFile, edited, enabled;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const auto &c : cases) {
+        CSVValidationState s = state(0, 0, 10, 4, true, false);
+        s.hasFile = c.hasFile;
+        s.edited = c.edited;
+        EXPECT_EQ(validateDocumentAction(s, QStringLiteral("revertDocumentToSaved"), 0), c.enabled)
+            << c.hasFile << c.edited;
+    }
+}
+
+TEST(CSVMenuValidation, InvertSelectionNeedsTheKeyboardInATableWithRows)
+{
+    CSVValidationState s = state(0, 0, 0, 4, true, false);
+    s.tableHasFocus = true;
+    EXPECT_FALSE(validateDocumentAction(s, QStringLiteral("invertSelection"), 0)) << "no rows";
+    s.numberOfRows = 1;
+    EXPECT_TRUE(validateDocumentAction(s, QStringLiteral("invertSelection"), 0));
 }
 
 TEST(CSVMenuValidation, TitleEditorOpenDisablesEverything)

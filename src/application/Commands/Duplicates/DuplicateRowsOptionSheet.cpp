@@ -38,7 +38,9 @@ DuplicateRowsOptionSheet::DuplicateRowsOptionSheet(Purpose purpose, QWidget *par
     columnLabel->setBuddy(m_columnPopUp);
     form->addRow(columnLabel, m_columnPopUp);
 
-    auto *buttons = new QDialogButtonBox;
+    // Made inside the sheet, so that the sheet takes the default button as
+    // its own; a box without a parent leaves it to the first button.
+    auto *buttons = new QDialogButtonBox(this);
     m_cancelButton = SheetPresenter::addEndingButton(this, buttons, localizedString(QStringLiteral("LSDuplicateRowsCancel")),
                                                      0, QDialogButtonBox::RejectRole);
     m_okButton = SheetPresenter::addEndingButton(
@@ -66,6 +68,12 @@ void DuplicateRowsOptionSheet::rebuildColumnPopUp(const CSVTableColumnArray &col
     m_columnPopUp->insertSeparator(1);
     ColumnPopUp::addEditableColumns(m_columnPopUp, columns);
     m_columnPopUp->setCurrentIndex(0);
+}
+
+void DuplicateRowsOptionSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_columnPopUp->setFocus(Qt::OtherFocusReason);
 }
 
 QString DuplicateRowsOptionSheet::selectedColumnIdentifier() const

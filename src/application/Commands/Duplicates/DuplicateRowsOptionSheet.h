@@ -35,6 +35,11 @@ public:
     // the column's identifier.
     QString selectedColumnIdentifier() const;
 
+protected:
+    // Each opening starts at the pop-up, whichever control had the focus
+    // last time, so that Return runs the command.
+    void showEvent(QShowEvent *event) override;
+
 private:
     Purpose m_purpose;
     QComboBox *m_columnPopUp;

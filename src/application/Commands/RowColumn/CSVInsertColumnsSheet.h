@@ -22,8 +22,9 @@ public:
     explicit CSVInsertColumnsSheet(QWidget *parent = nullptr);
 
     // Count back to 1; the pop-up lists `columns` (the editable ones),
-    // titled by their header titles and tagged 0, 1, ...
-    void prepare(const CSVTableColumnArray &columns);
+    // titled by their header titles and tagged 0, 1, ..., and starts at the
+    // first of `selected` that it lists (else at its first item).
+    void prepare(const CSVTableColumnArray &columns, const CSVTableColumnArray &selected = {});
 
     qint64 count() const;
     qint64 positionTag() const;

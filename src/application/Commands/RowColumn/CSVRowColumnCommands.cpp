@@ -287,7 +287,7 @@ void CSVRowColumnCommands::insertColumns()
             editable.append(column);
     }
     CSVInsertColumnsSheet *sheet = insertColumnsWindow();
-    sheet->prepare(editable);
+    sheet->prepare(editable, m_document->selectedColumns());
     CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVRowColumnCommands::abortActionForInsertColumns);
 }
 

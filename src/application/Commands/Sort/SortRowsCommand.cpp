@@ -3,6 +3,7 @@
 #include "BRTSheetPresentation.h"
 #include "CSVDocument.h"
 #include "CSVRowSorter.h"
+#include "ColumnPopUp.h"
 #include "SheetPresenter.h"
 #include "SortRowsSheet.h"
 #include "StringsTable.h"
@@ -34,6 +35,11 @@ void SortRowsCommand::sortRows()
         return;
     SortRowsSheet *sheet = sortRowsWindow();
     sheet->fillColumns(m_document->tableColumns());
+    // It starts at the column the user picked out, if any.
+    for (const CSVTableColumnPointer &column : m_document->selectedColumns()) {
+        if (ColumnPopUp::selectItemWithIdentifier(sheet->sortByColumnPopupButton(), column->identifier()))
+            break;
+    }
     BRTSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(m_window);
     SheetPresenter::beginSheet(sheet, m_window, [this](qint64 tag) { abortSortRows(tag); });
 }
