@@ -176,6 +176,8 @@ TEST(OpenCellEditor, KeepsTheWholeTextOfALongField)
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClicks(editor, QString::fromLatin1(c.typed));
         QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate ends the edit on the next turn.
+        QApplication::processEvents();
         ASSERT_FALSE(table->isEditingCell());
 
         const QString expected = field + QString::fromLatin1(c.typed);
