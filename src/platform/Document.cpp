@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "DocumentAlerts.h"
+#include "FileAccess.h"
 #include "SafeFileWrite.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
@@ -361,7 +362,9 @@ bool Document::writeSafely(const QString &path, const QString &type, Error *erro
     case SafeFileWrite::Outcome::Written:
         return true;
     case SafeFileWrite::Outcome::OpenFailed:
-        reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, write.failureReason()));
+        // A folder the user may not write to is the likely cause: name it.
+        if (FileAccess::checkWritableFolderFor(path, error))
+            reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, write.failureReason()));
         return false;
     case SafeFileWrite::Outcome::ContentsFailed:
         if (writeError.localizedDescription().isEmpty())
