@@ -2,6 +2,7 @@
 
 #include "DocumentAlerts.h"
 #include "FileAccess.h"
+#include "SafeFileWrite.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
@@ -12,16 +13,12 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
-#include <QSaveFile>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <new>
 #include <set>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,35 +34,6 @@ std::set<int> &untitledNumbersInUse()
     static std::set<int> numbers;
     return numbers;
 }
-
-// Replacing a large file frees its blocks in the rename that replaces it, a
-// good part of saving a big document. A handle held on the old file over the
-// rename leaves that work to the handle's closing, which a pool thread does.
-class ReplacedFileHandle
-{
-public:
-    explicit ReplacedFileHandle(const QString &path)
-        : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    ~ReplacedFileHandle()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    ReplacedFileHandle(const ReplacedFileHandle &) = delete;
-    ReplacedFileHandle &operator=(const ReplacedFileHandle &) = delete;
-
-    void closeInBackground()
-    {
-        if (m_descriptor >= 0)
-            QThreadPool::globalInstance()->start([descriptor = m_descriptor] { ::close(descriptor); });
-        m_descriptor = -1;
-    }
-
-private:
-    int m_descriptor;
-};
 
 bool isSameFile(const QString &a, const QString &b)
 {
@@ -189,7 +157,7 @@ void Document::checkFileOnDisk()
     // A removed file has nothing to read; the next save writes it again.
     if (!FileIdentity::ofFile(m_filePath).exists)
         return;
-    if (!hasUnsavedChanges()) {
+    if (!hasUnsavedChanges() && !hasEditInProgress()) {
         Error error;
         if (!revertToContentsOfFile(m_filePath, m_fileType, &error))
             qWarning().noquote() << "Could not read the changed file" << m_filePath << "-"
@@ -357,8 +325,15 @@ void Document::updateWindowTitles()
 bool Document::readContents(const QString &path, const QString &type, Error *error)
 {
     Error readError;
-    if (readFromFile(path, type, &readError))
-        return true;
+    try {
+        if (readFromFile(path, type, &readError))
+            return true;
+    } catch (const std::bad_alloc &) {
+        // What was read so far is gone with the unwinding: the document
+        // keeps its contents and the application its other documents.
+        reportError(error, fileError(FileReadError, "OutOfMemoryReadingMessage", path));
+        return false;
+    }
     if (readError.localizedDescription().isEmpty() && !isReadCancelled(readError))
         readError = fileError(FileReadError, "ReadFailedMessage", path);
     reportError(error, readError);
@@ -377,31 +352,31 @@ bool Document::openFile(const QString &path, const QString &type, Error *error)
 
 bool Document::writeSafely(const QString &path, const QString &type, Error *error)
 {
-    // The contents go to a temporary beside the target, which replaces the
-    // target in one rename on commit; any failure before that leaves the
-    // file on disk as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Any failure leaves the file on disk as it was.
+    SafeFileWrite write(path);
+    Error writeError;
+    const SafeFileWrite::Outcome outcome = write.write(
+        [this, &type](QIODevice &device, Error *contentsError) { return writeToFile(device, type, contentsError); },
+        &writeError);
+    switch (outcome) {
+    case SafeFileWrite::Outcome::Written:
+        return true;
+    case SafeFileWrite::Outcome::OpenFailed:
         // A folder the user may not write to is the likely cause: name it.
         if (FileAccess::checkWritableFolderFor(path, error))
-            reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
+            reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, write.failureReason()));
         return false;
-    }
-    Error writeError;
-    if (!writeToFile(file, type, &writeError)) {
-        file.cancelWriting();
+    case SafeFileWrite::Outcome::ContentsFailed:
         if (writeError.localizedDescription().isEmpty())
             writeError = fileError(FileWriteError, "WriteFailedUnknownMessage", path);
         reportError(error, writeError);
         return false;
-    }
-    ReplacedFileHandle replaced(path);
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
-        reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
+    case SafeFileWrite::Outcome::WriteFailed:
+        reportError(error, fileError(FileWriteError, write.fileUnchanged() ? "WriteFailedUnchangedMessage" : "WriteFailedMessage",
+                                     path, write.failureReason()));
         return false;
     }
-    replaced.closeInBackground();
-    return true;
+    return false;
 }
 
 bool Document::saveToPath(const QString &path, const QString &type, Error *error)
@@ -462,6 +437,8 @@ void Document::saveDocument(std::function<void(bool didSave)> completion)
 
 void Document::saveOverOwnFile(std::function<void(bool didSave)> completion)
 {
+    // Save Anyway after a change on disk writes what was being typed too.
+    commitPendingEdits();
     Error error;
     const bool saved = saveToPath(m_filePath, m_fileType, &error);
     if (!saved)

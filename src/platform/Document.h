@@ -19,7 +19,7 @@
 #include <functional>
 
 class QFileDialog;
-class QSaveFile;
+class QIODevice;
 class QTimer;
 class QWidget;
 class UndoManager;
@@ -55,8 +55,9 @@ public:
     // the document last read or wrote it.
     bool fileChangedOnDisk() const;
     // What the file watcher runs once a change has settled: a document without
-    // unsaved changes reads the file again quietly; one with changes asks
-    // Save Anyway / Revert / Cancel when its window is next active.
+    // unsaved changes (an open cell edit counts as one) reads the file again
+    // quietly; one with changes asks Save Anyway / Revert / Cancel when its
+    // window is next active.
     void checkFileOnDisk();
     // The file's name, or "Untitled", "Untitled 2"... numbered among the
     // untitled documents that are open.
@@ -94,12 +95,13 @@ public:
     // The window that alerts and save panels attach to; null without one.
     QWidget *windowForSheet() const;
 
-    // Contents, implemented by the subclass. writeToFile() writes into `file`,
-    // already open for writing on a temporary that replaces the target only
-    // when everything succeeded; answering false (or leaving the file in
-    // error) keeps the target as it was.
+    // Contents, implemented by the subclass. writeToFile() writes into
+    // `device`, open for writing on the way to the target (see
+    // SafeFileWrite): the target changes only when everything was written
+    // and reached the disk; answering false (or a failed write, even one
+    // the writer overlooked) keeps the target as it was.
     virtual bool readFromFile(const QString &path, const QString &type, Error *error) = 0;
-    virtual bool writeToFile(QSaveFile &file, const QString &type, Error *error) = 0;
+    virtual bool writeToFile(QIODevice &device, const QString &type, Error *error) = 0;
 
     // Reads the file and, on success, makes it the document's file.
     bool openFile(const QString &path, const QString &type, Error *error);
@@ -147,9 +149,13 @@ protected:
     // Commits an edit that a window still holds open; true when there was
     // one. The base has none.
     virtual bool commitEditing() { return false; }
+    // Whether a window holds such an edit open: text typed but not yet a
+    // change of the document, which a quiet reload would throw away.
+    virtual bool hasEditInProgress() const { return false; }
 
 private:
-    // readFromFile() with an error that always names the file.
+    // readFromFile() with an error that always names the file; running out
+    // of memory while reading is such an error too.
     bool readContents(const QString &path, const QString &type, Error *error);
     bool writeSafely(const QString &path, const QString &type, Error *error);
     void saveOverOwnFile(std::function<void(bool didSave)> completion);

@@ -14,6 +14,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <exception>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -30,17 +32,26 @@ bool run(int slotCount, Prepare prepare, Make make, Consume consume)
     enum State : int { Idle, Prepared, Making, Made };
     struct Shared
     {
-        explicit Shared(int count) : states(size_t(count)) {}
+        explicit Shared(int count) : states(size_t(count)), errors(size_t(count)) {}
         std::vector<std::atomic<int>> states;
+        // What make threw for a slot, handed to the calling thread with it.
+        std::vector<std::exception_ptr> errors;
     };
     const auto shared = std::make_shared<Shared>(slotCount);
     auto &states = shared->states;
+    auto &errors = shared->errors;
     const auto claim = [&states](int slot) {
         int expected = Prepared;
         return states[size_t(slot)].compare_exchange_strong(expected, Making, std::memory_order_acquire);
     };
-    const auto makeClaimed = [&states, &make](int slot) {
-        make(slot);
+    const auto makeClaimed = [&states, &errors, &make](int slot) {
+        // An exception (a failure to allocate) must not end a pool thread,
+        // which would end the process.
+        try {
+            make(slot);
+        } catch (...) {
+            errors[size_t(slot)] = std::current_exception();
+        }
         states[size_t(slot)].store(Made, std::memory_order_release);
         states[size_t(slot)].notify_all();
     };
@@ -88,30 +99,47 @@ bool run(int slotCount, Prepare prepare, Make make, Consume consume)
         }
     };
 
-    while (more && prepared < slotCount)
-        prepareNext();
-    while (consumed < prepared) {
-        const int slot = int(consumed % slotCount);
-        await(slot);
-        const bool goOn = consume(slot);
-        states[size_t(slot)].store(Idle, std::memory_order_relaxed);
-        ++consumed;
-        if (!goOn) {
-            // Drops the pieces not begun and waits for those under way.
-            for (; consumed < prepared; ++consumed) {
-                const int other = int(consumed % slotCount);
-                if (!claim(other)) {
-                    for (int state; (state = states[size_t(other)].load(std::memory_order_acquire)) != Made;)
-                        states[size_t(other)].wait(state, std::memory_order_acquire);
-                }
-                states[size_t(other)].store(Idle, std::memory_order_relaxed);
+    // Drops the pieces not begun and waits for those under way.
+    const auto stop = [&] {
+        for (; consumed < prepared; ++consumed) {
+            const int other = int(consumed % slotCount);
+            if (!claim(other)) {
+                for (int state; (state = states[size_t(other)].load(std::memory_order_acquire)) != Made;)
+                    states[size_t(other)].wait(state, std::memory_order_acquire);
             }
-            return false;
+            states[size_t(other)].store(Idle, std::memory_order_relaxed);
         }
-        if (more)
+    };
+    // The first exception of any step is thrown again once nothing is
+    // under way, so that no pool thread outlives what it refers to.
+    std::exception_ptr failure;
+    bool stopped = false;
+    try {
+        while (more && prepared < slotCount)
             prepareNext();
+        while (consumed < prepared) {
+            const int slot = int(consumed % slotCount);
+            await(slot);
+            failure = std::exchange(errors[size_t(slot)], nullptr);
+            const bool goOn = !failure && consume(slot);
+            states[size_t(slot)].store(Idle, std::memory_order_relaxed);
+            ++consumed;
+            if (!goOn) {
+                stopped = true;
+                break;
+            }
+            if (more)
+                prepareNext();
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    return true;
+    if (!stopped && !failure)
+        return true;
+    stop();
+    if (failure)
+        std::rethrow_exception(failure);
+    return false;
 }
 
 } // namespace OrderedPipeline

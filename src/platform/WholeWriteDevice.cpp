@@ -7,6 +7,7 @@ WholeWriteDevice::WholeWriteDevice(QIODevice *target) : m_target(target)
 
 qint64 WholeWriteDevice::writeData(const char *data, qint64 length)
 {
+    m_requested += length;
     qint64 written = 0;
     while (written < length) {
         const qint64 step = m_target->write(data + written, length - written);

@@ -3,6 +3,9 @@
 // write without an error, which leaves a writer that gives up at a short write
 // with "Unknown error"; going on draws the real cause ("No space left on
 // device") from the target, which this device then reports as its own.
+// It also counts every byte it was asked to write, so that what reached the
+// file can be compared with what the writer meant to write, even when the
+// writer overlooked a failure.
 #pragma once
 
 #include <QIODevice>
@@ -15,6 +18,8 @@ public:
     explicit WholeWriteDevice(QIODevice *target);
 
     bool isSequential() const override { return true; }
+    // Bytes asked to be written, failed writes included.
+    qint64 requestedBytes() const { return m_requested; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -22,4 +27,5 @@ protected:
 
 private:
     QIODevice *m_target;
+    qint64 m_requested = 0;
 };

@@ -1,5 +1,6 @@
 #include "Document.h"
 #include "DocumentAlerts.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
 
@@ -49,7 +50,7 @@ public:
         return true;
     }
 
-    bool writeToFile(QSaveFile &file, const QString &, Error *error) override
+    bool writeToFile(QIODevice &file, const QString &, Error *error) override
     {
         const QByteArray bytes = text.toUtf8();
         if (failWriteHalfway) {
@@ -280,6 +281,25 @@ TEST_F(DocumentSaving, AFailedWriteKeepsTheFileAndTheEditedState)
     EXPECT_EQ(TestSupport::fileContents(path("keep.csv")), "original contents");
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"keep.csv"})) << "no temporary left behind";
+}
+
+TEST_F(DocumentSaving, AWriteCutShortByAFullDiskIsAFailureThatSaysWhy)
+{
+    // The document's writer overlooks the failed write, as buffered bytes
+    // written only when the file is committed used to be overlooked.
+    auto document = openDocument("full.csv", QByteArray(3000, 'o'));
+    document->setText(QString(9000, u'n'));
+    endTurn();
+    Error error;
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
+    }
+    EXPECT_EQ(error.localizedDescription(),
+              "The file “full.csv” could not be written: File too large. The file on disk has not been changed.");
+    EXPECT_EQ(TestSupport::fileContents(path("full.csv")), QByteArray(3000, 'o'));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"full.csv"}));
 }
 
 TEST_F(DocumentSaving, AnUnwritableTargetIsReportedWithItsCause)

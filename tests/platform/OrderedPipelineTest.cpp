@@ -92,3 +92,35 @@ TEST(OrderedPipeline, FinishesWhenThePoolIsBusy)
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.consumed, upTo(200));
 }
+
+// A piece that cannot get its memory, on whichever thread it is made: the
+// failure reaches the calling thread once nothing is under way, and no
+// piece after it is consumed.
+TEST(OrderedPipeline, AnExceptionWhileMakingReachesTheCallingThread)
+{
+    for (const qint64 failing : {0, 7, 99}) {
+        SCOPED_TRACE(failing);
+        std::vector<qint64> pieces(8);
+        std::vector<qint64> consumed;
+        qint64 next = 0;
+        EXPECT_THROW(OrderedPipeline::run(
+                         8,
+                         [&](int slot) {
+                             if (next == 100)
+                                 return false;
+                             pieces[size_t(slot)] = next++;
+                             return true;
+                         },
+                         [&](int slot) {
+                             if (pieces[size_t(slot)] == failing)
+                                 throw std::bad_alloc();
+                         },
+                         [&](int slot) {
+                             consumed.push_back(pieces[size_t(slot)]);
+                             return true;
+                         }),
+                     std::bad_alloc);
+        EXPECT_EQ(consumed, upTo(failing));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}

@@ -3,13 +3,13 @@
 #include "CSVRestorableDBManager.h"
 #include "DamagedFile.h"
 #include "KeyedArchive.h"
+#include "SafeFileWrite.h"
 
 #include <QCborArray>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -78,10 +78,21 @@ bool RestorableSession::save(const QList<Entry> &entries) const
         return true;
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0
-        || !file.commit()) {
-        qWarning().noquote() << "Could not write the window state" << m_filePath << "-" << file.errorString();
+    // A full disk leaves the previous state in place, never an empty file.
+    SafeFileWrite write(m_filePath);
+    QString reason;
+    const SafeFileWrite::Outcome outcome = write.write(
+        [&data, &reason](QIODevice &device, Error *) {
+            if (device.write(data) == data.size())
+                return true;
+            reason = device.errorString();
+            return false;
+        },
+        nullptr);
+    if (outcome != SafeFileWrite::Outcome::Written) {
+        if (outcome != SafeFileWrite::Outcome::ContentsFailed)
+            reason = write.failureReason();
+        qWarning().noquote() << "Could not write the window state" << m_filePath << "-" << reason;
         return false;
     }
     return true;

@@ -227,7 +227,7 @@ public:
     // ---- Saving and exporting
 
     // Writes the rows with the export preset (see writeToDeviceWithExportPreset()).
-    bool writeToFile(QSaveFile &file, const QString &type, Error *error) override;
+    bool writeToFile(QIODevice &device, const QString &type, Error *error) override;
     // Writes the document to `path` with `preset`, through a temporary that
     // replaces the file only when the whole write succeeded. The document's
     // file, name and edited state stay as they are. A failure names its
@@ -319,6 +319,7 @@ public:
 
 protected:
     bool commitEditing() override;
+    bool hasEditInProgress() const override;
 
 private:
     struct ReadResult;

@@ -9,9 +9,6 @@
 #include "CSVDocumentDisplay.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
-#include "WholeWriteDevice.h"
-
-#include <QSaveFile>
 
 #include <iterator>
 #include <optional>
@@ -154,10 +151,8 @@ Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &
 
 } // namespace
 
-bool CSVDocument::writeToFile(QSaveFile &file, const QString &, Error *error)
+bool CSVDocument::writeToFile(QIODevice &device, const QString &, Error *error)
 {
-    // A short write (a full disk) then names its cause.
-    WholeWriteDevice device(&file);
     return writeToDeviceWithExportPreset(device, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
 }
 

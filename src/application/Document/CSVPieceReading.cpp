@@ -122,7 +122,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         pieces[k].end = cuts[k + 1];
     }
 
-    ParallelTasks::run(int(pieces.size()), [&](int k) {
+    ParallelTasks::runRethrowingFirstError(int(pieces.size()), [&](int k) {
         Piece &piece = pieces[size_t(k)];
         auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
         if (!parser)

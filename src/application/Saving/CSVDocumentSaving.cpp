@@ -13,12 +13,17 @@
 bool CSVDocument::isDocumentEdited() const
 {
     // Text typed into a cell that is still open is a change all the same.
-    return isEditable() && (Document::isDocumentEdited() || (m_display && m_display->isEditingCell()));
+    return isEditable() && (Document::isDocumentEdited() || hasEditInProgress());
 }
 
 bool CSVDocument::commitEditing()
 {
     return m_display && m_display->commitEditing();
+}
+
+bool CSVDocument::hasEditInProgress() const
+{
+    return m_display && m_display->isEditingCell();
 }
 
 CSVPresetAccessoryView *CSVDocument::saveAccessorView() const

@@ -9,6 +9,7 @@
 #include "CSVStatusLine.h"
 #include "CSVTableModel.h"
 #include "CSVTableView.h"
+#include "DocumentAlerts.h"
 #include "FocusedTextField.h"
 #include "MoveObjectsAtIndexes.h"
 #include "StringsTable.h"
@@ -32,6 +33,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -403,9 +405,28 @@ void CSVDocumentWindow::performAction(const QString &actionName, qint64 tag)
         return;
     const auto exact = handlers->constFind(tag);
     const Handler handler = exact != handlers->cend() ? *exact : handlers->cbegin().value();
-    if (handler)
-        handler(tag);
+    try {
+        if (handler)
+            handler(tag);
+    } catch (const std::bad_alloc &) {
+        // The command's own memory is gone with the unwinding; the
+        // application goes on with this and every other document.
+        reportOutOfMemory(actionName, tag);
+    }
     updateActionStates();
+}
+
+void CSVDocumentWindow::reportOutOfMemory(const QString &actionName, qint64 tag)
+{
+    QString command = actionName;
+    for (const Command &each : std::as_const(m_commands)) {
+        if (each.action && each.actionName == actionName && each.tag == tag)
+            command = each.action->iconText();
+    }
+    const QString name = m_document ? m_document->displayName() : windowTitle();
+    const Error error(Document::ErrorDomain, 0,
+                      localizedString(QStringLiteral("LSAOutOfMemoryCommandMessage")).arg(command, name));
+    DocumentAlerts::showError(this, localizedString(QStringLiteral("LSAOutOfMemoryTitle")), error);
 }
 
 CSVValidationState CSVDocumentWindow::validationState() const

@@ -173,6 +173,8 @@ private:
 
     void buildTable();
     void buildDuplicateRowsBar(QWidget *parent);
+    // A command that ran out of memory was stopped: says so in an alert.
+    void reportOutOfMemory(const QString &actionName, qint64 tag);
     void buildToolbar();
     void buildMenus();
     void buildEditMenu(QMenu *menu);

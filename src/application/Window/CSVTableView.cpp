@@ -1,5 +1,6 @@
 #include "CSVTableView.h"
 
+#include "CSVCellEditorDelegate.h"
 #include "CSVDocumentWindow.h"
 
 #include "CSVFieldDisplay.h"
@@ -68,6 +69,7 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     setDropIndicatorShown(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTabKeyNavigation(true);
+    setItemDelegate(new CSVCellEditorDelegate(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
 }

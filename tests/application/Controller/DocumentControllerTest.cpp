@@ -10,6 +10,7 @@
 #include "DocumentRestorableState.h"
 #include "NotificationCenter.h"
 #include "RecentDocuments.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
 
@@ -579,6 +580,24 @@ TEST(RestorableSessionTest, TheSameDocumentsLeaveTheFileAsItIs)
     EXPECT_EQ(QFileInfo(path).lastModified(), written) << "rewritten unchanged";
     ASSERT_TRUE(session.save({}));
     EXPECT_TRUE(session.load().isEmpty()) << "a change is written";
+}
+
+TEST(RestorableSessionTest, AFullDiskKeepsThePreviousSession)
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const RestorableSession session(disk.filePath(QStringLiteral("WindowState.cbor")));
+    QList<RestorableSession::Entry> entries{{QStringLiteral("/tmp/kept.csv"), QCborMap{{QStringLiteral("k"), 1}}}};
+    ASSERT_TRUE(session.save(entries));
+    const QByteArray previous = TestSupport::fileContents(session.filePath());
+    ASSERT_TRUE(disk.fill(0));
+    // Far more than the little room a partly filled page may still offer.
+    for (int i = 0; i < 200; ++i)
+        entries.append({QStringLiteral("/tmp/%1.csv").arg(i), QCborMap{{QStringLiteral("k"), QString(200, u'x')}}});
+    EXPECT_FALSE(session.save(entries));
+    EXPECT_EQ(TestSupport::fileContents(session.filePath()), previous);
+    ASSERT_EQ(session.load().size(), 1);
 }
 
 TEST(DocumentRestorableStateTest, TheSelectionIsRestoredOnlyWhenItFitsTheRows)

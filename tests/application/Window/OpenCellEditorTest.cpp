@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,10 +33,10 @@ struct EditedWindow
     std::unique_ptr<CSVDocument> document;
     CSVDocumentWindow *window = nullptr;
 
-    explicit EditedWindow(const QString &name)
+    explicit EditedWindow(const QString &name, const QByteArray &contents = "a,b\n1,2\n")
     {
         CSVRulesManager::initialize();
-        path = TestSupport::writeScratchFile(name, "a,b\n1,2\n");
+        path = TestSupport::writeScratchFile(name, contents);
         CSVImportExportPreset preset;
         preset.setStringEncoding(StringEncodings::UTF8);
         preset.setSeparatorType(BRTCSVSeparatorComma);
@@ -144,6 +145,75 @@ TEST(OpenCellEditor, CommandsSeeTheTypedText)
     });
     fixture.window->performAction(QStringLiteral("probe"));
     EXPECT_EQ(seen, QStringLiteral("seen"));
+}
+
+// A field longer than a line edit's default limit (32,767) survives its
+// editor: opened and closed untouched, or typed into and saved.
+TEST(OpenCellEditor, KeepsTheWholeTextOfALongField)
+{
+    QString field;
+    for (int line = 0; field.size() < 40000; ++line)
+        field += QStringLiteral("line %1 of a long field,\n").arg(line, 5, 10, QLatin1Char('0'));
+    field.truncate(40000);
+    const QByteArray quoted = "\"" + field.toUtf8() + "\"";
+    const struct {
+        const char *name;
+        const char *typed;
+    } cases[] = {{"untouched", ""}, {"typed into", "!"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedWindow fixture(QStringLiteral("long-field.csv"), "a,b\n" + quoted + ",2\n");
+        ASSERT_TRUE(fixture.document);
+        ASSERT_EQ(fixture.document->rowArrays().at(1)->field(0), field);
+        fixture.window->activateWindow();
+        CSVTableView *table = fixture.window->tableView();
+        table->setFocus();
+        table->setCurrentIndex(fixture.window->tableModel()->index(1, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(fixture.window->tableModel()->index(1, 0)));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text().size(), field.size());
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate ends the edit on the next turn.
+        QApplication::processEvents();
+        ASSERT_FALSE(table->isEditingCell());
+
+        const QString expected = field + QString::fromLatin1(c.typed);
+        EXPECT_EQ(fixture.document->rowArrays().at(1)->field(0), expected);
+        EXPECT_EQ(fixture.document->undoManager()->canUndo(), *c.typed != 0);
+        fixture.command(QStringLiteral("saveDocument"))->trigger();
+        EXPECT_EQ(TestSupport::fileContents(fixture.path).replace("\r\n", "\n"),
+                  "a,b\n\"" + expected.toUtf8() + "\",2\n");
+    }
+}
+
+// Another program writing the file while a cell is typed into: the typed
+// text is a change like any other, so the document asks instead of reading
+// the file again over it; Save Anyway writes it.
+TEST(OpenCellEditor, AChangeOnDiskWhileTypingAsksInsteadOfReloading)
+{
+    EditedWindow fixture(QStringLiteral("editor-changed-on-disk.csv"));
+    ASSERT_TRUE(fixture.document);
+    fixture.window->activateWindow();
+    ASSERT_TRUE(fixture.typeIntoCell(QStringLiteral("typed")));
+    {
+        QFile file(fixture.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs,version\n9,9\n");
+    }
+    ASSERT_TRUE(fixture.document->fileChangedOnDisk());
+    fixture.document->checkFileOnDisk();
+    QMessageBox *question = TestSupport::waitForAlert();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), "The file “editor-changed-on-disk.csv” has been changed by another application.");
+    EXPECT_EQ(fixture.document->rowArrays().at(0)->field(0), QStringLiteral("a")) << "read again over the typing";
+
+    question->button(QMessageBox::Save)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::fileContents(fixture.path).replace("\r\n", "\n"), QByteArray("a,b\ntyped,2\n"));
+    EXPECT_FALSE(fixture.document->isDocumentEdited());
 }
 
 // Select All, by key or from the Edit menu, selects the text of an open cell

@@ -69,7 +69,7 @@ CSVRowArray DuplicateRowOrder::sortedRows(const CSVRowArray &rows, qint64 column
     const qsizetype groups = qsizetype(groupFirstRow.size());
     const int pieces = int(std::clamp<qsizetype>(groups / 20000, 1, std::max(1, QThread::idealThreadCount())));
     std::vector<std::optional<QCollatorSortKey>> keys(static_cast<size_t>(groups));
-    ParallelTasks::run(pieces, [&](int piece) {
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
         QCollator collator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         for (qsizetype g = groups * piece / pieces; g < groups * (piece + 1) / pieces; ++g)
@@ -92,10 +92,10 @@ CSVRowArray DuplicateRowOrder::sortedRows(const CSVRowArray &rows, qint64 column
     std::vector<qsizetype> groupOrder(groupFirstRow.size());
     std::iota(groupOrder.begin(), groupOrder.end(), qsizetype(0));
     const auto pieceBegin = [&](int piece) { return groupOrder.begin() + groups * piece / pieces; };
-    ParallelTasks::run(pieces, [&](int piece) { std::sort(pieceBegin(piece), pieceBegin(piece + 1), before); });
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) { std::sort(pieceBegin(piece), pieceBegin(piece + 1), before); });
     std::vector<qsizetype> merged(groupOrder.size());
     for (int width = 1; width < pieces; width *= 2) {
-        ParallelTasks::run((pieces + 2 * width - 1) / (2 * width), [&](int m) {
+        ParallelTasks::runRethrowingFirstError((pieces + 2 * width - 1) / (2 * width), [&](int m) {
             const auto begin = pieceBegin(2 * m * width);
             const auto middle = pieceBegin(std::min(pieces, (2 * m + 1) * width));
             const auto end = pieceBegin(std::min(pieces, (2 * m + 2) * width));

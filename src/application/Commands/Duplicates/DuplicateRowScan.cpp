@@ -62,7 +62,7 @@ std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRow
     const int cores = std::max(1, QThread::idealThreadCount());
     std::vector<size_t> hashes(static_cast<size_t>(count));
     const int hashPieces = int(std::clamp<qint64>(count / 4096, 1, cores));
-    ParallelTasks::run(hashPieces, [&](int piece) {
+    ParallelTasks::runRethrowingFirstError(hashPieces, [&](int piece) {
         for (qint64 i = count * piece / hashPieces; i < count * (piece + 1) / hashPieces; ++i)
             hashes[size_t(i)] = hashOfRow(*rows.at(i), seed);
     });
@@ -75,7 +75,7 @@ std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRow
     const int shards = progress || isCancelled ? 1 : int(std::clamp<qint64>(count / 16384, 1, cores));
     const auto shardOf = [shards](size_t hash) { return int((hash >> 32) % size_t(shards)); };
     bool cancelled = false;
-    ParallelTasks::run(shards, [&](int shard) {
+    ParallelTasks::runRethrowingFirstError(shards, [&](int shard) {
         qint64 shardRows = 0;
         for (qint64 i = 0; i < count; ++i)
             shardRows += shardOf(hashes[size_t(i)]) == shard;

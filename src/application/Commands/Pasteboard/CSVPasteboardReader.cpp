@@ -471,7 +471,7 @@ std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8
     const int count = int(starts.size());
     const auto endOf = [&](int piece) { return size_t(piece) + 1 < starts.size() ? starts[size_t(piece) + 1] : utf8.size(); };
     std::vector<qsizetype> firstRows(starts.size() + 1, 0);
-    ParallelTasks::run(count, [&](int piece) {
+    ParallelTasks::runRethrowingFirstError(count, [&](int piece) {
         qsizetype lines = 0;
         forEachLine(bytes, starts[size_t(piece)], endOf(piece), [](qsizetype, qsizetype) { return true; },
                     [&lines](qsizetype, qsizetype) {

@@ -1,14 +1,13 @@
 #include "CSVSearchFilter.h"
 
 #include "BRTRowKey.h"
+#include "ParallelTasks.h"
 #include "SearchFolding.h"
 
 #include <QStringMatcher>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <latch>
 #include <vector>
 
 namespace CSVSearchFilter {
@@ -68,16 +67,12 @@ CSVRowArray matchingRows(const CSVRowArray &rows, const QString &searchText, con
     } else {
         SearchFolding::folded(u"a"); // builds the folding table before the workers need it
         const qsizetype chunk = (count + threads - 1) / threads;
-        std::latch done(threads);
-        for (int t = 0; t < threads; ++t) {
+        // Folding allocates: running out of memory ends the search here.
+        ParallelTasks::runRethrowingFirstError(threads, [&](int t) {
             const qsizetype begin = std::min(count, t * chunk);
             const qsizetype end = std::min(count, begin + chunk);
-            QThreadPool::globalInstance()->start([&, begin, end] {
-                markMatches(rows, begin, end, matcher, storageIndexes, matches);
-                done.count_down();
-            });
-        }
-        done.wait();
+            markMatches(rows, begin, end, matcher, storageIndexes, matches);
+        });
     }
 
     CSVRowArray result;

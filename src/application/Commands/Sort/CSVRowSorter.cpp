@@ -201,7 +201,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     std::vector<std::unique_ptr<icu::Collator>> collators(static_cast<size_t>(pieces));
     for (int piece = 1; piece < pieces; ++piece)
         collators[size_t(piece)].reset(collator->clone());
-    ParallelTasks::run(pieces, [&](int piece) {
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
         const icu::Collator &own = piece == 0 ? *collator : *collators[size_t(piece)];
         sortPiece(rows, pieceBegin(piece), pieceBegin(piece + 1), storageIndex, own, storage[size_t(piece)],
                   refs.get(), before);
@@ -214,7 +214,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
         merged = std::make_unique_for_overwrite<KeyRef[]>(size_t(count));
     for (int width = 1; width < pieces; width *= 2) {
         const int merges = (pieces + 2 * width - 1) / (2 * width);
-        ParallelTasks::run(merges, [&](int m) {
+        ParallelTasks::runRethrowingFirstError(merges, [&](int m) {
             const KeyRef *begin = refs.get() + pieceBegin(2 * m * width);
             const KeyRef *middle = refs.get() + pieceBegin(std::min(pieces, (2 * m + 1) * width));
             const KeyRef *end = refs.get() + pieceBegin(std::min(pieces, (2 * m + 2) * width));
@@ -227,7 +227,7 @@ CSVRowArray sortedRows(const CSVRowArray &rows, qint64 storageIndex, bool ascend
     // miss, so the result is filled in parallel too.
     CSVRowArray sorted(count);
     CSVRowPointer *out = sorted.data();
-    ParallelTasks::run(pieces, [&](int piece) {
+    ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
         for (qsizetype i = pieceBegin(piece); i < pieceBegin(piece + 1); ++i)
             out[i] = rows.at(refs[i].row);
     });
