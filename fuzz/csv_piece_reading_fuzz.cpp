@@ -8,7 +8,7 @@
 // every row must be let go with the result.
 //
 // Inputs run up to 64 KiB unless -max_len says otherwise, so that a short
-// run cuts files into many pieces; fuzz/corpus/csv_piece_reading_fuzz holds
+// run cuts files into many pieces; fuzz/seeds/csv_piece_reading_fuzz holds
 // seeds.
 #include "CSVOneThreadRead.h"
 #include "CSVPieceCuts.h"

@@ -1,8 +1,8 @@
-// Writes the seed inputs of the fuzz targets (fuzz/corpus/<target>/): small
+// Writes the seed inputs of the fuzz targets (fuzz/seeds/<target>/): small
 // CSV samples, preferences maps and clipboard archives. Not part of the
 // build; run by hand when the input formats change:
 //   g++ -std=c++20 -fPIC scripts/make_fuzz_seeds.cpp $(pkg-config --cflags --libs Qt6Core) -o /tmp/make_fuzz_seeds
-//   /tmp/make_fuzz_seeds fuzz/corpus
+//   /tmp/make_fuzz_seeds fuzz/seeds
 #include <QByteArray>
 #include <QCborArray>
 #include <QCborMap>
