@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <sched.h>
@@ -116,40 +117,51 @@ int measureCuts(const QString &path)
     return 0;
 }
 
-struct Figure
+struct Run
 {
     double seconds = 0;
     double peakMB = 0;
     qint64 rows = 0;
 };
 
-Figure median(const char *self, const QString &path, bool oneCore, int runs)
+std::optional<Run> runOnce(const char *self, const QString &path, bool oneCore)
+{
+    QProcess child;
+    QStringList arguments{QStringLiteral("--measure"), path};
+    if (oneCore)
+        arguments << QStringLiteral("one");
+    child.start(QString::fromLocal8Bit(self), arguments);
+    child.waitForFinished(-1);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 3)
+        return std::nullopt;
+    return Run{fields[0].toDouble(), fields[1].toDouble(), fields[2].toLongLong()};
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The runs of one file in one way.
+struct Series
 {
     std::vector<double> seconds;
     std::vector<double> peaks;
-    Figure figure;
-    for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        QStringList arguments{QStringLiteral("--measure"), path};
-        if (oneCore)
-            arguments << QStringLiteral("one");
-        child.start(QString::fromLocal8Bit(self), arguments);
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 3)
-            continue;
-        seconds.push_back(fields[0].toDouble());
-        peaks.push_back(fields[1].toDouble());
-        figure.rows = fields[2].toLongLong();
+    qint64 rows = 0;
+
+    void add(const std::optional<Run> &run)
+    {
+        if (!run)
+            return;
+        seconds.push_back(run->seconds);
+        peaks.push_back(run->peakMB);
+        rows = run->rows;
     }
-    if (seconds.empty())
-        return figure;
-    std::sort(seconds.begin(), seconds.end());
-    std::sort(peaks.begin(), peaks.end());
-    figure.seconds = seconds[seconds.size() / 2];
-    figure.peakMB = peaks[peaks.size() / 2];
-    return figure;
-}
+};
 
 } // namespace
 
@@ -171,24 +183,37 @@ int main(int argc, char **argv)
         rowCounts = {100000, 1000000, 3000000};
 
     QTemporaryDir folder;
-    std::printf("load before: %s; medians of %d runs\n", load().constData(), runs);
+    std::printf("load before: %s; medians of %d runs, the four ways taken in turn\n", load().constData(), runs);
     std::printf("%9s %-10s %9s %14s %14s %10s\n", "rows", "file", "MB", "all cores", "one core", "peak/file");
     for (const int rows : rowCounts) {
-        double allCores[2] = {0, 0};
+        QString paths[2];
+        qint64 bytes[2] = {0, 0};
         for (const bool lineBreaks : {false, true}) {
-            const QString path = folder.filePath(lineBreaks ? QStringLiteral("multiline.csv") : QStringLiteral("flat.csv"));
-            const qint64 bytes = generate(path, rows, lineBreaks);
-            if (bytes < 0)
+            paths[lineBreaks] = folder.filePath(lineBreaks ? QStringLiteral("multiline.csv") : QStringLiteral("flat.csv"));
+            bytes[lineBreaks] = generate(paths[lineBreaks], rows, lineBreaks);
+            if (bytes[lineBreaks] < 0)
                 return 1;
-            const Figure pieces = median(argv[0], path, false, runs);
-            const Figure one = median(argv[0], path, true, runs);
-            allCores[lineBreaks] = pieces.seconds;
-            std::printf("%9d %-10s %9.1f %12.3f s %12.3f s %9.2fx   (%lld rows read)\n", rows,
-                        lineBreaks ? "multiline" : "flat", bytes / 1e6, pieces.seconds, one.seconds,
-                        pieces.peakMB * 1048576.0 / double(bytes), (long long)pieces.rows);
-            QFile::remove(path);
         }
-        std::printf("%9d multiline / flat on all cores: %.2fx\n", rows, allCores[1] / std::max(1e-9, allCores[0]));
+        // Taken in turn, so that a change in the machine's load falls on
+        // both files alike.
+        Series pieces[2];
+        Series one[2];
+        for (int run = 0; run < runs; ++run) {
+            for (const bool lineBreaks : {false, true}) {
+                pieces[lineBreaks].add(runOnce(argv[0], paths[lineBreaks], false));
+                one[lineBreaks].add(runOnce(argv[0], paths[lineBreaks], true));
+            }
+        }
+        for (const bool lineBreaks : {false, true}) {
+            std::printf("%9d %-10s %9.1f %12.3f s %12.3f s %9.2fx   (%lld rows read)\n", rows,
+                        lineBreaks ? "multiline" : "flat", bytes[lineBreaks] / 1e6, medianOf(pieces[lineBreaks].seconds),
+                        medianOf(one[lineBreaks].seconds),
+                        medianOf(pieces[lineBreaks].peaks) * 1048576.0 / double(bytes[lineBreaks]),
+                        (long long)pieces[lineBreaks].rows);
+            QFile::remove(paths[lineBreaks]);
+        }
+        std::printf("%9d multiline / flat on all cores: %.2fx\n", rows,
+                    medianOf(pieces[1].seconds) / std::max(1e-9, medianOf(pieces[0].seconds)));
     }
     std::printf("load after: %s\n", load().constData());
     return 0;
