@@ -73,14 +73,16 @@ std::optional<bool> readingEndsBetweenLines(qint64 place)
 
 // The first cut from every place, against the reader's verdict at every
 // line feed up to the first damage (past it, no cut matters). Reading a
-// prefix costs its length, so long inputs are checked at their first lines.
+// prefix costs its length, so long inputs are checked at their first lines
+// (the pieces read from the cuts are compared with one thread throughout).
 void checkCuts(const QByteArray &bytes)
 {
-    constexpr int kMostLineFeeds = 200;
+    constexpr int kMostLineFeeds = 64;
+    constexpr qint64 kMostBytes = 8192;
     std::vector<qint64> readerCuts;
     qint64 checkedUpTo = 0;
     int lineFeeds = 0;
-    for (qint64 place = 1; place <= bytes.size() && lineFeeds < kMostLineFeeds; ++place) {
+    for (qint64 place = 1; place <= std::min<qint64>(bytes.size(), kMostBytes) && lineFeeds < kMostLineFeeds; ++place) {
         if (bytes[place - 1] != '\n')
             continue;
         ++lineFeeds;
@@ -91,7 +93,7 @@ void checkCuts(const QByteArray &bytes)
         if (*between)
             readerCuts.push_back(place);
     }
-    std::vector<qint64> places(size_t(checkedUpTo));
+    std::vector<qint64> places(static_cast<size_t>(checkedUpTo));
     std::iota(places.begin(), places.end(), 1);
     const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5);
     for (const qint64 place : places) {

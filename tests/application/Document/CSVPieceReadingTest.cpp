@@ -63,7 +63,7 @@ TEST(CSVPieceReading, FilesWithLinuxOrWindowsLineEndsAreReadInPieces)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("line-ends.csv");
-    for (const QByteArray lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
+    for (const QByteArray &lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
         for (const bool quotedBreaks : {false, true}) {
             QByteArray bytes;
             for (int row = 0; row < 2000; ++row) {
