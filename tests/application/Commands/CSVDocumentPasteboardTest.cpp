@@ -619,6 +619,18 @@ TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
 {
     const QByteArray hundredMegabytes(100 * 1024 * 1024, '\t');
     const QByteArray lineBreaks(1024 * 1024, '\n');
+    // Well formed archives that hold more than a paste takes: they are not
+    // damaged, and are not called so.
+    QCborArray columns;
+    for (qsizetype i = 0; i <= MaximumColumnCount; ++i)
+        columns.append(QCborMap{{"name", "A"}, {"width", 10}, {"contentAlignment", 0}});
+    const QByteArray tooManyColumns =
+        KeyedArchive::archivedDataWithRootObject({{"columns", columns}, {"rows", QCborArray()}});
+    // { "rows": [[ "" x (MaximumPastedRowLength + 1) ]] }
+    const QByteArray rowTooLong = QByteArray::fromHex("a164726f7773819a")
+                                  + QByteArray::fromHex(QByteArray::number(quint32(MaximumPastedRowLength + 1), 16)
+                                                            .rightJustified(8, '0'))
+                                  + QByteArray(MaximumPastedRowLength + 1, char(0x60));
     const struct
     {
         const char *name;
@@ -632,6 +644,10 @@ TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
         {"line breaks", StringType, lineBreaks, Pasteboard::PasteProblem::NothingToPaste, "LSAPasteNothingMsg"},
         {"damaged columns", TabwrightColumnsPBoardType, QByteArray::fromHex("a164726f7773818263"),
          Pasteboard::PasteProblem::Damaged, "LSAPasteDamagedMsg"},
+        {"too many copied columns", TabwrightColumnsPBoardType, tooManyColumns, Pasteboard::PasteProblem::TooLarge,
+         "LSAPasteTooLargeMsg"},
+        {"a copied row too long", TabwrightRowsPBoardType, rowTooLong, Pasteboard::PasteProblem::TooLarge,
+         "LSAPasteTooLargeMsg"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,16 +141,22 @@ void setProblem(PasteProblem *problem, PasteProblem value)
         *problem = value;
 }
 
+PasteProblem problemOf(CSVPasteboardReader::Refusal refusal)
+{
+    return refusal == CSVPasteboardReader::Refusal::TooLarge ? PasteProblem::TooLarge : PasteProblem::Damaged;
+}
+
 // The rows of the rows archive, else of the text. An archive that fails its
 // checks counts as absent.
 std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows,
                                           PasteProblem *problem = nullptr)
 {
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
+    CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
     if (hasArchive) {
         const QByteArray archive = data.data(TabwrightRowsPBoardType);
-        if (auto archived = rows.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
-                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories);
+        if (auto archived = rows.read([&archive, &refusal](const CSVPasteboardReader::RowFactories &factories) {
+                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories, &refusal);
             }))
             return archived;
         if (rows.exceeded()) {
@@ -160,7 +166,7 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
     }
     const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
     if (text.isNull()) {
-        setProblem(problem, hasArchive ? PasteProblem::Damaged : PasteProblem::NothingToPaste);
+        setProblem(problem, hasArchive ? problemOf(refusal) : PasteProblem::NothingToPaste);
         return std::nullopt;
     }
     std::optional<CSVRowArray> read = rows.read([&text](const CSVPasteboardReader::RowFactories &factories) {
@@ -183,9 +189,10 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
         setProblem(problem, PasteProblem::NothingToPaste);
         return std::nullopt;
     }
-    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType));
+    CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
+    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType), &refusal);
     if (!archive) {
-        setProblem(problem, PasteProblem::Damaged);
+        setProblem(problem, problemOf(refusal));
         return std::nullopt;
     }
     if (qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount) {
@@ -487,7 +494,8 @@ void showPasteProblem(CSVDocument &self, PasteProblem problem)
         break;
     case PasteProblem::TooLarge:
         message = localizedString(QStringLiteral("LSAPasteTooLargeMsg"))
-                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength));
+                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength),
+                           QLocale().toString(MaximumColumnCount));
         break;
     case PasteProblem::Damaged:
         message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
