@@ -5,10 +5,12 @@
 // often have; the pieces were then read in vain and the file read again on
 // one thread, four times slower. The other way out, reading every piece from
 // both possible start states and keeping the one that chains, reads each
-// piece twice and holds two sets of rows. Measured on 1,000,000 rows x 10
-// fields (118 MB) on 8 cores, this pass costs about 10 ms against 200 ms for
-// reading the pieces, and a file that cannot be cut at all is known before
-// any piece is read.
+// piece twice (reading the rows is nearly all of an open's work) and holds
+// two sets of rows. Measured on 1,000,000 rows x 10 fields (121 MB), this
+// pass takes 55 to 85 ms of processor time on one thread, about what
+// counting the file's line feeds takes, against some 2 s of processor time
+// for reading the rows; on 8 threads an eighth of it each. And a file that
+// cannot be cut at all is known before any piece is read.
 //
 // What it follows: the reader's machine reduced to what decides whether a
 // line has ended. A character is one of quote, backslash, a "#" standing
