@@ -281,9 +281,17 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
 {
     if (!validateAction(QStringLiteral("newDocumentFromSelection"), document))
         return nullptr;
+    // The columns shown, in their order, as a save writes them: removed
+    // columns stay behind.
+    const QList<qint64> shown = CSVDocument::storageIndexesOfColumns(document->tableColumns());
     CSVRowArray copies;
-    for (const CSVRowPointer &row : document->selectedRows())
-        copies.append(row->mutableCopy());
+    for (const CSVRowPointer &row : document->selectedRows()) {
+        QStringList fields;
+        fields.reserve(shown.size());
+        for (const qint64 index : shown)
+            fields.append(row->field(index));
+        copies.append(CSVRow::rowWithFields(fields));
+    }
     Error error;
     std::unique_ptr<CSVDocument> made =
         CSVDocument::initWithRowsWithPresetError(copies, *document->importPreset(), &error);

@@ -76,8 +76,9 @@ public:
     // File > Import…: the import assistant on a chosen file, whose rows are
     // then appended to `document`.
     void insertDocument(CSVDocument *document);
-    // A new document of copies of the selected rows of `document`, read
-    // with its import preset.
+    // A new document of copies of the selected rows of `document` (the
+    // fields of its shown columns, in their order), read with its import
+    // preset.
     CSVDocument *newDocumentFromSelection(CSVDocument *document);
     // Whether "newDocumentFromSelection" and "insertDocument" are enabled for
     // `document`; true for every other action.
