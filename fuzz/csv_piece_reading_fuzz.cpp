@@ -1,20 +1,32 @@
 // libFuzzer target for reading a file in pieces on several threads. The first
 // two bytes choose the separator, trimming, the number of pieces and how
-// small a piece may be; the rest is the file. Whenever the pieces are taken
-// (not declined for a read on one thread), their rows, column count, line
-// end, comment count and failure must be those of reading on one thread, and
+// small a piece may be; the rest is the file. The places found to cut the
+// file must be exactly those after which reading on one thread stands
+// between lines (checked at every line feed); the pieces must be taken
+// whenever there is a place to cut; their rows, column count, line end,
+// comment count and failure must be those of reading on one thread; and
 // every row must be let go with the result.
+//
+// Inputs run up to 64 KiB unless -max_len says otherwise, so that a short
+// run cuts files into many pieces; fuzz/seeds/csv_piece_reading_fuzz holds
+// seeds.
 #include "CSVOneThreadRead.h"
+#include "CSVPieceCuts.h"
+
+#include "BRTCSVParser.h"
+#include "StringEncodings.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -45,13 +57,75 @@ void tellTaken()
                  static_cast<unsigned long long>(inputsTaken), static_cast<unsigned long long>(inputsTried));
 }
 
+// Whether reading bytes [0, place) on one thread ends between two lines;
+// empty when that reading fails.
+std::optional<bool> readingEndsBetweenLines(qint64 place)
+{
+    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(filePath(), StringEncodings::UTF8, nullptr);
+    if (!parser)
+        fail(QStringLiteral("cannot open the input file"));
+    parser->setByteRange(0, place, false);
+    parser->parse();
+    if (parser->error())
+        return std::nullopt;
+    return parser->endedAfterLineBreak();
+}
+
+// The first cut from every place, against the reader's verdict at every
+// line feed up to the first damage (past it, no cut matters). Reading a
+// prefix costs its length, so long inputs are checked at their first lines
+// (the pieces read from the cuts are compared with one thread throughout).
+void checkCuts(const QByteArray &bytes)
+{
+    constexpr int kMostLineFeeds = 64;
+    constexpr qint64 kMostBytes = 8192;
+    std::vector<qint64> readerCuts;
+    qint64 checkedUpTo = 0;
+    int lineFeeds = 0;
+    for (qint64 place = 1; place <= std::min<qint64>(bytes.size(), kMostBytes) && lineFeeds < kMostLineFeeds; ++place) {
+        if (bytes[place - 1] != '\n')
+            continue;
+        ++lineFeeds;
+        const std::optional<bool> between = readingEndsBetweenLines(place);
+        if (!between)
+            break;
+        checkedUpTo = place;
+        if (*between)
+            readerCuts.push_back(place);
+    }
+    std::vector<qint64> places(static_cast<size_t>(checkedUpTo));
+    std::iota(places.begin(), places.end(), 1);
+    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5);
+    for (const qint64 place : places) {
+        const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
+        if (next == readerCuts.end())
+            break;   // the next cut lies past what was checked
+        if (found[size_t(place - 1)] != *next)
+            fail(QStringLiteral("first cut from %1 found at %2, the reader ends a line at %3")
+                     .arg(place)
+                     .arg(found[size_t(place - 1)])
+                     .arg(*next));
+    }
+}
+
 const BRTCSVSeparatorType kSeparators[] = {BRTCSVSeparatorComma, BRTCSVSeparatorSemicolon, BRTCSVSeparatorTab};
 const char16_t *const kDelimiters[] = {u",", u";", u"\t"};
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // A larger default input length than libFuzzer's 4 KiB.
+    static std::vector<char *> arguments(*argv, *argv + *argc);
+    static char maxLength[] = "-max_len=65536";
+    const bool given = std::any_of(arguments.begin(), arguments.end(),
+                                   [](const char *argument) { return std::strncmp(argument, "-max_len=", 9) == 0; });
+    if (!given) {
+        arguments.insert(arguments.begin() + 1, maxLength);
+        arguments.push_back(nullptr);
+        *argc = int(arguments.size()) - 1;
+        *argv = arguments.data();
+    }
     // The reader warns of every failure it meets; here they are expected.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::atexit(tellTaken);
@@ -77,10 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     ++inputsTried;
+    checkCuts(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
     const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     {
+        const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), pieces).empty();
         const std::optional<CSVPieceReading::Result> read =
             CSVPieceReading::readRows(filePath(), kSeparators[separator], trimSpaces, pieces);
+        if (read.has_value() != canBeCut)
+            fail(canBeCut ? QStringLiteral("the pieces were read in vain") : QStringLiteral("pieces of a file without a cut"));
         if (read) {
             ++inputsTaken;
             const CSVOneThreadRead::Read expected =

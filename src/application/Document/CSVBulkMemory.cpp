@@ -1,5 +1,7 @@
 #include "CSVBulkMemory.h"
 
+#include "CSVArenaPoisoning.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -36,6 +38,7 @@ size_t roundedToHugePages(size_t bytes)
 CSVBulkMemory::CSVBulkMemory(CSVBulkMemory &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_used(std::exchange(other.m_used, 0))
     , m_mapped(std::exchange(other.m_mapped, false))
 {
 }
@@ -46,6 +49,7 @@ CSVBulkMemory &CSVBulkMemory::operator=(CSVBulkMemory &&other) noexcept
         release();
         m_data = std::exchange(other.m_data, nullptr);
         m_capacity = std::exchange(other.m_capacity, 0);
+        m_used = std::exchange(other.m_used, 0);
         m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
@@ -58,13 +62,35 @@ CSVBulkMemory::~CSVBulkMemory()
 
 void CSVBulkMemory::release()
 {
-    if (m_mapped)
+    if (m_mapped) {
+        // A later mapping at this address must not inherit the marks.
+        CSVArenaPoisoning::unpoison(m_data, m_capacity);
         munmap(m_data, m_capacity);
-    else
+    } else {
         std::free(m_data);
+    }
     m_data = nullptr;
     m_capacity = 0;
+    m_used = 0;
     m_mapped = false;
+}
+
+void CSVBulkMemory::setUsedBytes(size_t used)
+{
+    used = std::min(used, m_capacity);
+    if (m_mapped) {
+        char *data = static_cast<char *>(m_data);
+        if (used > m_used)
+            CSVArenaPoisoning::unpoison(data + m_used, used - m_used);
+        else
+            CSVArenaPoisoning::poison(data + used, m_used - used);
+    }
+    m_used = used;
+}
+
+void CSVBulkMemory::markMappedTail()
+{
+    CSVArenaPoisoning::poison(static_cast<char *>(m_data) + m_used, m_capacity - m_used);
 }
 
 void CSVBulkMemory::reserve(size_t bytes, size_t used)
@@ -82,7 +108,11 @@ void CSVBulkMemory::reserve(size_t bytes, size_t used)
     const size_t capacity = roundedToHugePages(bytes);
     void *grown = MAP_FAILED;
     if (m_mapped) {
+        // The marks stay with the addresses, not the pages that move.
+        CSVArenaPoisoning::unpoison(m_data, m_capacity);
         grown = mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            markMappedTail();
     } else {
         grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (grown != MAP_FAILED && used > 0)
@@ -99,6 +129,7 @@ void CSVBulkMemory::reserve(size_t bytes, size_t used)
     m_data = grown;
     m_capacity = capacity;
     m_mapped = true;
+    markMappedTail();
 }
 
 void CSVBulkMemory::populate(void *memory, size_t bytes)

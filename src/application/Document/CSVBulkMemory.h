@@ -24,6 +24,11 @@ public:
     // owner asks for more than it needs, so growth stays rare). Throws
     // std::bad_alloc when no memory can be had.
     void reserve(size_t bytes, size_t used);
+    // How many bytes from the start the owner has filled: in sanitizer
+    // builds the mapped bytes past them are marked unusable (see
+    // CSVArenaPoisoning.h), so that reading what was never written is
+    // caught. Set before writing further.
+    void setUsedBytes(size_t used);
 
     // Faults fresh anonymous memory in, a slice per thread: on a large bulk
     // edit, the system filling new pages costs more than the work itself.
@@ -33,7 +38,10 @@ public:
 private:
     void release();
 
+    void markMappedTail();
+
     void *m_data = nullptr;
     size_t m_capacity = 0;
+    size_t m_used = 0;
     bool m_mapped = false;
 };

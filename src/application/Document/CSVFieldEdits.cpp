@@ -83,6 +83,8 @@ void CSVFieldEdits::appendRestoringSize(CSVRow *row, qint64 column, QStringView 
     const qsizetype textNeeded = start + value.size();
     if (size_t(textNeeded) * sizeof(char16_t) > m_text.capacity())
         reserve(0, std::max(kSmallestGrowth, std::max(textNeeded, 2 * m_textLength)));
+    m_text.setUsedBytes(size_t(textNeeded) * sizeof(char16_t));
+    m_writes.setUsedBytes(size_t(m_count + 1) * sizeof(Write));
     std::copy_n(value.utf16(), value.size(), static_cast<char16_t *>(m_text.data()) + start);
     m_textLength = textNeeded;
     row->ref.ref();
@@ -99,4 +101,6 @@ void CSVFieldEdits::clear()
 {
     releaseRows();
     m_textLength = 0;
+    m_writes.setUsedBytes(0);
+    m_text.setUsedBytes(0);
 }

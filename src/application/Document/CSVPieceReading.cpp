@@ -1,15 +1,18 @@
 #include "CSVPieceReading.h"
 
 #include "BRTCSVParser.h"
+#include "CSVPieceCuts.h"
 #include "CSVPieceRowList.h"
 #include "ParallelTasks.h"
 #include "StringEncodings.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <vector>
 
 namespace CSVPieceReading {
@@ -17,19 +20,41 @@ namespace CSVPieceReading {
 namespace {
 
 constexpr qint64 kReaderCancelledCode = 3;
-// How far past its nominal place a cut looks for a line end.
-constexpr qint64 kCutSearchBytes = 1 << 20;
+
+// The pieces after the first one that failed or ended elsewhere than
+// between lines are of no use: they stop as soon as that is known.
+class PieceStop
+{
+public:
+    bool isNeeded(int piece) const { return piece <= m_lastNeeded.load(std::memory_order_relaxed); }
+    void stopAfter(int piece)
+    {
+        int last = m_lastNeeded.load(std::memory_order_relaxed);
+        while (piece < last && !m_lastNeeded.compare_exchange_weak(last, piece, std::memory_order_relaxed)) {
+        }
+    }
+
+private:
+    std::atomic<int> m_lastNeeded{std::numeric_limits<int>::max()};
+};
 
 // The rows of one piece, built as the document builds them: a blank line is
 // no row.
 class RowCollector : public BRTCSVParserDelegate
 {
 public:
+    RowCollector(int piece, const PieceStop &stop) : m_piece(piece), m_stop(stop) {}
+
     CSVPieceRowList rows;
     std::optional<Error> failure;
 
     void parserDidStartDocument(BRTCSVParser *, const QString &) override { m_row.clear(); }
-    void parserDidStartLine(BRTCSVParser *, quint64) override { m_row.clear(); }
+    void parserDidStartLine(BRTCSVParser *parser, quint64) override
+    {
+        m_row.clear();
+        if (!m_stop.isNeeded(m_piece))
+            parser->cancelParsing();
+    }
     void parserDidReadField(BRTCSVParser *, const QString &field) override { m_row.appendField(field); }
     void parserDidReadFieldView(BRTCSVParser *, QStringView field) override { m_row.appendField(field); }
     void parserDidEndLine(BRTCSVParser *, quint64) override
@@ -47,6 +72,8 @@ public:
     }
 
 private:
+    int m_piece;
+    const PieceStop &m_stop;
     CSVRowBuilder m_row{true};
 };
 
@@ -62,77 +89,57 @@ struct Piece
     std::optional<Error> failure;
 };
 
-// Where a window of the file may be cut: just after its first line feed
-// (alone or in CR LF) with no other line break before or after it (a break
-// right after a line end begins a field of the next line instead), or -1.
-// Never after a lone CR: whether the file's line end reads as CR or CR LF
-// depends on a line feed further on, which the first piece would not see.
-qsizetype cutAfterLineEnd(const QByteArray &window)
-{
-    const auto isBreak = [](char c) { return c >= '\n' && c <= '\r'; };
-    for (qsizetype at = window.indexOf('\n', 1); at >= 0 && at + 1 < window.size(); at = window.indexOf('\n', at + 1)) {
-        // CR LF is one character: look before its CR.
-        const qsizetype first = window[at - 1] == '\r' ? at - 1 : at;
-        if (first >= 1 && !isBreak(window[first - 1]) && !isBreak(window[at + 1]))
-            return at + 1;
-    }
-    return -1;
-}
+} // namespace
 
-// Piece boundaries: just after the first fitting line end past each
-// nominal place.
-std::vector<qint64> cutsOf(QFile &file, qint64 size, int pieces)
+std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting)
 {
-    std::vector<qint64> cuts{0};
-    for (int k = 1; k < pieces; ++k) {
-        const qint64 nominal = std::max(size * k / pieces, cuts.back());
-        if (!file.seek(nominal))
-            break;
-        const qsizetype at = cutAfterLineEnd(file.read(kCutSearchBytes));
-        if (at < 0)
-            continue;
-        const qint64 cut = nominal + at;
-        if (cut > cuts.back() && cut < size)
+    const qint64 size = QFileInfo(path).size();
+    const int cores = cutting.pieces > 0 ? cutting.pieces : std::max(1, QThread::idealThreadCount());
+    const int wanted = int(std::min<qint64>(cores, size / std::max<qint64>(1, cutting.minimumPieceBytes)));
+    if (wanted < 2)
+        return {};
+    const std::optional<std::vector<qint64>> found = CSVPieceCuts::cutsInFile(path, wanted);
+    std::vector<qint64> cuts;
+    if (!found)
+        return cuts;
+    for (const qint64 cut : *found) {
+        if (cut > 0 && cut < size && (cuts.empty() || cut > cuts.back()))
             cuts.push_back(cut);
     }
-    cuts.push_back(size);
     return cuts;
 }
-
-} // namespace
 
 std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
                                const Cutting &cutting, BRTCSVReadObserver *observer)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+    // A file that cannot be cut is known here, before any piece is read.
+    const qint64 size = QFileInfo(path).size();
+    const std::vector<qint64> cuts = cutsOf(path, cutting);
+    if (cuts.empty())
         return std::nullopt;
-    const qint64 size = file.size();
-    const int cores = cutting.pieces > 0 ? cutting.pieces : std::max(1, QThread::idealThreadCount());
-    const int wanted = int(std::min<qint64>(cores, size / std::max<qint64>(1, cutting.minimumPieceBytes)));
-    if (wanted < 2)
-        return std::nullopt;
-    const std::vector<qint64> cuts = cutsOf(file, size, wanted);
-    file.close();
-    std::vector<Piece> pieces(cuts.size() - 1);
-    if (pieces.size() < 2)
-        return std::nullopt;
+    std::vector<Piece> pieces(cuts.size() + 1);
     for (size_t k = 0; k < pieces.size(); ++k) {
-        pieces[k].begin = cuts[k];
-        pieces[k].end = cuts[k + 1];
+        pieces[k].begin = k == 0 ? 0 : cuts[k - 1];
+        pieces[k].end = k < cuts.size() ? cuts[k] : size;
     }
 
+    PieceStop stop;
     ParallelTasks::runRethrowingFirstError(int(pieces.size()), [&](int k) {
         Piece &piece = pieces[size_t(k)];
-        auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
-        if (!parser)
+        if (!stop.isNeeded(k))
             return;
+        auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+        if (!parser) {
+            stop.stopAfter(k);
+            return;
+        }
         piece.opened = true;
+        const bool last = size_t(k) + 1 == pieces.size();
         parser->setSeparatorType(separator);
         parser->setTrimSpaces(trimSpaces);
         parser->setReadObserver(observer);
-        parser->setByteRange(piece.begin, piece.end, size_t(k) + 1 == pieces.size());
-        RowCollector collector;
+        parser->setByteRange(piece.begin, piece.end, last);
+        RowCollector collector(k, stop);
         parser->setParserDelegate(&collector);
         parser->parse();
         piece.rows = std::move(collector.rows);
@@ -140,6 +147,8 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         piece.endedAfterLineBreak = parser->endedAfterLineBreak();
         piece.detectedLineEnd = parser->detectedLineEnd();
         piece.commentLines = parser->commentLineCount();
+        if (piece.failure || (!last && !piece.endedAfterLineBreak))
+            stop.stopAfter(k);
     });
 
     Result result;

@@ -1,10 +1,11 @@
-// Reads a large UTF-8 file on every core. The file is cut into pieces right
-// after line ends; each piece is read on its own thread as if a line had
-// just ended there, and the rows of the pieces are joined in order. Reading
-// a piece tells whether it ended in exactly that state; when one did not
-// (the cut fell inside quotes, say), the guess for the next piece was wrong
-// and the caller reads the file on one thread instead. So the rows and the
-// failure are always those of reading on one thread.
+// Reads a large UTF-8 file on every core. The file is cut into pieces only
+// where reading on one thread stands between two lines (CSVPieceCuts finds
+// those places first); each piece is read on its own thread as if a line
+// had just ended there, and the rows of the pieces are joined in order.
+// Reading a piece also tells whether it ended in exactly that state; should
+// one not, the pieces after it stop and the caller reads the file on one
+// thread instead. So the rows and the failure are always those of reading
+// on one thread.
 #pragma once
 
 #include "BRTCSVParser.h"
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace CSVPieceReading {
 
@@ -32,9 +34,14 @@ struct Cutting
     qint64 minimumPieceBytes = 4 << 20;    // smaller files are not cut
 };
 
-// Empty when the file is too small to cut, cannot be opened, or a piece
-// began in another state than guessed: then read it on one thread. The
-// observer (may be null) watches every piece and may stop them all.
+// Where readRows() cuts the file: ascending places, none when the file is
+// too small to cut, cannot be read, or has no place to cut (one quote left
+// open near its start, say).
+std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {});
+
+// Empty when the file cannot be cut or a piece cannot be opened: then read
+// it on one thread. The observer (may be null) watches every piece and may
+// stop them all.
 std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
                                const Cutting &cutting = {}, BRTCSVReadObserver *observer = nullptr);
 

@@ -28,12 +28,17 @@ void CSVPieceRowList::grow()
     // Ordinary pages, not huge ones: only what the rows fill is resident.
     constexpr size_t kFirstBytes = size_t(64) << 10;
     const size_t bytes = m_capacityBytes == 0 ? kFirstBytes : 2 * m_capacityBytes;
+    // The marks stay with the addresses, not the pages that move.
+    CSVArenaPoisoning::unpoison(m_rows, m_capacityBytes);
     void *grown = m_rows ? mremap(m_rows, m_capacityBytes, bytes, MREMAP_MAYMOVE)
                          : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED)
+    if (grown == MAP_FAILED) {
+        CSVArenaPoisoning::poison(m_rows + m_size, m_capacityBytes - size_t(m_size) * sizeof(CSVRow *));
         throw std::bad_alloc();
+    }
     m_rows = static_cast<CSVRow **>(grown);
     m_capacityBytes = bytes;
+    CSVArenaPoisoning::poison(m_rows + m_size, m_capacityBytes - size_t(m_size) * sizeof(CSVRow *));
 }
 
 void CSVPieceRowList::moveTo(CSVRowArray &rows)
@@ -49,8 +54,10 @@ void CSVPieceRowList::clear()
 {
     for (qsizetype i = 0; i < m_size; ++i)
         const CSVRowPointer dropped(m_rows[i], QAdoptSharedDataTag{});
-    if (m_rows)
+    if (m_rows) {
+        CSVArenaPoisoning::unpoison(m_rows, m_capacityBytes);
         munmap(m_rows, m_capacityBytes);
+    }
     m_rows = nullptr;
     m_size = 0;
     m_capacityBytes = 0;

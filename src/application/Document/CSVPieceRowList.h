@@ -4,6 +4,7 @@
 // heap would stay resident there for the life of the process.
 #pragma once
 
+#include "CSVArenaPoisoning.h"
 #include "CSVRow.h"
 
 #include <cstddef>
@@ -23,6 +24,7 @@ public:
     {
         if (size_t(m_size) * sizeof(CSVRow *) == m_capacityBytes)
             grow();
+        CSVArenaPoisoning::unpoison(m_rows + m_size, sizeof(CSVRow *));
         m_rows[m_size++] = row.take();
     }
     // Moves the rows to the end of `rows` and lets go of the list's memory.

@@ -1,5 +1,6 @@
 #include "CSVRow.h"
 
+#include "CSVArenaPoisoning.h"
 #include "CSVBulkMemory.h"
 
 #include <algorithm>
@@ -55,6 +56,8 @@ std::atomic<qint64> liveChunks{0};
 
 void unmapChunk(void *chunk)
 {
+    // A later mapping at this address must not inherit the marks.
+    CSVArenaPoisoning::unpoison(chunk, kChunkSize);
     munmap(chunk, kChunkSize);
     liveChunks.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -77,6 +80,7 @@ char *mapAlignedChunks(size_t count)
         munmap(reinterpret_cast<void *>(tail), mappedEnd - tail);
     char *chunks = reinterpret_cast<char *>(aligned);
     madvise(chunks, size, MADV_HUGEPAGE);
+    CSVArenaPoisoning::poison(chunks, size);
     liveChunks.fetch_add(qint64(count), std::memory_order_relaxed);
     return chunks;
 }
@@ -85,20 +89,22 @@ char *mapAlignedChunks(size_t count)
 
 void *CSVRowArena::allocate(size_t bytes)
 {
-    bytes = roundedSize(bytes);
-    if (bytes > kLargestArenaRow)
+    const size_t taken = roundedSize(bytes) + CSVArenaPoisoning::kGapBytes;
+    if (taken > kLargestArenaRow)
         return nullptr;
-    if (!m_chunk || size_t(m_end - m_next) < bytes) {
+    if (!m_chunk || size_t(m_end - m_next) < taken) {
         releaseCurrentChunk();
         char *memory = m_preparedUsed < m_prepared.size() ? m_prepared[m_preparedUsed++] : mapAlignedChunks(1);
         if (!memory)
             return nullptr;
+        CSVArenaPoisoning::unpoison(memory, kChunkHeaderSize);
         m_chunk = new (memory) Chunk;
         m_next = static_cast<char *>(memory) + kChunkHeaderSize;
         m_end = static_cast<char *>(memory) + kChunkSize;
     }
     void *row = m_next;
-    m_next += bytes;
+    m_next += taken;
+    CSVArenaPoisoning::unpoison(row, bytes);
     m_chunk->references.fetch_add(1, std::memory_order_relaxed);
     return row;
 }
@@ -149,8 +155,9 @@ void CSVRowArena::releaseCurrentChunk()
         unmapChunk(chunk);
 }
 
-void CSVRowArena::deallocate(void *row)
+void CSVRowArena::deallocate(void *row, size_t bytes)
 {
+    CSVArenaPoisoning::poison(row, bytes);
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<quintptr>(row) & ~quintptr(kChunkSize - 1));
     if (chunk->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
         unmapChunk(chunk);
@@ -204,7 +211,7 @@ CSVRow::~CSVRow()
 void CSVRow::freeExternalBlock(Block *block)
 {
     if (block->inArena)
-        CSVRowArena::deallocate(block);
+        CSVRowArena::deallocate(block, sizeof(Block) + Block::dataBytes(block->endCapacity, block->textCapacity));
     else
         ::operator delete(block);
 }
@@ -212,9 +219,10 @@ void CSVRow::freeExternalBlock(Block *block)
 void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
 {
     const bool inArena = row->m_inline.inArena;
+    const size_t bytes = sizeof(CSVRow) + Block::dataBytes(row->m_inline.endCapacity, row->m_inline.textCapacity);
     row->~CSVRow();
     if (inArena)
-        CSVRowArena::deallocate(row);
+        CSVRowArena::deallocate(row, bytes);
     else
         ::operator delete(row);
 }

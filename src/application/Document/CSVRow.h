@@ -16,6 +16,8 @@
 // so padding every row of a table for new columns touches no field storage.
 #pragma once
 
+#include "CSVArenaPoisoning.h"
+
 #include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QSharedData>
@@ -185,17 +187,19 @@ public:
     // Lets go of the chunk being filled (its rows keep it alive) and of the
     // prepared chunks not used.
     void release();
-    // Frees the memory of a row allocated here.
-    static void deallocate(void *row);
+    // Frees the memory of a row (or block) of `bytes` allocated here.
+    static void deallocate(void *row, size_t bytes);
     // Chunks alive in the process; for measurements and tests.
     static qint64 liveChunkCount();
     // The bytes an allocation of `bytes` takes: rows and blocks hold nothing
-    // wider than 32 bits, so 4-byte alignment is all they need.
-    static constexpr size_t roundedSize(size_t bytes) { return (bytes + 3) & ~size_t(3); }
+    // wider than 32 bits, so 4-byte alignment is all they need (8 in
+    // sanitizer builds, see CSVArenaPoisoning.h).
+    static constexpr size_t roundedSize(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
 
 private:
     struct Chunk;
     void releaseCurrentChunk();
+    static constexpr size_t kAlignment = CSVArenaPoisoning::kAlignment;
 
     Chunk *m_chunk = nullptr;
     char *m_next = nullptr;

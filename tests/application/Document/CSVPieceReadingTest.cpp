@@ -1,44 +1,14 @@
 // Reading a file in pieces on several threads against reading it on one, on
 // random files cut at random places: the same rows and the same failure, or
-// the pieces decline and the file is read on one thread.
+// the file has no place to cut and is read on one thread.
 #include "CSVOneThreadRead.h"
+#include "CSVRandomFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
-
-namespace {
-
-QByteArray randomFile(std::mt19937 &random)
-{
-    static const QByteArray pieces[] = {
-        "a", "bc", "12", ",", ",", ";", "\t", "#", " ", "\n", "\n", "\n", "\r\n", "\r",
-        "\n\n", "\n#c\n", "\xC3\xA9", "\xCC\x81", "\xE2\x80\xA8", "\xD8\x80", "\xF0\x9F\x98\x80",
-    };
-    // Quotes and backslashes are rarer, so that many cuts fall where a line
-    // has ended and the pieces are taken; the rest test them declining.
-    static const QByteArray quoted[] = {"\"", "\"\"", "\"x,\ny\"", "\"a\"\"b\"\n", "\\", "\\\n"};
-    std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1);
-    std::uniform_int_distribution<int> pickQuoted(0, std::size(quoted) - 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    QByteArray bytes;
-    const int count = std::uniform_int_distribution<int>(0, 600)(random);
-    for (int i = 0; i < count; ++i)
-        bytes += percent(random) == 0 ? quoted[pickQuoted(random)] : pieces[pick(random)];
-    const int damage = percent(random);
-    if (damage < 5 && !bytes.isEmpty())
-        bytes.insert(std::uniform_int_distribution<int>(0, bytes.size())(random), '\xFF');
-    else if (damage < 8)
-        bytes += "\xE2\x80";
-    else if (damage < 11)
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
-}
-
-} // namespace
 
 TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
 {
@@ -48,13 +18,13 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
     const QString delimiters[] = {",", ";", "\t", QStringLiteral("\u0301")};
     const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     int taken = 0;
+    constexpr int kQuotedPercents[] = {1, 5, 25};
     for (int round = 0; round < 400; ++round) {
-        const QByteArray bytes = randomFile(random);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
-        }
+        // Few quotes and backslashes, so that most files can be cut, up to
+        // many, so that quoted line breaks fall at every kind of cut.
+        const int quotedPercent = kQuotedPercents[round % 3];
+        const QByteArray bytes = CSVRandomFile::make(random, quotedPercent);
+        ASSERT_TRUE(CSVRandomFile::write(path, bytes));
         const QString delimiter = delimiters[round % std::size(delimiters)];
         const bool trimSpaces = (round / 4) % 2;
         const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(path, delimiter, trimSpaces);
@@ -66,10 +36,14 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         if (separator == BRTCSVSeparatorComma && delimiter != ",")
             continue;
         CSVPieceReading::Cutting cutting;
-        cutting.pieces = 2 + round % 7;
+        cutting.pieces = 2 + round % 15;
         cutting.minimumPieceBytes = 1;
+        const bool canBeCut = !CSVPieceReading::cutsOf(path, cutting).empty();
         const std::optional<CSVPieceReading::Result> read =
             CSVPieceReading::readRows(path, separator, trimSpaces, cutting);
+        // Where the file can be cut the pieces are always taken: never read
+        // in vain.
+        ASSERT_EQ(read.has_value(), canBeCut) << "round " << round << ": " << bytes.toHex(' ').constData();
         if (!read)
             continue;
         ++taken;
@@ -77,35 +51,54 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
             << "round " << round << ": " << bytes.toHex(' ').constData();
     }
     // Most random files can be cut: the pieces are really compared.
-    EXPECT_GT(taken, 130);
+    EXPECT_GT(taken, 200);
     // Every row read, taken or declined, was let go with its result.
     EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
 }
 
 // Files with Linux or Windows line ends are cut, not left to one thread, and
-// read as on one thread.
+// read as on one thread, also when every third row holds a quoted line
+// break (LF or CR LF) that a cut could fall into.
 TEST(CSVPieceReading, FilesWithLinuxOrWindowsLineEndsAreReadInPieces)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("line-ends.csv");
-    for (const QByteArray lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
-        QByteArray bytes;
-        for (int row = 0; row < 2000; ++row)
-            bytes += "name " + QByteArray::number(row) + ",\"quoted, " + QByteArray::number(row * 7) + "\",\xC3\xA9t\xC3\xA9"
-                     + lineEnd;
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
+    for (const QByteArray &lineEnd : {QByteArray("\n"), QByteArray("\r\n")}) {
+        for (const bool quotedBreaks : {false, true}) {
+            QByteArray bytes;
+            for (int row = 0; row < 2000; ++row) {
+                bytes += "name " + QByteArray::number(row) + ",\"quoted, " + QByteArray::number(row * 7) + "\",\xC3\xA9t\xC3\xA9";
+                if (quotedBreaks && row % 3 == 0)
+                    bytes += ",\"line one" + lineEnd + "line two\"";
+                bytes += lineEnd;
+            }
+            ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+            CSVPieceReading::Cutting cutting;
+            cutting.pieces = 4;
+            cutting.minimumPieceBytes = 1;
+            const std::optional<CSVPieceReading::Result> read =
+                CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting);
+            ASSERT_TRUE(read.has_value()) << lineEnd.toHex().constData() << " " << quotedBreaks;
+            EXPECT_EQ(read->rows.size(), 2000);
+            EXPECT_EQ(CSVOneThreadRead::differenceOf(*read, CSVOneThreadRead::read(path, ",", false)).toStdString(), "")
+                << lineEnd.toHex().constData() << " " << quotedBreaks;
         }
-        CSVPieceReading::Cutting cutting;
-        cutting.pieces = 4;
-        cutting.minimumPieceBytes = 1;
-        const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting);
-        ASSERT_TRUE(read.has_value()) << lineEnd.toHex().constData();
-        EXPECT_EQ(read->rows.size(), 2000);
-        EXPECT_EQ(CSVOneThreadRead::differenceOf(*read, CSVOneThreadRead::read(path, ",", false)).toStdString(), "")
-            << lineEnd.toHex().constData();
     }
+}
+
+// A quote left open near the start leaves no place to cut: that is known
+// before any piece is read, and the file is left to one thread.
+TEST(CSVPieceReading, FileWithAQuoteLeftOpenHasNoPlaceToCut)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("open-quote.csv");
+    QByteArray bytes = "id,\"note\nstarts here\n";
+    for (int row = 0; row < 5000; ++row)
+        bytes += QByteArray::number(row) + ",plain text\n";
+    ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+    CSVPieceReading::Cutting cutting;
+    cutting.pieces = 8;
+    cutting.minimumPieceBytes = 1;
+    EXPECT_TRUE(CSVPieceReading::cutsOf(path, cutting).empty());
+    EXPECT_FALSE(CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting).has_value());
 }

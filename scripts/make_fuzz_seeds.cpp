@@ -1,0 +1,141 @@
+// Writes the seed inputs of the fuzz targets (fuzz/seeds/<target>/): small
+// CSV samples, preferences maps and clipboard archives. Not part of the
+// build; run by hand when the input formats change:
+//   g++ -std=c++20 -fPIC scripts/make_fuzz_seeds.cpp $(pkg-config --cflags --libs Qt6Core) -o /tmp/make_fuzz_seeds
+//   /tmp/make_fuzz_seeds fuzz/seeds
+#include <QByteArray>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QVariant>
+
+#include <cstdio>
+
+namespace {
+
+QDir root;
+
+void write(const QString &target, const QString &name, const QByteArray &bytes)
+{
+    root.mkpath(target);
+    QFile file(root.filePath(target + u'/' + name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+}
+
+// CSV samples: the dialect's corners, small.
+const struct
+{
+    const char *name;
+    QByteArray text;
+} kSamples[] = {
+    {"plain", "id,name,city\n1,Anna,Berlin\n2,Bob,Paris\n3,Chen,Shanghai\n"},
+    {"windows", "id;name\r\n1;\"Smith; John\"\r\n2;\"line one\r\nline two\"\r\n"},
+    {"quoted-breaks", "a,\"x\ny\",b\n\"one\n\ntwo\",c,d\ne,f,\"g\"\"h\"\"\"\n"},
+    {"escapes", "a\\,b,c\\\"d\nx\\\ny,z\n\"q\\\"r\",s\n"},
+    {"comments", "# exported\nname,value\n#\"not a quote\nk,v\n  # not a comment\n"},
+    {"blank-lines", "a,b\n\n\nc,d\r\n\r\n\re,f\n"},
+    {"unicode", "\xEF\xBB\xBFname,ort\nM\xC3\xBCller,Z\xC3\xBCrich\n\xE6\x9D\xB1\xE4\xBA\xAC,\xD8\x80\"x\nnaive\xCC\x81,\xE2\x80\xA8\n"},
+    {"tabs", "a\tb\tc\n1\t\"2\t3\"\t4\n"},
+    {"open-quote", "a,\"b\nc,d\ne,f\ng,h\n"},
+};
+
+void writeCsvSeeds()
+{
+    for (const auto &sample : kSamples) {
+        // Comma, no trimming, chunks of 1 byte; then semicolon with
+        // trimming and larger chunks.
+        write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name), QByteArray("\x00\x00", 2) + sample.text);
+        write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-semicolon"),
+              QByteArray("\x2B\x01", 2) + sample.text);
+        // Many pieces of a file repeated until it is a few KiB, so that
+        // pieces are cut at once.
+        QByteArray longer;
+        while (longer.size() < 3000)
+            longer += sample.text;
+        write(QStringLiteral("csv_piece_reading_fuzz"), QString::fromLatin1(sample.name), QByteArray("\x00\x06", 2) + longer);
+        write(QStringLiteral("csv_piece_reading_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-trimmed"),
+              QByteArray("\x05\x13", 2) + longer);
+    }
+}
+
+QByteArray settingsMap(const QSettings::SettingsMap &map)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << map;
+    return bytes;
+}
+
+void writeDefaultsSeeds()
+{
+    write(QStringLiteral("defaults_file_fuzz"), QStringLiteral("empty"), settingsMap({}));
+    write(QStringLiteral("defaults_file_fuzz"), QStringLiteral("flat"),
+          settingsMap({{QStringLiteral("separator"), 1},
+                       {QStringLiteral("trimSpaces"), true},
+                       {QStringLiteral("encoding"), QStringLiteral("UTF-8")},
+                       {QStringLiteral("width"), 212.5}}));
+    write(QStringLiteral("defaults_file_fuzz"), QStringLiteral("nested"),
+          settingsMap({{QStringLiteral("recent"), QStringList{QStringLiteral("/tmp/a.csv"), QStringLiteral("/tmp/b.tsv")}},
+                       {QStringLiteral("columns"),
+                        QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("id")},
+                                                 {QStringLiteral("width"), 80.0}},
+                                     QVariantMap{{QStringLiteral("name"), QStringLiteral("Stadt")}}}},
+                       {QStringLiteral("window"), QByteArray("\x01\x02\x03", 3)}}));
+}
+
+QCborArray rows(std::initializer_list<std::initializer_list<const char *>> list)
+{
+    QCborArray result;
+    for (const auto &row : list) {
+        QCborArray fields;
+        for (const char *field : row)
+            fields.append(QString::fromUtf8(field));
+        result.append(fields);
+    }
+    return result;
+}
+
+QCborMap column(const char *name, double width, int alignment)
+{
+    return QCborMap{{QStringLiteral("name"), QString::fromUtf8(name)},
+                    {QStringLiteral("width"), width},
+                    {QStringLiteral("contentAlignment"), alignment}};
+}
+
+void writeClipboardSeeds()
+{
+    const QString target = QStringLiteral("clipboard_archive_fuzz");
+    write(target, QStringLiteral("rows"),
+          QCborValue(QCborMap{{QStringLiteral("rows"), rows({{"1", "Anna", "Berlin"}, {"2", "line one\nline two", ""}})}})
+              .toCbor());
+    write(target, QStringLiteral("rows-ragged"),
+          QCborValue(QCborMap{{QStringLiteral("rows"), rows({{"a"}, {}, {"b", "c", "d", "e"}})}}).toCbor());
+    write(target, QStringLiteral("columns"),
+          QCborValue(QCborMap{{QStringLiteral("columns"),
+                               QCborArray{column("id", 60, 1), column("Name", 200, 0), column("Stadt", 120.5, 2)}},
+                              {QStringLiteral("rows"), rows({{"1", "Anna", "Z\xC3\xBCrich"}, {"2", "Bob", "\t"}})}})
+              .toCbor());
+    write(target, QStringLiteral("text"), QByteArray("id\tname\n1\tAnna\n2\t\"quoted\"\n"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
+        return 2;
+    }
+    root = QDir(QString::fromLocal8Bit(argv[1]));
+    root.mkpath(QStringLiteral("."));
+    writeCsvSeeds();
+    writeDefaultsSeeds();
+    writeClipboardSeeds();
+    return 0;
+}
