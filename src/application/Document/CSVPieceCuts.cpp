@@ -645,7 +645,7 @@ template<typename Source>
 std::vector<Region> scannedRegions(Source &source, int threads, const std::function<void(Region &)> &scanOne)
 {
     std::vector<Region> regions = regionsOf(source, threads);
-    ParallelTasks::run(int(regions.size()), [&](int k) { scanOne(regions[size_t(k)]); });
+    ParallelTasks::runRethrowingFirstError(int(regions.size()), [&](int k) { scanOne(regions[size_t(k)]); });
     return regions;
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -57,10 +58,17 @@ bool CSVReadProgress::run(const QString &title, qint64 fileBytes,
     DescriptorObserver observer(descriptor);
     QEventLoop waiting;
     std::atomic<bool> done{false};
+    // A failure of the read (running out of memory, say) belongs to the
+    // caller, not to the pool thread, where it would end the application.
+    std::exception_ptr failure;
     controller.operationQueue()->addOperationWithBlock([&](const Operation &) {
-        if (beforeReadHook)
-            beforeReadHook(*descriptor);
-        read(&observer);
+        try {
+            if (beforeReadHook)
+                beforeReadHook(*descriptor);
+            read(&observer);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         done.store(true);
         QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -73,6 +81,8 @@ bool CSVReadProgress::run(const QString &title, qint64 fileBytes,
         controller.showProgressWindowWithCompletionHandler({});
     // The block has posted its last event to `waiting` before it returns.
     controller.operationQueue()->waitUntilAllOperationsAreFinished();
+    if (failure)
+        std::rethrow_exception(failure);
     return !descriptor->isCancelled();
 }
 

@@ -520,6 +520,7 @@ TEST_F(DocumentControllerTest, ADamagedPreferencesFileSetAsideIsToldOnceAtStart)
 
 TEST_F(DocumentControllerTest, ALargeSessionComesBackPartByPartAndAQuitMeanwhileKeepsIt)
 {
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultOpenLastEditedDocumentKey);
     const qsizetype count = DocumentController::RestoredAtOnce + 12;
     QList<RestorableSession::Entry> entries;
     for (qsizetype i = 0; i < count; ++i) {
