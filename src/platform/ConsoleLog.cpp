@@ -17,12 +17,14 @@ namespace {
 QMutex logMutex;
 QString logPath;
 
-void append(const QByteArray &lines)
+// Set by the same variable Qt's own handler honours, for a developer who
+// wants the lines in the terminal as well.
+const bool alsoToStandardError = qEnvironmentVariableIntValue("QT_FORCE_STDERR_LOGGING") != 0;
+
+bool appendToLog(const QByteArray &lines)
 {
-    QMutexLocker lock(&logMutex);
-    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
     if (logPath.isEmpty())
-        return;
+        return false;
     if (QFileInfo(logPath).size() + lines.size() > ConsoleLog::MaximumSize) {
         QFile::remove(logPath + QStringLiteral(".1"));
         QFile::rename(logPath, logPath + QStringLiteral(".1"));
@@ -30,10 +32,19 @@ void append(const QByteArray &lines)
     QFile file(logPath);
     const bool isNew = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+        return false;
     if (isNew)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(lines);
+    return file.write(lines) == lines.size();
+}
+
+void append(const QByteArray &lines)
+{
+    QMutexLocker lock(&logMutex);
+    // Standard error only when the log cannot take the lines: they are not
+    // lost, and in normal use the terminal stays quiet.
+    if (!appendToLog(lines) || alsoToStandardError)
+        std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
 }
 
 void handleMessage(QtMsgType, const QMessageLogContext &, const QString &message)

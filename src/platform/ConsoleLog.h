@@ -1,8 +1,10 @@
-// The application's console log: every Qt message goes to stderr and is
-// appended to <diagnostics folder>/Logs/console.log as
+// The application's console log: every Qt message is appended to
+// <diagnostics folder>/Logs/console.log as
 // "<ISO time> <exe>[<pid>]: <message>", each line of a message prefixed, so
 // the crash reporter can tell the application's lines by "<exe>[". The file
 // is private (0600) and kept under 1 MB: a full log moves to console.log.1.
+// Nothing goes to standard error unless the log cannot be written (or
+// QT_FORCE_STDERR_LOGGING is set).
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "DocumentAlerts.h"
+#include "FileAccess.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
@@ -381,7 +382,9 @@ bool Document::writeSafely(const QString &path, const QString &type, Error *erro
     // file on disk as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
+        // A folder the user may not write to is the likely cause: name it.
+        if (FileAccess::checkWritableFolderFor(path, error))
+            reportError(error, fileError(FileWriteError, "WriteFailedMessage", path, file.errorString()));
         return false;
     }
     Error writeError;

@@ -3,6 +3,7 @@
 #include "Document.h"
 #include "StringsTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,4 +56,21 @@ bool FileAccess::checkReadableRegularFile(const QString &path, Error *error)
     }
     ::close(descriptor);
     return true;
+}
+
+bool FileAccess::checkWritableFolderFor(const QString &path, Error *error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    // The effective user's rights, as the save itself will have them.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return true;
+    const int cause = errno;
+    if (cause != EACCES && cause != EPERM && cause != EROFS)
+        return true; // not a matter of the folder's rights: the save says what it is
+    const QString format = StringsTable::localizedString(QStringLiteral("Document"), QStringLiteral("FolderNotWritableMessage"));
+    // One arg() call, so that a "%2" inside a name stays as it is.
+    reportError(error, Error(Document::ErrorDomain, Document::FileWriteError,
+                             format.arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(folder),
+                                        QString::fromLocal8Bit(std::strerror(cause)))));
+    return false;
 }

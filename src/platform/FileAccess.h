@@ -14,4 +14,9 @@ namespace FileAccess {
 // domain) that says which of those it is not.
 bool checkReadableRegularFile(const QString &path, Error *error);
 
+// True when a file may be made in the folder that holds `path`; otherwise
+// false with an error (in the document error domain) that names the folder,
+// as a save there would fail for the folder and not for the file.
+bool checkWritableFolderFor(const QString &path, Error *error);
+
 } // namespace FileAccess

@@ -1,3 +1,4 @@
+#include "CapturedStandardError.h"
 #include "ConsoleLog.h"
 #include "CrashLog.h"
 #include "InfoDictionary.h"
@@ -14,6 +15,7 @@ TEST(ConsoleLog, EveryLineIsPrefixedAndTheLogStaysSmallAndPrivate)
 {
     QTemporaryDir folder;
     const QString path = folder.path() + "/Logs/console.log";
+    CapturedStandardError standardError;
     const QtMessageHandler previous = ConsoleLog::install(path);
     qWarning("first line\nsecond line");
     const QString prefix = ConsoleLog::linePrefix();
@@ -24,13 +26,27 @@ TEST(ConsoleLog, EveryLineIsPrefixedAndTheLogStaysSmallAndPrivate)
     EXPECT_TRUE(lines[1].endsWith(prefix + "second line"));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 
-    // Quietly (stderr takes every line too): fill the log past its limit.
+    // Fill the log past its limit.
     const QString chunk(1000, 'x');
     for (int i = 0; i < 1100; ++i)
         qDebug("%s", qPrintable(chunk));
     qInstallMessageHandler(previous);
     EXPECT_LE(QFileInfo(path).size(), ConsoleLog::MaximumSize);
     EXPECT_TRUE(QFileInfo::exists(path + ".1"));
+    // The terminal stays quiet: every line went to the log alone.
+    EXPECT_EQ(standardError.written(), QByteArray());
+}
+
+TEST(ConsoleLog, LinesTheLogCannotTakeGoToStandardError)
+{
+    // Its folder is a file: the log can never be made.
+    const QString notAFolder = TestSupport::writeScratchFile("console-log-parent", "x");
+    CapturedStandardError standardError;
+    const QtMessageHandler previous = ConsoleLog::install(notAFolder + "/console.log");
+    qWarning("kept somewhere");
+    qInstallMessageHandler(previous);
+    const QByteArray written = standardError.written();
+    EXPECT_TRUE(written.endsWith(ConsoleLog::linePrefix().toUtf8() + "kept somewhere\n")) << written.constData();
 }
 
 TEST(InfoDictionary, CompiledInKeysAndEndpointsFromTheDefaults)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -361,6 +362,49 @@ TEST_F(DocumentSaving, SaveDocumentShowsAFailureInAnAlert)
     click(alert, QMessageBox::Ok);
     EXPECT_EQ(TestSupport::fileContents(path("alert.csv")), "before");
     document->removeWindow(&window);
+}
+
+TEST_F(DocumentSaving, ASaveRefusedByItsFolderNamesTheFolder)
+{
+    const QString locked = path("locked folder");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    auto document = openDocument("locked folder/doc.csv", "before");
+    // The file itself may be written: only its folder refuses.
+    QFile::setPermissions(document->filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    document->setText("after");
+    endTurn();
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    // Folder rights bind the superuser only under another effective user.
+    const uid_t user = ::geteuid();
+    if (user == 0)
+        ASSERT_EQ(::seteuid(65534), 0);
+    const struct
+    {
+        const char *name;
+        QString target;
+    } cases[] = {
+        {"save over the file", document->filePath()},
+        {"save as a new file", QDir(locked).filePath("copy.csv")},
+    };
+    QStringList messages;
+    for (const auto &c : cases) {
+        Error error;
+        EXPECT_FALSE(document->saveToPath(c.target, "CSVDoc", &error)) << c.name;
+        messages << error.localizedDescription();
+    }
+    if (user == 0)
+        ASSERT_EQ(::seteuid(0), 0);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(messages[i].startsWith(QStringLiteral("“%1” can't be saved in the folder “%2”, because that folder "
+                                                          "can't be written to")
+                                               .arg(QFileInfo(cases[i].target).fileName(), locked)))
+            << messages[i].toStdString();
+    }
+    EXPECT_EQ(TestSupport::fileContents(path("locked folder/doc.csv")), "before");
+    EXPECT_FALSE(QFile::exists(QDir(locked).filePath("copy.csv")));
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 TEST_F(DocumentSaving, RevertReadsTheFileAgainAndForgetsUndo)

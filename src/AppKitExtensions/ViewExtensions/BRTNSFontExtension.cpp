@@ -12,11 +12,13 @@ namespace BRTNSFont_Extension {
 QString fullDisplayName(const QFont &self)
 {
     const QFontInfo info(self);
-    const QString family = info.family();
-    QString face = info.styleName();
-    if (!QFontDatabase::styles(family).contains(face))
-        face.clear();
-    return (family + QLatin1Char(' ') + face).trimmed();
+    return fullDisplayName(info.family(), info.styleName(), QFontDatabase::styles(info.family()));
+}
+
+QString fullDisplayName(const QString &family, const QString &face, const QStringList &listedFaces)
+{
+    const QString listed = listedFaces.contains(face) ? face : QString();
+    return (family + QLatin1Char(' ') + listed).trimmed();
 }
 
 QString localizedNameOfMostCompatibleStringEncoding(const QFont &)

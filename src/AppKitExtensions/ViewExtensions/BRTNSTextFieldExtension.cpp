@@ -28,7 +28,9 @@ AttributedString markTextFieldWithColor(QWidget *field, const QColor &color)
     if (!edit && !label)
         return {};
     QTextBlockFormat paragraph;
-    paragraph.setAlignment(edit ? edit->alignment() : label->alignment());
+    // A paragraph is aligned across only; the field's vertical placement
+    // is no part of its text.
+    paragraph.setAlignment((edit ? edit->alignment() : label->alignment()) & Qt::AlignHorizontal_Mask);
     const TextAttributes attributes = {
         {TextAttribute::Font, QApplication::font(field)},
         {TextAttribute::ForegroundColor, color},

@@ -1,5 +1,6 @@
 #include "BRTCrashReporter.h"
 
+#include "AlertWidth.h"
 #include "BRTNSStringExtension.h"
 #include "BRTReportAlert.h"
 #include "ConsoleLog.h"
@@ -72,15 +73,19 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
 }
 
 // "Send" (true), or "Don't Send", Escape or closing the question (false).
+// The user knows the application by its display name, not by its file.
 bool askToSend()
 {
-    QMessageBox question(QMessageBox::Question, text("WANT_TO_SEND_CRASH_TITLE"), text("WANT_TO_SEND_CRASH_TITLE"));
+    const QString name = InfoDictionary::stringForKey(InfoDictionary::BundleName);
+    const QString title = text("WANT_TO_SEND_CRASH_TITLE").arg(name);
+    QMessageBox question(QMessageBox::Question, title, title);
     question.setTextFormat(Qt::PlainText);
-    question.setInformativeText(text("WANT_TO_SEND_CRASH").arg(BRTCrashReporter::applicationName()));
+    question.setInformativeText(text("WANT_TO_SEND_CRASH").arg(name));
     QPushButton *send = question.addButton(text("WANT_TO_SEND_CRASH_SEND"), QMessageBox::AcceptRole);
     QPushButton *dontSend = question.addButton(text("WANT_TO_SEND_CRASH_DONT_SEND"), QMessageBox::RejectRole);
     question.setDefaultButton(send);
     question.setEscapeButton(dontSend);
+    AlertWidth::fitToTitle(question);
     question.exec();
     return question.clickedButton() == send;
 }
@@ -234,12 +239,16 @@ void BRTCrashReporter::showReporterDialog()
 void BRTCrashReporter::sendActionAbort(int tag)
 {
     if (tag == 1) {
-        const BRTMultipartForm::Form form =
-            BRTMultipartForm::crashForm(m_reportTextView->toPlainText(), m_describeTextView->toPlainText());
-        const bool sent = BRTReportAlert::postFromWindow(
-            m_reporterWindow.get(), QUrl(InfoDictionary::stringForKey(InfoDictionary::CrashReporterCGIURL)), form, UserAgent,
+        const QString report = m_reportTextView->toPlainText();
+        const QString description = m_describeTextView->toPlainText();
+        const BRTReportAlert::Outcome outcome = BRTReportAlert::postFromWindow(
+            m_reporterWindow.get(),
+            {QUrl(InfoDictionary::stringForKey(InfoDictionary::CrashReporterCGIURL)),
+             BRTMultipartForm::crashForm(report, description), UserAgent,
+             description.isEmpty() ? report : description + QStringLiteral("\n\n") + report,
+             text("CRASH_REPORT_FILE_NAME").arg(InfoDictionary::stringForKey(InfoDictionary::BundleName))},
             {text("CRASH_REPORT_ERROR_TITLE"), text("CRASH_REPORT_ERROR_MESSAGE"), text("CRASH_REPORT_OK")});
-        if (!sent)
+        if (outcome == BRTReportAlert::Outcome::NotSent)
             return; // the window stays as typed: the user may try again or close it
     }
     m_reporterWindow->done(tag == 1 ? QDialog::Accepted : QDialog::Rejected);

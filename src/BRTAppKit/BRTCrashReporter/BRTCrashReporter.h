@@ -4,8 +4,9 @@
 // report (the last crash report and the application's own console lines,
 // editable) and a field for the user's description, and Send posts both as
 // a form to the "BRTCrashReporterCGIURL" endpoint. A failed post says so
-// and leaves the window open as typed. One reporter lives while its window
-// is shown.
+// and leaves the window open as typed; without an endpoint the user is told
+// so and may copy or save the report instead. One reporter lives while its
+// window is shown.
 #pragma once
 
 #include <QObject>

@@ -42,11 +42,16 @@ private:
 
 } // namespace
 
+bool isPostableAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 Result postSync(const QUrl &url, const BRTMultipartForm::Form &form, const QByteArray &userAgent, int timeoutMilliseconds)
 {
     Result result;
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!isPostableAddress(url)) {
         result.error = QNetworkReply::ProtocolUnknownError;
         qWarning("The report was not sent: no valid address is set for it.");
         return result;

@@ -23,7 +23,10 @@ struct Result
     bool succeeded() const { return httpStatus >= 200 && httpStatus < 300; }
 };
 
-// An address that is not http or https fails at once, without a connection.
+// An http or https address with a host: one a form can be posted to.
+bool isPostableAddress(const QUrl &url);
+
+// An address that is not postable fails at once, without a connection.
 Result postSync(const QUrl &url, const BRTMultipartForm::Form &form, const QByteArray &userAgent,
                 int timeoutMilliseconds = DefaultTimeoutMilliseconds);
 

@@ -116,16 +116,20 @@ void BRTFeedbackProvider::sendFeedbackButtonAction()
     defaults->setObjectForKey(address, EMailAddressDefaultKey);
     defaults->setBoolForKey(m_sendMeACopyButton->isChecked(), SendMeACopyDefaultKey);
 
-    const BRTMultipartForm::Form form = BRTMultipartForm::feedbackForm(
-        subject, address, message, m_sendMeACopyButton->isChecked(),
-        InfoDictionary::stringForKey(InfoDictionary::BundleShortVersionString));
-    const bool sent = BRTReportAlert::postFromWindow(
-        m_feedbackWindow.get(), QUrl(InfoDictionary::stringForKey(InfoDictionary::FeedbackProviderCGIURL)), form, UserAgent,
+    const QString version = InfoDictionary::stringForKey(InfoDictionary::BundleShortVersionString);
+    const BRTReportAlert::Outcome outcome = BRTReportAlert::postFromWindow(
+        m_feedbackWindow.get(),
+        {QUrl(InfoDictionary::stringForKey(InfoDictionary::FeedbackProviderCGIURL)),
+         BRTMultipartForm::feedbackForm(subject, address, message, m_sendMeACopyButton->isChecked(), version), UserAgent,
+         text("FEEDBACK_REPORT_TEXT").arg(subject, address, version, message),
+         text("FEEDBACK_FILE_NAME").arg(InfoDictionary::stringForKey(InfoDictionary::BundleName))},
         {text("FEEDBACK_ERROR_TITLE"), text("FEEDBACK_ERROR_MESSAGE"), text("FEEDBACK_OK")});
-    if (!sent)
+    if (outcome == BRTReportAlert::Outcome::NotSent)
         return; // the window stays with everything as typed
     closeFeedbackWindow();
-    BRTReportAlert::run(nullptr, {text("FEEDBACK_SUCCESS_TITLE"), text("FEEDBACK_SUCCESS_MESSAGE"), text("FEEDBACK_OK")}, false);
+    if (outcome == BRTReportAlert::Outcome::Sent)
+        BRTReportAlert::run(nullptr, {text("FEEDBACK_SUCCESS_TITLE"), text("FEEDBACK_SUCCESS_MESSAGE"), text("FEEDBACK_OK")},
+                            false);
 }
 
 void BRTFeedbackProvider::closeFeedbackWindow()

@@ -3,8 +3,10 @@
 // the application's version to the "BRTFeedbackProviderCGIURL" endpoint.
 // Success (an HTTP 2xx answer) closes the window and thanks the user; any
 // other outcome says so and leaves the window open with everything as
-// typed. The address and the copy choice are remembered once sending was
-// tried. One provider lives while its window is shown.
+// typed. Without an endpoint the user is told so and may copy or save the
+// message instead (which closes the window). The address and the copy
+// choice are remembered once sending was tried. One provider lives while
+// its window is shown.
 #pragma once
 
 #include <QObject>

@@ -6,12 +6,14 @@
 #include "TextStorage.h"
 #include "URLTextView.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
-#include <QWidget>
 
 BRTLicenseWindowController *BRTLicenseWindowController::sharedLicenseWindow()
 {
@@ -21,13 +23,24 @@ BRTLicenseWindowController *BRTLicenseWindowController::sharedLicenseWindow()
 }
 
 BRTLicenseWindowController::BRTLicenseWindowController()
-    : m_window(new QWidget(nullptr, Qt::Window))
+    : m_window(new QDialog)
     , m_textView(new URLTextView)
 {
     m_window->setObjectName(QStringLiteral("BRTLicense"));
+    // A dialog, not modal: Escape closes it as the Close button does.
+    m_window->setModal(false);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    buttons->button(QDialogButtonBox::Close)
+        ->setText(StringsTable::localizedString(QStringLiteral("BRTLicenseWindowController"), QStringLiteral("BRTLWCClose")));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, m_window, &QDialog::reject);
     auto *layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_textView);
+    layout->setSpacing(0);
+    layout->addWidget(m_textView, 1);
+    auto *buttonRow = new QVBoxLayout;
+    buttonRow->setContentsMargins(12, 8, 12, 12);
+    buttonRow->addWidget(buttons);
+    layout->addLayout(buttonRow);
     m_window->resize(560, 480);
     awakeFromNib();
 }

@@ -1,13 +1,13 @@
 // The licence agreement window: one for the process, made on first use and
 // never destroyed. It shows the compiled-in licence text with every web,
 // FTP and mail address made a blue link that opens on click, under the
-// title "<application> Licence Agreement". A missing text leaves the window
-// empty.
+// title "<application> Licence Agreement", and a Close button; Escape
+// closes it too. A missing text leaves the window empty.
 #pragma once
 
 #include <QObject>
 
-class QWidget;
+class QDialog;
 class URLTextView;
 
 class BRTLicenseWindowController : public QObject
@@ -22,7 +22,7 @@ public:
     // Centres the window on its screen and brings it up.
     void showLicenseWindow();
 
-    QWidget *window() const { return m_window; }
+    QDialog *window() const { return m_window; }
     URLTextView *textView() const { return m_textView; }
 
     // Reads the text into the view with its links marked, and sets the
@@ -32,6 +32,6 @@ public:
 private:
     BRTLicenseWindowController();
 
-    QWidget *m_window = nullptr;
+    QDialog *m_window = nullptr;
     URLTextView *m_textView = nullptr;
 };

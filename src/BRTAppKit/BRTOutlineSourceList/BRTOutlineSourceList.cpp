@@ -181,6 +181,9 @@ BRTOutlineSourceList::BRTOutlineSourceList(QWidget *parent) : BRTOutlineViewExte
     setIndentation(14);
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(false);
+    // The tree view never expands by itself on a click or key: those come to
+    // the list's own entry points.
+    setItemsExpandable(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -396,19 +399,42 @@ bool BRTOutlineSourceList::isItemExpanded(BRTSourceListItem item) const
 
 void BRTOutlineSourceList::expandItem(BRTSourceListItem item)
 {
-    expand(m_model->indexOfItem(item));
+    setItemExpanded(m_model->indexOfItem(item), true);
 }
 
 void BRTOutlineSourceList::collapseItem(BRTSourceListItem item)
 {
-    collapse(m_model->indexOfItem(item));
+    setItemExpanded(m_model->indexOfItem(item), false);
 }
 
-// The tree view has changed already; a change the rules refuse is undone
-// before anyone hears of it.
+void BRTOutlineSourceList::setItemExpanded(const QModelIndex &index, bool expanded)
+{
+    if (!index.isValid() || index.model() != m_model || isExpanded(index) == expanded || !m_model->hasChildren(index))
+        return;
+    BRTSourceListItem item = m_model->itemOf(index);
+    if (!(expanded ? outlineViewShouldExpandItem(item) : outlineViewShouldCollapseItem(item)))
+        return;
+    const QPersistentModelIndex kept(index);
+    const QVariantMap userInfo{{QStringLiteral("NSObject"), QVariant::fromValue(item)}};
+    post(expanded ? BRTOutlineSourceListItemWillExpand : BRTOutlineSourceListItemWillCollapse, userInfo);
+    if (!kept.isValid())
+        return;
+    if (expanded)
+        m_model->rereadChildrenIfChanged(kept);
+    m_changingExpansion = true;
+    setExpanded(kept, expanded);
+    m_changingExpansion = false;
+    rowsChanged();
+    post(expanded ? BRTOutlineSourceListItemDidExpand : BRTOutlineSourceListItemDidCollapse, userInfo);
+}
+
+// Only a change made past the list's entry points (a call of the tree view's
+// own expand or collapse) arrives here: the rules are applied late, a
+// refused change is undone before anyone hears of it, and both
+// notifications follow the change.
 void BRTOutlineSourceList::itemExpansionChanged(const QModelIndex &index, bool expanded)
 {
-    if (m_guardingExpansion)
+    if (m_guardingExpansion || m_changingExpansion)
         return;
     BRTSourceListItem item = m_model->itemOf(index);
     const bool allowed = expanded ? outlineViewShouldExpandItem(item) : outlineViewShouldCollapseItem(item);
@@ -797,11 +823,16 @@ void BRTOutlineSourceList::mousePressEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     const int row = rowForIndex(index);
-    // A row that may not be selected leaves the selection alone; only its
-    // disclosure triangle answers.
+    // A press on a disclosure triangle only expands or collapses; a row that
+    // may not be selected leaves the selection alone.
+    const int triangleRow = event->button() == Qt::LeftButton ? rowOfTriangleAt(at) : -1;
+    if (triangleRow >= 0) {
+        const QModelIndex pressed = indexForRow(triangleRow);
+        setItemExpanded(pressed, !isExpanded(pressed));
+        event->accept();
+        return;
+    }
     if (row >= 0 && !(m_model->flags(index) & Qt::ItemIsSelectable)) {
-        if (event->button() == Qt::LeftButton && frameOfOutlineCellAtRow(row).contains(at))
-            setExpanded(index, !isExpanded(index));
         event->accept();
         return;
     }
@@ -810,6 +841,22 @@ void BRTOutlineSourceList::mousePressEvent(QMouseEvent *event)
     ++m_userEventDepth;
     BRTOutlineViewExtension::mousePressEvent(event);
     --m_userEventDepth;
+}
+
+// Each press of a double click on a triangle turns it again.
+void BRTOutlineSourceList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rowOfTriangleAt(event->position().toPoint()) >= 0) {
+        mousePressEvent(event);
+        return;
+    }
+    BRTOutlineViewExtension::mouseDoubleClickEvent(event);
+}
+
+int BRTOutlineSourceList::rowOfTriangleAt(const QPoint &point) const
+{
+    const int row = rowForIndex(indexAt(point));
+    return row >= 0 && frameOfOutlineCellAtRow(row).contains(point) ? row : -1;
 }
 
 void BRTOutlineSourceList::mouseMoveEvent(QMouseEvent *event)

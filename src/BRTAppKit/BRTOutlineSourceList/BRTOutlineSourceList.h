@@ -75,8 +75,14 @@ public:
     QModelIndex indexForRow(int row) const;
     int rowForIndex(const QModelIndex &index) const;
     bool isItemExpanded(BRTSourceListItem item) const;
+    // The list's entry points for expanding and collapsing, which clicks on
+    // a disclosure triangle and the keyboard use too: the rules are asked,
+    // "will" is posted while the item has not changed yet (a client may fill
+    // its children then), the children are read, and "did" follows.
     void expandItem(BRTSourceListItem item);
     void collapseItem(BRTSourceListItem item);
+    void expandItemByUser(const QModelIndex &index) override { setItemExpanded(index, true); }
+    void collapseItemByUser(const QModelIndex &index) override { setItemExpanded(index, false); }
 
     IndexSet selectedRowIndexes() const;
     // Drops group rows from the request; an empty request is ignored while
@@ -115,13 +121,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     friend class BRTOutlineSourceListSelectionModel;
     void post(const QString &name, const QVariantMap &userInfo = {});
+    void setItemExpanded(const QModelIndex &index, bool expanded);
     void itemExpansionChanged(const QModelIndex &index, bool expanded);
+    // The row whose disclosure triangle holds the viewport point, or -1.
+    int rowOfTriangleAt(const QPoint &point) const;
     void selectionChangedByView();
     IndexSet repairedSelection(const IndexSet &kept) const;
     void selectRowsDirectly(const IndexSet &rows);
@@ -150,6 +160,7 @@ private:
     int m_userEventDepth = 0;      // inside a mouse or key event: selections are proposals
     bool m_selectionFilterOff = false;
     bool m_guardingExpansion = false;
+    bool m_changingExpansion = false; // inside setItemExpanded
     bool m_mouseTracking = false;
     bool m_selectionChangedWhileTracking = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <climits>
 
 BRTOutlineSourceListModel::BRTOutlineSourceListModel(BRTOutlineSourceList *list) : QAbstractItemModel(list), m_list(list)
@@ -50,6 +51,31 @@ void BRTOutlineSourceListModel::readChildren(Node *node) const
         child->expandable = source->sourceListIsItemExpandable(m_list, item);
         node->children.push_back(std::move(child));
     }
+}
+
+void BRTOutlineSourceListModel::rereadChildrenIfChanged(const QModelIndex &index)
+{
+    Node *node = index.isValid() && index.model() == this ? nodeOf(index) : nullptr;
+    BRTOutlineSourceListDataSource *source = dataSource();
+    if (!node || !node->childrenRead || !source)
+        return;
+    // The same list: as many children, each the same item, and (as a null
+    // child ends a list) no further child after them.
+    const qint64 count = std::max<qint64>(0, source->sourceListNumberOfChildrenOfItem(m_list, node->item));
+    const size_t cached = node->children.size();
+    bool same = size_t(count) >= cached;
+    for (size_t i = 0; same && i < cached; ++i)
+        same = source->sourceListChildOfItem(m_list, qint64(i), node->item) == node->children[i]->item;
+    if (same && size_t(count) > cached)
+        same = !source->sourceListChildOfItem(m_list, qint64(cached), node->item);
+    if (same)
+        return;
+    if (!node->children.empty()) {
+        beginRemoveRows(index, 0, int(node->children.size()) - 1);
+        node->children.clear();
+        endRemoveRows();
+    }
+    node->childrenRead = false;
 }
 
 BRTOutlineSourceListModel::Node *BRTOutlineSourceListModel::nodeOrRoot(const QModelIndex &index) const

@@ -42,6 +42,10 @@ public:
     bool isTopLevelItem(BRTSourceListItem item) const { return item && m_topLevelItems.contains(item); }
     // Reads a node's children now (the tree view asks only when shown).
     void readChildren(Node *node) const;
+    // Before an expansion: children read earlier are dropped when the client
+    // now answers other ones, so they are read again (a client may fill an
+    // item's children only when it is about to expand).
+    void rereadChildrenIfChanged(const QModelIndex &index);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 bool isHorizontal(BRTScrollViewSlotPosition position)
@@ -39,12 +41,29 @@ struct ViewportMarginsAccess : QAbstractScrollArea
     }
 };
 
+// A ruler's thickness is its fixed size across the content when it has one,
+// else its size then, else what it would like.
+int thickness(const QWidget *ruler, Qt::Orientation orientation)
+{
+    if (!ruler)
+        return 0;
+    const bool horizontal = orientation == Qt::Horizontal;
+    const int minimum = horizontal ? ruler->minimumHeight() : ruler->minimumWidth();
+    const int maximum = horizontal ? ruler->maximumHeight() : ruler->maximumWidth();
+    if (minimum == maximum)
+        return minimum;
+    const QSize size = ruler->testAttribute(Qt::WA_Resized) ? ruler->size() : ruler->sizeHint();
+    return std::max(0, horizontal ? size.height() : size.width());
+}
+
 } // namespace
 
 BRTScrollView::BRTScrollView(QAbstractScrollArea *scrollArea)
     : QObject(scrollArea)
 {
     scrollArea->installEventFilter(this);
+    m_viewport = scrollArea->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 BRTScrollView::~BRTScrollView()
@@ -154,14 +173,65 @@ void BRTScrollView::placeHeader()
     const int height = m_headerView ? m_headerView->height() : 0;
     if (m_headerView)
         m_headerView->setGeometry(0, 0, area->width(), height);
-    // The viewport margins move the content (and keep its scroll position).
     if (height != m_headerHeight) {
         m_headerHeight = height;
-        QMargins margins = ViewportMarginsAccess::get(*area);
-        margins.setTop(height);
-        ViewportMarginsAccess::set(*area, margins);
         tileSlot(BRTScrollViewSlotVerTop);
     }
+    reserveRoom();
+}
+
+// The viewport margins move the content (and keep its scroll position); the
+// header's room is part of the top margin, so the rulers come below it.
+void BRTScrollView::reserveRoom()
+{
+    QAbstractScrollArea *area = scrollArea();
+    const int rulerHeight = thickness(m_horizontalRuler, Qt::Horizontal);
+    const int rulerWidth = thickness(m_verticalRuler, Qt::Vertical);
+    QMargins margins = ViewportMarginsAccess::get(*area);
+    const QMargins wanted(margins.left() - m_verticalRulerWidth + rulerWidth,
+                          m_headerHeight + rulerHeight, margins.right(), margins.bottom());
+    m_horizontalRulerHeight = rulerHeight;
+    m_verticalRulerWidth = rulerWidth;
+    if (wanted != margins)
+        ViewportMarginsAccess::set(*area, wanted);
+    placeRulers();
+}
+
+void BRTScrollView::placeRulers()
+{
+    const QRect content = scrollArea()->viewport()->geometry();
+    if (m_horizontalRuler) {
+        m_horizontalRuler->setGeometry(content.left() - m_verticalRulerWidth, content.top() - m_horizontalRulerHeight,
+                                       content.width() + m_verticalRulerWidth, m_horizontalRulerHeight);
+    }
+    if (m_verticalRuler)
+        m_verticalRuler->setGeometry(content.left() - m_verticalRulerWidth, content.top(), m_verticalRulerWidth,
+                                     content.height());
+}
+
+void BRTScrollView::setHorizontalRulerView(QWidget *ruler)
+{
+    setRuler(m_horizontalRuler, ruler);
+}
+
+void BRTScrollView::setVerticalRulerView(QWidget *ruler)
+{
+    setRuler(m_verticalRuler, ruler);
+}
+
+void BRTScrollView::setRuler(QPointer<QWidget> &slot, QWidget *ruler)
+{
+    if (slot == ruler)
+        return;
+    delete slot;
+    slot = ruler;
+    if (ruler) {
+        ruler->setParent(scrollArea());
+        ruler->installEventFilter(this);
+        ruler->show();
+    }
+    reserveRoom();
+    scrollArea()->update();
 }
 
 void BRTScrollView::setBottomRightCornerView(QWidget *view)
@@ -178,7 +248,12 @@ void BRTScrollView::setBottomRightCornerView(QWidget *view)
 
 bool BRTScrollView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize && m_headerView)
+    const QEvent::Type type = event->type();
+    if (watched == parent() && type == QEvent::Resize && m_headerView)
         placeHeader();
+    else if (watched == m_viewport && (type == QEvent::Resize || type == QEvent::Move))
+        placeRulers();
+    else if ((watched == m_horizontalRuler || watched == m_verticalRuler) && type == QEvent::Resize)
+        reserveRoom(); // a ruler that changes its own thickness
     return QObject::eventFilter(watched, event);
 }

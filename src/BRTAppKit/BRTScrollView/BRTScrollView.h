@@ -49,10 +49,18 @@ public:
     QList<QWidget *> verTopSlots() const { return m_slots[BRTScrollViewSlotVerTop]; }
     QList<QWidget *> verBottomSlots() const { return m_slots[BRTScrollViewSlotVerBottom]; }
 
-    // Across the top of the area, above the content, which moves down by its
-    // height; the previous header is deleted.
+    // Across the top of the area, above the content and the rulers, which
+    // move down by its height; the previous header is deleted.
     QWidget *headerView() const { return m_headerView; }
     void setHeaderView(QWidget *view);
+    // Rulers beside the content: the horizontal one across its top (as high
+    // as the ruler's own height), the vertical one down its left side (as
+    // wide as the ruler's own width); the content gives up that room. The
+    // area takes the ruler over; the previous ruler is deleted; null for none.
+    QWidget *horizontalRulerView() const { return m_horizontalRuler; }
+    void setHorizontalRulerView(QWidget *ruler);
+    QWidget *verticalRulerView() const { return m_verticalRuler; }
+    void setVerticalRulerView(QWidget *ruler);
     // The previous corner view is deleted.
     QWidget *bottomRightCornerView() const { return m_bottomRightCornerView; }
     void setBottomRightCornerView(QWidget *view);
@@ -67,11 +75,21 @@ private:
     static void checkPosition(BRTScrollViewSlotPosition position);
     void tileSlot(BRTScrollViewSlotPosition position);
     void placeHeader();
+    void setRuler(QPointer<QWidget> &slot, QWidget *ruler);
+    // Sets the room above and left of the content (header and rulers).
+    void reserveRoom();
+    // Puts the rulers against the content's current place.
+    void placeRulers();
 
     QList<QWidget *> m_slots[4];
     QPointer<QWidget> m_bottomRightCornerView;
     QPointer<QWidget> m_headerView;
+    QPointer<QWidget> m_viewport;
+    QPointer<QWidget> m_horizontalRuler;
+    QPointer<QWidget> m_verticalRuler;
     int m_headerHeight = 0;
+    int m_horizontalRulerHeight = 0;
+    int m_verticalRulerWidth = 0;
     // Keeps the header's room free above the vertical scroll bar.
     QPointer<QWidget> m_headerSpacer;
 };

@@ -10,7 +10,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QMimeData>
 #include <QStyle>
+#include <QVariantAnimation>
 
 using namespace BRTTableGridGeometry;
 
@@ -26,6 +28,8 @@ BRTTableGrid::BRTTableGrid(QWidget *parent) : QWidget(parent)
     setSelectedColumnIndexes(makeTableGridIndexes(IndexSet()));
     setSelectedRowIndexes(makeTableGridIndexes(IndexSet()));
     setStickyColumnRow(BRTTableGridLeftEdge, BRTTableGridTopEdge);
+    // A grid made in code takes its own moves without further set-up.
+    registerForDraggedTypes({});
 }
 
 BRTTableGrid::~BRTTableGrid()
@@ -57,6 +61,17 @@ void BRTTableGrid::registerForDraggedTypes(const QStringList &types)
     setAcceptDrops(true);
 }
 
+bool BRTTableGrid::carriesRegisteredType(const QMimeData *data) const
+{
+    if (!data)
+        return false;
+    for (const QString &format : data->formats()) {
+        if (m_draggedTypes.contains(format))
+            return true;
+    }
+    return false;
+}
+
 void BRTTableGrid::setDelegate(BRTTableGridDelegate *delegate)
 {
     if (delegate == m_delegate)
@@ -85,19 +100,29 @@ void BRTTableGrid::setDelegate(BRTTableGridDelegate *delegate)
 
 // Reloading and widths
 
-void BRTTableGrid::reloadData()
+void BRTTableGrid::setNumberOfColumns(qint64 columns)
 {
-    m_numberOfColumns = m_dataSource && m_dataSource->respondsToNumberOfColumnsInTableGrid()
-                            ? std::max<qint64>(0, m_dataSource->numberOfColumnsInTableGrid(this))
-                            : 0;
-    m_numberOfRows = m_dataSource && m_dataSource->respondsToNumberOfRowsInTableGrid()
-                         ? std::max<qint64>(0, m_dataSource->numberOfRowsInTableGrid(this))
-                         : 0;
+    m_numberOfColumns = std::max<qint64>(0, columns);
     std::vector<float> widths(static_cast<std::size_t>(m_numberOfColumns));
     for (qint64 column = 0; column < m_numberOfColumns; ++column)
         widths[std::size_t(column)] = widthForColumn(column);
     m_layout.setColumnWidths(widths);
+}
+
+void BRTTableGrid::setNumberOfRows(qint64 rows)
+{
+    m_numberOfRows = std::max<qint64>(0, rows);
     m_layout.setNumberOfRows(m_numberOfRows);
+}
+
+void BRTTableGrid::reloadData()
+{
+    setNumberOfColumns(m_dataSource && m_dataSource->respondsToNumberOfColumnsInTableGrid()
+                           ? m_dataSource->numberOfColumnsInTableGrid(this)
+                           : 0);
+    setNumberOfRows(m_dataSource && m_dataSource->respondsToNumberOfRowsInTableGrid()
+                        ? m_dataSource->numberOfRowsInTableGrid(this)
+                        : 0);
     m_contentView->setFrameSize(QSizeF(m_layout.cellsWidth(), m_layout.cellsHeight()));
     m_columnHeaderView->update();
     m_rowHeaderView->update();
@@ -206,19 +231,46 @@ qint64 BRTTableGrid::rowAtPoint(QPointF point) const
     return row;
 }
 
-void BRTTableGrid::scrollToAreaAnimate(const QRectF &area, bool)
+void BRTTableGrid::scrollToAreaAnimate(const QRectF &area, bool animate)
 {
     const QRectF visible = m_contentView->visibleRect();
     QScrollBar *horizontal = m_contentView->horizontalScrollBar();
     QScrollBar *vertical = m_contentView->verticalScrollBar();
+    QPoint target(horizontal->value(), vertical->value());
     if (area.left() < visible.left())
-        horizontal->setValue(int(std::floor(area.left())));
+        target.setX(int(std::floor(area.left())));
     else if (area.right() > visible.right())
-        horizontal->setValue(int(std::ceil(area.right() - visible.width())));
+        target.setX(int(std::ceil(area.right() - visible.width())));
     if (area.top() < visible.top())
-        vertical->setValue(int(std::floor(area.top())));
+        target.setY(int(std::floor(area.top())));
     else if (area.bottom() > visible.bottom())
-        vertical->setValue(int(std::ceil(area.bottom() - visible.height())));
+        target.setY(int(std::ceil(area.bottom() - visible.height())));
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
+    const QPoint start(horizontal->value(), vertical->value());
+    if (!animate || target == start) {
+        horizontal->setValue(target.x());
+        vertical->setValue(target.y());
+        return;
+    }
+    if (!m_scrollAnimation) {
+        m_scrollAnimation = new QVariantAnimation(this);
+        m_scrollAnimation->setDuration(ScrollAnimationMilliseconds);
+        m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [horizontal, vertical](const QVariant &value) {
+            const QPoint point = value.toPoint();
+            horizontal->setValue(point.x());
+            vertical->setValue(point.y());
+        });
+    }
+    m_scrollAnimation->setStartValue(start);
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+bool BRTTableGrid::isAnimatingScroll() const
+{
+    return m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running;
 }
 
 void BRTTableGrid::scrollToCell(qint64 column, qint64 row)

@@ -29,19 +29,25 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
+class QVariantAnimation;
 
 class BRTTableGrid : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(bool allowsMultipleSelection READ allowsMultipleSelection WRITE setAllowsMultipleSelection)
+    Q_PROPERTY(bool allowsEditing READ allowsEditing WRITE setAllowsEditing)
 
 public:
     explicit BRTTableGrid(QWidget *parent = nullptr);
     ~BRTTableGrid() override;
 
     // Registers the drag types the grid accepts: `types` followed by the
-    // grid's own column and row types.
+    // grid's own column and row types. A new grid has its own types
+    // registered already; a drag carrying none of the registered types is
+    // refused before any of the drag methods below hears of it.
     void awakeFromNib() { registerForDraggedTypes({}); }
     void registerForDraggedTypes(const QStringList &types);
+    bool carriesRegisteredType(const QMimeData *data) const;
     const QStringList &registeredDraggedTypes() const { return m_draggedTypes; }
 
     BRTTableGridDataSource *dataSource() const { return m_dataSource; }
@@ -57,6 +63,11 @@ public:
 
     qint64 numberOfColumns() const { return m_numberOfColumns; }
     qint64 numberOfRows() const { return m_numberOfRows; }
+    // Set the counts without asking the data source and without a redisplay
+    // (reloadData sets them normally); the layout follows, the cell area's
+    // size waits for the next reload.
+    void setNumberOfColumns(qint64 columns);
+    void setNumberOfRows(qint64 rows);
     void reloadData();
 
     // Geometry in grid coordinates.
@@ -75,8 +86,11 @@ public:
     const BRTTableGridLayout &layout() const { return m_layout; }
 
     void resizeColumnWithIndexWithDistance(qint64 column, float distance);
-    // Makes `area` (content coordinates) visible in the cell area.
+    // Makes `area` (content coordinates) visible in the cell area, at once
+    // or in a short animation that a later scroll of either kind replaces.
     void scrollToAreaAnimate(const QRectF &area, bool animate);
+    static constexpr int ScrollAnimationMilliseconds = 250;
+    bool isAnimatingScroll() const;
     QPointF scrollOffset() const;
     QPointF gridPointFromContent(QPointF point) const;
     QPointF contentPointFromGrid(QPointF point) const;
@@ -201,4 +215,5 @@ private:
     BRTTableGridLayout m_layout;
     QStringList m_draggedTypes;
     const QMimeData *m_outgoingDrag = nullptr; // the payload of this grid's own drag while it runs
+    QVariantAnimation *m_scrollAnimation = nullptr;
 };

@@ -256,6 +256,8 @@ bool BRTTableGrid::performDragOperation(const QDropEvent *event, QPointF point)
 
 void BRTTableGrid::dragEnterEvent(QDragEnterEvent *event)
 {
+    if (!carriesRegisteredType(event->mimeData()))
+        return event->ignore();
     m_contentView->startAutoscroll();
     m_contentView->setAutoscrollPoint(m_contentView->viewport()->mapFrom(this, event->position()));
     const Qt::DropAction action = draggingEntered(event, event->position());
@@ -267,6 +269,8 @@ void BRTTableGrid::dragEnterEvent(QDragEnterEvent *event)
 
 void BRTTableGrid::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (!carriesRegisteredType(event->mimeData()))
+        return event->ignore();
     m_contentView->setAutoscrollPoint(m_contentView->viewport()->mapFrom(this, event->position()));
     const Qt::DropAction action = draggingUpdated(event, event->position());
     if (action == Qt::IgnoreAction)
@@ -284,6 +288,10 @@ void BRTTableGrid::dragLeaveEvent(QDragLeaveEvent *)
 void BRTTableGrid::dropEvent(QDropEvent *event)
 {
     m_contentView->stopAutoscroll();
+    if (!carriesRegisteredType(event->mimeData())) {
+        draggingExited();
+        return event->ignore();
+    }
     if (performDragOperation(event, event->position()))
         event->acceptProposedAction();
     else

@@ -151,6 +151,8 @@ void BRTTableGridHeaderView::press(QMouseEvent *event, int clickCount)
 }
 
 // The item alone and everything across it; a row header sets its rows first.
+// The anchor edges stay, so a following shift-click extends from the anchor
+// the selection had before.
 void BRTTableGridHeaderView::selectWholeItem(qint64 item)
 {
     if (isColumnStrip()) {
@@ -160,7 +162,6 @@ void BRTTableGridHeaderView::selectWholeItem(qint64 item)
         m_grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet(item)));
         m_grid->setSelectedColumnIndexes(makeTableGridRange(0, m_grid->numberOfColumns() - 1));
     }
-    m_grid->setStickyColumnRow(BRTTableGridLeftEdge, BRTTableGridTopEdge);
 }
 
 void BRTTableGridHeaderView::mouseMoveEvent(QMouseEvent *event)

@@ -55,9 +55,13 @@ void BRTTokenLineEdit::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        if (!isReadOnly()) {
+        if (isReadOnly())
+            return;
+        if (event->modifiers() & Qt::AltModifier) {
             m_edited = false;
             emit lineBreakEntered();
+        } else {
+            endEditing();
         }
         return;
     }

@@ -1,9 +1,10 @@
 // A one-line token field: its tokens are its text split at ";", each
-// trimmed, empty ones dropped. A line break typed (Return) or pasted is
-// announced by lineBreakEntered() before the field would drop it; a pasted
-// text keeps what stands before its first line break. editingEnded() says
-// the user left the field after changing it; a line break ends the edit
-// itself (its receiver writes the row back), so no editingEnded() follows.
+// trimmed, empty ones dropped. Return ends the edit: after a change
+// editingEnded() follows, as when the user leaves the field. A line break
+// typed (Alt+Return) or pasted is announced by lineBreakEntered() instead,
+// before the field would drop it; a pasted text keeps what stands before its
+// first line break. A line break ends the edit itself (its receiver writes
+// the row back), so no editingEnded() follows it.
 #pragma once
 
 #include <QLineEdit>

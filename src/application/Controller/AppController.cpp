@@ -1,6 +1,7 @@
 #include "AppController.h"
 
 #include "AboutBox.h"
+#include "AlertWidth.h"
 #include "ApplicationCommands.h"
 #include "ApplicationDefaults.h"
 #include "BRTCrashReporter.h"
@@ -23,6 +24,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
 #include <QMenu>
@@ -133,11 +136,29 @@ QString AppController::webLink()
     return localizedString(QStringLiteral("LSLink"), QStringLiteral("Localizable")).trimmed();
 }
 
+std::function<bool(const QUrl &)> &AppController::urlOpener()
+{
+    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
 void AppController::visitURL()
 {
     const QUrl url(webLink());
-    if (url.isValid() && !url.isEmpty())
-        QDesktopServices::openUrl(url);
+    if (!url.isValid() || url.isEmpty() || urlOpener()(url))
+        return;
+    const QString title = localizedString(QStringLiteral("LSANoBrowserTitle"));
+    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, QApplication::activeWindow());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(localizedString(QStringLiteral("LSANoBrowserMsg")).arg(url.toString()));
+    alert->setDefaultButton(alert->addButton(localizedString(QStringLiteral("LSANoBrowserOK")), QMessageBox::AcceptRole));
+    AlertWidth::fitToTitle(*alert);
+    // The address can be selected and copied into a browser by hand.
+    for (QLabel *label : alert->findChildren<QLabel *>())
+        if (label->text().contains(url.toString()))
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    alert->open();
 }
 
 void AppController::openFilesFromAnotherStart(const QStringList &files)

@@ -12,11 +12,14 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class AboutBox;
 class BRTPreferenceWindowController;
 class CSVDocument;
 class DocumentController;
 class QMenu;
+class QUrl;
 
 // The autosave name of the shared preferences window.
 inline const QString TabwrightPreferenceWindowAutosaveName = QStringLiteral("TabwrightPreferenceWindowController");
@@ -70,8 +73,13 @@ public:
     // Help > Send Feedback…
     void showSendFeedbackDialog();
     // Help > Tabwright Website: the address of "LSLink"; nothing when empty.
+    // When no browser can be started an alert says so and shows the address,
+    // selectable; it is answered (and deleted) later.
     void visitURL();
     static QString webLink();
+    // What opens an address in the desktop's browser; true when one started.
+    // Tests replace it.
+    static std::function<bool(const QUrl &)> &urlOpener();
 
     // File > Quit: asks about unsaved changes, records the open documents
     // for the next start and quits; a Cancel keeps everything open.

@@ -5,6 +5,7 @@
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
 #include "FileAccess.h"
+#include "LastClosedWindowFrame.h"
 #include "NotificationCenter.h"
 #include "OpenAssistant.h"
 #include "RecentDocuments.h"
@@ -145,9 +146,11 @@ void DocumentController::showDocument(CSVDocument *document, const QByteArray &w
         if (QWidget *window = m_windowMaker(document)) {
             document->addWindow(window);
             window->installEventFilter(this);
-            if (windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+            if ((windowGeometry.isEmpty() || !window->restoreGeometry(windowGeometry))
+                && !LastClosedWindowFrame::applyTo(window))
                 WindowPlacement::placeNewWindow(window, lastPlacedWindow());
             m_lastPlacedWindow = window;
+            m_windowOfDocument.insert(document, window);
         }
     }
     for (QWidget *window : document->windows()) {
@@ -180,11 +183,13 @@ bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 
 void DocumentController::documentClosed(CSVDocument *document)
 {
+    const QPointer<QWidget> window = m_windowOfDocument.take(document);
     if (!m_terminating) {
+        LastClosedWindowFrame::remember(window);
         if (documents().isEmpty()) {
             // The last window closing ends the application: keep it for the
-            // next start as a quit would.
-            writeSession({document});
+            // next start as a quit would, with its frame.
+            writeSession({document}, window);
         } else {
             invalidateRestorableState();
         }
@@ -276,9 +281,17 @@ CSVDocument *DocumentController::newDocumentFromSelection(CSVDocument *document)
 {
     if (!validateAction(QStringLiteral("newDocumentFromSelection"), document))
         return nullptr;
+    // The columns shown, in their order, as a save writes them: removed
+    // columns stay behind.
+    const QList<qint64> shown = CSVDocument::storageIndexesOfColumns(document->tableColumns());
     CSVRowArray copies;
-    for (const CSVRowPointer &row : document->selectedRows())
-        copies.append(row->mutableCopy());
+    for (const CSVRowPointer &row : document->selectedRows()) {
+        QStringList fields;
+        fields.reserve(shown.size());
+        for (const qint64 index : shown)
+            fields.append(row->field(index));
+        copies.append(CSVRow::rowWithFields(fields));
+    }
     Error error;
     std::unique_ptr<CSVDocument> made =
         CSVDocument::initWithRowsWithPresetError(copies, *document->importPreset(), &error);
@@ -386,6 +399,9 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
     if (pending.isEmpty()) {
         // Recorded after the questions: a Save may have named an untitled one.
         saveRestorableState();
+        // The window in front is the one the next start's new window takes
+        // the place of.
+        LastClosedWindowFrame::remember(currentWindow());
         m_terminating = true;
         for (CSVDocument *document : documents())
             document->close();
@@ -413,7 +429,7 @@ void DocumentController::saveRestorableState()
     writeSession(documents());
 }
 
-void DocumentController::writeSession(const QList<CSVDocument *> &documents)
+void DocumentController::writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow)
 {
     m_restorableStateTimer->stop();
     QList<RestorableSession::Entry> entries;
@@ -422,7 +438,7 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents)
             continue;
         QCborMap state;
         DocumentRestorableState::encodeRestorableStateWithCoder(*document, state);
-        const QWidget *window = document->windows().value(0);
+        const QWidget *window = document->windows().isEmpty() ? closedWindow : document->windows().first();
         entries.append({absolutePath(document->filePath()), state, window ? window->saveGeometry() : QByteArray()});
     }
     RestorableSession().save(entries);

@@ -10,6 +10,7 @@
 #include "CSVDocument.h"
 #include "Error.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -53,7 +54,8 @@ public:
     CSVDocument *documentForWindow(const QWidget *window) const;
     // Makes the document's window (once) and shows it in front. A new
     // window takes `windowGeometry` (QWidget::saveGeometry()) when given and
-    // valid, else it is cascaded from the last new window inside the screen.
+    // valid, else the frame of the window closed last (once), else it is
+    // cascaded from the last new window inside the screen.
     void showDocument(CSVDocument *document, const QByteArray &windowGeometry = {});
 
     // ---- Opening
@@ -74,8 +76,9 @@ public:
     // File > Import…: the import assistant on a chosen file, whose rows are
     // then appended to `document`.
     void insertDocument(CSVDocument *document);
-    // A new document of copies of the selected rows of `document`, read
-    // with its import preset.
+    // A new document of copies of the selected rows of `document` (the
+    // fields of its shown columns, in their order), read with its import
+    // preset.
     CSVDocument *newDocumentFromSelection(CSVDocument *document);
     // Whether "newDocumentFromSelection" and "insertDocument" are enabled for
     // `document`; true for every other action.
@@ -113,7 +116,8 @@ public:
 
 private:
     void documentClosed(CSVDocument *document);
-    void writeSession(const QList<CSVDocument *> &documents);
+    // `closedWindow` stands for the window of a document that closed.
+    void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
     bool shouldAutosave(CSVDocument *document) const;
     QStringList runOpenPanel(const QString &titleKey);
     QWidget *currentWindow() const;
@@ -125,6 +129,9 @@ private:
     std::vector<std::unique_ptr<CSVDocument>> m_documents;
     QPointer<CSVDocument> m_lastMainDocument;
     QPointer<QWidget> m_lastPlacedWindow;
+    // Each document's window, still there while the document closes (the
+    // document lets go of it first) for its frame to be kept.
+    QHash<const CSVDocument *, QPointer<QWidget>> m_windowOfDocument;
     WindowMaker m_windowMaker;
     OpenPanel m_openPanel;
     QTimer *m_autosaveTimer = nullptr;

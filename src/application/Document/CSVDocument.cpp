@@ -453,7 +453,9 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     // A header row still counts here, for the longest and the shortest row.
     const auto [shortest, longest] = rowLengthRange(rows);
     m_numberOfColumns = longest;
-    if (rows.isEmpty() || shortest != longest)
+    // An empty file (or one of blank lines) is an empty table, not one whose
+    // rows differ in length.
+    if (shortest != longest)
         m_columnMismatch = true;
     m_firstRowArray.reset();
     if (!rows.isEmpty() && m_importPreset->firstRowIsHeader())

@@ -398,7 +398,8 @@ public:
     // Adds one storage column per table column given, from numberOfColumns()
     // up, and shows them from visible `position` on: the rows get their
     // empty fields (no undo), each column the identifier of its storage
-    // index (its insertion is undoable), and numberOfColumns() grows.
-    void insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position);
+    // index (its insertion is undoable, and selects it when `select`), and
+    // numberOfColumns() grows.
+    void insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position, bool select = true);
     // ---- end of row, column and column content commands ----
 };

@@ -13,7 +13,7 @@ void CSVDocument::appendEmptyFieldsToEveryRow(qint64 count)
         row->padToSize(size);
 }
 
-void CSVDocument::insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position)
+void CSVDocument::insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position, bool select)
 {
     // The new fields are no undoable change: undo takes a column off the
     // table, its storage index stays and a redo shows it again.
@@ -21,7 +21,7 @@ void CSVDocument::insertStorageColumnsAtIndex(const CSVTableColumnArray &columns
     for (qsizetype n = 0; n < columns.size(); ++n) {
         const qint64 storageIndex = m_numberOfColumns;
         columns.at(n)->setIdentifier(QString::number(storageIndex));
-        insertTableColumnAtIndex(columns.at(n), position + n);
+        insertTableColumn(columns.at(n), position + n, select);
         m_numberOfColumns = storageIndex + 1;
     }
 }

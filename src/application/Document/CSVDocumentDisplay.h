@@ -48,6 +48,8 @@ public:
     virtual IndexSet selectedRowIndexes() const = 0;
     virtual void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) = 0;
     virtual void scrollRowToVisible(qint64 row) = 0;
+    // Makes the row's first shown cell the one the keyboard types into.
+    virtual void makeFirstCellCurrent(qint64) {}
     virtual IndexSet selectedColumnIndexes() const = 0;
     virtual void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) = 0;
     virtual void scrollColumnToVisible(qint64 column) = 0;

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,6 +60,11 @@ OpenAssistantWindow::OpenAssistantWindow(const QString &path, Purpose purpose, Q
             loadCSVPreview();
     });
     connect(m_separatorPopUp, &QComboBox::currentIndexChanged, this, &OpenAssistantWindow::loadCSVPreview);
+    // From here on a change of the line ending is the user's own choice.
+    connect(m_lineEndingPopUp, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_showingDetectedLineEnd)
+            m_lineEndingChosen = true;
+    });
     for (QCheckBox *box : {m_firstRowIsHeaderButton, m_trimSpacesButton})
         connect(box, &QCheckBox::toggled, this, &OpenAssistantWindow::loadCSVPreview);
 
@@ -216,6 +222,11 @@ void OpenAssistantWindow::loadCSVPreview()
     CSVPreview preview = CSVPreviewReader::readPreview(m_source, options);
 
     m_detectedLineEnd = preview.detectedLineEnd;
+    // The pop-up shows the file's own line ending until the user picks one.
+    if (!m_lineEndingChosen && m_detectedLineEnd != NotFound) {
+        const QScopedValueRollback showing(m_showingDetectedLineEnd, true);
+        PresetPopUps::selectItemWithTag(m_lineEndingPopUp, m_detectedLineEnd);
+    }
     m_warning->setVisible(preview.encodingErrorOccured);
     m_previewModel->setPreview(std::move(preview));
     buildTableViewColumns();
@@ -244,7 +255,7 @@ CSVImportExportPreset OpenAssistantWindow::preset() const
     CSVImportExportPreset preset;
     preset.setStringEncoding(m_encodingPopUp->selectedEncoding());
     preset.setSeparatorType(PresetPopUps::selectedTag(m_separatorPopUp));
-    preset.setLineEndingType(m_detectedLineEnd);
+    preset.setLineEndingType(m_lineEndingChosen ? PresetPopUps::selectedTag(m_lineEndingPopUp) : m_detectedLineEnd);
     preset.setFirstRowIsHeader(m_firstRowIsHeaderButton->isChecked());
     preset.setTrimSpaces(m_trimSpacesButton->isChecked());
     preset.setForceQuotes(m_forceQuotesButton->isChecked());

@@ -27,17 +27,19 @@ public:
     enum class Purpose { Open, Import };
 
     // Proposes settings for the file at `path` (its encoding guess; separator,
-    // line ending and switches from the user defaults; a separator found in
-    // the file over the default one), reads the first preview and titles the
-    // window. A file that cannot be read gives an empty preview.
+    // line ending and switches from the user defaults; a separator and a line
+    // ending found in the file over the default ones), reads the first
+    // preview and titles the window. A file that cannot be read gives an
+    // empty preview.
     OpenAssistantWindow(const QString &path, Purpose purpose, QWidget *parent = nullptr);
     ~OpenAssistantWindow() override;
 
     // Ends the modal run with the tag of `sender` (OK carries 1, Cancel 0).
     void closeOpenAssistantWindow(QObject *sender);
 
-    // The chosen settings as a read preset. Its line end is the one found in
-    // the file (NotFound when the previewed text has none), not the pop-up's.
+    // The chosen settings as a read preset. Its line end is the pop-up's
+    // once the user changed it, else the one found in the file (NotFound
+    // when the previewed text has none: the read then finds it).
     CSVImportExportPreset preset() const;
 
     // Stores the six choices as the user's defaults; the line ending is the
@@ -67,6 +69,9 @@ private:
 
     CSVPreviewSource m_source;
     BRTCSVLineEndType m_detectedLineEnd = NotFound;
+    // The user picked a line ending in the pop-up.
+    bool m_lineEndingChosen = false;
+    bool m_showingDetectedLineEnd = false;
 
     BRTEncodingPopUpButton *m_encodingPopUp = nullptr;
     QComboBox *m_separatorPopUp = nullptr;

@@ -196,7 +196,6 @@ void CSVDocumentWindow::buildDuplicateRowsBar(QWidget *parent)
     m_duplicateRowsBar = new BRTContainerBox(parent);
     m_duplicateRowsBar->setBackgroundColor(QColor::fromRgbF(1, 1, 0, 1));
     m_duplicateRowsBar->setSecondBackgroundColor(QColor::fromRgbF(1, 1, 128.0 / 255.0, 1));
-    m_duplicateRowsBar->setBorderColor(QColor(150, 150, 90));
     m_duplicateRowsBar->setHasGradient(true);
     m_duplicateRowsBar->setHasLeftLine(false);
     m_duplicateRowsBar->setHasRightLine(false);
@@ -689,6 +688,15 @@ void CSVDocumentWindow::scrollRowToVisible(qint64 row)
     const int column = std::max(0, m_tableView->columnAt(0));
     if (m_model->columnCount() > 0)
         m_tableView->scrollTo(m_model->index(int(row), column));
+}
+
+void CSVDocumentWindow::makeFirstCellCurrent(qint64 row)
+{
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    // The first column as shown, wherever the user moved the columns.
+    const QModelIndex first = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(0));
+    m_tableView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
 }
 
 IndexSet CSVDocumentWindow::selectedColumnIndexes() const

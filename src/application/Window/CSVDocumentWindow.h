@@ -132,6 +132,7 @@ public:
     IndexSet selectedRowIndexes() const override;
     void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) override;
     void scrollRowToVisible(qint64 row) override;
+    void makeFirstCellCurrent(qint64 row) override;
     IndexSet selectedColumnIndexes() const override;
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) override;
     void scrollColumnToVisible(qint64 column) override;

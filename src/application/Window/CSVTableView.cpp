@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QPainter>
 #include <QToolTip>
@@ -110,15 +111,46 @@ void CSVTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
     if (hint != QAbstractItemDelegate::SubmitModelCache || !returnPressed) {
         QTableView::closeEditor(editor, hint);
         noteEditorClosed();
-        // Tab edits the next cell: its whole row stays the selection.
-        if ((hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
-            && currentIndex().isValid() && !m_selectsColumns)
-            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+            // Tab edits the next cell: its whole row stays the selection,
+            // and its text is selected, so that typing replaces it as it
+            // does in a cell reached with the arrow keys.
+            if (currentIndex().isValid() && !m_selectsColumns)
+                selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (QWidget *next = isEditingCell() ? indexWidget(m_editedIndex) : nullptr)
+                QMetaObject::invokeMethod(next, "selectAll", Qt::DirectConnection);
+        }
         return;
     }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     noteEditorClosed();
     moveCurrentRowBy(1);
+}
+
+void CSVTableView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    const QModelIndex edited = m_editedIndex;
+    QWidget *editor = isEditingCell() ? indexWidget(edited) : nullptr;
+    const bool inRange = edited.row() >= topLeft.row() && edited.row() <= bottomRight.row()
+                         && edited.column() >= topLeft.column() && edited.column() <= bottomRight.column();
+    // Handing an open editor the text it shows already would put its cursor
+    // at the end and drop its selection: after Tab, typing would append. So
+    // a refresh of its row (the edit just committed) passes it by.
+    if (!editor || !inRange
+        || editor->metaObject()->userProperty().read(editor) != edited.data(Qt::EditRole)) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const auto refresh = [&](int top, int left, int bottom, int right) {
+        if (top <= bottom && left <= right)
+            QTableView::dataChanged(model()->index(top, left), model()->index(bottom, right), roles);
+    };
+    const int row = edited.row();
+    const int column = edited.column();
+    refresh(topLeft.row(), topLeft.column(), row - 1, bottomRight.column());
+    refresh(row + 1, topLeft.column(), bottomRight.row(), bottomRight.column());
+    refresh(row, topLeft.column(), row, column - 1);
+    refresh(row, column + 1, row, bottomRight.column());
 }
 
 void CSVTableView::moveCurrentRowBy(int rows)

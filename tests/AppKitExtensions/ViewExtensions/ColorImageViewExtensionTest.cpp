@@ -202,4 +202,24 @@ TEST(ViewExtensionTest, OverlaysStackAgainstTheReceiverAndRunTheirHooks)
     delete above;
 }
 
+// A view's own scale is a scale of its unit square within its superview: a
+// superview scaled later scales it too, and resetting returns it to the
+// window's scale whatever its superviews do.
+TEST(ViewExtensionTest, AScaledSuperviewScalesItsViewsWithIt)
+{
+    QWidget root;
+    auto *child = new QWidget(&root);
+    auto *grandchild = new QWidget(child);
+    setScale(*child, QSizeF(3, 1));
+    EXPECT_EQ(scale(*grandchild), QSizeF(3, 1));
+    setScale(root, QSizeF(2, 2));
+    EXPECT_EQ(scale(*child), QSizeF(6, 2));
+    EXPECT_EQ(scale(*grandchild), QSizeF(6, 2));
+    resetScaling(*child);
+    EXPECT_EQ(scale(*child), QSizeF(1, 1));
+    EXPECT_EQ(scale(*grandchild), QSizeF(1, 1));
+    setScale(root, QSizeF(0.5, 4));
+    EXPECT_EQ(scale(*child), QSizeF(0.25, 2));
+}
+
 } // namespace

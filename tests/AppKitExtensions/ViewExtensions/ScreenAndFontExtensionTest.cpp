@@ -52,8 +52,8 @@ TEST(ScreenExtensionTest, ResolutionFromPhysicalSize)
 
 TEST(ScreenExtensionTest, DisplayIdIsThePlaceAmongTheScreensAndViewsAskTheirScreen)
 {
-    EXPECT_EQ(displayID(*QGuiApplication::primaryScreen()),
-              quint32(QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen())));
+    ASSERT_EQ(QGuiApplication::screens().size(), 1) << "the test platform has one screen";
+    EXPECT_EQ(displayID(*QGuiApplication::primaryScreen()), 0u);
     FakeDisplay display({{254.0, 127.0}, {1440, 720}});
     QWidget view;
     EXPECT_EQ(BRTNSViewExtension::effectiveScreenResolutionScaleFactor(view), QSizeF(2.0, 2.0));
@@ -61,16 +61,24 @@ TEST(ScreenExtensionTest, DisplayIdIsThePlaceAmongTheScreensAndViewsAskTheirScre
 
 TEST(FontExtensionTest, FullDisplayNameIsFamilyAndListedFace)
 {
-    const QString family = QFontDatabase::families().value(0);
-    ASSERT_FALSE(family.isEmpty());
-    QFont font(family);
-    font.setBold(true);
-    const QFontInfo info(font);
-    const bool listed = QFontDatabase::styles(info.family()).contains(info.styleName());
-    const QString expected = listed ? info.family() + " " + info.styleName() : info.family();
-    EXPECT_EQ(BRTNSFont_Extension::fullDisplayName(font), expected.trimmed());
-    EXPECT_FALSE(BRTNSFont_Extension::fullDisplayName(font).endsWith(' '));
-    EXPECT_FALSE(BRTNSFont_Extension::localizedNameOfMostCompatibleStringEncoding(font).isEmpty());
+    const struct {
+        const char *family, *face;
+        QStringList listed;
+        const char *name;
+    } cases[] = {
+        {"DejaVu Sans", "Bold", {"Book", "Bold"}, "DejaVu Sans Bold"},
+        {"DejaVu Sans", "Heavy", {"Book", "Bold"}, "DejaVu Sans"}, // a face not listed: the family alone
+        {"Lonely", "Regular", {}, "Lonely"},                       // a family without members
+        {"Lonely", "", {""}, "Lonely"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BRTNSFont_Extension::fullDisplayName(c.family, c.face, c.listed), c.name) << c.family << " " << c.face;
+
+    QFont bold(QStringLiteral("DejaVu Sans"));
+    bold.setBold(true);
+    EXPECT_EQ(BRTNSFont_Extension::fullDisplayName(bold), QStringLiteral("DejaVu Sans Bold"));
+    EXPECT_EQ(BRTNSFont_Extension::fullDisplayName(QFont(QStringLiteral("DejaVu Sans"))), QStringLiteral("DejaVu Sans Book"));
+    EXPECT_EQ(BRTNSFont_Extension::localizedNameOfMostCompatibleStringEncoding(bold), QStringLiteral("Unicode (UTF-16)"));
 }
 
 TEST(LevelIndicatorCellTest, RatingCellsAlwaysDrawHighlighted)

@@ -44,6 +44,35 @@ TEST(TextFieldExtensionTest, MarkingKeepsTextAndAlignmentAndSetsTheColour)
     BRTNSTextFieldExtension::markTextFieldWithColor(&label, Qt::blue);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::blue));
 
+    // The paragraph takes the field's alignment across, never its vertical
+    // placement.
+    const auto paragraphAlignment = [](QWidget *field) {
+        return BRTNSTextFieldExtension::markTextFieldWithColor(field, Qt::red)
+            .attributesAtIndex(0)
+            .value(TextAttribute::ParagraphStyle)
+            .value<QTextFormat>()
+            .toBlockFormat()
+            .alignment();
+    };
+    QLineEdit plain("7");
+    const struct {
+        QWidget *field;
+        Qt::Alignment set;
+        Qt::Alignment paragraph;
+    } cases[] = {
+        {&plain, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft},
+        {&plain, Qt::AlignRight | Qt::AlignBottom, Qt::AlignRight},
+        {&label, Qt::AlignCenter, Qt::AlignHCenter},
+        {&label, Qt::AlignJustify | Qt::AlignTop, Qt::AlignJustify},
+    };
+    for (const auto &c : cases) {
+        if (auto *edit = qobject_cast<QLineEdit *>(c.field))
+            edit->setAlignment(c.set);
+        else
+            static_cast<QLabel *>(c.field)->setAlignment(c.set);
+        EXPECT_EQ(paragraphAlignment(c.field), c.paragraph) << int(c.set);
+    }
+
     QPushButton button("Other");
     EXPECT_EQ(BRTNSTextFieldExtension::markTextFieldWithColor(&button, Qt::red).length(), 0);
     EXPECT_NE(button.palette().color(QPalette::WindowText), QColor(Qt::red));

@@ -1,9 +1,14 @@
 #include "BRTCrashReporter.h"
 #include "LoopbackHttpServer.h"
+#include "NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -136,13 +141,23 @@ TEST_F(CrashReporterTest, EachCrashLogIsOfferedOnce)
 {
     writeFile(crashPath("Name_1.crash"), "report", QDateTime::currentDateTime().addSecs(-30));
     AlertAnswerer answerer;
-    answerer.answerNext([](QMessageBox *alert) {
+    int questionWidth = 0;
+    QString message;
+    answerer.answerNext([&](QMessageBox *alert) {
         TestSupport::saveScreenshot(alert->grab(), "crash-question.png");
+        questionWidth = alert->width();
+        message = alert->informativeText();
         alert->reject(); // Escape: don't send
     });
     BRTCrashReporter::checkForCrash();
     EXPECT_EQ(answerer.seen, 1);
-    EXPECT_EQ(answerer.lastTitle, "Send a crash report?");
+    // Named as the user knows the application, not by its file ("Name").
+    EXPECT_EQ(answerer.lastTitle, "Tabwright quit unexpectedly");
+    EXPECT_TRUE(message.startsWith("The last time Tabwright was used")) << message.toStdString();
+    // Wide enough for a title bar to show the whole title beside its buttons.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    EXPECT_GE(questionWidth, QFontMetrics(titleFont).horizontalAdvance(answerer.lastTitle) + 120);
     EXPECT_GT(UserDefaults::standardUserDefaults()->doubleForKey(BRTCrashReporter::LastCrashReportDateKey), 0.0);
 
     answerer.answerNext([](QMessageBox *alert) { alert->reject(); });
@@ -199,6 +214,40 @@ TEST_F(CrashReporterTest, SendPostsTheReportAndAFailureKeepsTheWindow)
     declined.sendActionAbort(0);
     EXPECT_FALSE(declined.reporterWindow()->isVisible());
     EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(CrashReporterTest, WithoutAnAddressTheReportCanBeCopiedOrSavedInstead)
+{
+    writeFile(crashPath("Name_1.crash"), "the report");
+    const QString saved = TestSupport::scratchDirectory() + "/crash-kept.txt";
+    const struct
+    {
+        const char *name;
+        QString button;
+        QString savePath;
+        bool windowStays;
+    } cases[] = {
+        {"copied", "Copy Report", QString(), false},
+        {"saved", QString::fromUtf8("Save Report\u2026"), saved, false},
+        {"cancelled", "Cancel", QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText("before");
+        BRTCrashReporter reporter;
+        reporter.prepareReporterDialog();
+        reporter.reporterWindow()->show();
+        reporter.describeTextView()->setPlainText("I opened a file");
+        NoAddressAlertAnswerer alert(c.button, c.savePath, "crash-no-address.png");
+        reporter.sendActionAbort(1);
+        EXPECT_EQ(alert.title, "This copy of Tabwright has no address to send reports to.");
+        EXPECT_EQ(reporter.reporterWindow()->isVisible(), c.windowStays);
+        const QString kept = "I opened a file\n\nthe report\n\n";
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.button == "Copy Report" ? kept : "before");
+        if (!c.savePath.isEmpty())
+            EXPECT_EQ(QString::fromUtf8(TestSupport::fileContents(c.savePath)), kept);
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    }
 }
 
 TEST_F(CrashReporterTest, ACrashingProgramLeavesOneLogThatIsOfferedOnce)

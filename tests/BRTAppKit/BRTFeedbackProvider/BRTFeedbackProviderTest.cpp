@@ -1,9 +1,12 @@
 #include "BRTFeedbackProvider.h"
 #include "../BRTCrashReporter/LoopbackHttpServer.h"
+#include "../BRTCrashReporter/NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -129,7 +132,7 @@ TEST_F(FeedbackProviderTest, AFailedSendSaysSoAndKeepsEverything)
         refused = gone.url("/feedback");
     }
     LoopbackHttpServer failing(LoopbackHttpServer::Answer::Error500);
-    for (const QString &address : {failing.url("/feedback").toString(), refused.toString(), QString()}) {
+    for (const QString &address : {failing.url("/feedback").toString(), refused.toString()}) {
         UserDefaults::standardUserDefaults()->setObjectForKey(address, "BRTFeedbackProviderCGIURL");
         BRTFeedbackProvider provider;
         fill(provider);
@@ -143,4 +146,47 @@ TEST_F(FeedbackProviderTest, AFailedSendSaysSoAndKeepsEverything)
         provider.closeFeedbackWindow();
     }
     EXPECT_EQ(failing.requests().size(), 1);
+}
+
+TEST_F(FeedbackProviderTest, WithoutAnAddressTheMessageCanBeCopiedOrSavedInstead)
+{
+    const QString message = "Subject: [Tabwright] Question\nFrom: me@example.org\nVersion: 0.1.0\n\n"
+                            "The table is great.\nThanks!";
+    const QString saved = TestSupport::scratchDirectory() + "/feedback-kept.txt";
+    const struct
+    {
+        const char *name;
+        QString address;
+        QString button;
+        QString savePath;
+        bool windowStays;
+        QString clipboard;
+    } cases[] = {
+        {"copied", QString(), "Copy Report", QString(), false, message},
+        {"saved", "not an address", QString::fromUtf8("Save Report\u2026"), saved, false, "before"},
+        {"save panel cancelled", QString(), QString::fromUtf8("Save Report\u2026"), QString(), true, "before"},
+        {"cancelled", "ftp://example.org/feedback", "Cancel", QString(), true, "before"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText("before");
+        UserDefaults::standardUserDefaults()->setObjectForKey(c.address, "BRTFeedbackProviderCGIURL");
+        BRTFeedbackProvider provider;
+        fill(provider);
+        NoAddressAlertAnswerer alert(c.button, c.savePath, "feedback-no-address.png");
+        provider.sendFeedbackButtonAction();
+        EXPECT_EQ(alert.title, "This copy of Tabwright has no address to send reports to.");
+        EXPECT_FALSE(alert.informativeText.contains("server")) << "the network is not blamed";
+        EXPECT_TRUE(alert.buttons.contains("Copy Report") && alert.buttons.contains(QString::fromUtf8("Save Report\u2026")))
+            << alert.buttons.join(", ").toStdString();
+        EXPECT_EQ(provider.feedbackWindow()->isVisible(), c.windowStays);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+        if (c.windowStays)
+            EXPECT_EQ(provider.messageText()->toPlainText(), "The table is great.\nThanks!");
+        if (!c.savePath.isEmpty())
+            EXPECT_EQ(QString::fromUtf8(TestSupport::fileContents(c.savePath)), message);
+        // No thanks for a message that was not sent.
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+        provider.closeFeedbackWindow();
+    }
 }

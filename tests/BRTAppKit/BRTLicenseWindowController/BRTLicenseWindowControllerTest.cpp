@@ -5,6 +5,10 @@
 #include "URLTextView.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -71,6 +75,39 @@ TEST(BRTLicenseWindowController, ShowsTheLicenceWithItsAddressesLinkedInBlue)
     EXPECT_TRUE(controller->window()->isVisible());
     TestSupport::saveWindowScreenshot(controller->window(), "licence-window.png");
     controller->window()->hide();
+}
+
+TEST(BRTLicenseWindowController, EscapeAndTheCloseButtonCloseTheWindow)
+{
+    BRTLicenseWindowController *controller = BRTLicenseWindowController::sharedLicenseWindow();
+    QDialog *window = controller->window();
+    const auto closeButton = [window]() -> QPushButton * {
+        for (QDialogButtonBox *box : window->findChildren<QDialogButtonBox *>())
+            if (QPushButton *close = box->button(QDialogButtonBox::Close))
+                return close;
+        return nullptr;
+    };
+    ASSERT_NE(closeButton(), nullptr);
+    EXPECT_EQ(closeButton()->text(), "Close");
+    const struct
+    {
+        const char *name;
+        std::function<void()> close;
+    } cases[] = {
+        {"Escape in the text", [controller] { QTest::keyClick(controller->textView(), Qt::Key_Escape); }},
+        {"the Close button", [&] { QTest::mouseClick(closeButton(), Qt::LeftButton); }},
+    };
+    for (const auto &c : cases) {
+        controller->showLicenseWindow();
+        controller->textView()->setFocus();
+        ASSERT_TRUE(window->isVisible()) << c.name;
+        c.close();
+        EXPECT_FALSE(window->isVisible()) << c.name;
+    }
+    // It opens again as it was.
+    controller->showLicenseWindow();
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
 }
 
 TEST(URLTextView, AClickOnALinkOpensItOnce)

@@ -97,6 +97,18 @@ QList<quint64> markedLines(const BRTLineNumberRuler &ruler)
     return lines;
 }
 
+// The pixels of the marker tag's blue in the band of a 0-based row.
+int tagPixels(const QImage &image, const RulerWindow &w, int row)
+{
+    int count = 0;
+    const int middle = w.middleOfRow(row);
+    const int half = w.table->rowHeight(row) / 2;
+    for (int y = std::max(0, middle - half); y < std::min(image.height(), middle + half); ++y)
+        for (int x = 0; x < image.width() - 1; ++x)
+            count += image.pixelColor(x, y) == QColor(1, 143, 217);
+    return count;
+}
+
 qreal expectedThickness(const QFont &font, int digits)
 {
     const float thickness = float(QFontMetricsF(font).horizontalAdvance(QString(digits, u'8')) + 12.0);
@@ -289,16 +301,6 @@ public:
 // picture asked for yet) must show them tagged, and repaint on its own.
 TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
 {
-    const auto tagPixels = [](const QImage &image, const RulerWindow &w, int row) {
-        int count = 0;
-        const int middle = w.middleOfRow(row);
-        const int half = w.table->rowHeight(row) / 2;
-        for (int y = middle - half; y < middle + half; ++y)
-            for (int x = 0; x < image.width() - 1; ++x)
-                count += image.pixelColor(x, y) == QColor(1, 143, 217);
-        return count;
-    };
-
     RulerWindow w(10);
     w.ruler->setBackgroundColor(QColor(212, 212, 212));
     w.ruler->addMarkerWithLineNumber(5); // the merge keeps lines already marked
@@ -477,36 +479,46 @@ TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)
               0x1'0000'0005ULL);
 }
 
-// Pictures of the ruler for a look by eye, when there is a screenshot folder.
-TEST(BRTLineNumberRuler, Screenshot)
+// The pictures a document shows: a few marked rows, find all's hits on a
+// fresh ruler, and a marked row near the end of a million. Only the marked
+// rows carry the tag; the picture is saved for a look when asked for.
+TEST(BRTLineNumberRuler, PicturesShowTheTagsOnTheMarkedRowsOnly)
 {
-    if (TestSupport::screenshotDirectory().isEmpty())
-        GTEST_SKIP() << "no screenshot folder";
-    {
-        RulerWindow w(12);
+    const struct {
+        const char *picture;
+        int rows;
+        QList<quint64> marked; // 1-based, as given
+        int scrolledTo;        // 0-based row at the top
+    } cases[] = {
+        {"ruler-small.png", 12, {3, 10}, 0},
+        {"ruler-find-all.png", 12, {7, 2, 4}, 0},
+        {"ruler-million.png", 1000000, {999995}, 999990},
+    };
+    for (const auto &c : cases) {
+        RulerWindow w(c.rows);
         w.ruler->setBackgroundColor(QColor(212, 212, 212));
         w.ruler->setEditable(false);
-        w.ruler->addMarkerWithLineNumber(3);
-        w.ruler->addMarkerWithLineNumber(10);
+        w.ruler->addMarkersWithLineNumbers(c.marked);
+        if (c.scrolledTo > 0)
+            w.table->scrollTo(w.model.index(c.scrolledTo, 0), QAbstractItemView::PositionAtTop);
         QApplication::processEvents();
-        const QPixmap shot = w.window.grab();
-        EXPECT_TRUE(TestSupport::saveScreenshot(shot, "ruler-small.png"));
-        EXPECT_TRUE(TestSupport::saveScreenshot(shot.copy(0, 0, 80, 110).scaled(320, 440),
-                                                "ruler-small-corner-x4.png"));
+        const QImage shot = w.ruler->grab().toImage();
+        const int firstShown = w.table->rowAt(0);
+        EXPECT_EQ(firstShown, c.scrolledTo) << c.picture;
+        int checked = 0;
+        for (int row = firstShown; row < c.rows && w.middleOfRow(row) < shot.height(); ++row, ++checked) {
+            if (c.marked.contains(quint64(row + 1)))
+                EXPECT_GT(tagPixels(shot, w, row), 20) << c.picture << " row " << row;
+            else
+                EXPECT_EQ(tagPixels(shot, w, row), 0) << c.picture << " row " << row;
+        }
+        EXPECT_GE(checked, 6) << c.picture;
+        // Wide enough for the digits of the last row number.
+        EXPECT_EQ(w.ruler->width(), int(expectedThickness(w.ruler->font(), int(QString::number(c.rows).size()))))
+            << c.picture;
+        const QPixmap window = w.window.grab();
+        TestSupport::saveScreenshot(window, c.picture);
+        if (c.rows == 12)
+            TestSupport::saveScreenshot(window.copy(0, 0, 80, 110).scaled(320, 440), "ruler-small-corner-x4.png");
     }
-    {
-        // Find all's hits on a fresh ruler, as a document shows them.
-        RulerWindow w(12);
-        w.ruler->setBackgroundColor(QColor(212, 212, 212));
-        w.ruler->setEditable(false);
-        w.ruler->addMarkersWithLineNumbers({7, 2, 4});
-        QApplication::processEvents();
-        EXPECT_TRUE(TestSupport::saveScreenshot(w.window.grab(), "ruler-find-all.png"));
-    }
-    RulerWindow big(1000000);
-    big.ruler->setBackgroundColor(QColor(212, 212, 212));
-    big.table->scrollTo(big.model.index(999990, 0), QAbstractItemView::PositionAtTop);
-    big.ruler->addMarkerWithLineNumber(999995);
-    QApplication::processEvents();
-    EXPECT_TRUE(TestSupport::saveScreenshot(big.window.grab(), "ruler-million.png"));
 }

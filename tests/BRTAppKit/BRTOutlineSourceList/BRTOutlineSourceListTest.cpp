@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Rows: 0 Library, 1 Music, 2 Films, 3 Devices, 4 Phone, 5 Disk.
@@ -178,6 +180,124 @@ TEST(BRTOutlineSourceList, AlwaysExpandedGroupsStayOpen)
     EXPECT_EQ(f.list->numberOfRows(), 4);
     EXPECT_EQ(f.client.heard, (QStringList{BRTOutlineSourceListItemWillCollapse, BRTOutlineSourceListItemDidCollapse}));
     EXPECT_EQ(f.client.lastNotification.userInfo.value("NSObject").value<void *>(), &f.client.groups[1]);
+}
+
+namespace {
+
+// A client that fills the children of "Albums" only when told that it will
+// expand, and notes whether the list had changed the item by then.
+class LazyClient : public ScriptedClient
+{
+public:
+    bool sourceListIsItemExpandable(BRTOutlineSourceList *list, BRTSourceListItem item) override
+    {
+        return entry(item)->name == QStringLiteral("Albums") || ScriptedClient::sourceListIsItemExpandable(list, item);
+    }
+    void sourceListItemWillExpand(const Notification &n) override
+    {
+        Entry *albums = entry(n.userInfo.value("NSObject").value<void *>());
+        if (albums->children.empty())
+            albums->children = {Entry{"Blue", {}, -1, {}}, Entry{"Kind of Blue", {}, -1, {}}};
+        noteExpansion(n);
+    }
+    void sourceListItemDidExpand(const Notification &n) override { noteExpansion(n); }
+    void sourceListItemWillCollapse(const Notification &n) override { noteExpansion(n); }
+    void sourceListItemDidCollapse(const Notification &n) override { noteExpansion(n); }
+    void noteExpansion(const Notification &n)
+    {
+        record(n);
+        expansions.append(n.name);
+        if (list)
+            expandedWhenHeard.append(list->isItemExpanded(n.userInfo.value("NSObject").value<void *>()));
+    }
+    void forget()
+    {
+        expansions.clear();
+        expandedWhenHeard.clear();
+    }
+
+    BRTOutlineSourceList *list = nullptr;
+    QStringList expansions;
+    QList<bool> expandedWhenHeard;
+};
+
+// Rows: 0 Library, 1 Albums, 2 Films.
+struct LazyWindow : BasicSourceListWindow<LazyClient>
+{
+    LazyWindow() : BasicSourceListWindow<LazyClient>({group("Library", {"Albums", "Films"})})
+    {
+        client.list = list;
+        client.forget();
+    }
+};
+
+} // namespace
+
+// Every way of expanding tells "will" before the item changes, so children
+// filled then are shown, and "did" after; collapsing likewise.
+TEST(BRTOutlineSourceList, WillExpandComesBeforeTheItemChangesWhateverExpandsIt)
+{
+    const QStringList expandOrder{BRTOutlineSourceListItemWillExpand, BRTOutlineSourceListItemDidExpand};
+    const QStringList collapseOrder{BRTOutlineSourceListItemWillCollapse, BRTOutlineSourceListItemDidCollapse};
+    const struct {
+        const char *way;
+        std::function<void(LazyWindow &)> expand;
+        std::function<void(LazyWindow &)> collapse;
+    } cases[] = {
+        {"triangle",
+         [](LazyWindow &w) { QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, w.list->frameOfOutlineCellAtRow(1).center()); },
+         [](LazyWindow &w) { QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, w.list->frameOfOutlineCellAtRow(1).center()); }},
+        {"arrows",
+         [](LazyWindow &w) {
+             w.list->selectRowIndexesByExtendingSelection(IndexSet(1), false);
+             QTest::keyClick(w.list, Qt::Key_Right);
+         },
+         [](LazyWindow &w) { QTest::keyClick(w.list, Qt::Key_Left); }},
+        {"plus and minus",
+         [](LazyWindow &w) {
+             w.list->selectionModel()->setCurrentIndex(w.list->indexForRow(1), QItemSelectionModel::NoUpdate);
+             QTest::keyClick(w.list, Qt::Key_Plus);
+         },
+         [](LazyWindow &w) { QTest::keyClick(w.list, Qt::Key_Minus); }},
+        {"calls",
+         [](LazyWindow &w) { w.list->expandItem(w.list->itemAtRow(1)); },
+         [](LazyWindow &w) { w.list->collapseItem(w.list->itemAtRow(1)); }},
+    };
+    for (const auto &c : cases) {
+        LazyWindow w;
+        ASSERT_EQ(w.list->numberOfRows(), 3) << c.way;
+        ASSERT_FALSE(w.list->frameOfOutlineCellAtRow(1).isEmpty()) << c.way;
+        c.expand(w);
+        EXPECT_EQ(w.client.expansions, expandOrder) << c.way;
+        EXPECT_EQ(w.client.expandedWhenHeard, QList<bool>({false, true})) << c.way;
+        ASSERT_EQ(w.list->numberOfRows(), 5) << c.way;
+        EXPECT_EQ(w.list->model()->data(w.list->indexForRow(3)).toString(), QStringLiteral("Kind of Blue")) << c.way;
+
+        w.client.forget();
+        c.collapse(w);
+        EXPECT_EQ(w.client.expansions, collapseOrder) << c.way;
+        EXPECT_EQ(w.client.expandedWhenHeard, QList<bool>({true, false})) << c.way;
+        EXPECT_EQ(w.list->numberOfRows(), 3) << c.way;
+    }
+}
+
+// Children that change while the item is closed are read again when it
+// opens; the same children keep their rows.
+TEST(BRTOutlineSourceList, ReopeningReadsChangedChildren)
+{
+    LazyWindow w;
+    w.list->expandItem(w.list->itemAtRow(1));
+    ASSERT_EQ(w.list->numberOfRows(), 5);
+    const QModelIndex blue = w.list->indexForRow(2);
+    w.list->collapseItem(w.list->itemAtRow(1));
+    w.list->expandItem(w.list->itemAtRow(1));
+    EXPECT_EQ(w.list->indexForRow(2), blue);
+
+    w.list->collapseItem(w.list->itemAtRow(1));
+    w.client.groups[0].children[0].children.push_back(Entry{"Milestones", {}, -1, {}});
+    w.list->expandItem(w.list->itemAtRow(1));
+    ASSERT_EQ(w.list->numberOfRows(), 6);
+    EXPECT_EQ(w.list->model()->data(w.list->indexForRow(4)).toString(), QStringLiteral("Milestones"));
 }
 
 TEST(BRTOutlineSourceList, BadgeAndIconGeometry)

@@ -123,9 +123,10 @@ inline Entry group(const QString &name, std::initializer_list<QString> children)
 }
 
 // A list in a shown window with the client as data source and delegate.
-struct SourceListWindow
+template<class Client = ScriptedClient>
+struct BasicSourceListWindow
 {
-    explicit SourceListWindow(std::deque<Entry> groups, bool allowsEmptySelection = true)
+    explicit BasicSourceListWindow(std::deque<Entry> groups, bool allowsEmptySelection = true)
     {
         client.groups = std::move(groups);
         list = new BRTOutlineSourceList(&window);
@@ -143,6 +144,8 @@ struct SourceListWindow
     QPoint rowCentre(int row) const { return list->rectOfRow(row).center(); }
 
     QWidget window;
-    ScriptedClient client;
+    Client client;
     BRTOutlineSourceList *list = nullptr;
 };
+
+using SourceListWindow = BasicSourceListWindow<>;

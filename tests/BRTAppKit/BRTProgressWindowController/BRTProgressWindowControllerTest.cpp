@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -488,7 +489,28 @@ TEST(ProgressNotificationsTest, UpdateHelpersSendOnlyWhatWasGiven)
     EXPECT_EQ(posted[5].object, busy.get());
 }
 
-TEST_F(ProgressWindowTest, ScreenshotOfTheSheet)
+// The share of the bar's groove, left to right, that shows the chunk: the
+// columns along the bar's middle row that are nearer the highlight colour
+// than the groove's right end.
+double filledShareOfBar(const QImage &picture, const QRect &bar, const QColor &highlight)
+{
+    const int y = bar.center().y();
+    const QColor empty = picture.pixelColor(bar.right() - 3, y);
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    int filled = 0;
+    for (int x = bar.left(); x <= bar.right(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        filled += distance(pixel, highlight) < distance(pixel, empty);
+    }
+    return double(filled) / bar.width();
+}
+
+// The sheet as the user sees it over the document: titled, with the stage's
+// text, a bar filled to the stage's share and Cancel; then a busy stage that
+// may not be cancelled.
+TEST_F(ProgressWindowTest, TheSheetShowsTheStageOverTheDocument)
 {
     auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
         "Finding duplicate rows", 1, 20000, 8200, true);
@@ -498,12 +520,34 @@ TEST_F(ProgressWindowTest, ScreenshotOfTheSheet)
     descriptor->setProgressDescription("Row 8,200 of 20,000");
     controller->updateGUI();
     QCoreApplication::processEvents();
-    TestSupport::saveScreenshot(TestSupport::grabSheetOverWindow(controller->window()), "progress-sheet.png");
+    BRTProgressWindow *sheet = controller->window();
+    const QPixmap shot = TestSupport::grabSheetOverWindow(sheet);
+    TestSupport::saveScreenshot(shot, "progress-sheet.png");
+
+    // Hanging from the document's top edge, centred across it.
+    const QRect frame = document.geometry();
+    const QRect area(sheet->geometry().topLeft() - frame.topLeft(), sheet->size());
+    EXPECT_LE(std::abs(area.center().x() - frame.width() / 2), 1);
+    EXPECT_LT(area.top(), 8);
+    EXPECT_TRUE(QRect(QPoint(), frame.size()).contains(area));
+
+    EXPECT_TRUE(sheet->titleTextField()->isVisible());
+    EXPECT_EQ(sheet->titleTextField()->text(), "Finding duplicate rows");
+    EXPECT_EQ(sheet->progressDescriptionTextField()->text(), "Row 8,200 of 20,000");
+    EXPECT_TRUE(cancelButton()->isVisible());
+    EXPECT_TRUE(cancelButton()->isEnabled());
+    // (8200 - 1) / (20000 - 1) of the bar is filled, in the picture too.
+    const QRect barArea(bar()->mapTo(sheet, QPoint()) + area.topLeft(), bar()->size());
+    const QColor highlight = bar()->palette().color(QPalette::Highlight);
+    EXPECT_NEAR(filledShareOfBar(shot.toImage(), barArea.adjusted(2, 0, -2, 0), highlight), 0.41, 0.05);
 
     controller->addProgressDescriptor(
         std::make_shared<BRTProgressDescriptor>("Sorting rows", "Sorting 20,000 rows" + Ellipsis, false));
     QCoreApplication::processEvents();
-    TestSupport::saveScreenshot(TestSupport::grabSheetOverWindow(controller->window()), "progress-sheet-busy.png");
+    TestSupport::saveScreenshot(TestSupport::grabSheetOverWindow(sheet), "progress-sheet-busy.png");
+    EXPECT_EQ(sheet->infoTextField()->text(), "Sorting 20,000 rows" + Ellipsis);
+    EXPECT_EQ(bar()->maximum(), 0) << "busy";
+    EXPECT_FALSE(cancelButton()->isVisible());
     release.release();
     ASSERT_TRUE(waitUntil([&] { return completion.calls > 0; }));
 }

@@ -1,10 +1,16 @@
 #include "BRTCenteringClipView.h"
 #include "BRTRulerMarker.h"
+#include "BRTRulerView.h"
+#include "BRTScrollView.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -49,6 +55,119 @@ TEST(BRTRulerMarker, FourTrianglesWithTheirOrigins)
     }
     painter.end();
     TestSupport::saveScreenshot(QPixmap::fromImage(sheet), QStringLiteral("ruler-markers.png"));
+}
+
+// A scroll area of 300 x 200 without frame over a 1000 x 1000 document, with
+// a horizontal and a vertical ruler of the default thickness (16).
+struct RulerScene
+{
+    RulerScene()
+    {
+        area.setFrameShape(QFrame::NoFrame);
+        auto *document = new QWidget;
+        document->resize(1000, 1000);
+        area.setWidget(document);
+        area.resize(300, 200);
+        horizontal = new BRTRulerView(&area, Qt::Horizontal);
+        vertical = new BRTRulerView(&area, Qt::Vertical);
+        scrollView.setHorizontalRulerView(horizontal);
+        scrollView.setVerticalRulerView(vertical);
+        area.show();
+        QApplication::processEvents();
+    }
+    static bool isDark(const QImage &picture, QPoint point)
+    {
+        const QColor pixel = picture.pixelColor(point);
+        return pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 90;
+    }
+
+    QScrollArea area;
+    BRTScrollView scrollView{&area};
+    BRTRulerView *horizontal = nullptr;
+    BRTRulerView *vertical = nullptr;
+};
+
+BRTRulerMarker markerAt(BRTRulerMarker marker, double location, bool movable = true)
+{
+    marker.setMarkerLocation(location);
+    marker.setMovable(movable);
+    return marker;
+}
+
+// Each marker's image lies with its image origin on the ruler's inner edge at
+// the marker's location, and follows the content's scrolling. The horizontal
+// ruler starts 16 left of the content (above the vertical ruler), so content
+// x lies at ruler x + 16.
+TEST(BRTRulerView, DrawsMarkersAtTheirLocationWithTheirImageOrigin)
+{
+    RulerScene scene;
+    BRTRulerView *h = scene.horizontal;
+    BRTRulerView *v = scene.vertical;
+    ASSERT_EQ(h->height(), 16);
+    ASSERT_EQ(v->width(), 16);
+    h->setMarkers({markerAt(BRTRulerMarker::leftEdgeRulerMarkerForRulerView(h), 40),
+                   markerAt(BRTRulerMarker::rightEdgeRulerMarkerForRulerView(h), 120)});
+    v->setMarkers({markerAt(BRTRulerMarker::topEdgeRulerMarkerForRulerView(v), 50),
+                   markerAt(BRTRulerMarker::bottomEdgeRulerMarkerForRulerView(v), 100)});
+    EXPECT_EQ(h->imageRectOfMarker(h->markers().at(0)), QRectF(56, 8, 8, 8));
+    EXPECT_EQ(h->imageRectOfMarker(h->markers().at(1)), QRectF(129, 8, 8, 8));
+    EXPECT_EQ(v->imageRectOfMarker(v->markers().at(0)), QRectF(8, 50, 8, 8));
+    EXPECT_EQ(v->imageRectOfMarker(v->markers().at(1)), QRectF(8, 92, 8, 8));
+
+    const struct {
+        BRTRulerView *ruler;
+        int scrolled;     // content scrolled along the ruler
+        QPoint dark;      // inside the triangle, by its right angle
+        QPoint light;     // the opposite corner of the image
+    } cases[] = {
+        {h, 0, {57, 9}, {62, 14}},   // left edge: right angle top left
+        {h, 0, {135, 9}, {130, 14}}, // right edge: top right
+        {v, 0, {9, 51}, {14, 56}},   // top edge: top left
+        {v, 0, {9, 98}, {14, 93}},   // bottom edge: bottom left
+        {h, 30, {27, 9}, {32, 14}},
+        {v, 25, {9, 26}, {14, 31}},
+    };
+    for (const auto &c : cases) {
+        QScrollBar *bar = c.ruler == h ? scene.area.horizontalScrollBar() : scene.area.verticalScrollBar();
+        bar->setValue(c.scrolled);
+        const QImage picture = c.ruler->grab().toImage();
+        EXPECT_TRUE(RulerScene::isDark(picture, c.dark)) << c.dark.x() << "," << c.dark.y();
+        EXPECT_FALSE(RulerScene::isDark(picture, c.light)) << c.light.x() << "," << c.light.y();
+        bar->setValue(0);
+    }
+    scene.horizontal->addMarker(markerAt(BRTRulerMarker::leftEdgeRulerMarkerForRulerView(h), 200));
+    TestSupport::saveWindowScreenshot(&scene.area, QStringLiteral("ruler-view-markers.png"));
+}
+
+TEST(BRTRulerView, DraggingMovesAMovableMarkerAndReportsIt)
+{
+    RulerScene scene;
+    BRTRulerView *h = scene.horizontal;
+    h->setMarkers({markerAt(BRTRulerMarker::leftEdgeRulerMarkerForRulerView(h), 40),
+                   markerAt(BRTRulerMarker::rightEdgeRulerMarkerForRulerView(h), 120, false)});
+    QSignalSpy moved(h, &BRTRulerView::markerMoved);
+    QSignalSpy ended(h, &BRTRulerView::didMoveMarker);
+
+    // Gripped 2 points inside its image, dragged 25 to the right in two steps.
+    QTest::mousePress(h, Qt::LeftButton, {}, QPoint(58, 10));
+    QTest::mouseMove(h, QPoint(70, 11));
+    QTest::mouseMove(h, QPoint(83, 12));
+    QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(83, 12));
+    EXPECT_EQ(h->markers().at(0).markerLocation(), 65);
+    ASSERT_EQ(moved.count(), 2);
+    EXPECT_EQ(moved.at(0).at(1).toDouble(), 52);
+    EXPECT_EQ(moved.at(1).at(1).toDouble(), 65);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).value<qsizetype>(), 0);
+    EXPECT_TRUE(RulerScene::isDark(h->grab().toImage(), QPoint(82, 9)));
+
+    // The same drag on the marker that may not move changes nothing.
+    QTest::mousePress(h, Qt::LeftButton, {}, QPoint(134, 10));
+    QTest::mouseMove(h, QPoint(160, 10));
+    QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(160, 10));
+    EXPECT_EQ(h->markers().at(1).markerLocation(), 120);
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(ended.count(), 1);
 }
 
 class BlueDocument : public QWidget

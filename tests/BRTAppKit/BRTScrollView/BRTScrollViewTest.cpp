@@ -147,4 +147,45 @@ TEST(BRTScrollViewTest, AHeaderPushesTheContentDownAndKeepsTheScrollPosition)
     EXPECT_EQ(scene.list.cornerWidget(), corner);
 }
 
+// Rulers sit against the content: the horizontal one across its top (from
+// the vertical ruler's left edge), the vertical one down its left side; a
+// header comes above both and moves them down by its height.
+TEST(BRTScrollViewTest, AHeaderPushesTheRulersDownByItsHeight)
+{
+    const struct {
+        int header;
+    } cases[] = {{0}, {17}, {30}};
+    for (const auto &c : cases) {
+        ScrollScene scene;
+        scene.list.show();
+        scene.list.verticalScrollBar()->setValue(5);
+        const QRect plain = scene.frameOf(scene.list.viewport());
+        auto *horizontal = new QWidget;
+        horizontal->setFixedHeight(12);
+        auto *vertical = new QWidget;
+        vertical->setFixedWidth(30);
+        scene.scrollView.setHorizontalRulerView(horizontal);
+        scene.scrollView.setVerticalRulerView(vertical);
+        auto *header = new QLabel("Header");
+        header->resize(200, c.header);
+        scene.scrollView.setHeaderView(header);
+
+        const QRect content = scene.frameOf(scene.list.viewport());
+        EXPECT_EQ(content, QRect(plain.x() + 30, plain.y() + c.header + 12, plain.width() - 30,
+                                 plain.height() - c.header - 12))
+            << c.header;
+        EXPECT_EQ(scene.frameOf(horizontal), QRect(plain.x(), plain.y() + c.header, plain.width(), 12)) << c.header;
+        EXPECT_EQ(scene.frameOf(vertical), QRect(plain.x(), plain.y() + c.header + 12, 30, content.height()))
+            << c.header;
+        EXPECT_EQ(scene.list.verticalScrollBar()->value(), 5);
+
+        // Without rulers the content takes their room back.
+        scene.scrollView.setHorizontalRulerView(nullptr);
+        scene.scrollView.setVerticalRulerView(nullptr);
+        EXPECT_EQ(scene.frameOf(scene.list.viewport()),
+                  QRect(plain.x(), plain.y() + c.header, plain.width(), plain.height() - c.header))
+            << c.header;
+    }
+}
+
 } // namespace

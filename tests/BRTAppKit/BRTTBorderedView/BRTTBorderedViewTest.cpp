@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,20 +217,26 @@ TEST(TBorderedViewTest, ArchiveKeepsOnlyTheThemeKey)
     EXPECT_TRUE(BRTTBorderedView(QCborMap()).themeKey().isEmpty());
 }
 
-// One view per theme and path style, all four sides stroked, for a look.
+// One view per theme and path style, all four sides stroked. Each view is
+// painted inside its shape, the window shows through exactly the rounded
+// corners, every side carries a line that a view without sides lacks, and
+// the themes look different from one another.
 TEST(TBorderedViewTest, EveryThemeAndPathStyle)
 {
     const QStringList themes = {QStringLiteral("BRTGrayTheme"),  QStringLiteral("BRTGlassTheme"),
                                 QStringLiteral("BRTLightGrayTheme"), QStringLiteral("BRTWhiteTheme"),
                                 QStringLiteral("BRTFlatDarkTheme"), QStringLiteral("BRTHUDTheme")};
+    const QColor windowColour(120, 140, 170);
     QWidget window;
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(120, 140, 170));
+    palette.setColor(QPalette::Window, windowColour);
     window.setPalette(palette);
     auto *grid = new QGridLayout(&window);
+    QList<QList<BRTTBorderedView *>> views;
     for (int row = 0; row < themes.size(); ++row) {
         grid->addWidget(new QLabel(themes[row]), row, 0);
+        views.append(QList<BRTTBorderedView *>());
         for (int style = 0; style < 4; ++style) {
             auto *view = new BRTTBorderedView;
             view->setThemeKey(themes[row]);
@@ -237,11 +244,41 @@ TEST(TBorderedViewTest, EveryThemeAndPathStyle)
             view->setBorderSides(15);
             view->setFixedSize(90, 28);
             grid->addWidget(view, row, style + 1);
+            views.last().append(view);
         }
     }
     TestSupport::saveWindowScreenshot(&window, QStringLiteral("bordered-views.png"));
     const QImage picture = window.grab().toImage();
-    EXPECT_FALSE(picture.isNull());
+
+    // Which corners are rounded (top left, bottom left), by path style.
+    const struct {
+        bool topRounded, bottomRounded;
+    } corners[] = {{false, false}, {true, true}, {true, false}, {false, true}};
+    const auto at = [&](const BRTTBorderedView *view, int x, int y) {
+        return picture.pixelColor(view->mapTo(&window, QPoint(x, y)));
+    };
+    QSet<QRgb> centres;
+    for (int row = 0; row < themes.size(); ++row) {
+        for (int style = 0; style < 4; ++style) {
+            const BRTTBorderedView *view = views[row][style];
+            const QString where = themes[row] + " " + QString::number(style);
+            EXPECT_NE(at(view, 45, 14), windowColour) << where.toStdString();
+            EXPECT_EQ(at(view, 0, 0) == windowColour, corners[style].topRounded) << where.toStdString();
+            EXPECT_EQ(at(view, 0, 27) == windowColour, corners[style].bottomRounded) << where.toStdString();
+        }
+        centres.insert(at(views[row][0], 45, 14).rgb());
+
+        // The same view without sides: only the edges change.
+        BorderedScene bare(themes[row]);
+        BorderedScene sided(themes[row]);
+        sided.view->setBorderSides(15);
+        const QImage without = bare.picture(), with = sided.picture();
+        EXPECT_EQ(with.pixelColor(60, 15), without.pixelColor(60, 15)) << themes[row].toStdString();
+        for (const QPoint edge : {QPoint(60, 0), QPoint(60, 29), QPoint(0, 15), QPoint(119, 15)})
+            EXPECT_NE(with.pixelColor(edge), without.pixelColor(edge))
+                << themes[row].toStdString() << " " << edge.x() << "," << edge.y();
+    }
+    EXPECT_EQ(centres.size(), themes.size()) << "every theme has a look of its own";
 }
 
 } // namespace

@@ -183,6 +183,7 @@ TEST_F(TableGridDragTest, ForeignDataOverACellShowsTheCellMark)
 {
     QMimeData text;
     text.setText("dropped");
+    grid->registerForDraggedTypes({QStringLiteral("text/plain")});
     EXPECT_EQ(deliver(grid, QEvent::DragEnter, gridCellPoint(2, 3), &text), Qt::IgnoreAction);
 
     source.validatesDrops = true;
@@ -202,4 +203,36 @@ TEST_F(TableGridDragTest, ForeignDataOverACellShowsTheCellMark)
     deliver(grid, QEvent::DragMove, gridCellPoint(4, 1), &text);
     EXPECT_NE(deliver(grid, QEvent::Drop, gridCellPoint(4, 1), &text), Qt::IgnoreAction);
     EXPECT_EQ(source.acceptedDrops, (QList<QPair<qint64, qint64>>{{4, 1}}));
+}
+
+// A grid made in code takes its own moves; other data reaches the data source
+// only when its type was registered.
+TEST_F(TableGridDragTest, OnlyRegisteredTypesReachTheDragMethods)
+{
+    const QStringList own{BRTTableGridColumnDataType, BRTTableGridRowDataType};
+    EXPECT_EQ(grid->registeredDraggedTypes(), own);
+    EXPECT_TRUE(grid->acceptDrops());
+
+    source.validatesDrops = true;
+    QMimeData text;
+    text.setText("dropped");
+    QMimeData html;
+    html.setHtml("<b>dropped</b>");
+    for (QEvent::Type type : {QEvent::DragEnter, QEvent::DragMove, QEvent::Drop})
+        EXPECT_EQ(deliver(grid, type, gridCellPoint(2, 3), &text), Qt::IgnoreAction) << type;
+    EXPECT_EQ(source.validations, 0);
+    EXPECT_TRUE(source.acceptedDrops.isEmpty());
+
+    grid->registerForDraggedTypes({QStringLiteral("text/html")});
+    EXPECT_EQ(grid->registeredDraggedTypes(), QStringList{QStringLiteral("text/html")} + own);
+    EXPECT_EQ(deliver(grid, QEvent::DragEnter, gridCellPoint(2, 3), &text), Qt::IgnoreAction);
+    EXPECT_EQ(source.validations, 0);
+    EXPECT_EQ(deliver(grid, QEvent::DragEnter, gridCellPoint(2, 3), &html), Qt::CopyAction);
+    EXPECT_EQ(deliver(grid, QEvent::Drop, gridCellPoint(2, 3), &html), Qt::CopyAction);
+    EXPECT_EQ(source.validations, 1);
+    EXPECT_EQ(source.acceptedDrops, (QList<QPair<qint64, qint64>>{{2, 3}}));
+
+    // Standing in for the interface file's load keeps the grid's own types.
+    grid->awakeFromNib();
+    EXPECT_EQ(grid->registeredDraggedTypes(), own);
 }

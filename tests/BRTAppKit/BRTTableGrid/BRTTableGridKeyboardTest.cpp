@@ -1,5 +1,7 @@
 #include "TableGridFixture.h"
 
+#include <algorithm>
+
 #include "NotificationCenter.h"
 
 #include <QLineEdit>
@@ -91,6 +93,41 @@ TEST_F(TableGridTest, MovesScrollTheTargetCellIntoView)
     const QRectF visible = grid->contentView()->visibleRect();
     EXPECT_TRUE(visible.contains(grid->contentView()->frameOfCellAtColumnRow(0, 40)));
     EXPECT_GT(grid->scrollOffset().y(), 0);
+}
+
+// Asked to animate, the grid scrolls in steps and arrives where an immediate
+// scroll would have gone; a later immediate scroll replaces the animation.
+TEST_F(TableGridTest, ScrollingToAnAreaAnimatesWhenAsked)
+{
+    source.rows = 200;
+    grid->reloadData();
+    QScrollBar *vertical = grid->contentView()->verticalScrollBar();
+    const QRectF far = grid->contentView()->frameOfCellAtColumnRow(0, 150);
+
+    grid->scrollToAreaAnimate(far, false);
+    const int target = vertical->value();
+    EXPECT_GT(target, 0);
+    EXPECT_TRUE(grid->contentView()->visibleRect().contains(far));
+    EXPECT_FALSE(grid->isAnimatingScroll());
+
+    vertical->setValue(0);
+    QList<int> steps;
+    QObject::connect(vertical, &QScrollBar::valueChanged, vertical, [&steps](int value) { steps.append(value); });
+    grid->scrollToAreaAnimate(far, true);
+    EXPECT_LT(vertical->value(), target) << "the grid does not jump when asked to animate";
+    EXPECT_TRUE(grid->isAnimatingScroll());
+    QTRY_COMPARE_WITH_TIMEOUT(vertical->value(), target, 5000);
+    // The last step can land on the target a moment before the animation reports its end.
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->isAnimatingScroll(), 5000);
+    EXPECT_GE(steps.size(), 2);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+
+    grid->scrollToAreaAnimate(grid->contentView()->frameOfCellAtColumnRow(0, 0), true);
+    grid->scrollToAreaAnimate(far.translated(0, 600), false);
+    EXPECT_FALSE(grid->isAnimatingScroll());
+    const int settled = vertical->value();
+    QTest::qWait(BRTTableGrid::ScrollAnimationMilliseconds / 5);
+    EXPECT_EQ(vertical->value(), settled);
 }
 
 TEST_F(TableGridTest, DeleteClearsTheSelectedCellsAndReloads)

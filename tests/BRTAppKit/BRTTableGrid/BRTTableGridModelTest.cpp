@@ -1,6 +1,7 @@
 #include "TableGridFixture.h"
 
 #include "BRTTableGridLayout.h"
+#include "KeyValueCoding.h"
 #include "NotificationCenter.h"
 
 #include <QScrollBar>
@@ -170,4 +171,52 @@ TEST_F(TableGridTest, ASelectionBeyondTheCountsIsNeverAskedFor)
     EXPECT_TRUE(source.clearedCells.isEmpty());
     EXPECT_FALSE(grid->contentView()->isEditing());
     grid->repaint();
+}
+
+// The counts can be set without the data source; hit tests follow them, the
+// cell area waits for the next reload.
+TEST_F(TableGridTest, CountsCanBeSetWithoutReloading)
+{
+    const QSizeF cellArea = grid->contentView()->frameSize();
+    const QPointF row6 = grid->frameOfCellAtColumnRow(0, 6).center();
+    const QPointF column5 = grid->frameOfCellAtColumnRow(5, 0).center();
+    ASSERT_EQ(grid->rowAtPoint(row6), 6);
+    ASSERT_EQ(grid->columnAtPoint(column5), 5);
+    const struct {
+        qint64 columns, rows;
+        qint64 rowHit, columnHit;
+    } cases[] = {
+        {3, 4, NotFound, NotFound},
+        {6, 7, 6, 5},
+        {-2, -1, NotFound, NotFound},
+    };
+    for (const auto &c : cases) {
+        grid->setNumberOfColumns(c.columns);
+        grid->setNumberOfRows(c.rows);
+        EXPECT_EQ(grid->numberOfColumns(), std::max<qint64>(0, c.columns));
+        EXPECT_EQ(grid->numberOfRows(), std::max<qint64>(0, c.rows));
+        EXPECT_EQ(grid->rowAtPoint(row6), c.rowHit) << c.rows;
+        EXPECT_EQ(grid->columnAtPoint(column5), c.columnHit) << c.columns;
+        EXPECT_EQ(grid->contentView()->frameSize(), cellArea);
+    }
+    grid->reloadData();
+    EXPECT_EQ(grid->numberOfRows(), source.rows);
+}
+
+TEST_F(TableGridTest, SettingsCanBeSetByKey)
+{
+    const struct {
+        const char *key;
+        std::function<bool()> read;
+    } cases[] = {
+        {"allowsEditing", [this] { return grid->allowsEditing(); }},
+        {"allowsMultipleSelection", [this] { return grid->allowsMultipleSelection(); }},
+    };
+    for (const auto &c : cases) {
+        for (bool value : {true, false}) {
+            EXPECT_TRUE(KeyValueCoding::setValueForKeyPath(grid, value, QString::fromLatin1(c.key))) << c.key;
+            EXPECT_EQ(c.read(), value) << c.key;
+            EXPECT_EQ(KeyValueCoding::valueForKeyPath(grid, QString::fromLatin1(c.key)).toBool(), value) << c.key;
+        }
+    }
 }

@@ -139,6 +139,38 @@ TEST_F(TableGridTest, HeaderClicksSelectWholeColumnsAndRows)
     EXPECT_EQ(columns(), cells(0, 7));
 }
 
+// A header click selects a whole column (row) but leaves the anchor edges,
+// so a shift-click then extends from the anchor the selection had.
+TEST_F(TableGridTest, HeaderClicksKeepTheAnchorEdges)
+{
+    const qint64 lastRow = source.rows - 1, lastColumn = source.columns - 1;
+    const struct {
+        bool columnHeader;
+        qint64 header;
+        QPair<qint64, qint64> shiftClicked;
+        IndexSet columns, rows;
+    } cases[] = {
+        // Anchor on the right and bottom edges: the column's last row anchors.
+        {true, 5, {2, 3}, cells(2, 5), cells(3, lastRow)},
+        {false, 6, {1, 2}, cells(1, lastColumn), cells(2, 6)},
+    };
+    for (const auto &c : cases) {
+        click(4, 4);
+        click(2, 2, Qt::ShiftModifier);
+        ASSERT_EQ(grid->stickyColumnEdge(), BRTTableGridRightEdge);
+        ASSERT_EQ(grid->stickyRowEdge(), BRTTableGridBottomEdge);
+        if (c.columnHeader)
+            QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, columnHeaderPoint(c.header));
+        else
+            QTest::mouseClick(grid->rowHeaderView(), Qt::LeftButton, {}, rowHeaderPoint(c.header));
+        EXPECT_EQ(grid->stickyColumnEdge(), BRTTableGridRightEdge) << c.header;
+        EXPECT_EQ(grid->stickyRowEdge(), BRTTableGridBottomEdge) << c.header;
+        click(c.shiftClicked.first, c.shiftClicked.second, Qt::ShiftModifier);
+        EXPECT_EQ(columns(), c.columns) << c.header;
+        EXPECT_EQ(rows(), c.rows) << c.header;
+    }
+}
+
 TEST_F(TableGridTest, DraggingAColumnEdgeResizesIt)
 {
     BRTTableGridHeaderView *header = grid->columnHeaderView();

@@ -1,5 +1,5 @@
-// A table grid on screen over a small array-backed data source, with helpers
-// that press, drag and type on it as a user would.
+// A table grid made in code, on screen over a small array-backed data source,
+// with helpers that press, drag and type on it as a user would.
 #pragma once
 
 #include "BRTTableGrid.h"
@@ -34,6 +34,7 @@ struct ArrayDataSource : BRTTableGridDataSource
     QList<QPair<qint64, qint64>> clearedCells;
     QList<QPair<IndexSet, qint64>> moves;
     QList<QPair<qint64, qint64>> acceptedDrops;
+    int validations = 0;
 
     bool respondsToNumberOfColumnsInTableGrid() const override { return true; }
     qint64 numberOfColumnsInTableGrid(BRTTableGrid *) override { return columns; }
@@ -80,6 +81,7 @@ struct ArrayDataSource : BRTTableGridDataSource
     bool respondsToTableGridValidateDropProposedColumnRow() const override { return validatesDrops; }
     Qt::DropAction tableGridValidateDropProposedColumnRow(BRTTableGrid *, const QDropEvent *, qint64 c, qint64 r) override
     {
+        ++validations;
         return c == NotFound || r == NotFound ? Qt::IgnoreAction : validation;
     }
     bool respondsToTableGridAcceptDropColumnRow() const override { return validatesDrops; }
@@ -116,7 +118,6 @@ protected:
         window->resize(420, 320);
         grid = new TestGrid(window.get());
         grid->setGeometry(10, 10, 400, 300);
-        grid->awakeFromNib();
         grid->setDataSource(&source);
         for (qint64 c = 0; c < source.columns; ++c)
             for (qint64 r = 0; r < source.rows; ++r)

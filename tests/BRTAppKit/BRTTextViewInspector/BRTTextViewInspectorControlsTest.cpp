@@ -107,7 +107,12 @@ TEST(BRTTokenLineEditTest, SplitsTokensAndSeesLineBreaksBeforeTheyAreDropped)
     field.show();
     field.setFocus();
     QTest::keyClicks(&field, QStringLiteral("x; y"));
+    // Return ends the edit; it types no line break.
     QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(lineBreaks.count(), 0);
+    EXPECT_EQ(field.text(), QStringLiteral("x; y"));
+    QTest::keyClick(&field, Qt::Key_Return, Qt::AltModifier);
     EXPECT_EQ(lineBreaks.count(), 1);
     EXPECT_EQ(field.text(), QStringLiteral("x; y"));
 
@@ -117,7 +122,7 @@ TEST(BRTTokenLineEditTest, SplitsTokensAndSeesLineBreaksBeforeTheyAreDropped)
     EXPECT_EQ(lineBreaks.count(), 2);
     EXPECT_EQ(field.text(), QStringLiteral("one"));
     field.clearFocus();
-    EXPECT_EQ(ended.count(), 0); // the line break ended those edits
+    EXPECT_EQ(ended.count(), 1); // the line breaks ended the later edits
 }
 
 class BRTTextViewInspectorOpeningTest : public ::testing::Test

@@ -234,13 +234,25 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     EXPECT_EQ(form.buttons(QStringLiteral("addRowButton")).size(), 4);
 
     // Typing two tokens and Return: only the first reaches the controller,
-    // and an empty row follows.
+    // and the rows stay as they are, however often Return is pressed.
     QTest::keyClicks(added->tokenField(), QStringLiteral("x; y"));
     QTest::keyClick(added->tokenField(), Qt::Key_Return);
+    QApplication::processEvents();
     QStringList names;
     for (const QVariant &object : controller.arrangedObjects())
         names.append(qobject_cast<Entry *>(KeyValue::object(object))->name());
     EXPECT_EQ(names, (QStringList{"a", "x", "b", "c"}));
+    EXPECT_EQ(tags->rowCount(), 4);
+    QTest::keyClick(qobject_cast<BRTTextViewInspectorTokenListFieldItem *>(tags->rowAtIndex(1))->tokenField(),
+                    Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(tags->rowCount(), 4);
+    EXPECT_EQ(controller.count(), 4);
+
+    // An empty row after "x" by its add button.
+    form.show();
+    QTest::mouseClick(form.buttons(QStringLiteral("addRowButton")).at(1), Qt::LeftButton);
+    QApplication::processEvents();
     ASSERT_EQ(tags->rowCount(), 5);
     EXPECT_TRUE(KeyValue::isNil(tags->rowAtIndex(2)->value()));
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +250,31 @@ TEST_F(TokenListFixture, ALineBreakWritesTheRowBackAndStartsAnEmptyRowAfterIt)
     row(0)->tokenField()->pasteText(QStringLiteral("\n"));
     EXPECT_TRUE(controllerNames().isEmpty());
     EXPECT_EQ(rowTexts(), (QStringList{"", ""}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Return in a row writes it back and leaves the rows as they are, however
+// often it is pressed; only a typed line break starts a new row.
+TEST_F(TokenListFixture, ReturnWritesTheRowBackWithoutAddingRows)
+{
+    controller.setContent({entry("a")});
+    controller.setSelectionIndex(0); // the controller can add and remove: the rows take keys
+    list->insertRowAtIndex(1);
+    ASSERT_EQ(rowTexts(), (QStringList{"a", ""}));
+    QTest::keyClicks(row(1)->tokenField(), QStringLiteral("ann; bob"));
+    QTest::keyClick(row(1)->tokenField(), Qt::Key_Return);
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "ann"}));
+    EXPECT_EQ(list->rowCount(), 2);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Return}) {
+        QTest::keyClick(row(1)->tokenField(), Qt::Key_End);
+        QTest::keyClicks(row(1)->tokenField(), QStringLiteral("e"));
+        QTest::keyClick(row(1)->tokenField(), key);
+    }
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "anneee"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"a", "anneee"}));
+
+    QTest::keyClick(row(1)->tokenField(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(rowTexts(), (QStringList{"a", "anneee", ""}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -294,7 +294,6 @@ TEST(DocumentPasteboardTest, TextFromOtherProgramsFitsTheColumns)
         QString text;
         Rows added;
     } cases[] = {
-        {"extra fields dropped", "a\tb\tc", {{"a", "b"}}},
         {"missing fields empty", "only\n", {{"only", ""}}},
         {"CR LF lines, no empty rows", "x\r\ny\r\n", {{"x", ""}, {"y", ""}}},
         {"Unicode line breaks", QString::fromUtf16(u"1\u20282\u00853"), {{"1", ""}, {"2", ""}, {"3", ""}}},
@@ -307,6 +306,55 @@ TEST(DocumentPasteboardTest, TextFromOtherProgramsFitsTheColumns)
         EXPECT_TRUE(Pasteboard::isRowsDataOnPasteboardAvailable());
         ASSERT_TRUE(Pasteboard::insertRowsFromPasteboard(*target.document));
         EXPECT_EQ(target.rows().mid(1), c.added);
+    }
+}
+
+// Rows longer than the table: the document gains the columns they need, in
+// the paste's undo step, whether they come as text or from another document.
+TEST(DocumentPasteboardTest, LongerRowsAddTheColumnsTheyNeedInThePastesStep)
+{
+    Fixture wide(Rows{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}});
+    wide.selectRows({0});
+    const std::unique_ptr<QMimeData> archive = Pasteboard::mimeDataForSelectedRows(*wide.document);
+    const struct
+    {
+        const char *name;
+        std::function<QMimeData *()> data;
+    } sources[] = {
+        {"text", [] { return textData("1\t2\t3\t4\t5\t6\t7\t8\t9\nshort\n"); }},
+        {"rows of another document", [&archive] {
+             auto *data = new QMimeData;
+             data->setData(TabwrightRowsPBoardType, archive->data(TabwrightRowsPBoardType));
+             return data;
+         }},
+    };
+    for (const auto &source : sources) {
+        SCOPED_TRACE(source.name);
+        // Four storage columns, one of them removed: the pasted fields fill
+        // the three shown, and six new columns take storage indexes 4 to 9.
+        Fixture target(Rows{{"a", "b", "c", "d"}, {"e", "f", "g", "h"}});
+        target.document->removeTableColumn(target.document->tableColumns().at(3));
+        target.endStep();
+        const CSVRowArray before = target.document->rowArrays();
+        setClipboard(source.data());
+        Pasteboard::paste(*target.document);
+        target.endStep();
+        EXPECT_EQ(target.titles(), QStringList({"1", "2", "3", "5", "6", "7", "8", "9", "10"}));
+        EXPECT_EQ(target.document->numberOfColumns(), 10);
+        EXPECT_EQ(target.shownRows().at(2), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+        EXPECT_EQ(target.shownRows().at(0), QStringList({"a", "b", "c", "", "", "", "", "", ""}));
+        EXPECT_EQ(target.rows().at(0).size(), 10);
+        if (target.rows().size() > 3)
+            EXPECT_EQ(target.rows().at(3).size(), 10);
+        EXPECT_EQ(target.undo().undoActionName(), undoName("LSUDPasteRows"));
+
+        // One undo takes back the rows and the columns; redo brings both.
+        target.undo().undo();
+        EXPECT_EQ(target.document->rowArrays(), before);
+        EXPECT_EQ(target.titles(), QStringList({"1", "2", "3"}));
+        target.undo().redo();
+        EXPECT_EQ(target.titles().size(), 9);
+        EXPECT_EQ(target.shownRows().at(2).last(), "9");
     }
 }
 
@@ -619,6 +667,18 @@ TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
 {
     const QByteArray hundredMegabytes(100 * 1024 * 1024, '\t');
     const QByteArray lineBreaks(1024 * 1024, '\n');
+    // Well formed archives that hold more than a paste takes: they are not
+    // damaged, and are not called so.
+    QCborArray columns;
+    for (qsizetype i = 0; i <= MaximumColumnCount; ++i)
+        columns.append(QCborMap{{"name", "A"}, {"width", 10}, {"contentAlignment", 0}});
+    const QByteArray tooManyColumns =
+        KeyedArchive::archivedDataWithRootObject({{"columns", columns}, {"rows", QCborArray()}});
+    // { "rows": [[ "" x (MaximumPastedRowLength + 1) ]] }
+    const QByteArray rowTooLong = QByteArray::fromHex("a164726f7773819a")
+                                  + QByteArray::fromHex(QByteArray::number(quint32(MaximumPastedRowLength + 1), 16)
+                                                            .rightJustified(8, '0'))
+                                  + QByteArray(MaximumPastedRowLength + 1, char(0x60));
     const struct
     {
         const char *name;
@@ -632,6 +692,10 @@ TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
         {"line breaks", StringType, lineBreaks, Pasteboard::PasteProblem::NothingToPaste, "LSAPasteNothingMsg"},
         {"damaged columns", TabwrightColumnsPBoardType, QByteArray::fromHex("a164726f7773818263"),
          Pasteboard::PasteProblem::Damaged, "LSAPasteDamagedMsg"},
+        {"too many copied columns", TabwrightColumnsPBoardType, tooManyColumns, Pasteboard::PasteProblem::TooLarge,
+         "LSAPasteTooLargeMsg"},
+        {"a copied row too long", TabwrightRowsPBoardType, rowTooLong, Pasteboard::PasteProblem::TooLarge,
+         "LSAPasteTooLargeMsg"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

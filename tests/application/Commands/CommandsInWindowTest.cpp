@@ -3,12 +3,14 @@
 #include "ApplicationDefaults.h"
 #include "BRTAppKitSuppressAlertsAndWarnings.h"
 #include "CSVRulesManager.h"
+#include "CSVTableColumnHeaderView.h"
 #include "CSVTableModel.h"
 #include "CSVTableView.h"
 #include "CalloutWindow.h"
 #include "StringsTable.h"
 #include "Tag.h"
 #include "TestSupport.h"
+#include "UndoManager.h"
 #include "UserDefaults.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +106,29 @@ TEST(CommandsInWindowTest, ToolbarActionsAndTheTitleEditorRunInTheWindow)
     EXPECT_EQ(f.document->tableColumns().at(1)->title(), "City");
     EXPECT_EQ(f.window->tableModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "City");
     EXPECT_TRUE(f.window->validateAction(QStringLiteral("addNewRow"), 0));
+}
+
+// A read-only document offers no way to its column titles: neither a double
+// click on the header nor the menu command opens the editor.
+TEST(CommandsInWindowTest, TheTitleEditorStaysClosedInAReadOnlyDocument)
+{
+    WindowFixture f;
+    f.document->setIsEditable(false);
+    f.window->selectColumnIndexes(IndexSet(1), false);
+    EXPECT_FALSE(f.window->validateAction(QStringLiteral("editTitleOfSelectedColumn"), 0));
+    f.window->performAction(QStringLiteral("editTitleOfSelectedColumn"));
+    EXPECT_EQ(f.window->attachedWindow(), nullptr);
+
+    QHeaderView *header = f.window->headerView();
+    const QPoint middle(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    QApplication::processEvents();
+    EXPECT_EQ(f.window->attachedWindow(), nullptr);
+    EXPECT_FALSE(f.document->undoManager()->canUndo());
+
+    // Editable again, the same double click opens it.
+    f.document->setIsEditable(true);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    QApplication::processEvents();
+    EXPECT_NE(f.window->attachedWindow(), nullptr);
 }

@@ -385,6 +385,35 @@ TEST_F(RowColumnCommandsTest, SelectedRowBecomesTheTitlesInOneUndoStep)
     EXPECT_FALSE(f.undo()->canUndo());
 }
 
+// The row taken for titles is written back as the first line on saving, and
+// the undo of the command also takes back that switch.
+TEST_F(RowColumnCommandsTest, TheRowTakenForTitlesIsSavedAsTheFirstLine)
+{
+    const auto saved = [](CSVDocument &document) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(document.writeToDeviceWithExportPreset(buffer, *document.exportPreset(), nullptr));
+        return buffer.data();
+    };
+    for (const bool titlesSavedBefore : {false, true}) {
+        SCOPED_TRACE(titlesSavedBefore);
+        CommandFixture f(QStringLiteral("name,city|Ada,Berlin"));
+        f.document->exportPreset()->setFirstRowIsHeader(titlesSavedBefore);
+        CSVRowColumnCommands commands(f.document.get(), &f.window);
+        f.selectRows({0});
+        commands.selectedRowIsHeader();
+        f.endStep();
+        EXPECT_TRUE(f.document->exportPreset()->firstRowIsHeader());
+        EXPECT_EQ(saved(*f.document), QByteArray("name,city\r\nAda,Berlin\r\n"));
+        f.undo()->undo();
+        EXPECT_EQ(f.document->exportPreset()->firstRowIsHeader(), titlesSavedBefore);
+        EXPECT_EQ(saved(*f.document), titlesSavedBefore ? QByteArray("1,2\r\nname,city\r\nAda,Berlin\r\n")
+                                                        : QByteArray("name,city\r\nAda,Berlin\r\n"));
+        f.undo()->redo();
+        EXPECT_TRUE(f.document->exportPreset()->firstRowIsHeader());
+    }
+}
+
 TEST_F(RowColumnCommandsTest, InvertAndDeselect)
 {
     CommandFixture f(QStringLiteral("a|b|c|d|e"));

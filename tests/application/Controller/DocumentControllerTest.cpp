@@ -212,6 +212,21 @@ TEST_F(DocumentControllerTest, NewDocumentFromSelectionCopiesTheSelectedRows)
     EXPECT_EQ(fieldsOf(*source, 1).value(0), "b") << "editing the copy leaves the source alone";
 }
 
+// As a save writes them: the shown columns in their order, removed ones left.
+TEST_F(DocumentControllerTest, NewDocumentFromSelectionTakesTheShownColumnsInTheirOrder)
+{
+    const QString path = TestSupport::writeScratchFile("shown.csv", "a;b;c;d\ne;f;g;h\n");
+    CSVDocument *source = openWithSeparator(path, BRTCSVSeparatorSemicolon);
+    ASSERT_NE(source, nullptr);
+    source->moveTableColumnFromIndexToIndex(2, 0);              // shown: c a b d
+    source->removeTableColumn(source->tableColumns().at(2)); // shown: c a d
+    fakeWindowOf(source)->rowSelection = IndexSet(1);
+    CSVDocument *made = controller()->newDocumentFromSelection(source);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->numberOfColumns(), 3);
+    EXPECT_EQ(fieldsOf(*made, 0), (QStringList{"g", "e", "h"}));
+}
+
 TEST_F(DocumentControllerTest, MenuValidationFollowsTheDocument)
 {
     CSVDocument *document = controller()->newDocument();

@@ -1,11 +1,13 @@
 // Document windows as a desktop places and lists them: new windows cascade
 // inside the screen's available area, the Window menu lists the open ones,
-// and the next start puts each restored window back where it was.
+// the next start puts each restored window back where it was, and the next
+// new window takes the place of the window closed last.
 #include "ControllerTestSupport.h"
 
 #include "AppController.h"
 #include "CSVDocumentWindow.h"
 #include "DocumentController.h"
+#include "LastClosedWindowFrame.h"
 #include "RestorableSession.h"
 #include "TestSupport.h"
 #include "WindowPlacement.h"
@@ -153,6 +155,53 @@ TEST_F(DocumentWindowsTest, TheNextStartPutsEachWindowBackWhereItWas)
         EXPECT_EQ(windowOf(document)->frameGeometry().topLeft(), frames[i].topLeft()) << i;
         EXPECT_EQ(windowOf(document)->size(), frames[i].size()) << i;
     }
+}
+
+TEST_F(DocumentWindowsTest, TheWindowClosedLastReopensWhereItStood)
+{
+    const QRect frame(150, 120, 520, 330);
+    const auto place = [](CSVDocument *document, const QRect &at) {
+        windowOf(document)->resize(at.size());
+        windowOf(document)->move(at.topLeft());
+        QApplication::processEvents();
+    };
+    const auto frameOf = [](CSVDocument *document) {
+        return QRect(windowOf(document)->frameGeometry().topLeft(), windowOf(document)->size());
+    };
+    CSVDocument *first = controller()->newDocument();
+    place(first, frame);
+    CSVDocument *second = controller()->newDocument();
+    first->close();
+    QApplication::processEvents();
+
+    CSVDocument *reopened = controller()->newDocument();
+    EXPECT_EQ(frameOf(reopened), frame);
+    // Used once: the next one is placed as new windows are.
+    CSVDocument *next = controller()->newDocument();
+    EXPECT_NE(frameOf(next).topLeft(), frame.topLeft());
+
+    // A frame a shown window stands in is not taken again.
+    LastClosedWindowFrame::remember(windowOf(reopened));
+    CSVDocument *beside = controller()->newDocument();
+    EXPECT_NE(frameOf(beside).topLeft(), frame.topLeft());
+
+    // Kept across starts: the last window closing ends the application, and
+    // both the next start's new window and its restored document stand there.
+    const QString path = TestSupport::writeScratchFile("closed-last.csv", "a,b\n");
+    for (CSVDocument *document : {second, reopened, next, beside})
+        document->close();
+    QApplication::processEvents();
+    answerAssistantWhenShown({});
+    CSVDocument *last = controller()->openDocumentWithContentsOfURL(path);
+    ASSERT_TRUE(last);
+    const QRect lastFrame(260, 140, 480, 300);
+    place(last, lastFrame);
+    last->close();
+    QApplication::processEvents();
+    start();
+    EXPECT_EQ(frameOf(controller()->newDocument()), lastFrame);
+    ASSERT_EQ(controller()->restoreDocumentsOfLastSession(), 1);
+    EXPECT_EQ(frameOf(controller()->documentForPath(path)), lastFrame);
 }
 
 } // namespace

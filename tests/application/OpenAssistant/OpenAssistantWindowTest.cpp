@@ -4,6 +4,7 @@
 #include "ApplicationDefaults.h"
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
+#include "CSVDocument.h"
 #include "CSVPreviewModel.h"
 #include "EncodingGuess.h"
 #include "PresetPopUps.h"
@@ -13,6 +14,7 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -98,7 +100,7 @@ TEST_F(OpenAssistantTest, ProposesTheDefaultsAndTheSeparatorFoundInTheFile)
     EXPECT_EQ(window.windowTitle(), localizedString("LSOpenAssistant") + " (people.csv)");
     EXPECT_EQ(window.encodingPopUp()->selectedEncoding(), StringEncodings::UTF8);
     EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorSemicolon);
-    EXPECT_EQ(PresetPopUps::selectedTag(window.lineEndingPopUp()), BRTCSVLineEndLF);
+    EXPECT_EQ(PresetPopUps::selectedTag(window.lineEndingPopUp()), BRTCSVLineEndCRLF) << "the file's";
     EXPECT_TRUE(window.firstRowIsHeaderButton()->isChecked());
     EXPECT_FALSE(window.trimSpacesButton()->isChecked());
     EXPECT_FALSE(window.forceQuotesButton()->isChecked());
@@ -200,7 +202,7 @@ TEST_F(OpenAssistantTest, WarnsWhileBytesCannotBeDecoded)
 // ---------------------------------------------------------------------------
 // Ending
 
-TEST_F(OpenAssistantTest, OkStoresTheSixChoicesAndAnswersThePresetWithTheLineEndFound)
+TEST_F(OpenAssistantTest, OkStoresTheSixChoicesAndAnswersThePresetWithTheLineEndChosen)
 {
     const QString path = TestSupport::writeScratchFile("people.csv", PeopleCSV); // CR LF
     Error error;
@@ -218,7 +220,7 @@ TEST_F(OpenAssistantTest, OkStoresTheSixChoicesAndAnswersThePresetWithTheLineEnd
     EXPECT_FALSE(preset->onlyInitilized());
     EXPECT_EQ(preset->stringEncoding(), StringEncodings::WindowsCP1252);
     EXPECT_EQ(preset->separatorType(), BRTCSVSeparatorSemicolon);
-    EXPECT_EQ(preset->lineEndingType(), BRTCSVLineEndCRLF) << "the file's, not the pop-up's";
+    EXPECT_EQ(preset->lineEndingType(), BRTCSVLineEndLF) << "the user's choice over the file's";
     EXPECT_TRUE(preset->firstRowIsHeader());
     EXPECT_FALSE(preset->trimSpaces());
     EXPECT_TRUE(preset->forceQuotes());
@@ -229,6 +231,47 @@ TEST_F(OpenAssistantTest, OkStoresTheSixChoicesAndAnswersThePresetWithTheLineEnd
     EXPECT_TRUE(defaults()->boolForKey(TBWDefaultFirstRowIsHeaderKey));
     EXPECT_FALSE(defaults()->boolForKey(TBWDefaultTrimSpacesKey));
     EXPECT_TRUE(defaults()->boolForKey(TBWDefaultForceQuotesKey));
+}
+
+// The pop-up shows the line ending of the file, not the stored default; the
+// document then saves with it, or with another one the user picked there.
+TEST_F(OpenAssistantTest, TheDocumentSavesWithTheLineEndingThePopUpShows)
+{
+    defaults()->setIntegerForKey(BRTCSVLineEndCRLF, TBWDefaultLineEndingKey);
+    const QString path = TestSupport::writeScratchFile("lf.csv", "a,b\nc,d\n");
+    const struct
+    {
+        const char *name;
+        std::optional<BRTCSVLineEndType> chosen;
+        QByteArray saved;
+    } cases[] = {
+        {"left as shown", std::nullopt, "a,b\nc,d\n"},
+        {"changed to CR", BRTCSVLineEndCR, "a,b\rc,d\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BRTCSVLineEndType shown = NotFound;
+        Error error;
+        const auto preset = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
+            [&](OpenAssistantWindow *window) {
+                shown = PresetPopUps::selectedTag(window->lineEndingPopUp(), NotFound);
+                if (c.chosen)
+                    PresetPopUps::selectItemWithTag(window->lineEndingPopUp(), *c.chosen);
+                // Another change reads the preview again and keeps the choice.
+                window->trimSpacesButton()->setChecked(true);
+                button(window, QDialogButtonBox::Ok)->click();
+            },
+            [&] { return OpenAssistant::runOpenAssistant(path, nullptr, &error); });
+        EXPECT_EQ(shown, BRTCSVLineEndLF);
+        ASSERT_TRUE(preset.has_value());
+        auto document = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType,
+                                                                                 *preset, &error);
+        ASSERT_TRUE(document);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(document->writeToDeviceWithExportPreset(buffer, *document->exportPreset(), nullptr));
+        EXPECT_EQ(buffer.data(), c.saved);
+    }
 }
 
 TEST_F(OpenAssistantTest, LineEndOfAFileWithoutLineBreaksIsNotFound)

@@ -2,6 +2,8 @@
 
 #include "BRTCSVExport.h"
 #include "BRTEncodingPopUpButton.h"
+#include "CapturedStandardError.h"
+#include "ConsoleLog.h"
 #include "CSVExportCommand.h"
 #include "CSVPresetAccessoryView.h"
 #include "CSVSavePanel.h"
@@ -22,6 +24,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -402,4 +405,24 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     EXPECT_FALSE(view->forceQuotesButton()->isChecked());
     panel->reject();
     QApplication::processEvents();
+}
+
+TEST_F(SavingTest, TheExportAccessoryWritesItsDiagnosticsToTheLogOnly)
+{
+    auto document = open("export-log.csv", "a,b\n");
+    QMainWindow window;
+    window.show();
+    QTemporaryDir logs;
+    const QString log = logs.path() + "/console.log";
+    CapturedStandardError standardError;
+    const QtMessageHandler previous = ConsoleLog::install(log);
+    QFileDialog *panel = CSVExportCommand::exportDocument(document.get(), &window);
+    auto *view = qobject_cast<CSVPresetAccessoryView *>(CSVSavePanel::accessoryView(panel));
+    ASSERT_TRUE(view);
+    view->forceQuotesButton()->setChecked(true);
+    panel->reject();
+    QApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(standardError.written(), QByteArray());
+    EXPECT_TRUE(TestSupport::fileContents(log).contains("exportAccessoryViewChanged: "));
 }

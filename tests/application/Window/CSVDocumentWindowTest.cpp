@@ -270,6 +270,23 @@ TEST(CSVDocumentWindow, StatusLineAndDuplicateBarFollowTheDocument)
     EXPECT_EQ(f.window->statusLabelField()->text(), QStringLiteral("2 rows selected, 2 of 5 rows"));
 }
 
+TEST(CSVDocumentWindow, TheDuplicateRowsBarKeepsTheBoxsBorderColour)
+{
+    Fixture f(numberedRows(1));
+    const BRTContainerBox plain;
+    EXPECT_EQ(f.window->duplicateRowsBar()->borderColor(), plain.borderColor());
+}
+
+// Add Row and Add Column append, whatever is selected; their tips say so.
+TEST(CSVDocumentWindow, TheAddItemsTipsSayTheyAppendAtTheEnd)
+{
+    Fixture f(numberedRows(1));
+    EXPECT_EQ(f.window->mainToolbar()->item(QStringLiteral("AddRow"))->toolTip(),
+              QStringLiteral("Add an empty row at the end of the table"));
+    EXPECT_EQ(f.window->mainToolbar()->item(QStringLiteral("AddColumn"))->toolTip(),
+              QStringLiteral("Add an empty column after the last column"));
+}
+
 TEST(CSVDocumentWindow, CommandsAreEnabledByTheTableAndRunByName)
 {
     Fixture f(numberedRows(3));
@@ -646,6 +663,53 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
     f.window->hide();
 }
 
+// A cell reached with Tab or Shift+Tab over filled cells takes the typed
+// text in place of its own, as one reached with the arrow keys does.
+TEST(CSVDocumentWindow, TypingIntoACellReachedWithTabReplacesItsText)
+{
+    const KeyStroke Backtab{Qt::Key_Backtab, {}};
+    const struct
+    {
+        const char *name;
+        QList<KeyStroke> keys;
+        QStringList row;
+    } cases[] = {
+        {"Tab while editing", {typed('x'), Tab, typed('y'), typed('z'), Tab, typed('w'), Return}, {"x", "yz", "w"}},
+        {"Shift+Tab while editing", {Tab, Tab, typed('w'), Backtab, typed('y'), Return}, {"r0", "y", "w"}},
+        {"Tab without editing", {Tab, typed('y'), Return}, {"r0", "y", "c0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(numberedRows(2));
+        CSVTableView *table = f.window->tableView();
+        focusTable(f.window);
+        f.window->selectRowIndexes(IndexSet(0), false);
+        for (const KeyStroke &stroke : c.keys)
+            strike(table, stroke);
+        EXPECT_EQ(f.document->rowArrays().at(0)->fields(), c.row);
+        f.window->hide();
+    }
+    // The row's refresh after the edit Tab committed leaves the next cell's
+    // editor as it is: its text still selected.
+    Fixture f(numberedRows(2));
+    CSVTableView *table = f.window->tableView();
+    focusTable(f.window);
+    f.window->selectRowIndexes(IndexSet(0), false);
+    strike(table, typed('x'));
+    strike(table, Tab);
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(f.model()->index(0, 1)));
+    ASSERT_NE(editor, nullptr);
+    f.document->setStringValueToRowArrayWithColumn(QStringLiteral("elsewhere"), f.document->rowArrays().at(0), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("b0"));
+    EXPECT_EQ(f.cell(0, 2), QStringLiteral("elsewhere"));
+    // A changed value of the edited cell itself still reaches the editor.
+    f.document->setStringValueToRowArrayWithColumn(QStringLiteral("new"), f.document->rowArrays().at(0), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text(), QStringLiteral("new"));
+    f.window->hide();
+}
+
 TEST(CSVDocumentWindow, TheCurrentCellHasAFocusFrameInsideItsSelectedRow)
 {
     Fixture f(numberedRows(3));
@@ -770,6 +834,29 @@ TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
     EXPECT_EQ(table->currentIndex().row(), 200);
     EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(f.model()->index(200, 0))));
     f.window->hide();
+}
+
+// After Add Row typing goes into the new row's first cell, wherever the
+// current cell stood before, or when there was none.
+TEST(CSVDocumentWindow, TypingAfterAddRowFillsTheNewRowsFirstCell)
+{
+    for (const int currentColumn : {-1, 2}) {
+        SCOPED_TRACE(currentColumn);
+        Fixture f(numberedRows(2));
+        CSVTableView *table = f.window->tableView();
+        focusTable(f.window);
+        if (currentColumn >= 0)
+            table->selectionModel()->setCurrentIndex(f.model()->index(0, currentColumn), QItemSelectionModel::NoUpdate);
+        else
+            table->selectionModel()->clearCurrentIndex();
+        f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+        QCoreApplication::processEvents();
+        strike(table, typed('n'));
+        strike(table, Return);
+        ASSERT_EQ(f.document->rowArrays().size(), 3);
+        EXPECT_EQ(f.document->rowArrays().at(2)->fields(), QStringList({"n", "", ""}));
+        f.window->hide();
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
+#include "AboutBox.h"
 #include "BRTLicenseWindowController.h"
 #include "CSVDocumentWindow.h"
 
 #include "../Document/DocumentWithFields.h"
 #include "CSVRulesManager.h"
+#include "URLTextView.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTextDocument>
 #include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -22,10 +26,29 @@ TEST(LicenseMenuCommand, HelpLicenseAgreementShowsTheLicenceWindow)
         if (action->objectName() == "showLicenseWindow")
             item = action;
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QString::fromUtf8("&License Agreement\u2026"));
+    EXPECT_EQ(item->text(), QString::fromUtf8("&Licence Agreement\u2026"));
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
     QWidget *licence = BRTLicenseWindowController::sharedLicenseWindow()->window();
     EXPECT_TRUE(licence->isVisible());
+    // The menu item and the window spell the licence alike.
+    QString name = item->text();
+    name.remove('&').remove(QChar(0x2026));
+    EXPECT_EQ(licence->windowTitle(), "Tabwright " + name);
     licence->hide();
+}
+
+TEST(LicenseMenuCommand, TheAboutBoxCopyrightAgreesWithTheLicence)
+{
+    AboutBox about;
+    const QString copyright = about.copyrightString->text();
+    const QString licence = BRTLicenseWindowController::sharedLicenseWindow()->textView()->document()->toPlainText();
+    // The same holder and year in both, and no reserved rights beside a
+    // licence that grants them.
+    const QString holder = copyright.section(". ", 0, 0) + ".";
+    EXPECT_TRUE(holder.startsWith(QString::fromUtf8("Copyright \u00a9 2026 "))) << holder.toStdString();
+    EXPECT_TRUE(licence.contains(holder)) << holder.toStdString();
+    for (const QString &text : {copyright, licence})
+        EXPECT_FALSE(text.contains("rights reserved", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(copyright.contains(QStringLiteral("Licence Agreement")));
 }

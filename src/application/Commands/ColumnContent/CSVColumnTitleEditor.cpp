@@ -73,7 +73,8 @@ std::pair<QPoint, int> CSVColumnTitleEditor::anchorForColumn(const CSVTableColum
 
 void CSVColumnTitleEditor::showTitleEditWindowForTableColumn(const CSVTableColumnPointer &column)
 {
-    if (!m_document || !m_window || !column || m_attachedWindow)
+    // A read-only document takes no change, a title included.
+    if (!m_document || !m_document->isEditable() || !m_window || !column || m_attachedWindow)
         return;
     m_editedTableColumn = column;
     const auto [point, distance] = anchorForColumn(column);
@@ -101,7 +102,7 @@ void CSVColumnTitleEditor::abortActionForShowTitleEditWindow(qint64 tag)
     m_field = nullptr;
     if (m_attachedWindowHandler)
         m_attachedWindowHandler(nullptr);
-    if (m_document && tag == kOK) {
+    if (m_document && m_document->isEditable() && tag == kOK) {
         m_document->tableColumnSetTitle(column, title);
         m_document->undoManager()->setActionName(localizedString(QStringLiteral("LSUDEditColumnTitle")));
     }

@@ -35,7 +35,8 @@ public:
         m_attachedWindowHandler = std::move(handler);
     }
 
-    // Opens the editor on `column` unless one is open already.
+    // Opens the editor on `column` unless one is open already or the
+    // document is read-only.
     void showTitleEditWindowForTableColumn(const CSVTableColumnPointer &column);
     // Closes the editor; tag 1 sets the title first.
     void abortActionForShowTitleEditWindow(qint64 tag);

@@ -51,9 +51,9 @@ void putOnClipboard(std::unique_ptr<QMimeData> data)
     QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
 }
 
-// Makes rows of the source rows' fields, and stops once the rows made would
-// hold more than MaximumPastedFieldCount fields (`width` is the number of
-// fields per row, or 0 for rows as long as their source). A layout lists
+// Makes rows of the source rows' fields, and stops once the fields counted
+// (those of the rows made, or of their source rows) would be more than
+// MaximumPastedFieldCount. A layout lists
 // the fields of the row to make, as views of the source's fields or of
 // rows that outlive the factory; each row is then copied once, from them.
 // An archive is decoded on several threads: each gets a row builder (and
@@ -67,7 +67,10 @@ public:
     // several threads at once, so it may only read what it shares.
     using Layout = std::function<void(Fields &, qsizetype index, std::span<const QStringView>)>;
 
-    BoundedRowFactory(qint64 width, Layout layout) : m_width(width), m_layout(std::move(layout)) {}
+    // Which fields count towards the limit.
+    enum class Count { SourceFields, MadeFields };
+
+    BoundedRowFactory(Count count, Layout layout) : m_count(count), m_layout(std::move(layout)) {}
 
     // What `read` answers when it calls a reader with this factory's
     // factories; nothing when the rows made would hold too many fields.
@@ -112,24 +115,25 @@ private:
         return [this](qsizetype sourceBytes) -> CSVPasteboardReader::RowFactory {
             auto workspace = std::make_shared<Workspace>(m_fieldCount);
             workspace->builder.prepareArena(size_t(sourceBytes) * 2);
-            return [width = m_width, layout = &m_layout, workspace = std::move(workspace)](
+            return [count = m_count, layout = &m_layout, workspace = std::move(workspace)](
                        qsizetype index, std::span<const QStringView> fields) -> CSVRowPointer {
                 Workspace &own = *workspace;
-                own.uncounted += std::max<qint64>(width ? width : qint64(fields.size()), 1);
+                own.fields.clear();
+                (*layout)(own.fields, index, fields);
+                const size_t counted = count == Count::MadeFields ? own.fields.size() : fields.size();
+                own.uncounted += std::max<qint64>(qint64(counted), 1);
                 if (own.uncounted >= kFieldsCountedApart) {
                     own.total.fetch_add(own.uncounted, std::memory_order_relaxed);
                     own.uncounted = 0;
                 }
                 if (own.total.load(std::memory_order_relaxed) + own.uncounted > MaximumPastedFieldCount)
                     return {};
-                own.fields.clear();
-                (*layout)(own.fields, index, fields);
                 return own.builder.makeRowOfFields(own.fields);
             };
         };
     }
 
-    qint64 m_width;
+    Count m_count;
     Layout m_layout;
     // Apart from what every thread reads.
     alignas(64) std::atomic<qint64> m_fieldCount{0};
@@ -141,16 +145,22 @@ void setProblem(PasteProblem *problem, PasteProblem value)
         *problem = value;
 }
 
+PasteProblem problemOf(CSVPasteboardReader::Refusal refusal)
+{
+    return refusal == CSVPasteboardReader::Refusal::TooLarge ? PasteProblem::TooLarge : PasteProblem::Damaged;
+}
+
 // The rows of the rows archive, else of the text. An archive that fails its
 // checks counts as absent.
 std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows,
                                           PasteProblem *problem = nullptr)
 {
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
+    CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
     if (hasArchive) {
         const QByteArray archive = data.data(TabwrightRowsPBoardType);
-        if (auto archived = rows.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
-                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories);
+        if (auto archived = rows.read([&archive, &refusal](const CSVPasteboardReader::RowFactories &factories) {
+                return CSVPasteboardReader::rowsFromRowsArchive(archive, factories, &refusal);
             }))
             return archived;
         if (rows.exceeded()) {
@@ -160,7 +170,7 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
     }
     const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
     if (text.isNull()) {
-        setProblem(problem, hasArchive ? PasteProblem::Damaged : PasteProblem::NothingToPaste);
+        setProblem(problem, hasArchive ? problemOf(refusal) : PasteProblem::NothingToPaste);
         return std::nullopt;
     }
     std::optional<CSVRowArray> read = rows.read([&text](const CSVPasteboardReader::RowFactories &factories) {
@@ -183,9 +193,10 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
         setProblem(problem, PasteProblem::NothingToPaste);
         return std::nullopt;
     }
-    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType));
+    CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
+    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType), &refusal);
     if (!archive) {
-        setProblem(problem, PasteProblem::Damaged);
+        setProblem(problem, problemOf(refusal));
         return std::nullopt;
     }
     if (qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount) {
@@ -244,7 +255,7 @@ DocumentContents documentContentsOfMimeData(const QMimeData *data)
         contents.problem = PasteProblem::NothingToPaste;
         return contents;
     }
-    BoundedRowFactory factory(0, appendAllFields);
+    BoundedRowFactory factory(BoundedRowFactory::Count::SourceFields, appendAllFields);
     PasteProblem columnsProblem = PasteProblem::None;
     if (auto archive = columnsOfMimeData(*data, 0, &columnsProblem)) {
         std::optional<CSVRowArray> rows = factory.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
@@ -371,7 +382,8 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
     if (!self.isEditable())
         return false;
     // Where each storage index takes its field from: the position of the
-    // visible column that shows it.
+    // visible column that shows it. Source fields beyond the visible columns
+    // go to new columns after the last storage index, in their order.
     const qint64 width = self.numberOfColumns();
     std::vector<qsizetype> sourceOfField(std::max<qint64>(width, 0), -1);
     const QList<qint64> storage = CSVDocument::storageIndexesOfColumns(self.tableColumns());
@@ -379,14 +391,24 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
             sourceOfField[storage.at(q)] = q;
     }
-    BoundedRowFactory factory(width, [&sourceOfField](BoundedRowFactory::Fields &row, qsizetype,
+    const qsizetype shown = storage.size();
+    BoundedRowFactory factory(BoundedRowFactory::Count::MadeFields,
+                              [&sourceOfField, shown](BoundedRowFactory::Fields &row, qsizetype,
                                                       std::span<const QStringView> fields) {
         for (qsizetype source : sourceOfField)
             row.push_back(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
+        for (qsizetype extra = shown; extra < qsizetype(fields.size()); ++extra)
+            row.push_back(fields[extra]);
     });
     const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory, problem);
     if (!rows || rows->isEmpty())
         return false;
+
+    qint64 newWidth = width;
+    for (const CSVRowPointer &row : *rows)
+        newWidth = std::max<qint64>(newWidth, row->size());
+    for (const CSVRowPointer &row : *rows)
+        row->padToSize(newWidth);
 
     const CSVRowArray selected = self.selectedRows();
     qint64 position = selected.isEmpty() ? NotFound : lowestStorageIndex(self.rowArrays(), selected);
@@ -394,6 +416,12 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         position = self.rowArrays().size();
     // The rows below `position` are the only ones to go, so it stays put.
     self.removeCSVRows(selected);
+    // The new columns, titled as Add Column titles them, come first, so that
+    // the pasted rows (which hold their fields already) are selected whole.
+    CSVTableColumnArray columns;
+    for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
+        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
+    self.insertStorageColumnsAtIndex(columns, self.tableColumns().size(), false);
     self.insertCSVRowsAtIndex(*rows, position);
     nameUndoAction(self, "LSUDPasteRows");
     return true;
@@ -424,7 +452,7 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data, PastePr
     const qsizetype replaced = std::min(existingRows, archive->rowCount());
     const CSVRowArray oldRows = self.rowArrays().mid(0, replaced);
     const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(0);
-    BoundedRowFactory factory(0, [&](BoundedRowFactory::Fields &row, qsizetype index, std::span<const QStringView> fields) {
+    BoundedRowFactory factory(BoundedRowFactory::Count::SourceFields, [&](BoundedRowFactory::Fields &row, qsizetype index, std::span<const QStringView> fields) {
         appendFieldsWithPastedAt(row, index < replaced ? *oldRows.at(index) : *emptyRow, base, fields);
     });
     std::optional<CSVRowArray> pasted = factory.read([&archive](const CSVPasteboardReader::RowFactories &factories) {
@@ -487,7 +515,8 @@ void showPasteProblem(CSVDocument &self, PasteProblem problem)
         break;
     case PasteProblem::TooLarge:
         message = localizedString(QStringLiteral("LSAPasteTooLargeMsg"))
-                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength));
+                      .arg(QLocale().toString(MaximumPastedFieldCount), QLocale().toString(MaximumPastedRowLength),
+                           QLocale().toString(MaximumColumnCount));
         break;
     case PasteProblem::Damaged:
         message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));

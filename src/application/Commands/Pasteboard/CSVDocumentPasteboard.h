@@ -45,10 +45,12 @@ void writeSelectedColumnsToPasteboard(CSVDocument &self);
 
 enum class PasteProblem { None, NothingToPaste, TooLarge, Damaged };
 
-// Source field q goes to the storage index of visible column q (extra
-// fields dropped, missing ones empty). With rows selected the new rows take
-// the place of the selected rows, starting where the first of them stood in
-// storage; else they are appended. Undo name "LSUDPasteRows".
+// Source field q goes to the storage index of visible column q (missing
+// ones empty); fields beyond the visible columns go to new columns added
+// after the last one, titled with their number. With rows selected the new
+// rows take the place of the selected rows, starting where the first of
+// them stood in storage; else they are appended. One undo step named
+// "LSUDPasteRows" takes back the rows and the new columns.
 bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProblem *problem = nullptr);
 bool insertRowsFromPasteboard(CSVDocument &self);
 // New columns with the copied titles, widths and alignments, after the last

@@ -115,7 +115,9 @@ bool readRow(StrictCborReader &reader, qsizetype &count, Field &&field)
     while (reader.nextEntry(row)) {
         if (!reader.readText(utf8))
             return false;
-        if (count == MaximumPastedRowLength || !field(utf8))
+        if (count == MaximumPastedRowLength)
+            return reader.failForSize();
+        if (!field(utf8))
             return reader.fail();
         ++count;
     }
@@ -278,7 +280,7 @@ bool readColumnDescriptions(StrictCborReader &reader, QList<CSVColumnDescription
         return false;
     while (reader.nextEntry(array)) {
         if (columns.size() == MaximumColumnCount)
-            return reader.fail();
+            return reader.failForSize();
         CSVColumnDescription column;
         if (!readColumnDescription(reader, column))
             return false;
@@ -376,9 +378,16 @@ std::vector<qsizetype> linePieceStarts(const quint8 *bytes, qsizetype length, qs
     return starts;
 }
 
+void noteRefusal(const StrictCborReader &reader, CSVPasteboardReader::Refusal *refusal)
+{
+    if (refusal)
+        *refusal = reader.refusedForSize() ? CSVPasteboardReader::Refusal::TooLarge : CSVPasteboardReader::Refusal::Damaged;
+}
+
 } // namespace
 
-std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories)
+std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories,
+                                                                    Refusal *refusal)
 {
     StrictCborReader reader(data);
     Container root;
@@ -399,15 +408,22 @@ std::optional<CSVRowArray> CSVPasteboardReader::rowsFromRowsArchive(QByteArrayVi
         hasRows = true;
     }
     const bool complete = passed && reader.ok() && hasRows && reader.isAtEnd();
+    if (!complete)
+        noteRefusal(reader, refusal);
     return decodePieces(data, rowCount, pieces, complete, factories);
 }
 
-std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsArchive::fromData(const QByteArray &data)
+std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsArchive::fromData(const QByteArray &data,
+                                                                                                 Refusal *refusal)
 {
     StrictCborReader reader(data);
+    const auto refuse = [&reader, refusal]() -> std::optional<ColumnsArchive> {
+        noteRefusal(reader, refusal);
+        return std::nullopt;
+    };
     Container root;
     if (!reader.enterMap(root))
-        return std::nullopt;
+        return refuse();
     ColumnsArchive archive;
     archive.m_data = data;
     bool hasColumns = false;
@@ -418,24 +434,24 @@ std::optional<CSVPasteboardReader::ColumnsArchive> CSVPasteboardReader::ColumnsA
     QByteArrayView key;
     while (reader.nextEntry(root)) {
         if (!reader.readText(key))
-            return std::nullopt;
+            return refuse();
         if (key == ColumnsKey && !hasColumns) {
             if (!readColumnDescriptions(reader, archive.m_columns))
-                return std::nullopt;
+                return refuse();
             if (rowLength >= 0 && rowLength != archive.m_columns.size())
-                return std::nullopt;
+                return refuse();
             rowLength = archive.m_columns.size();
             hasColumns = true;
         } else if (key == RowsKey && !hasRows) {
             if (!scanRows(reader, rowLength, pieceBytesFor(data.size()), archive.m_rowCount, archive.m_pieces))
-                return std::nullopt;
+                return refuse();
             hasRows = true;
         } else {
-            return std::nullopt;
+            return refuse();
         }
     }
     if (!reader.ok() || !hasColumns || !hasRows || !reader.isAtEnd())
-        return std::nullopt;
+        return refuse();
     return archive;
 }
 

@@ -22,6 +22,10 @@
 
 namespace CSVPasteboardReader {
 
+// Why data was refused: its form is broken, or it holds more columns or
+// fields in a row than are taken.
+enum class Refusal { Damaged, TooLarge };
+
 // Makes the document row of the source row at `index` from its fields;
 // null stops the decoding (nothing is then answered).
 using RowFactory = std::function<CSVRowPointer(qsizetype index, std::span<const QStringView> fields)>;
@@ -34,7 +38,9 @@ using RowFactories = std::function<RowFactory(qsizetype sourceBytes)>;
 // The rows of a rows archive, or nothing when the bytes fail a check. The
 // factories make the rows before the first failure, as if decoding had
 // stopped there.
-std::optional<CSVRowArray> rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories);
+// `refusal` gets why when the bytes failed.
+std::optional<CSVRowArray> rowsFromRowsArchive(QByteArrayView data, const RowFactories &factories,
+                                               Refusal *refusal = nullptr);
 
 // A columns archive that passed every check, among them: at least one
 // column, at most MaximumColumnCount, every row one field per column. Its
@@ -43,8 +49,9 @@ std::optional<CSVRowArray> rowsFromRowsArchive(QByteArrayView data, const RowFac
 class ColumnsArchive
 {
 public:
-    // The archive, or nothing when the bytes fail a check.
-    static std::optional<ColumnsArchive> fromData(const QByteArray &data);
+    // The archive, or nothing (and why in `refusal`) when the bytes fail a
+    // check.
+    static std::optional<ColumnsArchive> fromData(const QByteArray &data, Refusal *refusal = nullptr);
 
     const QList<CSVColumnDescription> &columns() const { return m_columns; }
     qsizetype rowCount() const { return m_rowCount; }

@@ -33,6 +33,14 @@ public:
         m_ok = false;
         return false;
     }
+    // The same for data that is well formed but holds more than is taken.
+    bool failForSize()
+    {
+        m_tooLarge = m_ok;
+        return fail();
+    }
+    // The first failure was one of size.
+    bool refusedForSize() const { return m_tooLarge; }
     qsizetype offset() const { return m_next - m_begin; }
     bool isAtEnd() const { return m_ok && m_next == m_end; }
 
@@ -97,4 +105,5 @@ private:
     const char *m_end;
     QByteArray m_chunks; // a string sent in chunks, gathered
     bool m_ok = true;
+    bool m_tooLarge = false;
 };

@@ -50,6 +50,16 @@ Removal removalOf(bool rows, qint64 tag)
             rows ? QStringLiteral("LSUDRemoveRow") : QStringLiteral("LSUDRemoveColumn")};
 }
 
+// Switches the line of column titles on saving on or off, undoably.
+void setSavesColumnTitles(CSVDocument *document, bool on)
+{
+    CSVImportExportPreset &preset = *document->exportPreset();
+    document->undoManager()->registerUndo(document, [document, was = preset.firstRowIsHeader()] {
+        setSavesColumnTitles(document, was);
+    });
+    preset.setFirstRowIsHeader(on);
+}
+
 // Begins the confirmation on `window`, dimming it when the confirmation is
 // going to show; `confirmed` gets the simplified code and the state of the
 // suppression check box.
@@ -100,9 +110,10 @@ void CSVRowColumnCommands::addNewRow()
     const qint64 row = m_document->rowArrays().size();
     m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()), row);
     nameUndoAction(QStringLiteral("LSUDAddRow"));
-    // The new row is the one to fill in next.
+    // The new row is the one to fill in next, from its first cell.
     if (CSVDocumentDisplay *view = display()) {
         view->selectRowIndexes(IndexSet(row), false);
+        view->makeFirstCellCurrent(row);
         view->scrollRowToVisible(row);
     }
 }
@@ -331,6 +342,8 @@ void CSVRowColumnCommands::selectedRowIsHeader()
         m_document->tableColumnSetTitle(column, row->field(storageIndex));
     }
     m_document->removeCSVRow(row);
+    // The row now lives in the titles: saving writes it back as the first line.
+    setSavesColumnTitles(m_document, true);
     nameUndoAction(QStringLiteral("LSUDSelectedRowIsHeader"));
 }
 

@@ -38,6 +38,8 @@ public:
     void abortActionForInsertRows(qint64 tag);
     void insertColumns();
     void abortActionForInsertColumns(qint64 tag);
+    // The selected row's fields become the titles and the row goes; saving
+    // then writes the titles as the first line. One undo step.
     void selectedRowIsHeader();
     void invertSelection();
     void deselectAll();
