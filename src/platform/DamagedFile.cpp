@@ -2,6 +2,16 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
+
+namespace {
+
+QMutex toTellLock;
+QStringList copiesToTell;
+QSet<QString> toldPaths; // every file kept in this run
+
+} // namespace
 
 QString DamagedFile::keep(const QString &path, const char *what)
 {
@@ -9,5 +19,16 @@ QString DamagedFile::keep(const QString &path, const char *what)
     QFile::remove(copy);
     QFile::copy(path, copy);
     qWarning().noquote() << what << path << "is damaged; it was copied to" << copy << "and will be replaced";
+    QMutexLocker locker(&toTellLock);
+    if (!toldPaths.contains(path)) {
+        toldPaths.insert(path);
+        copiesToTell.append(copy);
+    }
     return copy;
+}
+
+QStringList DamagedFile::takeCopiesToTell()
+{
+    QMutexLocker locker(&toTellLock);
+    return std::exchange(copiesToTell, {});
 }

@@ -359,7 +359,7 @@ bool Document::readContents(const QString &path, const QString &type, Error *err
     Error readError;
     if (readFromFile(path, type, &readError))
         return true;
-    if (readError.localizedDescription().isEmpty())
+    if (readError.localizedDescription().isEmpty() && !isReadCancelled(readError))
         readError = fileError(FileReadError, "ReadFailedMessage", path);
     reportError(error, readError);
     return false;
@@ -587,6 +587,8 @@ bool Document::prepareSavePanel(QFileDialog *)
 
 void Document::presentError(const QString &title, const Error &error)
 {
+    if (isReadCancelled(error))
+        return;
     DocumentAlerts::showError(windowForSheet(), title, error);
 }
 

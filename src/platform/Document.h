@@ -31,6 +31,12 @@ public:
     enum class ChangeType { Done, Undone, Redone, Cleared };
     enum class SaveOperation { Save, SaveAs, SaveTo };
     enum ErrorCode { FileReadError = 1, FileWriteError = 2, ReadOnlyDocumentError = 3 };
+    // The user stopped a read: nothing went wrong, and nothing is shown.
+    static constexpr qint64 ReadCancelledError = 10;
+    static bool isReadCancelled(const Error &error)
+    {
+        return error.domain() == ErrorDomain && error.code() == ReadCancelledError;
+    }
     static inline const QString ErrorDomain = QStringLiteral("DocumentErrorDomain");
 
     explicit Document(QObject *parent = nullptr);

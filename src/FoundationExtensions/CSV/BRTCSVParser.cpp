@@ -512,8 +512,17 @@ qint64 BRTCSVParser::readBytes(QByteArray &buffer, qsizetype at)
             return 0;
         }
     }
+    if (m_readObserver && m_readObserver->parserShouldStop()) {
+        failInput(Error(kErrorDomain, kCodeCancelled));
+        buffer.resize(at);
+        return -1;
+    }
     buffer.resize(at + wanted);
-    const auto cut = qScopeGuard([&] { buffer.resize(at + std::max<qint64>(count, 0)); });
+    const auto cut = qScopeGuard([&] {
+        buffer.resize(at + std::max<qint64>(count, 0));
+        if (m_readObserver && count > 0)
+            m_readObserver->parserDidReadBytes(count);
+    });
     try {
         count = m_stream->read(buffer.data() + at, wanted);
         while (count == 0 && m_stream->isSequential() && !m_stream->atEnd()

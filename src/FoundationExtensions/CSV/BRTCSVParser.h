@@ -20,6 +20,21 @@ class QIODevice;
 class StreamingTextDecoder;
 struct UBreakIterator;
 
+// Watches a parse from another thread: asked before each read of the
+// device whether to stop, told how many bytes each read brought. Called on
+// the parsing thread; one observer may watch several parses at once.
+class BRTCSVReadObserver
+{
+public:
+    virtual ~BRTCSVReadObserver() = default;
+    virtual bool parserShouldStop() = 0;
+    virtual void parserDidReadBytes(qint64 count) = 0;
+    // The reading begins again at the start of the file (for example on one
+    // thread after a read in pieces gave up): the bytes read so far count
+    // no more.
+    virtual void readingStartsOver() {}
+};
+
 class BRTCSVParser
 {
 public:
@@ -77,6 +92,10 @@ public:
     // Called from inside an event: the events due for the character in hand
     // are still sent, then the failure with code 3.
     void cancelParsing();
+    // An observer (borrowed) that may stop the parse from outside: the input
+    // then ends at the next read, and the parse with the failure with code 3
+    // (a line cut there is still sent).
+    void setReadObserver(BRTCSVReadObserver *observer) { m_readObserver = observer; }
 
     // Why the last parse stopped early; empty after a complete parse.
     const std::optional<Error> &error() const { return m_error; }
@@ -157,6 +176,7 @@ private:
     quint64 m_chunkSize = 16384;
     bool m_trimSpaces = false;
     BRTCSVParserDelegate *m_delegate = nullptr;
+    BRTCSVReadObserver *m_readObserver = nullptr;
 
     // Outcome of the last parse.
     std::optional<Error> m_error;

@@ -9,6 +9,7 @@
 #include "BRTPreferenceWindowController.h"
 #include "BRTWindow.h"
 #include "CellColorPrefPanel.h"
+#include "DamagedFile.h"
 #include "GeneralPreferencePanel.h"
 #include "StringsTable.h"
 #include "BRTEncodingManager.h"
@@ -29,6 +30,8 @@
 #include <QScreen>
 #include <QUrl>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 
@@ -99,6 +102,24 @@ void AppController::openDocumentsAtLaunch(const QStringList &files)
 void AppController::applicationDidFinishLaunching()
 {
     BRTCrashReporter::checkForCrash();
+    tellAboutDamagedFiles();
+}
+
+QMessageBox *AppController::tellAboutDamagedFiles()
+{
+    const QStringList copies = DamagedFile::takeCopiesToTell();
+    if (copies.isEmpty())
+        return nullptr;
+    auto *alert = new QMessageBox(QMessageBox::Warning, localizedString(QStringLiteral("LSADamagedFilesTitle")),
+                                  localizedString(QStringLiteral("LSADamagedFilesTitle")), QMessageBox::Ok);
+    alert->setInformativeText(localizedString(QStringLiteral("LSADamagedFilesMsg"))
+                                  .arg(copies.join(QLatin1Char('\n'))));
+    alert->button(QMessageBox::Ok)->setText(localizedString(QStringLiteral("LSADamagedFilesOK")));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // Told, not asked: the documents stay usable while it shows.
+    alert->setWindowModality(Qt::NonModal);
+    alert->show();
+    return alert;
 }
 
 void AppController::showPreferences()

@@ -19,6 +19,7 @@ class BRTPreferenceWindowController;
 class CSVDocument;
 class DocumentController;
 class QMenu;
+class QMessageBox;
 class QUrl;
 
 // The autosave name of the shared preferences window.
@@ -40,8 +41,12 @@ public:
     // assistant); with none of either, an untitled document when
     // applicationShouldOpenUntitledFile().
     void openDocumentsAtLaunch(const QStringList &files);
-    // Offers to send the report of a crash of the last run.
+    // Offers to send the report of a crash of the last run, and tells once
+    // about files of the application's own (preferences, window state,
+    // preset store) that were found damaged and set aside.
     void applicationDidFinishLaunching();
+    // The alert naming the set-aside copies not told yet; null when none.
+    QMessageBox *tellAboutDamagedFiles();
     // Files that a later start of the application handed over: opened as the
     // command line's are, once no dialog is waiting for an answer. With
     // none, the current document window comes to the front (a new document

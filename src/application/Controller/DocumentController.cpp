@@ -142,6 +142,17 @@ void DocumentController::showDocument(CSVDocument *document, const QByteArray &w
 {
     if (!document)
         return;
+    makeWindowOf(document, windowGeometry);
+    for (QWidget *window : document->windows()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    m_lastMainDocument = document;
+}
+
+void DocumentController::makeWindowOf(CSVDocument *document, const QByteArray &windowGeometry)
+{
     if (document->windows().isEmpty() && m_windowMaker) {
         if (QWidget *window = m_windowMaker(document)) {
             document->addWindow(window);
@@ -153,12 +164,6 @@ void DocumentController::showDocument(CSVDocument *document, const QByteArray &w
             m_windowOfDocument.insert(document, window);
         }
     }
-    for (QWidget *window : document->windows()) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
-    m_lastMainDocument = document;
 }
 
 QWidget *DocumentController::lastPlacedWindow() const
@@ -319,7 +324,7 @@ bool DocumentController::validateAction(const QString &actionName, CSVDocument *
 
 void DocumentController::presentError(const QString &title, const Error &error, QWidget *window)
 {
-    if (OpenAssistant::isCancelledError(error))
+    if (OpenAssistant::isCancelledError(error) || Document::isReadCancelled(error))
         return;
     DocumentAlerts::showError(window, title, error);
 }
@@ -399,6 +404,7 @@ void DocumentController::reviewNext(QList<QPointer<CSVDocument>> pending, std::f
     if (pending.isEmpty()) {
         // Recorded after the questions: a Save may have named an untitled one.
         saveRestorableState();
+        m_pendingRestores.clear();
         // The window in front is the one the next start's new window takes
         // the place of.
         LastClosedWindowFrame::remember(currentWindow());
@@ -441,31 +447,71 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents, con
         const QWidget *window = document->windows().isEmpty() ? closedWindow : document->windows().first();
         entries.append({absolutePath(document->filePath()), state, window ? window->saveGeometry() : QByteArray()});
     }
+    // Not back yet, but still the user's: a quit meanwhile keeps them.
+    entries += m_pendingRestores;
     RestorableSession().save(entries);
 }
 
 void DocumentController::invalidateRestorableState()
 {
-    if (!m_terminating)
+    // While a session comes back, it is written once at the end rather
+    // than after every window (each write goes over every document).
+    if (!m_terminating && m_pendingRestores.isEmpty())
         m_restorableStateTimer->start();
 }
 
 qsizetype DocumentController::restoreDocumentsOfLastSession()
 {
-    qsizetype restored = 0;
+    m_pendingRestores.clear();
     for (const RestorableSession::Entry &entry : RestorableSession().load()) {
-        if (!QFileInfo(entry.path).isFile() || documentForPath(entry.path))
-            continue;
-        auto document = std::make_unique<CSVDocument>();
-        Error error;
-        if (!document->openFile(entry.path, CSVDocument::DocumentType, &error)) {
-            qWarning().noquote() << "Could not restore" << entry.path << "-" << error.localizedDescription();
-            continue;
-        }
-        CSVDocument *added = addDocument(std::move(document));
-        showDocument(added, entry.windowGeometry);
-        DocumentRestorableState::restoreStateWithCoder(*added, entry.state);
-        ++restored;
+        if (QFileInfo(entry.path).isFile() && !documentForPath(entry.path))
+            m_pendingRestores.append(entry);
     }
-    return restored;
+    const qsizetype wanted = m_pendingRestores.size();
+    qsizetype failed = 0;
+    for (qsizetype n = 0; n < RestoredAtOnce && !m_pendingRestores.isEmpty(); ++n) {
+        if (!restoreEntry(m_pendingRestores.takeFirst(), false))
+            ++failed;
+    }
+    if (!m_pendingRestores.isEmpty())
+        QTimer::singleShot(0, this, &DocumentController::restoreNextPending);
+    return wanted - failed;
+}
+
+void DocumentController::restoreNextPending()
+{
+    if (m_pendingRestores.isEmpty() || m_terminating)
+        return;
+    restoreEntry(m_pendingRestores.takeFirst(), true);
+    if (!m_pendingRestores.isEmpty())
+        QTimer::singleShot(0, this, &DocumentController::restoreNextPending);
+    else
+        invalidateRestorableState();
+}
+
+bool DocumentController::restoreEntry(const RestorableSession::Entry &entry, bool behindOthers)
+{
+    if (!QFileInfo(entry.path).isFile() || documentForPath(entry.path))
+        return false;
+    auto document = std::make_unique<CSVDocument>();
+    Error error;
+    if (!document->openFile(entry.path, CSVDocument::DocumentType, &error)) {
+        qWarning().noquote() << "Could not restore" << entry.path << "-" << error.localizedDescription();
+        return false;
+    }
+    CSVDocument *added = addDocument(std::move(document));
+    if (behindOthers) {
+        // It comes back while the user works: it takes neither the focus nor
+        // the front.
+        makeWindowOf(added, entry.windowGeometry);
+        for (QWidget *window : added->windows()) {
+            window->setAttribute(Qt::WA_ShowWithoutActivating);
+            window->show();
+            window->lower();
+        }
+    } else {
+        showDocument(added, entry.windowGeometry);
+    }
+    DocumentRestorableState::restoreStateWithCoder(*added, entry.state);
+    return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CSVDocument.h"
+#include "RestorableSession.h"
 #include "Error.h"
 
 #include <QHash>
@@ -111,10 +112,20 @@ public:
     // Tells the controller that a document's window state changed.
     void invalidateRestorableState();
     // Opens again, without the assistant, the documents of the last run whose
-    // files still exist, with their presets and selections; answers how many.
+    // files still exist, with their presets and selections; answers how many
+    // (those still to come included). The first few come back at once, the
+    // others one per turn of the event loop, behind the windows in front,
+    // so a large session is usable while it comes back.
     qsizetype restoreDocumentsOfLastSession();
+    // Documents of the last run still to be restored.
+    qsizetype pendingRestoreCount() const { return m_pendingRestores.size(); }
+    static constexpr qsizetype RestoredAtOnce = 8;
 
 private:
+    // Makes and places the document's window when it has none.
+    void makeWindowOf(CSVDocument *document, const QByteArray &windowGeometry);
+    bool restoreEntry(const RestorableSession::Entry &entry, bool behindOthers);
+    void restoreNextPending();
     void documentClosed(CSVDocument *document);
     // `closedWindow` stands for the window of a document that closed.
     void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
@@ -137,6 +148,8 @@ private:
     QTimer *m_autosaveTimer = nullptr;
     QTimer *m_restorableStateTimer = nullptr;
     bool m_terminating = false;
+    // Restored later; still part of the session until then.
+    QList<RestorableSession::Entry> m_pendingRestores;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

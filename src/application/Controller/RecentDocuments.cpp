@@ -11,11 +11,19 @@ qsizetype RecentDocuments::maximumCount()
 
 namespace {
 
+// The stored list as far as it is kept: a preferences file written by
+// hand or by another program may hold any number of entries, of any kind,
+// and each one left in would cost a look at the disk per menu opening.
 QStringList storedPaths()
 {
     QStringList paths;
-    for (const QVariant &value : UserDefaults::standardUserDefaults()->arrayForKey(RecentDocuments::DefaultsKey))
-        paths.append(value.toString());
+    for (const QVariant &value : UserDefaults::standardUserDefaults()->arrayForKey(RecentDocuments::DefaultsKey)) {
+        if (paths.size() == RecentDocuments::maximumCount())
+            break;
+        const QString path = value.typeId() == QMetaType::QString ? value.toString() : QString();
+        if (!path.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
     return paths;
 }
 
@@ -25,7 +33,7 @@ QStringList RecentDocuments::recentDocumentPaths()
 {
     QStringList paths;
     for (const QString &path : storedPaths()) {
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+        if (QFileInfo(path).isFile())
             paths.append(path);
     }
     return paths;

@@ -1,5 +1,7 @@
 #include "RunningInstance.h"
 
+#include "PrivateFolder.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
@@ -25,7 +27,10 @@ constexpr int kWriteTimeoutMs = 5000;
 } // namespace
 
 RunningInstance::RunningInstance(QString serverName, QObject *parent)
-    : QObject(parent), m_serverName(std::move(serverName))
+    : QObject(parent),
+      m_serverName(std::move(serverName)),
+      m_user(PrivateFolder::currentUser()),
+      m_peerUser(&PrivateFolder::peerUser)
 {
 }
 
@@ -33,13 +38,48 @@ RunningInstance::~RunningInstance() = default;
 
 QString RunningInstance::defaultServerName()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
     QString name = QCoreApplication::applicationName().toLower();
     if (name.isEmpty())
         name = QStringLiteral("tabwright");
+    const QString folder = socketFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                        QDir::tempPath(), PrivateFolder::currentUser());
+    if (folder.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("ERROR: no private folder for the socket of the running copy; "
+                                               "this start stands alone");
+        return QString();
+    }
     return QDir(folder).filePath(name + QStringLiteral(".socket"));
+}
+
+QString RunningInstance::socketFolder(const QString &runtimeFolder, const QString &temporaryFolder, uint user)
+{
+    if (std::optional<QString> folder = PrivateFolder::ensure(runtimeFolder, user))
+        return *folder;
+    // The temporary folder is shared by every user: our own folder in it,
+    // never one somebody else made or may write to.
+    const QString fallback = QDir(temporaryFolder).filePath(QStringLiteral("tabwright-%1").arg(user));
+    return PrivateFolder::ensure(fallback, user).value_or(QString());
+}
+
+bool RunningInstance::socketFolderIsPrivate() const
+{
+    if (m_serverName.isEmpty())
+        return false;
+    if (PrivateFolder::isPrivate(QFileInfo(m_serverName).absolutePath(), m_user))
+        return true;
+    qWarning().noquote() << QStringLiteral("ERROR: the folder of %1 is open to other users; not used")
+                                .arg(m_serverName);
+    return false;
+}
+
+bool RunningInstance::peerIsThisUser(qintptr socketDescriptor) const
+{
+    const std::optional<uint> peer = m_peerUser(socketDescriptor);
+    if (peer == m_user)
+        return true;
+    qWarning().noquote() << QStringLiteral("ERROR: the other end of %1 runs as another user; nothing exchanged")
+                                .arg(m_serverName);
+    return false;
 }
 
 QByteArray RunningInstance::messageForFiles(const QStringList &files)
@@ -73,10 +113,18 @@ std::optional<QStringList> RunningInstance::filesOfMessage(const QByteArray &mes
 
 bool RunningInstance::handOverToRunningCopy(const QStringList &files)
 {
+    if (!socketFolderIsPrivate())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
+    // Paths go only to a copy of this user's: anything else listening here
+    // is not this application.
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(messageForFiles(files));
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(kWriteTimeoutMs))
@@ -92,6 +140,8 @@ bool RunningInstance::listen()
 {
     if (m_server)
         return m_server->isListening();
+    if (!socketFolderIsPrivate())
+        return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {
@@ -116,6 +166,11 @@ bool RunningInstance::isListening() const
 void RunningInstance::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         m_received.insert(socket, QByteArray());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QByteArray &received = m_received[socket];

@@ -2,6 +2,7 @@
 
 #include "BRTCSVParser.h"
 #include "CSVPieceReading.h"
+#include "CSVReadProgress.h"
 #include "CSVDocumentDisplay.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
@@ -368,10 +370,34 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     ReadResult result;
     if (!FileAccess::checkReadableRegularFile(path, error))
         return result;
+    // The reader delegate's state is this document's: a read that starts
+    // while one is under way (a change on disk noticed meanwhile) waits for
+    // a later turn.
+    if (m_readingFile) {
+        reportError(error, Error(Document::ErrorDomain, Document::ReadCancelledError));
+        return result;
+    }
+    m_readingFile = true;
+    const auto reading = qScopeGuard([this] { m_readingFile = false; });
+    const bool finished = CSVReadProgress::run(QFileInfo(path).fileName(), QFileInfo(path).size(),
+                                               [&](BRTCSVReadObserver *observer) {
+                                                   result = readRowsWatched(path, preset, error, observer);
+                                               });
+    if (!finished) {
+        reportError(error, Error(Document::ErrorDomain, Document::ReadCancelledError));
+        return ReadResult();
+    }
+    return result;
+}
+
+CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const CSVImportExportPreset &preset,
+                                                     Error *error, BRTCSVReadObserver *observer)
+{
+    ReadResult result;
     // A large UTF-8 file is read in pieces on every core when it can be cut.
     if (preset.stringEncoding() == StringEncodings::UTF8) {
         if (std::optional<CSVPieceReading::Result> read =
-                CSVPieceReading::readRows(path, preset.separatorType(), preset.trimSpaces())) {
+                CSVPieceReading::readRows(path, preset.separatorType(), preset.trimSpaces(), {}, observer)) {
             result.opened = true;
             result.rows = std::move(read->rows);
             result.failure = std::move(read->failure);
@@ -379,6 +405,8 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
             result.commentLines = read->commentLines;
             return result;
         }
+        if (observer)
+            observer->readingStartsOver();
     }
     Error openError;
     std::unique_ptr<BRTCSVParser> parser =
@@ -396,6 +424,7 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     parser->setParserDelegate(this);
     parser->setSeparatorType(preset.separatorType());
     parser->setTrimSpaces(preset.trimSpaces());
+    parser->setReadObserver(observer);
     m_importedContent = CSVRowArray();
     m_readError.reset();
     parser->parse();

@@ -33,6 +33,7 @@
 #include <optional>
 #include <vector>
 
+class BRTCSVReadObserver;
 class CSVDocumentDisplay;
 class QIODevice;
 class QMessageBox;
@@ -296,6 +297,12 @@ public:
     void insertCSVRowsAtIndexes(const CSVRowArray &rows, const IndexSet &indexes);
     void removeTableColumn(const CSVTableColumnPointer &column);
     void insertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index);
+    // Batch forms, one undo record and one refresh each: `columns` shown
+    // from visible `index` on (selected, the first scrolled to, unless the
+    // caller selects itself),
+    // and columns taken off the table (those not shown are passed over).
+    void insertTableColumnsAtIndex(const CSVTableColumnArray &columns, qint64 index, bool selectAndScroll = true);
+    void removeTableColumns(const CSVTableColumnArray &columns);
     void quietInsertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index);
     void moveTableColumnFromIndexToIndex(qint64 from, qint64 to);
     void tableColumnSetTitle(const CSVTableColumnPointer &column, const QString &title);
@@ -316,7 +323,11 @@ protected:
 private:
     struct ReadResult;
 
+    // Reads on a pool thread, with the progress window past a second; a
+    // cancelled read opens nothing and reports Document::ReadCancelledError.
     ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error);
+    ReadResult readRowsWatched(const QString &path, const CSVImportExportPreset &preset, Error *error,
+                               BRTCSVReadObserver *observer);
     void takePresetsFromStoreOrDetection(const QString &path);
     void setReadIsIncomplete(bool incomplete);
     void finishReread();
@@ -377,6 +388,7 @@ private:
     CSVRowArray m_importedContent;
     CSVRowBuilder m_importedRowContent{true};
     std::optional<Error> m_readError;
+    bool m_readingFile = false;
 
     qint64 m_findReplaceMode = NotFound;
     QString m_oldFindReplaceString = QStringLiteral("");

@@ -18,10 +18,7 @@ void CSVDocument::insertStorageColumnsAtIndex(const CSVTableColumnArray &columns
     // The new fields are no undoable change: undo takes a column off the
     // table, its storage index stays and a redo shows it again.
     appendEmptyFieldsToEveryRow(columns.size());
-    for (qsizetype n = 0; n < columns.size(); ++n) {
-        const qint64 storageIndex = m_numberOfColumns;
-        columns.at(n)->setIdentifier(QString::number(storageIndex));
-        insertTableColumn(columns.at(n), position + n, select);
-        m_numberOfColumns = storageIndex + 1;
-    }
+    for (const CSVTableColumnPointer &column : columns)
+        column->setIdentifier(QString::number(m_numberOfColumns++));
+    insertTableColumnsAtIndex(columns, position, select);
 }

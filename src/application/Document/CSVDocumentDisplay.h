@@ -37,6 +37,17 @@ public:
     virtual void columnsReloaded() = 0;
     virtual void columnInserted(qint64 column) = 0;
     virtual void columnRemoved(qint64 column) = 0;
+    // The `count` columns from `first` on are new, or gone, in one step.
+    virtual void columnsInserted(qint64 first, qint64 count)
+    {
+        for (qint64 n = 0; n < count; ++n)
+            columnInserted(first + n);
+    }
+    virtual void columnsRemoved(qint64 first, qint64 count)
+    {
+        for (qint64 n = count; n-- > 0;)
+            columnRemoved(first + n);
+    }
     // The window moves its own column. If it reports the move back through
     // CSVDocument::tableViewColumnDidMove(), it must do so before returning
     // (as QHeaderView::moveSection() emits sectionMoved), so that the report

@@ -600,6 +600,67 @@ void CSVDocument::insertTableColumn(const CSVTableColumnPointer &column, qint64 
     m_display->buildAndSetSearchMenu();
 }
 
+void CSVDocument::insertTableColumnsAtIndex(const CSVTableColumnArray &columns, qint64 index, bool selectAndScroll)
+{
+    checkIndexForInsert("insertTableColumns:atIndex:", index, m_tableColumns.size());
+    if (columns.isEmpty())
+        return;
+    // A column in the table once only: checked against a set, as a list
+    // search per column would take a paste of many columns quadratic time.
+    QSet<const CSVTableColumn *> shown;
+    shown.reserve(m_tableColumns.size() + columns.size());
+    for (const CSVTableColumnPointer &each : std::as_const(m_tableColumns))
+        shown.insert(each.get());
+    for (const CSVTableColumnPointer &column : columns) {
+        if (!column || shown.contains(column.get()))
+            ProgrammerError::raise(InvalidArgumentException,
+                                   QStringLiteral("-[CSVDocument insertTableColumns:atIndex:]: no column, or one already shown"));
+        shown.insert(column.get());
+    }
+    registerUndo([this, columns] { removeTableColumns(columns); });
+    m_tableColumns.insert(index, columns.size(), CSVTableColumnPointer());
+    std::copy(columns.cbegin(), columns.cend(), m_tableColumns.begin() + index);
+    if (!m_display)
+        return;
+    const qint64 count = columns.size();
+    m_display->columnsInserted(index, count);
+    if (selectAndScroll) {
+        m_display->selectColumnIndexes(IndexSet(IndexRange{index, count}), true);
+        m_display->scrollColumnToVisible(index);
+    }
+    m_display->buildAndSetSearchMenu();
+}
+
+void CSVDocument::removeTableColumns(const CSVTableColumnArray &columns)
+{
+    QSet<const CSVTableColumn *> removed;
+    for (const CSVTableColumnPointer &column : columns)
+        removed.insert(column.get());
+    // Runs of neighbours, front to back, as (first index, columns).
+    QList<std::pair<qint64, CSVTableColumnArray>> runs;
+    for (qsizetype i = 0; i < m_tableColumns.size(); ++i) {
+        if (!removed.contains(m_tableColumns.at(i).get()))
+            continue;
+        if (runs.isEmpty() || runs.last().first + runs.last().second.size() != i)
+            runs.append({qint64(i), CSVTableColumnArray()});
+        runs.last().second.append(m_tableColumns.at(i));
+    }
+    if (runs.isEmpty())
+        return;
+    // Undo puts each run back where it was, front to back.
+    registerUndo([this, runs] {
+        for (const auto &[first, run] : runs)
+            insertTableColumnsAtIndex(run, first);
+    });
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        m_tableColumns.remove(run->first, run->second.size());
+        if (m_display)
+            m_display->columnsRemoved(run->first, run->second.size());
+    }
+    if (m_display)
+        m_display->buildAndSetSearchMenu();
+}
+
 void CSVDocument::moveTableColumnFromIndexToIndex(qint64 from, qint64 to)
 {
     const qint64 count = m_tableColumns.size();

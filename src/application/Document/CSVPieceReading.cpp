@@ -102,7 +102,7 @@ std::vector<qint64> cutsOf(QFile &file, qint64 size, int pieces)
 } // namespace
 
 std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
-                               const Cutting &cutting)
+                               const Cutting &cutting, BRTCSVReadObserver *observer)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
@@ -130,6 +130,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         piece.opened = true;
         parser->setSeparatorType(separator);
         parser->setTrimSpaces(trimSpaces);
+        parser->setReadObserver(observer);
         parser->setByteRange(piece.begin, piece.end, size_t(k) + 1 == pieces.size());
         RowCollector collector;
         parser->setParserDelegate(&collector);

@@ -7,6 +7,7 @@
 // failure are always those of reading on one thread.
 #pragma once
 
+#include "BRTCSVParser.h"
 #include "BRTCSVTypes.h"
 #include "CSVRow.h"
 #include "Error.h"
@@ -32,8 +33,9 @@ struct Cutting
 };
 
 // Empty when the file is too small to cut, cannot be opened, or a piece
-// began in another state than guessed: then read it on one thread.
+// began in another state than guessed: then read it on one thread. The
+// observer (may be null) watches every piece and may stop them all.
 std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
-                               const Cutting &cutting = {});
+                               const Cutting &cutting = {}, BRTCSVReadObserver *observer = nullptr);
 
 } // namespace CSVPieceReading

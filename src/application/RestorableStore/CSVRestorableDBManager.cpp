@@ -1,5 +1,7 @@
 #include "CSVRestorableDBManager.h"
 
+#include "DamagedFile.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -61,11 +63,10 @@ std::unique_ptr<CSVRestorableDBManager> CSVRestorableDBManager::init()
     return initWithFolderPath(restorableFolderPath());
 }
 
-std::unique_ptr<CSVRestorableDBManager> CSVRestorableDBManager::initWithFolderPath(const QString &folderPath)
-{
-    QDir().mkpath(folderPath);
-    const QString path = QDir(folderPath).filePath(QStringLiteral("Restorable.sqlite"));
+namespace {
 
+sqlite3 *openDatabase(const QString &path)
+{
     sqlite3 *database = nullptr;
     const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &database,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -77,6 +78,51 @@ std::unique_ptr<CSVRestorableDBManager> CSVRestorableDBManager::initWithFolderPa
         return nullptr;
     }
     sqlite3_busy_timeout(database, BusyTimeoutMilliseconds);
+    return database;
+}
+
+// Whether SQLite finds the file damaged: not a database at all, or one whose
+// pages do not hold together. A store that is only locked or read-only is
+// not damaged.
+bool isDamaged(sqlite3 *database)
+{
+    sqlite3_stmt *check = nullptr;
+    int status = sqlite3_prepare_v2(database, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    bool damaged = status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
+    if (status == SQLITE_OK) {
+        status = sqlite3_step(check);
+        if (status == SQLITE_ROW) {
+            const auto *answer = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+            damaged = !answer || qstrcmp(answer, "ok") != 0;
+        } else {
+            damaged = status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(check);
+    return damaged;
+}
+
+} // namespace
+
+std::unique_ptr<CSVRestorableDBManager> CSVRestorableDBManager::initWithFolderPath(const QString &folderPath)
+{
+    QDir().mkpath(folderPath);
+    const QString path = QDir(folderPath).filePath(QStringLiteral("Restorable.sqlite"));
+
+    sqlite3 *database = openDatabase(path);
+    if (!database)
+        return nullptr;
+    if (isDamaged(database)) {
+        // Every lookup would fail and every preset be forgotten for good: the
+        // damaged store is kept aside for the user and a new one made.
+        sqlite3_close(database);
+        DamagedFile::keep(path, "The per-file preset store");
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        database = openDatabase(path);
+        if (!database)
+            return nullptr;
+    }
 
     std::unique_ptr<CSVRestorableDBManager> manager(new CSVRestorableDBManager(database, path));
     manager->configureDBForFirstUse();

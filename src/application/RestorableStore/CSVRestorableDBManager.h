@@ -1,8 +1,10 @@
 // The per-file preset store: a SQLite database "Restorable.sqlite" that keeps,
 // for each file URL, the archive of the presets the file was last written
-// with. Once created it stays open; a statement that fails (damaged, locked,
-// read-only or foreign store) is logged and answers nothing, and the store
-// file is never deleted. A store locked by another instance never holds up
+// with. Once created it stays open; a statement that fails (locked,
+// read-only or foreign store) is logged and answers nothing. A store that
+// SQLite finds damaged when it is opened is kept aside as
+// "Restorable.sqlite.damaged" (the user is told) and a new one is made.
+// A store locked by another instance never holds up
 // the caller: a write waits a few milliseconds at most and is otherwise kept
 // pending and tried again later. The process-wide instance is
 // sharedRestorableDBManager().

@@ -128,14 +128,21 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
     columnsReloaded();
     updateUI();
 
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateActionStates(); });
+}
+
+// Menus validate as they open and commands as they run; a window that comes
+// to the front brings its toolbar and shortcuts up to date once. Nothing
+// validates on a mere focus change: with many windows open, every window
+// doing so on every focus change froze the application.
+void CSVDocumentWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        updateActionStates();
 }
 
 CSVDocumentWindow::~CSVDocumentWindow()
 {
-    // Closing the window moves the focus, which must not reach the menu
-    // items being torn down.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (m_document && m_document->display() == this)
         m_document->setDisplay(nullptr);
 }
@@ -320,7 +327,10 @@ void CSVDocumentWindow::buildEditMenu(QMenu *menu)
         action->setShortcutContext(Qt::WindowShortcut);
         // The text being typed when a text field has the focus (an open cell
         // editor, the search field); only otherwise the rows.
-        connect(action, &QAction::triggered, this, [this, item] {
+        connect(action, &QAction::triggered, this, [this, item, actionName] {
+            // A shortcut runs on the state last validated: decided afresh.
+            if (!isActionEnabled(validationState(), actionName, 0))
+                return;
             if (!FocusedTextField::perform(focusWidget(), item.command))
                 (m_tableView->*item.onRows)();
         });
@@ -648,14 +658,24 @@ void CSVDocumentWindow::columnsReloaded()
 
 void CSVDocumentWindow::columnInserted(qint64 column)
 {
-    m_model->columnInserted(int(column));
-    applyColumnWidths();
-    scheduleRefresh();
+    columnsInserted(column, 1);
 }
 
 void CSVDocumentWindow::columnRemoved(qint64 column)
 {
-    m_model->columnRemoved(int(column));
+    columnsRemoved(column, 1);
+}
+
+void CSVDocumentWindow::columnsInserted(qint64 first, qint64 count)
+{
+    m_model->columnsInserted(int(first), int(count));
+    applyColumnWidths();
+    scheduleRefresh();
+}
+
+void CSVDocumentWindow::columnsRemoved(qint64 first, qint64 count)
+{
+    m_model->columnsRemoved(int(first), int(count));
     scheduleRefresh();
 }
 

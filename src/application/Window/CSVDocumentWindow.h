@@ -127,6 +127,8 @@ public:
     void columnsReloaded() override;
     void columnInserted(qint64 column) override;
     void columnRemoved(qint64 column) override;
+    void columnsInserted(qint64 first, qint64 count) override;
+    void columnsRemoved(qint64 first, qint64 count) override;
     void columnMoved(qint64 from, qint64 to) override;
     void columnTitleChanged(qint64 column) override;
     IndexSet selectedRowIndexes() const override;
@@ -153,6 +155,7 @@ public:
 protected:
     explicit CSVDocumentWindow(CSVDocument *document);
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Command

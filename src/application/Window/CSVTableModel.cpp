@@ -273,17 +273,29 @@ void CSVTableModel::reloadColumns()
 
 void CSVTableModel::columnInserted(int column)
 {
-    beginInsertColumns({}, column, column);
-    ++m_columnCount;
-    endInsertColumns();
+    columnsInserted(column, 1);
 }
 
 void CSVTableModel::columnRemoved(int column)
 {
-    if (column < 0 || column >= m_columnCount)
+    columnsRemoved(column, 1);
+}
+
+void CSVTableModel::columnsInserted(int first, int count)
+{
+    if (count <= 0)
         return;
-    beginRemoveColumns({}, column, column);
-    --m_columnCount;
+    beginInsertColumns({}, first, first + count - 1);
+    m_columnCount += count;
+    endInsertColumns();
+}
+
+void CSVTableModel::columnsRemoved(int first, int count)
+{
+    if (first < 0 || count <= 0 || first + count > m_columnCount)
+        return;
+    beginRemoveColumns({}, first, first + count - 1);
+    m_columnCount -= count;
     endRemoveColumns();
 }
 

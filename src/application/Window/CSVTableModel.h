@@ -51,6 +51,8 @@ public:
     void reloadColumns();
     void columnInserted(int column);
     void columnRemoved(int column);
+    void columnsInserted(int first, int count);
+    void columnsRemoved(int first, int count);
     void columnMoved(int from, int to);
     void columnTitleChanged(int column);
 

@@ -1,5 +1,7 @@
 #include "FocusedTextField.h"
 
+#include "ClipboardTypes.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -34,8 +36,7 @@ bool canCopy(const QLineEdit *line)
 
 bool canPaste(const QLineEdit *line)
 {
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    return !line->isReadOnly() && data && data->hasText();
+    return !line->isReadOnly() && ClipboardTypes::hasText();
 }
 
 template <typename TextView>

@@ -569,6 +569,67 @@ TEST(DocumentPasteboardTest, ColumnsPastedOverASelectedColumnTakeItsPlace)
     EXPECT_EQ(target.shownRows(), Rows({{"x", "y", "z"}, {"u", "v", "w"}, {"p", "q", "r"}, {"s", "t", "o"}}));
 }
 
+TEST(DocumentPasteboardTest, ManyColumnsArePastedAndSelectedInOneStep)
+{
+    // One display change, one selection and one menu rebuild for the whole
+    // paste: a step per column took minutes for 16,384 of them.
+    constexpr int Count = 2000;
+    QStringList wide;
+    for (int c = 0; c < Count; ++c)
+        wide.append(QString::number(c));
+    Fixture source(Rows{wide});
+    source.display->columnSelection = IndexSet(IndexRange{0, Count});
+    Pasteboard::copy(*source.document);
+
+    Fixture target(Rows{{"x", "y"}});
+    target.display->clearLog();
+    Pasteboard::paste(*target.document);
+    target.endStep();
+    EXPECT_EQ(target.document->tableColumns().size(), Count + 2);
+    EXPECT_EQ(target.display->calls("column"), QStringList{QStringLiteral("columnsInserted(2,%1)").arg(Count)});
+    EXPECT_EQ(target.display->calls("selectColumns").size(), 1);
+    EXPECT_EQ(target.display->columnSelection, IndexSet(IndexRange{2, Count}));
+    EXPECT_EQ(target.display->calls("searchMenu").size(), 1);
+    EXPECT_EQ(target.document->tableColumns().at(Count + 1)->identifier(), QString::number(Count + 1));
+
+    target.display->clearLog();
+    target.undo().undo();
+    EXPECT_EQ(target.titles(), QStringList({"1", "2"}));
+    EXPECT_FALSE(target.undo().canUndo()) << "one step";
+    EXPECT_EQ(target.display->calls("column"), QStringList{QStringLiteral("columnsRemoved(2,%1)").arg(Count)});
+    target.undo().redo();
+    EXPECT_EQ(target.document->tableColumns().size(), Count + 2);
+}
+
+TEST(DocumentPasteboardTest, ColumnsCutAnywhereComeBackInTheirPlaces)
+{
+    const Rows wide{{"a", "b", "c", "d", "e", "f"}};
+    const struct
+    {
+        std::initializer_list<qint64> cut;
+        QStringList left;
+        QStringList removals;
+    } cases[] = {
+        {{0, 1}, {"3", "4", "5", "6"}, {"columnsRemoved(0,2)"}},
+        {{1, 3, 4}, {"1", "3", "6"}, {"columnsRemoved(3,2)", "columnRemoved(1)"}},
+        {{0, 2, 5}, {"2", "4", "5"}, {"columnRemoved(5)", "columnRemoved(2)", "columnRemoved(0)"}},
+    };
+    for (const auto &c : cases) {
+        Fixture source(wide);
+        source.selectColumns(c.cut);
+        source.display->clearLog();
+        Pasteboard::cut(*source.document);
+        source.endStep();
+        EXPECT_EQ(source.titles(), c.left);
+        EXPECT_EQ(source.display->calls("column"), c.removals);
+        source.undo().undo();
+        EXPECT_EQ(source.titles(), QStringList({"1", "2", "3", "4", "5", "6"}));
+        EXPECT_FALSE(source.undo().canUndo());
+        source.undo().redo();
+        EXPECT_EQ(source.titles(), c.left);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Cut
 

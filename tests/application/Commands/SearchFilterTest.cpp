@@ -2,8 +2,12 @@
 #include "FindSortTestSupport.h"
 #include "SearchFilter/SearchFilterController.h"
 #include "SearchFilter/SearchFolding.h"
+#include "ColumnChooser.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,6 +116,76 @@ TEST(SearchFilterTest, TheMenuChoosesColumnsAndTakesEffectWithTheNextText)
     filter.searchMenuItemSelected(menu->actions().at(2));
     filter.buildAndSetSearchMenu(); // a column primitive rebuilds: all columns again
     EXPECT_EQ(checkedItems(filter.searchMenu()), QList<QAction *>{filter.searchMenu()->actions().first()});
+}
+
+TEST(SearchFilterTest, PastAFewHundredColumnsTheMenuOffersThemThroughAFilterableList)
+{
+    const auto rowOf = [](int columns) {
+        QStringList fields;
+        for (int c = 0; c < columns; ++c)
+            fields.append(QStringLiteral("f%1").arg(c));
+        return fields;
+    };
+    const struct
+    {
+        int columns;
+        bool list;
+        qsizetype items;
+    } cases[] = {
+        {int(ColumnChooser::MenuEntryLimit), false, ColumnChooser::MenuEntryLimit + 2},
+        {int(ColumnChooser::MenuEntryLimit) + 1, true, 3},
+        {200000, true, 3},
+    };
+    for (const auto &c : cases) {
+        auto document = documentWithFields({rowOf(c.columns), rowOf(c.columns)});
+        RecordingDocumentDisplay display(document.get());
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        window.show();
+        SearchFilterController filter(document.get(), field);
+        QMenu *menu = filter.searchMenu();
+        EXPECT_EQ(filter.offersColumnList(), c.list) << c.columns;
+        EXPECT_EQ(menu->actions().size(), c.items) << c.columns;
+        if (!c.list)
+            continue;
+
+        // The list item opens the list; typing narrows it, a check and OK
+        // choose the column.
+        menu->actions().last()->trigger();
+        auto *chooser = window.findChild<ColumnChooser *>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_TRUE(chooser->isVisible());
+        EXPECT_EQ(chooser->listView()->model()->rowCount(), c.columns);
+        // Columns without a header row are titled by number.
+        QTest::keyClicks(chooser->filterField(), QStringLiteral("29"));
+        chooser->applyFilter();
+        QAbstractItemModel *shown = chooser->listView()->model();
+        ASSERT_GT(shown->rowCount(), 0);
+        ASSERT_LT(shown->rowCount(), c.columns);
+        for (int row = 0; row < shown->rowCount(); ++row)
+            EXPECT_TRUE(shown->index(row, 0).data().toString().contains("29")) << row;
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, 0).data().toString() == "299")
+                shown->setData(shown->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        }
+        QTest::keyClick(chooser, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(filter.chosenStorageIndexes(), QList<qint64>{298});
+        EXPECT_FALSE(menu->actions().first()->isChecked());
+        EXPECT_TRUE(menu->actions().last()->text().contains("1")) << menu->actions().last()->text().toStdString();
+
+        const QString picked = QStringLiteral("f298");
+        field->setText(picked);
+        filter.searchStringDidChanged();
+        EXPECT_EQ(document->displayRowArrays().size(), 2) << "searched in the chosen column";
+        field->setText(QStringLiteral("f1"));
+        filter.searchStringDidChanged();
+        EXPECT_EQ(document->displayRowArrays().size(), 0) << "and only there";
+
+        filter.searchMenuItemSelected(menu->actions().first());
+        EXPECT_TRUE(filter.chosenStorageIndexes().isEmpty()) << "All Columns again";
+        EXPECT_TRUE(menu->actions().first()->isChecked());
+    }
 }
 
 TEST(SearchFilterTest, TheDuplicateViewIsLeftAlone)

@@ -2,6 +2,10 @@
 
 #include "AppController.h"
 #include "ApplicationDefaults.h"
+#include "BRTProgressDescriptor.h"
+#include "BRTProgressWindow.h"
+#include "CSVReadProgress.h"
+#include "DamagedFile.h"
 #include "DocumentController.h"
 #include "DocumentRestorableState.h"
 #include "NotificationCenter.h"
@@ -19,6 +23,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,6 +106,70 @@ TEST_F(DocumentControllerTest, CancellingTheAssistantOpensNothingAndSaysNothing)
     EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
     EXPECT_TRUE(controller()->documents().isEmpty());
     EXPECT_EQ(TestSupport::closeAlerts(), 0);
+}
+
+// Reads taken as long ones from the first byte, the window shown at once.
+class LongReads
+{
+public:
+    LongReads() : m_saved(CSVReadProgress::timing()) { CSVReadProgress::setTiming({0, 0}); }
+    ~LongReads()
+    {
+        CSVReadProgress::setTiming(m_saved);
+        CSVReadProgress::setBeforeReadHook({});
+    }
+
+private:
+    CSVReadProgress::Timing m_saved;
+};
+
+BRTProgressWindow *shownProgressWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<BRTProgressWindow *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
+{
+    const LongReads longReads;
+    const QString path = TestSupport::writeScratchFile("long-read.csv", "a,b\n1,2\n");
+    // The read waits for the user's answer, as a slow one would.
+    CSVReadProgress::setBeforeReadHook([](const BRTProgressDescriptor &progress) {
+        const QDeadlineTimer deadline(10000);
+        while (!progress.isCancelled() && !deadline.hasExpired())
+            QThread::msleep(5);
+    });
+    QString shownTitle;
+    bool cancelOffered = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        BRTProgressWindow *window = shownProgressWindow();
+        if (!window)
+            return;
+        shownTitle = window->titleTextField()->text();
+        cancelOffered = window->cancelButton()->isEnabled();
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        press.stop();
+    });
+    press.start(10);
+    answerAssistantWhenShown({});
+    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(path), nullptr);
+    EXPECT_TRUE(shownTitle.contains("long-read.csv")) << shownTitle.toStdString();
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_TRUE(controller()->documents().isEmpty());
+    EXPECT_EQ(TestSupport::closeAlerts(), 0) << "a cancelled read is no failure";
+    EXPECT_EQ(shownProgressWindow(), nullptr);
+
+    // Not cancelled, the same long read opens the file as any other.
+    CSVReadProgress::setBeforeReadHook({});
+    answerAssistantWhenShown({});
+    CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(fieldsOf(*document, 1), (QStringList{"1", "2"}));
+    EXPECT_EQ(shownProgressWindow(), nullptr);
 }
 
 namespace {
@@ -402,6 +475,82 @@ TEST_F(DocumentControllerTest, TheDocumentsOfTheLastRunComeBackWithoutTheAssista
     EXPECT_EQ(fakeWindowOf(restored)->rowSelection, IndexSet({0, 2}));
 }
 
+TEST_F(DocumentControllerTest, ADamagedPreferencesFileSetAsideIsToldOnceAtStart)
+{
+    DamagedFile::takeCopiesToTell();
+    UserDefaults *defaults = UserDefaults::standardUserDefaults();
+    defaults->setIntegerForKey(1, "BeforeDamage");
+    defaults->synchronize();
+    const QString path = defaults->fileName();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a preferences file at all, longer than the one it replaced");
+    }
+    defaults->setIntegerForKey(2, "AfterDamage");
+    defaults->synchronize();
+    ASSERT_TRUE(QFileInfo::exists(path + ".damaged"));
+
+    app->applicationDidFinishLaunching();
+    QMessageBox *told = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            told = box;
+    }
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->informativeText().contains(path + ".damaged")) << told->informativeText().toStdString();
+    EXPECT_FALSE(told->isModal()) << "told, not asked";
+    told->close();
+    QApplication::processEvents();
+
+    // Damaged again in this run, it is set aside again but told no more.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("damaged a second time, and again longer than the one before");
+    }
+    defaults->setIntegerForKey(3, "AfterDamage");
+    defaults->synchronize();
+    EXPECT_TRUE(TestSupport::fileContents(path + ".damaged").startsWith("damaged a second time"));
+    EXPECT_EQ(app->tellAboutDamagedFiles(), nullptr);
+    QFile::remove(path + ".damaged");
+}
+
+TEST_F(DocumentControllerTest, ALargeSessionComesBackPartByPartAndAQuitMeanwhileKeepsIt)
+{
+    const qsizetype count = DocumentController::RestoredAtOnce + 12;
+    QList<RestorableSession::Entry> entries;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString path = TestSupport::writeScratchFile(QString("session%1.csv").arg(i), "a,b\n");
+        entries.append({QFileInfo(path).absoluteFilePath(), QCborMap(), {}});
+    }
+    ASSERT_TRUE(RestorableSession().save(entries));
+
+    EXPECT_EQ(controller()->restoreDocumentsOfLastSession(), count);
+    // Usable at once: the first windows are there, the rest follow.
+    EXPECT_EQ(controller()->documents().size(), DocumentController::RestoredAtOnce);
+    EXPECT_EQ(controller()->pendingRestoreCount(), count - DocumentController::RestoredAtOnce);
+    QApplication::processEvents();
+    EXPECT_GT(controller()->documents().size(), DocumentController::RestoredAtOnce);
+
+    // Quitting before all came back records the whole session still.
+    std::optional<bool> closedAll;
+    controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
+    ASSERT_EQ(closedAll, true);
+    QStringList recorded;
+    for (const RestorableSession::Entry &entry : RestorableSession().load())
+        recorded.append(entry.path);
+    QStringList expected;
+    for (const RestorableSession::Entry &entry : entries)
+        expected.append(entry.path);
+    EXPECT_EQ(recorded, expected);
+
+    startApplication();
+    app->openDocumentsAtLaunch({});
+    EXPECT_TRUE(TestSupport::waitFor([&] { return controller()->documents().size() == count; }));
+    EXPECT_EQ(controller()->pendingRestoreCount(), 0);
+}
+
 TEST_F(DocumentControllerTest, ClosingTheLastWindowKeepsItsDocumentForTheNextStart)
 {
     const QString first = TestSupport::writeScratchFile("last1.csv", "1\n");
@@ -479,6 +628,26 @@ TEST(RecentDocumentsTest, NewestFirstEachOnceAtMostTen)
     EXPECT_FALSE(RecentDocuments::recentDocumentPaths().contains(paths[11])) << "missing files are left out";
     RecentDocuments::clearRecentDocuments();
     EXPECT_TRUE(RecentDocuments::recentDocumentPaths().isEmpty());
+}
+
+TEST(RecentDocumentsTest, AStoredListOfAnyLengthOrKindIsCutToTheKeptLength)
+{
+    // Another program, or a hand, filled the preferences: only as many
+    // entries as the list keeps are ever looked at, each once.
+    UserDefaults::standardUserDefaults()->resetAll();
+    const QString existing = TestSupport::writeScratchFile("kept-recent.csv", "1\n");
+    QVariantList stored{existing, 42, QString(), existing};
+    for (int i = 0; i < 200000; ++i)
+        stored.append(QStringLiteral("/nonexistent/recent-%1.csv").arg(i));
+    stored.append(TestSupport::writeScratchFile("beyond-recent.csv", "1\n"));
+    UserDefaults::standardUserDefaults()->setObjectForKey(stored, RecentDocuments::DefaultsKey);
+    EXPECT_EQ(RecentDocuments::recentDocumentPaths(), QStringList{existing}) << "the rest lies beyond the kept ten";
+
+    const QString opened = TestSupport::writeScratchFile("opened-recent.csv", "1\n");
+    RecentDocuments::noteNewRecentDocumentPath(opened);
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->arrayForKey(RecentDocuments::DefaultsKey).size(),
+              RecentDocuments::maximumCount());
+    EXPECT_EQ(RecentDocuments::recentDocumentPaths(), (QStringList{opened, existing}));
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,20 @@ public:
     void columnsReloaded() override { log << QStringLiteral("columnsReloaded"); }
     void columnInserted(qint64 column) override { log << QStringLiteral("columnInserted(%1)").arg(column); }
     void columnRemoved(qint64 column) override { log << QStringLiteral("columnRemoved(%1)").arg(column); }
+    void columnsInserted(qint64 first, qint64 count) override
+    {
+        if (count == 1)
+            columnInserted(first);
+        else
+            log << QStringLiteral("columnsInserted(%1,%2)").arg(first).arg(count);
+    }
+    void columnsRemoved(qint64 first, qint64 count) override
+    {
+        if (count == 1)
+            columnRemoved(first);
+        else
+            log << QStringLiteral("columnsRemoved(%1,%2)").arg(first).arg(count);
+    }
     void columnMoved(qint64 from, qint64 to) override
     {
         log << QStringLiteral("columnMoved(%1,%2)").arg(from).arg(to);

@@ -2,6 +2,7 @@
 #include "CSVRestorableRecord.h"
 
 #include "CapturedMessages.h"
+#include "DamagedFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -169,22 +171,58 @@ TEST_F(RestorableStore, AStoreLockedByAnotherInstanceKeepsWritesPending)
     EXPECT_EQ(reopened->dataForURL(fileURL("/tmp/other.csv")), QByteArray("other"));
 }
 
-TEST_F(RestorableStore, FileThatIsNotADatabaseIsLoggedAndKept)
+TEST_F(RestorableStore, ADamagedStoreIsSetAsideOnceAndANewOneMade)
 {
+    // Every lookup of a damaged store would fail for good: its presets are
+    // lost either way, so it is kept aside for the user and replaced.
     const QByteArray garbage(4096, 'z');
-    QFile file(storePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(garbage);
-    file.close();
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+    } cases[] = {
+        {"not a database",
+         [&](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(garbage);
+         }},
+        {"a page overwritten",
+         [&](const QString &path) {
+             {
+                 auto store = CSVRestorableDBManager::initWithFolderPath(QFileInfo(path).absolutePath());
+                 for (int i = 0; i < 200; ++i)
+                     store->setDataForURL(QByteArray(300, char('a' + i % 26)), fileURL(QStringLiteral("/r/%1.csv").arg(i)));
+             }
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_GT(file.size(), 3 * 4096);
+             file.seek(2 * 4096);
+             file.write(garbage);
+         }},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir own;
+        const QString path = own.filePath("Restorable.sqlite");
+        c.damage(path);
+        const QByteArray damaged = TestSupport::fileContents(path);
+        DamagedFile::takeCopiesToTell();
 
-    CapturedMessages log;
-    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
-    ASSERT_TRUE(store);
-    store->setDataForURL("lost", fileURL("/tmp/a.csv"));
-    EXPECT_FALSE(store->dataForURL(fileURL("/tmp/a.csv")));
-    EXPECT_TRUE(log.contains("Error occured adding data"));
-    EXPECT_TRUE(log.contains("DB error while fetching tile data: file is not a database"));
-    EXPECT_EQ(TestSupport::fileContents(storePath()), garbage);
+        CapturedMessages log;
+        auto store = CSVRestorableDBManager::initWithFolderPath(own.path());
+        ASSERT_TRUE(store) << c.name;
+        EXPECT_EQ(TestSupport::fileContents(path + ".damaged"), damaged) << c.name;
+        store->setDataForURL("kept", fileURL("/tmp/a.csv"));
+        EXPECT_EQ(store->dataForURL(fileURL("/tmp/a.csv")), QByteArray("kept")) << c.name;
+        EXPECT_FALSE(log.contains("Error occured adding data")) << c.name;
+        EXPECT_EQ(DamagedFile::takeCopiesToTell(), QStringList{path + ".damaged"}) << c.name;
+
+        // The new store is sound: opened again, nothing more is set aside.
+        store.reset();
+        auto reopened = CSVRestorableDBManager::initWithFolderPath(own.path());
+        EXPECT_EQ(reopened->dataForURL(fileURL("/tmp/a.csv")), QByteArray("kept")) << c.name;
+        EXPECT_TRUE(DamagedFile::takeCopiesToTell().isEmpty()) << c.name;
+    }
 }
 
 TEST_F(RestorableStore, StoreOfAnotherSchemaFailsSoftlyAndIsLeftAlone)

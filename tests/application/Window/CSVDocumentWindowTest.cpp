@@ -17,6 +17,8 @@
 #include "UserDefaults.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QTest>
 #include <QHeaderView>
 #include <QApplication>
 #include <QBuffer>
@@ -885,3 +887,51 @@ TEST(CSVDocumentWindow, AHugeCellIsDrawnAndFittedFromABoundedPrefix)
     const QString pairs = QString(CellDisplayText::MaximumLength - 1, u'a') + QStringLiteral("\U0001F600\U0001F600");
     EXPECT_EQ(CellDisplayText::shownPart(pairs).size(), CellDisplayText::MaximumLength - 1);
 }
+
+namespace {
+
+TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNotOnFocusChanges)
+{
+    // With a thousand windows open, each validating on every focus change
+    // (and asking the clipboard each time) froze the application.
+    Fixture f(numberedRows(3));
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    int asked = 0;
+    bool allowed = true;
+    f.window->setActionValidator(QStringLiteral("paste"), [&](qint64) {
+        ++asked;
+        return allowed;
+    });
+    asked = 0;
+    for (int i = 0; i < 5; ++i) {
+        f.window->searchField()->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f.window->searchField());
+        f.window->tableView()->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f.window->tableView());
+    }
+    EXPECT_EQ(asked, 0) << "focus changes";
+
+    QMenu *edit = f.window->documentMenu(QStringLiteral("Edit"));
+    emit edit->aboutToShow();
+    EXPECT_GT(asked, 0) << "the menu about to open";
+
+    // The item stays enabled from the last validation; its shortcut is
+    // decided again when it runs.
+    QAction *paste = edit->findChild<QAction *>(QStringLiteral("paste"));
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("p\tq\n"));
+    const qsizetype rows = f.document->rowArrays().size();
+    allowed = false;
+    paste->trigger();
+    EXPECT_EQ(f.document->rowArrays().size(), rows) << "refused when run";
+    allowed = true;
+    paste->trigger();
+    EXPECT_EQ(f.document->rowArrays().size(), rows + 1);
+}
+
+} // namespace

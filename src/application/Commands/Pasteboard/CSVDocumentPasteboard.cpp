@@ -1,5 +1,7 @@
 #include "CSVDocumentPasteboard.h"
 
+#include "ClipboardTypes.h"
+
 #include "CSVDocument.h"
 #include "CSVPasteboardReader.h"
 #include "StringsTable.h"
@@ -325,9 +327,13 @@ bool isRowsDataOnPasteboardAvailable(const QMimeData *data)
     return data->hasFormat(TabwrightRowsPBoardType) || data->hasFormat(TabularTextType) || data->hasText();
 }
 
+// Asked by menu validation: the clipboard's types as last read.
 bool isRowsDataOnPasteboardAvailable()
 {
-    return isRowsDataOnPasteboardAvailable(generalPasteboardData());
+    if (ClipboardTypes::hasFormat(TabwrightColumnsPBoardType))
+        return false;
+    return ClipboardTypes::hasFormat(TabwrightRowsPBoardType) || ClipboardTypes::hasFormat(TabularTextType)
+           || ClipboardTypes::hasText();
 }
 
 bool isColumnsDataOnPasteboardAvailable(const QMimeData *data)
@@ -337,7 +343,7 @@ bool isColumnsDataOnPasteboardAvailable(const QMimeData *data)
 
 bool isColumnsDataOnPasteboardAvailable()
 {
-    return isColumnsDataOnPasteboardAvailable(generalPasteboardData());
+    return ClipboardTypes::hasFormat(TabwrightColumnsPBoardType);
 }
 
 // ---------------------------------------------------------------------------
@@ -465,8 +471,7 @@ bool insertColumnsFromMimeData(CSVDocument &self, const QMimeData &data, PastePr
 
     const CSVTableColumnArray selected = self.selectedColumns();
     const qint64 position = selected.isEmpty() ? self.tableColumns().size() : self.tableColumns().indexOf(selected.first());
-    for (auto column = selected.crbegin(); column != selected.crend(); ++column)
-        self.removeTableColumn(*column);
+    self.removeTableColumns(selected);
 
     // The new storage indexes are added as when a column is added.
     CSVTableColumnArray columns;
@@ -580,8 +585,7 @@ void cut(CSVDocument &self)
     const CSVTableColumnArray columns = self.selectedColumns();
     if (columns.isEmpty() || !isInsertColumnsFromPasteboardPossible(self))
         return;
-    for (auto column = columns.crbegin(); column != columns.crend(); ++column)
-        self.removeTableColumn(*column);
+    self.removeTableColumns(columns);
     nameUndoAction(self, "LSUDCutColumns");
 }
 

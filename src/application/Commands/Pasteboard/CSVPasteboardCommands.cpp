@@ -46,9 +46,12 @@ void installPasteboardCommands(CSVDocumentWindow &window)
     }
     window.setActionValidator(QStringLiteral("paste"),
                               [document](qint64) { return CSVDocumentPasteboard::validatePaste(*document); });
-    // Paste follows what other programs put on the clipboard.
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &window,
-                     [&window] { window.updateActionStates(); });
+    // Paste follows what other programs put on the clipboard: in the window
+    // in front now, in the others when they come to the front.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &window, [&window] {
+        if (window.isActiveWindow())
+            window.updateActionStates();
+    });
     window.addCommand(QStringLiteral("File"), QStringLiteral("newDocumentFromPasteboard"),
                       localizedString(QStringLiteral("LSMenuNewDocumentFromPasteboard")),
                       [](qint64) { showDocumentFromPasteboard(); });

@@ -3,6 +3,7 @@
 #include "CSVDocument.h"
 #include "CSVDocumentDisplay.h"
 #include "CSVSearchFilter.h"
+#include "ColumnChooser.h"
 #include "StringsTable.h"
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 SearchFilterController::SearchFilterController(CSVDocument *document, QLineEdit *searchField, QObject *parent)
     : QObject(parent), m_document(document), m_searchField(searchField), m_typingPause(new QTimer(this))
@@ -44,6 +47,7 @@ void SearchFilterController::buildAndSetSearchMenu()
 {
     delete m_searchMenu;
     m_searchMenu = nullptr;
+    m_listChoice.clear();
 }
 
 QMenu *SearchFilterController::searchMenu()
@@ -55,33 +59,85 @@ QMenu *SearchFilterController::searchMenu()
     all->setCheckable(true);
     all->setChecked(true);
     m_searchMenu->addSeparator();
+    const CSVTableColumnArray &columns = m_document->tableColumns();
+    const qsizetype editable =
+        std::count_if(columns.cbegin(), columns.cend(), [](const auto &column) { return column->isEditable(); });
+    m_offersColumnList = editable > ColumnChooser::MenuEntryLimit;
+    if (m_offersColumnList) {
+        QAction *list = m_searchMenu->addAction(QString());
+        connect(list, &QAction::triggered, this, &SearchFilterController::chooseColumnsFromList);
+        showListChoiceInMenu();
+    } else {
+        addColumnItems(editable);
+    }
+    connect(all, &QAction::triggered, this, [this, all] {
+        // The menu has toggled the item already; the choice toggles it
+        // itself.
+        all->setChecked(!all->isChecked());
+        searchMenuItemSelected(all);
+    });
+    return m_searchMenu;
+}
+
+void SearchFilterController::addColumnItems(qsizetype editableColumns)
+{
     const QString format = localizedString(QStringLiteral("LSColumn"));
+    QList<QAction *> items;
+    items.reserve(editableColumns);
     for (const CSVTableColumnPointer &column : m_document->tableColumns()) {
         if (!column->isEditable())
             continue;
-        QAction *item = m_searchMenu->addAction(QString(format).replace(QStringLiteral("%@"), column->title()));
+        auto *item = new QAction(QString(format).replace(QStringLiteral("%@"), column->title()), m_searchMenu);
         item->setCheckable(true);
         item->setData(column->identifier());
+        connect(item, &QAction::triggered, this, [this, item] {
+            item->setChecked(!item->isChecked());
+            searchMenuItemSelected(item);
+        });
+        items.append(item);
     }
-    for (QAction *item : m_searchMenu->actions()) {
-        if (!item->isSeparator())
-            connect(item, &QAction::triggered, this, [this, item] {
-                // The menu has toggled the item already; the choice toggles
-                // it itself.
-                item->setChecked(!item->isChecked());
-                searchMenuItemSelected(item);
-            });
+    m_searchMenu->addActions(items);
+}
+
+void SearchFilterController::chooseColumnsFromList()
+{
+    QList<ColumnChooser::Column> columns;
+    for (const CSVTableColumnPointer &column : m_document->tableColumns()) {
+        if (column->isEditable())
+            columns.append({column->title(), column->identifier()});
     }
-    return m_searchMenu;
+    const QSet<QString> checked(m_listChoice.cbegin(), m_listChoice.cend());
+    QWidget *window = m_searchField ? m_searchField->window() : nullptr;
+    ColumnChooser::begin(std::move(columns), checked, window, [guard = QPointer<SearchFilterController>(this)](
+                                                                  const QStringList &chosen) {
+        if (!guard)
+            return;
+        guard->m_listChoice = chosen;
+        guard->showListChoiceInMenu();
+    });
+}
+
+// Item 0 is on for all columns; the list item tells how many are chosen.
+void SearchFilterController::showListChoiceInMenu()
+{
+    if (!m_searchMenu || !m_offersColumnList)
+        return;
+    const QList<QAction *> items = m_searchMenu->actions();
+    items.first()->setChecked(m_listChoice.isEmpty());
+    items.last()->setText(m_listChoice.isEmpty()
+                              ? localizedString(QStringLiteral("LSChooseColumns"))
+                              : localizedString(QStringLiteral("LSChosenColumns")).arg(m_listChoice.size()));
 }
 
 void SearchFilterController::searchMenuItemSelected(QAction *item)
 {
     const QList<QAction *> items = searchMenu()->actions();
     if (!item->data().isValid()) {
+        m_listChoice.clear();
         for (QAction *each : items)
             each->setChecked(false);
         items.first()->setChecked(true);
+        showListChoiceInMenu();
         return;
     }
     item->setChecked(!item->isChecked());
@@ -98,6 +154,11 @@ QList<qint64> SearchFilterController::chosenStorageIndexes() const
     QList<qint64> indexes;
     if (!m_searchMenu)
         return indexes; // not built since the last change: all columns
+    if (m_offersColumnList) {
+        for (const QString &identifier : m_listChoice)
+            indexes.append(identifier.toLongLong());
+        return indexes;
+    }
     const QList<QAction *> items = m_searchMenu->actions();
     if (items.isEmpty() || items.first()->isChecked())
         return indexes;

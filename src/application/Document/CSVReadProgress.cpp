@@ -1,0 +1,92 @@
+#include "CSVReadProgress.h"
+
+#include "BRTCSVParser.h"
+#include "BRTProgressWindowController.h"
+#include "StringsTable.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+CSVReadProgress::Timing currentTiming;
+std::function<void(const BRTProgressDescriptor &)> beforeReadHook;
+
+// The bytes every parser of the read has read, in the window's descriptor;
+// Cancel there stops them all.
+class DescriptorObserver : public BRTCSVReadObserver
+{
+public:
+    explicit DescriptorObserver(std::shared_ptr<BRTProgressDescriptor> descriptor)
+        : m_descriptor(std::move(descriptor))
+    {
+    }
+    bool parserShouldStop() override { return m_descriptor->isCancelled(); }
+    void parserDidReadBytes(qint64 count) override
+    {
+        m_descriptor->setCurrentValue(double(m_bytes.fetch_add(count, std::memory_order_relaxed) + count));
+    }
+    void readingStartsOver() override
+    {
+        m_bytes.store(0, std::memory_order_relaxed);
+        m_descriptor->setCurrentValue(0);
+    }
+
+private:
+    std::shared_ptr<BRTProgressDescriptor> m_descriptor;
+    std::atomic<qint64> m_bytes{0};
+};
+
+} // namespace
+
+bool CSVReadProgress::run(const QString &title, qint64 fileBytes,
+                          const std::function<void(BRTCSVReadObserver *)> &read)
+{
+    if (fileBytes < currentTiming.minimumBytes) {
+        read(nullptr);
+        return true;
+    }
+    BRTProgressWindowController controller;
+    const std::shared_ptr<BRTProgressDescriptor> descriptor =
+        controller.setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
+            localizedString(QStringLiteral("LSReadingFileProgress")).arg(title), 0,
+            double(fileBytes), 0, true);
+    DescriptorObserver observer(descriptor);
+    QEventLoop waiting;
+    std::atomic<bool> done{false};
+    controller.operationQueue()->addOperationWithBlock([&](const Operation &) {
+        if (beforeReadHook)
+            beforeReadHook(*descriptor);
+        read(&observer);
+        done.store(true);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // The windows go on drawing; what the user does waits until the read is
+    // over or the progress window takes over.
+    QTimer::singleShot(currentTiming.showAfterMilliseconds, &waiting, &QEventLoop::quit);
+    if (!done.load())
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done.load())
+        controller.showProgressWindowWithCompletionHandler({});
+    // The block has posted its last event to `waiting` before it returns.
+    controller.operationQueue()->waitUntilAllOperationsAreFinished();
+    return !descriptor->isCancelled();
+}
+
+void CSVReadProgress::setTiming(const Timing &timing)
+{
+    currentTiming = timing;
+}
+
+CSVReadProgress::Timing CSVReadProgress::timing()
+{
+    return currentTiming;
+}
+
+void CSVReadProgress::setBeforeReadHook(std::function<void(const BRTProgressDescriptor &)> hook)
+{
+    beforeReadHook = std::move(hook);
+}
