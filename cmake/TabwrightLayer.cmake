@@ -1,8 +1,20 @@
+# The headers nearly every source of a layer includes, directly or through
+# the project's own headers, precompiled once per layer: those of the
+# non-graphical layers, and those of the layers that draw and show windows.
+set(TABWRIGHT_PRECOMPILE_CORE
+  <QByteArray> <QHash> <QList> <QObject> <QString> <QStringList> <QVariant>
+  <algorithm> <functional> <memory> <optional> <vector>)
+set(TABWRIGHT_PRECOMPILE_WIDGETS ${TABWRIGHT_PRECOMPILE_CORE}
+  <QApplication> <QImage> <QPainter> <QPointer> <QWidget> <cmath>)
+
 # Every layer of src/ is one static library made of all the sources below its
 # folder, so adding a file never needs a CMake edit. A layer without sources
 # yet is an interface library, so that the layers above can already link it.
+# Its headers are found by bare name from the layer's folder and each of its
+# subfolders; installed, the same folders stand under include/tabwright/.
+# PRECOMPILE names the standard and Qt headers most of its sources include.
 function(tabwright_add_layer target dir)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
   foreach(pattern IN LISTS ARG_EXCLUDE)
@@ -14,20 +26,27 @@ function(tabwright_add_layer target dir)
       set(has_cpp TRUE)
     endif()
   endforeach()
+  get_filename_component(layer_name ${dir} NAME)
+  set(installed_dir ${CMAKE_INSTALL_INCLUDEDIR}/tabwright/${layer_name})
+  set(include_dirs $<BUILD_INTERFACE:${dir}> $<INSTALL_INTERFACE:${installed_dir}>)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child})
+      get_filename_component(child_name ${child} NAME)
+      list(APPEND include_dirs $<BUILD_INTERFACE:${child}> $<INSTALL_INTERFACE:${installed_dir}/${child_name}>)
+    endif()
+  endforeach()
   if(has_cpp)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${dir})
-    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
-    foreach(child IN LISTS children)
-      if(IS_DIRECTORY ${child})
-        target_include_directories(${target} PUBLIC ${child})
-      endif()
-    endforeach()
+    target_include_directories(${target} PUBLIC ${include_dirs})
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ARG_PRECOMPILE)
+      target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
+    endif()
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${dir})
+    target_include_directories(${target} INTERFACE ${include_dirs})
     target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
   endif()
 endfunction()
@@ -41,6 +60,7 @@ function(tabwright_add_test_suite target dir)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tabwright_test_support)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${TABWRIGHT_PRECOMPILE_WIDGETS})
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -1,4 +1,5 @@
 #include "AppController.h"
+#include "ApplicationIdentity.h"
 #include "ConsoleLog.h"
 #include "CrashLog.h"
 #include "DocumentController.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Tabwright");
     QApplication::setApplicationName("Tabwright");
+    ApplicationIdentity::apply();
 
     QStringList files = QApplication::arguments();
     files.removeFirst();

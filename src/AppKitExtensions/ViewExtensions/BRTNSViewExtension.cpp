@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWidget>
@@ -102,6 +103,14 @@ void resetScaling(QWidget &self)
 {
     const QSizeF inherited = inheritedScale(self);
     self.setProperty(ScaleProperty, QSizeF(1.0 / inherited.width(), 1.0 / inherited.height()));
+    self.update();
+}
+
+void applyScale(QPainter &painter, const QWidget &self)
+{
+    const QSizeF factor = scale(self);
+    if (factor != QSizeF(1.0, 1.0))
+        painter.scale(factor.width(), factor.height());
 }
 
 QSizeF effectiveScreenResolution(const QWidget &self)

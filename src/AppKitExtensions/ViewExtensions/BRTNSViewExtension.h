@@ -9,6 +9,7 @@
 #include <QSizeF>
 
 class QMetaObject;
+class QPainter;
 class QWidget;
 
 // A widget that wants to know when it becomes or stops being an overlay
@@ -41,11 +42,15 @@ QList<QWidget *> descendantsKindOfClass(const QWidget &self, const QMetaObject *
 QImage imageWithSubviews(QWidget &self);
 
 // The size a unit square of the widget's drawing has on the window: the
-// product of the scales set on it and its ancestors. Widgets of the library
-// that support scaling apply scale() to their painter.
+// product of the scales set on it and its ancestors. The library's widgets
+// that paint themselves apply it with applyScale() as their painting
+// begins; geometry and mouse positions stay unscaled. Setting a scale marks
+// the widget (and so its children) for display.
 QSizeF scale(const QWidget &self);
 void setScale(QWidget &self, const QSizeF &size);
 void resetScaling(QWidget &self);
+// Scales `painter`, just begun on `self`, by the widget's scale().
+void applyScale(QPainter &painter, const QWidget &self);
 
 // The resolution of the screen the widget's window is on (else the primary
 // screen), in dots per inch, and that divided by 72.

@@ -1,6 +1,7 @@
 #include "ColorWell.h"
 
 #include "BRTNSColorExtension.h"
+#include "BRTNSViewExtension.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -53,6 +54,7 @@ void ColorWell::activate()
 void ColorWell::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
     option.text.clear();

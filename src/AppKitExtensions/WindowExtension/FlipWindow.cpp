@@ -1,5 +1,7 @@
 #include "FlipWindow.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QPainter>
 
 FlipWindow::FlipWindow(const QRect &screenGeometry)
@@ -28,6 +30,7 @@ void FlipWindow::closeEvent(QCloseEvent *event)
 void FlipWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

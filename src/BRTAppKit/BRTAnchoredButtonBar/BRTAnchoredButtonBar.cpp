@@ -169,7 +169,15 @@ void BRTAnchoredButtonBar::awakeFromNib()
     BRTSplitView *view = splitView();
     if (view && view->isVertical() && m_isResizable) {
         view->setDelegate(this);
-        m_delegatedSplitView = view;
+        if (m_delegatedSplitView != view) {
+            m_delegatedSplitView = view;
+            // The panes, and the bar with them, outlive the split view's own
+            // part of its destruction: let go of it before then.
+            connect(view, &BRTSplitView::willBeDestroyed, this, [this, view] {
+                if (m_delegatedSplitView == view)
+                    m_delegatedSplitView = nullptr;
+            });
+        }
     }
     BRTNSViewExtension::bwBringToFront(*this);
 }
@@ -195,6 +203,7 @@ QRectF BRTAnchoredButtonBar::handleRect() const
 void BRTAnchoredButtonBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const QRectF bounds = rect();
     const qreal w = bounds.width();
     const qreal h = bounds.height();

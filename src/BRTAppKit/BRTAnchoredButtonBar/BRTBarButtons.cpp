@@ -51,6 +51,7 @@ QSize BRTAnchoredButton::sizeHint() const
 void BRTAnchoredButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     cell().drawWithFrameInView(painter, QRectF(rect()), this, {text(), m_image, isEnabled(), isDown()});
 }
 
@@ -149,6 +150,7 @@ QSize BRTAnchoredPopUpButton::sizeHint() const
 void BRTAnchoredPopUpButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const BRTAnchoredPopUpButtonCell cell;
     cell.drawWithFrameInView(painter, QRectF(rect()), this, shownContent(), m_pullsDown);
 }

@@ -1,5 +1,6 @@
 #include "BRTBaseView.h"
 
+#include "BRTNSViewExtension.h"
 #include "ParagraphStyle.h"
 #include "Shadow.h"
 #include "StringsTable.h"
@@ -185,6 +186,7 @@ void BRTBaseView::paintEvent(QPaintEvent *event)
 
     const QSizeF size = QSizeF(this->size());
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     if (hasIcon()) {
         const QPointF origin = iconOrigin(size);
         const QSizeF icon = QSizeF(m_icon.size()) / m_icon.devicePixelRatio();

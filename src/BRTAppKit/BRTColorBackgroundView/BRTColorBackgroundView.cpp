@@ -1,6 +1,7 @@
 #include "BRTColorBackgroundView.h"
 
 #include "BRTNSColorExtension.h"
+#include "BRTNSViewExtension.h"
 #include "KeyedArchive.h"
 
 #include <QCborValue>
@@ -117,6 +118,7 @@ void BRTColorBackgroundView::paintEvent(QPaintEvent *)
     if (!m_backgroundColor.isValid())
         return;
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     if (!m_blended) {
         painter.fillRect(rect(), m_backgroundColor);
         return;

@@ -1,5 +1,7 @@
 #include "BRTColorLabelWidget.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -59,6 +61,7 @@ void BRTColorLabelWidget::notifyIfChanged(int before)
 void BRTColorLabelWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     m_cell.drawInteriorWithFrameInView(painter, QRectF(rect()), this);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

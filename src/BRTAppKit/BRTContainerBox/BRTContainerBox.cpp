@@ -1,5 +1,6 @@
 #include "BRTContainerBox.h"
 
+#include "BRTNSViewExtension.h"
 #include "Gradient.h"
 #include "KeyedArchive.h"
 
@@ -80,6 +81,7 @@ QPainterPath BRTContainerBox::sideLineFromTo(const QPointF &from, const QPointF 
 void BRTContainerBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     drawBox(painter);
 }
 

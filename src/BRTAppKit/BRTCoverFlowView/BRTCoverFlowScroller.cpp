@@ -1,5 +1,6 @@
 #include "BRTCoverFlowScroller.h"
 
+#include "BRTNSViewExtension.h"
 #include "Gradient.h"
 
 #include <QMouseEvent>
@@ -192,6 +193,7 @@ void BRTCoverFlowScroller::paintEvent(QPaintEvent *)
     if (m_knobProportion >= 1.0f)
         return;
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     drawKnobSlotInRect(painter, rectForPart(KnobSlot));
     drawArrowHighlight(painter, IncrementArrow, m_hitPart == IncrementLine);

@@ -4,6 +4,7 @@
 #include "BRTCoverFlowPictures.h"
 #include "BRTCoverFlowScroller.h"
 #include "BRTNSObject_Extension.h"
+#include "BRTNSViewExtension.h"
 #include "BRTViewController.h"
 #include "Foundation.h"
 #include "KeyValueCoding.h"
@@ -551,6 +552,7 @@ QPolygonF BRTCoverFlowView::quadFor(const ItemPose &pose, double scroll, bool wi
 void BRTCoverFlowView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.fillRect(rect(), Qt::black);
 
     std::vector<Item *> order;

@@ -1,6 +1,7 @@
 #include "BRTImageView.h"
 
 #include "BRTNSBezierPathExtension.h"
+#include "BRTNSViewExtension.h"
 #include "BRTPictureTaker.h"
 #include "BRTSheetPresentation.h"
 #include "BezierPath.h"
@@ -78,6 +79,7 @@ const QImage &BRTImageView::scaledImage(const QSize &size)
 void BRTImageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.fillRect(rect(), Qt::white);
     if (hasImage())
         drawImage(painter);

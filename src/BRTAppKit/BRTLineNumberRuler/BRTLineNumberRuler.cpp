@@ -1,5 +1,6 @@
 #include "BRTLineNumberRuler.h"
 
+#include "BRTNSViewExtension.h"
 #include "Foundation.h"
 
 #include <QApplication>
@@ -405,6 +406,7 @@ QImage BRTLineNumberRuler::markerImage(qreal)
 void BRTLineNumberRuler::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     drawHashMarksAndLabelsInRect(painter, event->rect());
 }
 

@@ -1,5 +1,7 @@
 #include "BRTPopUpButton.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -14,6 +16,7 @@ QRect BRTPopUpButton::titleRect() const
 void BRTPopUpButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);

@@ -1,6 +1,7 @@
 #include "BRTPrefPaneIconView.h"
 
 #include "BRTNSImageExtension.h"
+#include "BRTNSViewExtension.h"
 #include "BRTPreferenceWindowController.h"
 
 #include <QApplication>
@@ -339,6 +340,7 @@ void BRTPrefPaneIconView::paintEvent(QPaintEvent *)
 {
     rebuildIfStale();
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     for (qsizetype category = 0; category < m_iconListList.size(); ++category) {
         drawBackgroundForCategoryWithIndex(painter, category);
         const auto &group = m_iconListList.at(category);

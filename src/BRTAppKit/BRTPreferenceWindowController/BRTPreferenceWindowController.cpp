@@ -65,8 +65,9 @@ BRTPreferenceWindowController::BRTPreferenceWindowController(const QString &auto
     : BRTPreferenceWindowController()
 {
     m_window = new BRTWindow(QRect(0, 0, 200, 100), styleMask);
-    m_window->setCentralWidget(new QWidget);
-    m_window->centralWidget()->resize(200, 100);
+    m_blankContent = new QWidget;
+    m_window->setCentralWidget(m_blankContent);
+    m_blankContent->resize(200, 100);
     m_autosaveName = autosaveName;
     m_title = StringsTable::localizedString(StringsTableName, QStringLiteral("BRTPWWindowTitle"));
     createIconViewPane();
@@ -388,6 +389,9 @@ void BRTPreferenceWindowController::changeContentView(QWidget *view)
         if (QWidget *previous = m_window->takeCentralWidget()) {
             previous->hide();
             previous->setParent(nullptr);
+            // The blank view the window was made with belongs to no pane.
+            if (previous == m_blankContent)
+                delete previous;
         }
         m_window->setCentralWidget(view);
         view->show();

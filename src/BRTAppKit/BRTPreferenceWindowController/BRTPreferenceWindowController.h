@@ -131,5 +131,7 @@ private:
     bool m_delegateRespondsToCategoryForPreferencePane = false;
     bool m_delegateRespondsToDisplayNameForCategory = false;
     BRTWindow *m_window = nullptr;
+    // The window's first content until a pane's view replaces it.
+    QPointer<QWidget> m_blankContent;
     BRTPreferenceToolbar *m_toolbar = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "BRTRoundedBox.h"
 
+#include "BRTNSViewExtension.h"
 #include "SystemColors.h"
 #include "YUpCoordinates.h"
 
@@ -162,6 +163,7 @@ void BRTRoundedBox::paintEvent(QPaintEvent *)
     const BezierPath outline = outlinePathWithinRect(r);
 
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
     painter.setTransform(YUp::yUpTransform(size.height()), true);

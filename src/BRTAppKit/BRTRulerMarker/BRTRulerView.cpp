@@ -1,5 +1,7 @@
 #include "BRTRulerView.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,6 +103,7 @@ qsizetype BRTRulerView::markerIndexAtPoint(QPointF point) const
 void BRTRulerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     drawTicks(painter);
     for (const BRTRulerMarker &marker : std::as_const(m_markers))

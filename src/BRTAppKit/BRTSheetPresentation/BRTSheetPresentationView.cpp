@@ -1,5 +1,7 @@
 #include "BRTSheetPresentationView.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -46,6 +48,7 @@ QColor BRTSheetPresentationView::fillColor()
 void BRTSheetPresentationView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.fillRect(rect(), fillColor());
 }
 

@@ -1,5 +1,6 @@
 #include "BRTSplitSubviewResizeButton.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTSplitViewDelegate.h"
 
 #include <QMouseEvent>
@@ -29,6 +30,7 @@ bool BRTSplitSubviewResizeButton::event(QEvent *event)
 void BRTSplitSubviewResizeButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const QImage &image = BRTSplitSubviewResizeButtonCell::image();
     painter.drawImage(QRect(QPoint(), image.size()).translated(rect().center() - image.rect().center()).topLeft(),
                       image);

@@ -67,6 +67,11 @@ BRTSplitView::BRTSplitView(Qt::Orientation orientation, QWidget *parent) : QSpli
     setChildrenCollapsible(true);
 }
 
+BRTSplitView::~BRTSplitView()
+{
+    emit willBeDestroyed();
+}
+
 void BRTSplitView::setDelegate(BRTSplitViewDelegate *delegate)
 {
     m_delegate = delegate;

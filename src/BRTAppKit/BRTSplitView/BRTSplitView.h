@@ -15,6 +15,9 @@ class BRTSplitView : public QSplitter
     Q_OBJECT
 public:
     explicit BRTSplitView(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);
+    // Announces the end while the view is still whole: views inside the
+    // panes that hold on to it are destroyed only after this class is gone.
+    ~BRTSplitView() override;
 
     BRTSplitViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(BRTSplitViewDelegate *delegate);
@@ -46,6 +49,9 @@ public:
     // Sets a pane's size along the split; the neighbour after it (or, for the
     // last pane, before it) gives or takes the difference.
     void setSizeOfSubview(QWidget *pane, int size);
+
+signals:
+    void willBeDestroyed();
 
 protected:
     QSplitterHandle *createHandle() override;

@@ -1,5 +1,6 @@
 #include "BRTSplitViewToolbar.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTSplitView.h"
 #include "BRTSplitViewToolbarLook.h"
 #include "Gradient.h"
@@ -60,6 +61,11 @@ void BRTSplitViewToolbar::removeAllItems()
 bool BRTSplitViewToolbar::containsSubView(const QWidget *view) const
 {
     return view && view->parentWidget() == this;
+}
+
+void BRTSplitViewToolbar::injectEnclosingSplitView(const Notification &notification)
+{
+    m_enclosingSplitView = static_cast<const BRTSplitView *>(notification.object);
 }
 
 void BRTSplitViewToolbar::enable()
@@ -227,6 +233,7 @@ void BRTSplitViewToolbar::changeEvent(QEvent *event)
 void BRTSplitViewToolbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const QRect bounds = rect();
     // Darker at the bottom; the edge line faces the pane's content.
     Gradient(forWindowOf(this, grey(0.75)), forWindowOf(this, grey(0.95))).drawInRect(painter, bounds, 90);

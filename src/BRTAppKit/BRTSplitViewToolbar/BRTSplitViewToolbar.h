@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class BRTSplitView;
+struct Notification;
 
 inline const QString ToolbarItemsEnableNotification = QStringLiteral("ToolbarItemsEnableNotification");
 inline const QString ToolbarItemsDisableNotification = QStringLiteral("ToolbarItemsDisableNotification");
@@ -41,6 +42,11 @@ public:
     void removeAllItems();
     const QList<BRTSplitViewToolbarButton *> &items() const { return m_buttons; }
     bool containsSubView(const QWidget *view) const;
+    // Keeps the notification's sender as the enclosing split view, for
+    // clients that post it. Only the address is kept: the bar neither owns
+    // nor reads it.
+    void injectEnclosingSplitView(const Notification &notification);
+    const BRTSplitView *enclosingSplitView() const { return m_enclosingSplitView; }
 
     // Post the enable and disable notifications for the bar's clients.
     void enable();
@@ -93,6 +99,7 @@ private:
     bool m_drawDraggingButton = false;
     bool m_drawDraggingButtonOnRight = true;
     QRect m_previousToolbarRect;
+    const BRTSplitView *m_enclosingSplitView = nullptr;
     QList<int> m_delimiterOffsets;
     QList<BRTSplitViewToolbarButton *> m_buttons;
     QPointer<BRTSplitViewToolbarDraggingHandle> m_draggingHandler;

@@ -1,5 +1,6 @@
 #include "BRTSplitViewToolbarButton.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTSplitViewToolbarLook.h"
 
 #include <QFontMetricsF>
@@ -73,6 +74,7 @@ QSize BRTSplitViewToolbarButton::sizeHint() const
 void BRTSplitViewToolbarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const BRTSplitViewToolbarButtonCell::State state{isDown(), isEnabled()};
     m_cell.drawBezelWithFrame(painter, rect(), state);
     const bool hasTitle = !text().isEmpty();

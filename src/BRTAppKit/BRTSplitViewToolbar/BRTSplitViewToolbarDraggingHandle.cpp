@@ -1,5 +1,6 @@
 #include "BRTSplitViewToolbarDraggingHandle.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTSplitView.h"
 #include "BRTSplitViewToolbarLook.h"
 #include "Gradient.h"
@@ -39,6 +40,7 @@ void BRTSplitViewToolbarDraggingHandle::paintEvent(QPaintEvent *)
                              {forWindowOf(this, grey(0.22)), 0.4},
                              {forWindowOf(this, grey(0.73)), 1.0}});
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const QRect bounds = rect();
     if (m_vertical) {
         for (int inset : {6, 10, 14})

@@ -312,6 +312,7 @@ void BRTTBorderedView::paintEvent(QPaintEvent *)
     const QPainterPath stroke = toWidget.map(strokePath(m_pathStyle, m_borderSides, yUpBounds));
 
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     drawBackground(painter, *theme, mask, active, background);
     drawBorder(painter, *theme, mask, stroke);

@@ -1,5 +1,6 @@
 #include "BRTTButton.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTTheme/BRTThemeManager.h"
 
 #include <QEnterEvent>
@@ -56,6 +57,7 @@ void BRTTButton::paintEvent(QPaintEvent *event)
     }
     syncCellState();
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_cell.drawWithFrame(painter, QRectF(rect()), this);
 }

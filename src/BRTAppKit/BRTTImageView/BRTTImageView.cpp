@@ -1,5 +1,7 @@
 #include "BRTTImageView.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QPainter>
 
 BRTTImageView::BRTTImageView(QWidget *parent)
@@ -29,5 +31,6 @@ void BRTTImageView::paintEvent(QPaintEvent *)
 {
     m_cell.setEnabled(isEnabled());
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     m_cell.drawInteriorWithFrame(painter, QRectF(rect()), this);
 }

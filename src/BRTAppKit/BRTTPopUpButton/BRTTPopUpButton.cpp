@@ -1,5 +1,6 @@
 #include "BRTTPopUpButton.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTTheme/BRTThemeManager.h"
 
 #include <QPainter>
@@ -58,6 +59,7 @@ void BRTTPopUpButton::paintEvent(QPaintEvent *event)
     }
     syncCellState();
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_cell.drawWithFrame(painter, QRectF(rect()), this);
 }

@@ -1,5 +1,7 @@
 #include "BRTTSegmentedControl.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +35,7 @@ void BRTTSegmentedControl::paintEvent(QPaintEvent *)
     m_cell.setEnabled(isEnabled());
     m_cell.setFont(font());
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     m_cell.drawWithFrame(painter, QRectF(rect()), this);
 }

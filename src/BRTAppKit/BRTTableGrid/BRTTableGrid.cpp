@@ -1,5 +1,6 @@
 #include "BRTTableGrid.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTTableGridContentView.h"
 #include "BRTTableGridHeaderView.h"
 #include "Gradient.h"
@@ -451,6 +452,7 @@ constexpr qreal LeftRight = 0;
 void BRTTableGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     drawHeaderBackgrounds(painter, event->rect());
     const QRectF bounds(0, 0, width(), height());
     if (isFocusedForDrawing()) {

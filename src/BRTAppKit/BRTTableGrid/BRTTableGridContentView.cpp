@@ -1,5 +1,6 @@
 #include "BRTTableGridContentView.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTTableGrid.h"
 #include "BRTTableGridHeaderView.h"
 
@@ -106,6 +107,7 @@ QRectF BRTTableGridContentView::visibleRect() const
 void BRTTableGridContentView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    BRTNSViewExtension::applyScale(painter, *viewport());
     painter.fillRect(event->rect(), Qt::white);
     const QPointF offset = contentPointFromViewport(QPointF(0, 0));
     painter.translate(-offset);

@@ -1,5 +1,6 @@
 #include "BRTTableGridHeaderView.h"
 
+#include "BRTNSViewExtension.h"
 #include "BRTTableGrid.h"
 #include "BRTTableGridContentView.h"
 
@@ -56,6 +57,7 @@ qint64 BRTTableGridHeaderView::resizeColumnAtPoint(QPointF point) const
 void BRTTableGridHeaderView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const QColor selection = m_grid->selectionColor();
     const BRTTableGridLayout &layout = m_grid->layout();
     const QPointF offset = m_grid->scrollOffset();

@@ -1,5 +1,8 @@
 #include "BRTRatingIndicator.h"
 
+#include "BRTLevelIndicatorCellExtension.h"
+#include "BRTNSViewExtension.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +57,11 @@ void BRTRatingIndicator::setEditable(bool editable)
     setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+bool BRTRatingIndicator::isHighlighted() const
+{
+    return BRTExtension::isHighlighted(BRTExtension::LevelIndicatorStyle::Rating, m_tracking);
+}
+
 QRectF BRTRatingIndicator::starRect(int index) const
 {
     const qreal side = std::min<qreal>(height(), width() / qreal(MaximumRating));
@@ -68,10 +76,11 @@ QSize BRTRatingIndicator::sizeHint() const
 void BRTRatingIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Always the highlighted look: filled stars in the highlight colour,
-    // the empty places as small dots.
-    const QColor filled = palette().color(QPalette::Active, QPalette::Highlight);
+    // Filled stars, in the highlight colour when highlighted; the empty
+    // places as small dots.
+    const QColor filled = palette().color(QPalette::Active, isHighlighted() ? QPalette::Highlight : QPalette::WindowText);
     const QColor empty = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Mid);
     for (int index = 0; index < MaximumRating; ++index) {
         const QRectF rect = starRect(index).adjusted(1, 1, -1, -1);
@@ -104,8 +113,16 @@ void BRTRatingIndicator::choose(int rating)
 
 void BRTRatingIndicator::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_tracking = true;
+    choose(ratingAt(event->position()));
+}
+
+void BRTRatingIndicator::mouseReleaseEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton)
-        choose(ratingAt(event->position()));
+        m_tracking = false;
 }
 
 void BRTRatingIndicator::mouseMoveEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
-// A rating control of 0 to 5 stars. The stars are always drawn highlighted,
-// as rating indicators are everywhere in the library. When editable, a click
+// A rating control of 0 to 5 stars, a level indicator of the rating style:
+// whether it draws highlighted is the level-indicator rule's answer (always,
+// for this style). When editable, a click
 // or drag on the n-th star sets the rating to n (a click left of the first
 // star sets 0) and the arrow keys step it; every change the user makes is
 // announced once by ratingChosen(). Values outside 0 to 5 are clamped.
@@ -21,6 +22,10 @@ public:
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
 
+    // Whether the stars draw highlighted: the level-indicator rule asked with
+    // the rating style and the control's own state (a press being tracked).
+    bool isHighlighted() const;
+
     // The rectangle of star `index` (0-based), in widget coordinates.
     QRectF starRect(int index) const;
     QSize sizeHint() const override;
@@ -34,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -42,4 +48,5 @@ private:
 
     int m_rating = 0;
     bool m_editable = true;
+    bool m_tracking = false;
 };

@@ -1,4 +1,5 @@
 #include "KQSmallDateControl.h"
+#include "BRTNSViewExtension.h"
 #include "Stepper.h"
 
 #include <QCoreApplication>
@@ -266,6 +267,7 @@ void KQSmallDateControl::drawBorder(QPainter &painter, const QRectF &box) const
 void KQSmallDateControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     const bool flat = isFlatAppearance();
     painter.save();
     // Box, frame and mark are laid out y up from the bottom edge.

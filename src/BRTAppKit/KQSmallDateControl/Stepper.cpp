@@ -1,5 +1,7 @@
 #include "Stepper.h"
 
+#include "BRTNSViewExtension.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,6 +121,7 @@ void Stepper::stopTracking()
 void Stepper::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal middle = box.center().y();

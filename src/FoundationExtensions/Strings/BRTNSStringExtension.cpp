@@ -82,6 +82,58 @@ TextAttributes attributesFor(const std::optional<QFont> &font, const QColor &col
     return attributes;
 }
 
+// `replacement` with "$n" filled from the match and backslash escapes
+// resolved. The longest run of digits that names a capture counts.
+QString expandedTemplate(const QString &replacement, const QRegularExpressionMatch &match)
+{
+    QString result;
+    const int captures = match.lastCapturedIndex();
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        if (c == u'\\' && i + 1 < replacement.size()) {
+            result += replacement.at(++i);
+        } else if (c == u'$' && i + 1 < replacement.size() && replacement.at(i + 1).isDigit()) {
+            int group = replacement.at(++i).digitValue();
+            while (i + 1 < replacement.size() && replacement.at(i + 1).isDigit()
+                   && group * 10 + replacement.at(i + 1).digitValue() <= captures)
+                group = group * 10 + replacement.at(++i).digitValue();
+            result += match.captured(group);
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+// Every match of the pattern in `text` replaced by its expanded template;
+// anchored, only a match at the very start.
+QString replacedMatches(const QString &text, const QString &pattern, const QString &replacement, quint32 options)
+{
+    QRegularExpression expression(pattern, (options & CaseInsensitiveSearch)
+                                               ? QRegularExpression::CaseInsensitiveOption
+                                               : QRegularExpression::NoPatternOption);
+    if (!expression.isValid())
+        return text;
+    QString result;
+    qsizetype copied = 0;
+    const auto replace = [&](const QRegularExpressionMatch &match) {
+        result += QStringView(text).mid(copied, match.capturedStart() - copied);
+        result += expandedTemplate(replacement, match);
+        copied = match.capturedEnd();
+    };
+    if (options & AnchoredSearch) {
+        const QRegularExpressionMatch match =
+            expression.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (match.hasMatch())
+            replace(match);
+    } else {
+        for (auto matches = expression.globalMatch(text); matches.hasNext();)
+            replace(matches.next());
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
 } // namespace
 
 QString stringWithDataEncoding(const QByteArray &data, StringEncoding encoding)
@@ -287,19 +339,31 @@ QString stringByReplacNotFilenameConformCharacters(const QString &self)
 
 QString stringByRemovingCharactersInSetOptions(const QString &self, const CharacterSet &set, quint32 options)
 {
-    Q_UNUSED(options); // the walk is always forwards, which is all the options could change
+    const bool caseInsensitive = options & CaseInsensitiveSearch;
+    const bool anchored = options & AnchoredSearch;
+    const auto inSet = [&](char32_t c) {
+        return set(c)
+            || (caseInsensitive
+                && (set(QChar::toLower(c)) || set(QChar::toUpper(c)) || set(QChar::toCaseFolded(c))));
+    };
     QString result;
     result.reserve(self.size());
-    for (qsizetype i = 0; i < self.size(); ++i) {
+    qsizetype i = 0;
+    for (; i < self.size(); ++i) {
         const QChar c = self.at(i);
-        if (c.isHighSurrogate() && i + 1 < self.size() && self.at(i + 1).isLowSurrogate()) {
-            if (!set(QChar::surrogateToUcs4(c, self.at(i + 1))))
-                result.append(c).append(self.at(i + 1));
-            ++i;
-        } else if (!set(c.unicode())) {
+        const bool pair = c.isHighSurrogate() && i + 1 < self.size() && self.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, self.at(i + 1)) : c.unicode();
+        if (!inSet(code)) {
+            if (anchored)
+                break;
             result += c;
+            if (pair)
+                result += self.at(i + 1);
         }
+        if (pair)
+            ++i;
     }
+    result += QStringView(self).mid(i);
     return result;
 }
 
@@ -332,7 +396,9 @@ QString stringByReplaceOccurrencesOfStringWithStringOptionsRange(const QString &
     QString inside = self.mid(range.location, range.length);
     if (target.isEmpty())
         return self;
-    if (options & AnchoredSearch) {
+    if (options & RegularExpressionSearch) {
+        inside = replacedMatches(inside, target, replacement, options);
+    } else if (options & AnchoredSearch) {
         const bool atEnd = options & BackwardsSearch;
         if (atEnd ? inside.endsWith(target, cs) : inside.startsWith(target, cs))
             inside.replace(atEnd ? inside.size() - target.size() : 0, target.size(), replacement);

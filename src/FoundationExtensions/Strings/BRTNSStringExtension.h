@@ -38,6 +38,10 @@ inline constexpr quint32 CaseInsensitiveSearch = 1;
 inline constexpr quint32 LiteralSearch = 2;
 inline constexpr quint32 BackwardsSearch = 4;
 inline constexpr quint32 AnchoredSearch = 8;
+// The target is a regular expression and the replacement a template in
+// which "$n" stands for capture n and a backslash takes the next character
+// as it is.
+inline constexpr quint32 RegularExpressionSearch = 1024;
 
 // --- class methods ---
 
@@ -98,15 +102,19 @@ QString stringWithCharacter(quint64 character);
 QString stringByConvertXMLToChars(const QString &self, const QString &string); // converts the argument
 // "/", ":" and "\" become "-".
 QString stringByReplacNotFilenameConformCharacters(const QString &self);
-// The text without the characters of `set`; always searched forwards (the
-// backwards option is cleared), the other options change nothing here.
+// The text without the characters of `set`. Case insensitive: a character
+// whose other case is in the set goes too; anchored: only the run of such
+// characters at the start goes. The search always runs forwards (the
+// backwards option is cleared), so anchored never looks at the end.
 QString stringByRemovingCharactersInSetOptions(const QString &self, const CharacterSet &set, quint32 options);
 QString stringByRemovingCharactersInSet(const QString &self, const CharacterSet &set);
 QString stringByRemovingCharacter(const QString &self, QChar character);
 QString stringByAppendingEllipsis(const QString &self);
 // Every occurrence of `target` within `range` replaced. Options: case
 // insensitive, literal, anchored (at the start, or with backwards at the
-// end of the range). A range beyond the text is a programmer error.
+// end of the range), regular expression (anchored: one match at the start
+// of the range; an invalid pattern replaces nothing). A range beyond the
+// text is a programmer error.
 QString stringByReplaceOccurrencesOfStringWithStringOptionsRange(const QString &self, const QString &target,
                                                                  const QString &replacement, quint32 options,
                                                                  TextRange range);

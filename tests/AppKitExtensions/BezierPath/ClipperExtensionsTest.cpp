@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace ClipperExtensions;
 
@@ -126,6 +127,36 @@ TEST(ClipperExtensions, ResultsAreClosedOutlinesOnATenthGrid)
     EXPECT_EQ(outline.elementAt(outline.elementCount() - 1), PathElement::ClosePath);
     EXPECT_TRUE(isClosed(outline));
     EXPECT_FALSE(isClosed(BezierPath())) << "nothing to close";
+}
+
+TEST(ClipperExtensions, IsClosedLooksAtEverySubpath)
+{
+    auto openLine = [](qreal y) {
+        BezierPath p;
+        p.moveTo({0, y});
+        p.lineTo({10, y});
+        return p;
+    };
+    struct Case {
+        const char *name;
+        std::vector<bool> subpathsClosed;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"open then closed", {false, true}, true},
+        {"closed then open", {true, false}, true},
+        {"open, open, closed", {false, false, true}, true},
+        {"none closed", {false, false}, false},
+    };
+    for (const Case &c : cases) {
+        BezierPath path;
+        qreal y = 0;
+        for (bool closed : c.subpathsClosed) {
+            path.appendPath(closed ? square(0, y, 5) : openLine(y));
+            y += 20;
+        }
+        EXPECT_EQ(isClosed(path), c.expected) << c.name;
+    }
 }
 
 TEST(ClipperExtensions, SubpathsStayApartAndHolesStayHoles)

@@ -224,6 +224,22 @@ TEST(AnchoredButtonBarTest, HandleDragsTheDivider)
     scene.split.resize(500, 200);
 }
 
+// The panes, and their bars, are destroyed after the split view's own part:
+// a bar that still asked the split view for its delegate then would call
+// into an object that is no longer a split view (the sanitizer builds
+// catch that).
+TEST(AnchoredButtonBarTest, SplitViewDestroyedBeforeItsBars)
+{
+    auto *scene = new SplitScene;
+    scene->bars[0]->awakeFromNib();
+    ASSERT_EQ(scene->split.delegate(), scene->bars[0]);
+    int destroyedBars = 0;
+    for (auto *bar : scene->bars)
+        QObject::connect(bar, &QObject::destroyed, [&destroyedBars] { ++destroyedBars; });
+    delete scene;
+    EXPECT_EQ(destroyedBars, 2);
+}
+
 TEST(AnchoredButtonBarTest, NoTakeOverWhenFixedOrStacked)
 {
     SplitScene scene;

@@ -1,5 +1,6 @@
 #include "BRTBaseView.h"
 #include "BRTColorBackgroundView.h"
+#include "BRTNSViewExtension.h"
 #include "BRTRoundedBox.h"
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -202,14 +204,20 @@ TEST(ColorBackgroundViewTest, SteppedRows)
     EXPECT_EQ(BRTColorBackgroundView::steppedGradientColors(start, end, 10.7).size(), 10);
 }
 
-TEST(ColorBackgroundViewTest, BlendedPicture)
+// A window of the size filled with pure blue, to tell a view's drawing apart.
+void makeBlueWindow(QWidget &window, int size)
 {
-    QWidget window;
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, QColor(0, 0, 255));
     window.setPalette(palette);
-    window.resize(120, 120);
+    window.resize(size, size);
+}
+
+TEST(ColorBackgroundViewTest, BlendedPicture)
+{
+    QWidget window;
+    makeBlueWindow(window, 120);
     auto *view = new BRTColorBackgroundView(QRect(10, 10, 100, 100), &window);
     view->setBlended(true);
     TestSupport::saveWindowScreenshot(&window, QStringLiteral("color-background-blended.png"));
@@ -221,6 +229,40 @@ TEST(ColorBackgroundViewTest, BlendedPicture)
 
     view->setBlended(false);
     EXPECT_EQ(view->grab().toImage().pixelColor(50, 0).red(), std::lround(0.8 * 255));
+}
+
+// A view that paints itself draws through the unit-square scale set on it
+// or on an ancestor; its frame stays as it is.
+TEST(ColorBackgroundViewTest, DrawsThroughTheScaleOfItselfAndItsAncestors)
+{
+    struct Case
+    {
+        const char *name;
+        QSizeF windowScale;
+        std::optional<QSizeF> viewScale; // none: the view's own scale is left alone
+        bool resetView;
+        QPoint inside, outside;
+    } cases[] = {
+        {"the view halved", {1, 1}, QSizeF(0.5, 0.5), false, {45, 45}, {55, 55}},
+        {"the window halved in width", {0.5, 1}, std::nullopt, false, {45, 95}, {55, 5}},
+        {"the view back to the window's scale", {0.5, 1}, std::nullopt, true, {95, 95}, {-1, -1}},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        makeBlueWindow(window, 100);
+        auto *view = new BRTColorBackgroundView(QRect(0, 0, 100, 100), &window);
+        view->setBackgroundColor(QColor(255, 0, 0));
+        BRTNSViewExtension::setScale(window, c.windowScale);
+        if (c.viewScale)
+            BRTNSViewExtension::setScale(*view, *c.viewScale);
+        if (c.resetView)
+            BRTNSViewExtension::resetScaling(*view);
+        const QImage picture = window.grab().toImage();
+        EXPECT_EQ(view->geometry(), QRect(0, 0, 100, 100)) << c.name;
+        EXPECT_EQ(picture.pixelColor(c.inside), QColor(255, 0, 0)) << c.name;
+        if (c.outside.x() >= 0)
+            EXPECT_EQ(picture.pixelColor(c.outside), QColor(0, 0, 255)) << c.name;
+    }
 }
 
 TEST(ColorBackgroundViewTest, ArchiveKeepsColourAndFlag)

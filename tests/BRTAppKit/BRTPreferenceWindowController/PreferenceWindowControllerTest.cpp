@@ -95,6 +95,19 @@ TEST_F(PreferenceWindowTest, AddingOrderIsToolbarOrderAndTheFirstPaneIsShown)
     EXPECT_EQ(controller->prefPaneWithIdentifier("Vetoed"), nullptr);
 }
 
+TEST_F(PreferenceWindowTest, TheBlankFirstContentGoesWhenAPaneIsShown)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto controller = makeController();
+    QPointer<QWidget> blank;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<BRTWindow *>(widget); window && !before.contains(window))
+            blank = window->centralWidget();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(controller->window()->centralWidget(), controller->prefPaneWithIdentifier("A")->mainView());
+    EXPECT_TRUE(blank.isNull()) << "the window's first, blank view is left over";
+}
+
 TEST_F(PreferenceWindowTest, SwitchingPanesSendsTheHooksInOrderAndKeepsTheTopEdge)
 {
     auto controller = makeController();

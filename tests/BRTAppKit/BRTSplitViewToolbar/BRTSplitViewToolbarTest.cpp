@@ -254,6 +254,20 @@ TEST(BRTSplitViewToolbar, EnableAndDisablePostNotifications)
     EXPECT_EQ(heard, (QStringList{"ToolbarItemsEnableNotification", "ToolbarItemsDisableNotification"}));
 }
 
+TEST(BRTSplitViewToolbar, InjectedSplitViewIsTheNotificationsSender)
+{
+    BRTSplitViewToolbar bar;
+    EXPECT_EQ(bar.enclosingSplitView(), nullptr);
+    const QString name = QStringLiteral("TestSplitViewReady");
+    NotificationCenter::defaultCenter()->addObserver(&bar, name, nullptr,
+                                                     [&bar](const Notification &n) { bar.injectEnclosingSplitView(n); });
+    BRTSplitView first, second;
+    NotificationCenter::defaultCenter()->postNotificationName(name, static_cast<const BRTSplitView *>(&first));
+    EXPECT_EQ(bar.enclosingSplitView(), &first);
+    NotificationCenter::defaultCenter()->postNotificationName(name, static_cast<const BRTSplitView *>(&second));
+    EXPECT_EQ(bar.enclosingSplitView(), &second);
+}
+
 TEST(BRTSplitViewToolbar, DimsInAnInactiveWindow)
 {
     PanesWithToolbar f;

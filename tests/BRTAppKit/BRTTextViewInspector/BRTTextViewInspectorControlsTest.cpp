@@ -57,7 +57,9 @@ TEST(BRTRatingIndicatorTest, ClampsAndSetsTheStarClickedOn)
     EXPECT_EQ(rating.rating(), 3);
     EXPECT_EQ(chosen.count(), 1);
 
-    // Always drawn highlighted: the filled stars take the highlight colour.
+    // The level-indicator rule makes the rating style draw highlighted even
+    // with no press being tracked: the filled stars take the highlight colour.
+    EXPECT_TRUE(rating.isHighlighted());
     const QImage picture = rating.grab().toImage();
     const QColor highlight = rating.palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(picture.pixelColor(rating.starRect(0).center().toPoint()).rgb(), highlight.rgb());

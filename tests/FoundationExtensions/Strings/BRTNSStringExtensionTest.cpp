@@ -180,6 +180,65 @@ TEST(BRTNSStringExtension, ReplaceWithinARange)
     EXPECT_THROW(stringByReplaceOccurrencesOfStringWithStringOptionsRange("abc", "a", "b", 0, {2, 5}), ProgrammerError);
 }
 
+TEST(BRTNSStringExtension, RemovingCharactersHonoursTheSearchOptions)
+{
+    const CharacterSet lowerAOrSpace = [](char32_t c) { return c == 'a' || c == ' '; };
+    struct Case
+    {
+        const char *text;
+        quint32 options;
+        QString expected;
+    } cases[] = {
+        {"  a Banana  ", 0, "Bnn"},
+        {"  a Banana  ", AnchoredSearch, "Banana  "},
+        // Backwards is cleared: anchored still looks at the start only.
+        {"  a Banana  ", AnchoredSearch | BackwardsSearch, "Banana  "},
+        {"  a Banana  ", BackwardsSearch, "Bnn"},
+        {"AaBA", CaseInsensitiveSearch, "B"},
+        {"AaBA", CaseInsensitiveSearch | AnchoredSearch, "BA"},
+        {"AaBA", LiteralSearch, "ABA"},
+        {"Banana", AnchoredSearch, "Banana"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stringByRemovingCharactersInSetOptions(c.text, lowerAOrSpace, c.options), c.expected)
+            << c.text << " options " << c.options;
+    // Case folding reaches beyond ASCII.
+    EXPECT_EQ(stringByRemovingCharactersInSetOptions(u(u"\u00C9t\u00E9"), [](char32_t c) { return c == 0xE9; },
+                                                     CaseInsensitiveSearch),
+              "t");
+}
+
+TEST(BRTNSStringExtension, ReplaceWithARegularExpression)
+{
+    constexpr quint32 Regex = RegularExpressionSearch;
+    struct Case
+    {
+        const char *text;
+        const char *pattern;
+        const char *replacement;
+        quint32 options;
+        TextRange range;
+        QString expected;
+    } cases[] = {
+        {"a1b22c333", "[0-9]+", "#", Regex, {0, 9}, "a#b#c#"},
+        {"2024-05-17", "(\\d+)-(\\d+)-(\\d+)", "$3.$2.$1", Regex, {0, 10}, "17.05.2024"},
+        {"cost 5", "(\\d)", "\\$$1", Regex, {0, 6}, "cost $5"},
+        {"Ab ab", "ab", "x", Regex | CaseInsensitiveSearch, {0, 5}, "x x"},
+        {"ab ab", "ab", "x", Regex | AnchoredSearch, {0, 5}, "x ab"},
+        {"ab ab", "b", "x", Regex | AnchoredSearch, {0, 5}, "ab ab"},
+        {"a.a.a", "a", "b", Regex, {2, 3}, "a.b.b"},
+        {"a.b", ".", "-", Regex, {0, 3}, "---"},
+        {"a.b", ".", "-", 0, {0, 3}, "a-b"},
+        {"keep (me", "(", "x", 0, {0, 8}, "keep xme"},
+        {"keep (me", "(", "x", Regex, {0, 8}, "keep (me"}, // an invalid pattern replaces nothing
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stringByReplaceOccurrencesOfStringWithStringOptionsRange(c.text, c.pattern, c.replacement,
+                                                                           c.options, c.range),
+                  c.expected)
+            << c.text << " / " << c.pattern;
+}
+
 TEST(BRTNSStringExtension, TypeIdentifiers)
 {
     EXPECT_TRUE(universalTypeForFile("/no/such/file.csv").isNull());

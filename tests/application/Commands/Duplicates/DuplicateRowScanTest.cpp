@@ -211,7 +211,7 @@ TEST(DuplicateRowOrder, KeepsEachGroupOfEqualRowsTogether)
 // fields, then storage order.
 CSVRowArray sortedRowByRow(const CSVRowArray &rows, qint64 column)
 {
-    QCollator collator(QLocale(QLocale::English));
+    QCollator collator{QLocale(QLocale::English)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto text = [column](const CSVRowPointer &row) {
         return column == All ? row->fields().join(' ') : row->field(column);

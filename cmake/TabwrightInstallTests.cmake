@@ -1,0 +1,64 @@
+# Checks of the install, run by CTest like every test: the build is
+# installed once into a staging folder (DESTDIR), then its desktop entry,
+# metadata, icons and headers are checked, and a small outside project is
+# built against it. Nothing is rebuilt: what is installed is what was built.
+set(stage ${PROJECT_BINARY_DIR}/install-check/root)
+set(staged_prefix ${stage}${CMAKE_INSTALL_PREFIX})
+if(NOT IS_ABSOLUTE ${CMAKE_INSTALL_PREFIX})
+  message(FATAL_ERROR "The install checks need an absolute CMAKE_INSTALL_PREFIX")
+endif()
+
+add_test(NAME install_into_stage
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${stage} -DCONFIG=$<CONFIG>
+          -P ${CMAKE_CURRENT_LIST_DIR}/checks/InstallIntoStage.cmake)
+set_tests_properties(install_into_stage PROPERTIES FIXTURES_SETUP TabwrightInstallTree)
+
+# A tool the setup script installs; without it the check fails and says so.
+function(tabwright_add_tool_test name program package)
+  find_program(TABWRIGHT_TOOL_${program} ${program})
+  if(TABWRIGHT_TOOL_${program})
+    add_test(NAME ${name} COMMAND ${TABWRIGHT_TOOL_${program}} ${ARGN})
+  else()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DMISSING=${program} -DPACKAGE=${package}
+             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/checks/MissingTool.cmake)
+  endif()
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
+endfunction()
+
+tabwright_add_tool_test(install_desktop_entry_valid desktop-file-validate desktop-file-utils
+  ${staged_prefix}/${CMAKE_INSTALL_DATADIR}/applications/${TABWRIGHT_APP_ID}.desktop)
+tabwright_add_tool_test(install_metainfo_valid appstreamcli appstream
+  validate --no-net ${staged_prefix}/${CMAKE_INSTALL_DATADIR}/metainfo/${TABWRIGHT_APP_ID}.metainfo.xml)
+
+add_test(NAME install_tree_contents
+  COMMAND ${CMAKE_COMMAND} -DPREFIX=${staged_prefix} -DAPP_ID=${TABWRIGHT_APP_ID} -DVERSION=${PROJECT_VERSION}
+          -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR} -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
+          "-DINTERNAL_HEADERS=${TABWRIGHT_INTERNAL_HEADERS}"
+          -P ${CMAKE_CURRENT_LIST_DIR}/checks/InstallTreeCheck.cmake)
+set_tests_properties(install_tree_contents PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
+
+# The outside project is configured with this build's compiler and flags
+# (sanitizer builds need theirs at link time too).
+set(consumer_options
+  -DTabwright_DIR=${staged_prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+  "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+  "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}")
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  list(APPEND consumer_options "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
+endif()
+add_test(NAME install_consumer_builds_and_runs
+  COMMAND ${CMAKE_CTEST_COMMAND}
+          --build-and-test ${PROJECT_SOURCE_DIR}/tests/consumer ${PROJECT_BINARY_DIR}/install-check/consumer
+          --build-generator ${CMAKE_GENERATOR}
+          --build-options ${consumer_options}
+          --test-command tabwright_consumer)
+set_tests_properties(install_consumer_builds_and_runs PROPERTIES
+  FIXTURES_REQUIRED TabwrightInstallTree
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The Debian package, made from what the build made (some seconds).
+add_test(NAME package_deb
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb
+          -DAPP_ID=${TABWRIGHT_APP_ID} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)

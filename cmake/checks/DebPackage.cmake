@@ -1,0 +1,41 @@
+cmake_minimum_required(VERSION 3.25)
+# Builds the Debian package from the build's CPack configuration and checks
+# it: the application, its desktop entry, metadata and icons under /usr, no
+# development files, and dependencies found from the linked shared libraries.
+# Arguments: BUILD_DIR, OUT_DIR, APP_ID.
+file(REMOVE_RECURSE ${OUT_DIR})
+execute_process(
+  COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${OUT_DIR}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB packages ${OUT_DIR}/tabwright_*.deb)
+if(NOT result EQUAL 0 OR NOT packages)
+  message(FATAL_ERROR "cpack -G DEB made no package:\n${output}")
+endif()
+list(GET packages 0 package)
+
+execute_process(COMMAND dpkg-deb --field ${package} Depends OUTPUT_VARIABLE depends RESULT_VARIABLE result)
+execute_process(COMMAND dpkg-deb --contents ${package} OUTPUT_VARIABLE contents)
+set(problems)
+foreach(library libqt6widgets6 libqt6network6 libicu libsqlite3)
+  if(NOT depends MATCHES "${library}")
+    list(APPEND problems "no dependency on ${library} (Depends: ${depends})")
+  endif()
+endforeach()
+foreach(file ./usr/bin/tabwright
+             ./usr/share/applications/${APP_ID}.desktop
+             ./usr/share/metainfo/${APP_ID}.metainfo.xml
+             ./usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
+             ./usr/share/icons/hicolor/48x48/apps/${APP_ID}.png)
+  string(FIND "${contents}" " ${file}\n" at)
+  if(at EQUAL -1)
+    list(APPEND problems "${file} is not in the package")
+  endif()
+endforeach()
+if(contents MATCHES "/include/|\\.a\n|/cmake/")
+  list(APPEND problems "development files are in the package")
+endif()
+if(problems)
+  list(JOIN problems "\n  " report)
+  message(FATAL_ERROR "${package}:\n  ${report}\n${contents}")
+endif()
+message(STATUS "${package}: Depends: ${depends}")

@@ -1,0 +1,65 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks what an install put under PREFIX: the program, every icon size, the
+# metadata's newest release, and headers a programmer can use: none that is
+# internal, and none that includes a project header left out.
+# Arguments: PREFIX, APP_ID, VERSION, BINDIR, DATADIR, INCLUDEDIR,
+# INTERNAL_HEADERS (a list of file names).
+set(problems)
+
+if(NOT EXISTS ${PREFIX}/${BINDIR}/tabwright)
+  list(APPEND problems "no program ${BINDIR}/tabwright")
+endif()
+
+set(icons ${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg)
+foreach(size 16 22 24 32 48 64 128 256)
+  list(APPEND icons ${DATADIR}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+endforeach()
+foreach(icon IN LISTS icons)
+  if(NOT EXISTS ${PREFIX}/${icon})
+    list(APPEND problems "no icon ${icon}")
+  endif()
+endforeach()
+
+set(metainfo ${PREFIX}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml)
+if(EXISTS ${metainfo})
+  file(READ ${metainfo} text)
+  string(REGEX MATCH "<release version=\"([^\"]*)\"" newest "${text}")
+  if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+    list(APPEND problems "the metadata's newest release is '${CMAKE_MATCH_1}', the project's version ${VERSION}")
+  endif()
+else()
+  list(APPEND problems "no metadata ${metainfo}")
+endif()
+
+# Headers are included by bare name from a library's folder and its
+# subfolders, or by a path below the library's folder.
+set(include_root ${PREFIX}/${INCLUDEDIR}/tabwright)
+file(GLOB_RECURSE headers RELATIVE ${include_root} ${include_root}/*.h)
+if(NOT headers)
+  list(APPEND problems "no headers under ${include_root}")
+endif()
+set(installed_names)
+foreach(header IN LISTS headers)
+  get_filename_component(name ${header} NAME)
+  list(APPEND installed_names ${name})
+  if(name IN_LIST INTERNAL_HEADERS)
+    list(APPEND problems "internal header installed: ${header}")
+  endif()
+endforeach()
+foreach(header IN LISTS headers)
+  file(STRINGS ${include_root}/${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    get_filename_component(name ${included} NAME)
+    if(NOT name IN_LIST installed_names)
+      list(APPEND problems "${header} includes \"${included}\", which is not installed")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " report)
+  message(FATAL_ERROR "The install tree under ${PREFIX} is not right:\n  ${report}")
+endif()
+list(LENGTH headers header_count)
+message(STATUS "Program, ${header_count} headers, icons and metadata are in place")

@@ -1,0 +1,71 @@
+// Builds a window of a source list beside a grid in a split view from the
+// installed headers, shows it and checks that every part is there, laid out
+// and given its data; the library's compiled-in strings must be found too.
+#include "BRTOutlineSourceList.h"
+#include "BRTSplitView.h"
+#include "BRTTableGrid.h"
+#include "BRTTableGridDataSource.h"
+#include "StringsTable.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+class Numbers : public BRTTableGridDataSource
+{
+public:
+    bool respondsToNumberOfColumnsInTableGrid() const override { return true; }
+    qint64 numberOfColumnsInTableGrid(BRTTableGrid *) override { return 4; }
+    bool respondsToNumberOfRowsInTableGrid() const override { return true; }
+    qint64 numberOfRowsInTableGrid(BRTTableGrid *) override { return 3; }
+    bool respondsToTableGridObjectValueForColumnRow() const override { return true; }
+    QVariant tableGridObjectValueForColumnRow(BRTTableGrid *, qint64 column, qint64 row) override
+    {
+        return QString::number(row * 10 + column);
+    }
+};
+
+int failures = 0;
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "FAILED: %s\n", what);
+        ++failures;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Numbers numbers;
+
+    BRTSplitView split;
+    split.resize(640, 400);
+    auto *list = new BRTOutlineSourceList;
+    auto *grid = new BRTTableGrid;
+    grid->setDataSource(&numbers);
+    split.addWidget(list);
+    split.addWidget(grid);
+    split.setSizes({200, 440});
+    grid->reloadData();
+    split.show();
+    QApplication::processEvents();
+
+    check(split.findChild<BRTOutlineSourceList *>() == list, "the split view holds the source list");
+    check(split.findChild<BRTTableGrid *>() == grid, "the split view holds the grid");
+    check(split.dividerCount() == 1, "one divider between the two panes");
+    check(list->isVisible() && list->width() > 0 && list->height() > 0, "the source list is shown");
+    check(grid->isVisible() && grid->width() > 0 && grid->height() > 0, "the grid is shown");
+    check(grid->numberOfColumns() == 4 && grid->numberOfRows() == 3, "the grid read its data source");
+    check(StringsTable::localizedString(QStringLiteral("BRTPreferenceWindow"), QStringLiteral("BRTPWWindowTitle"))
+              != QStringLiteral("BRTPWWindowTitle"),
+          "the library's strings tables are compiled in");
+    if (failures == 0)
+        std::printf("a grid, a split view and a source list are built from the installed libraries\n");
+    return failures == 0 ? 0 : 1;
+}
