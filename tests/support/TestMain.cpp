@@ -19,7 +19,17 @@
 
 namespace {
 QTemporaryDir *scratch = nullptr;
-}
+
+// Deletes what a test handed to deleteLater(): without an event loop after
+// the test, such objects would outlive it and count as leaks.
+class DeferredDeleteFlush : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+} // namespace
 
 QString TestSupport::scratchDirectory()
 {
@@ -145,5 +155,6 @@ int main(int argc, char **argv)
     scratch = &scratchDir;
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeleteFlush);
     return RUN_ALL_TESTS();
 }

@@ -32,8 +32,16 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 2000)
     return true;
 }
 
-// A fade takes a second; a little more covers a busy machine.
-constexpr int FadeWaitMs = BRTSheetPresentation::FadeDurationMs + 1000;
+// Waits end with the fades they wait for; this bound only stops a hang
+// (a slow or sanitized build can take far longer than the fade itself).
+constexpr int FadeWaitMs = 30000;
+
+// Waits for the overlay's running fade to reach its end.
+bool waitForTheFade(BRTSheetPresentationView *overlay)
+{
+    const QPointer<QPropertyAnimation> fade = overlay->runningFade();
+    return waitUntil([&] { return !fade || fade->state() == QAbstractAnimation::Stopped; }, FadeWaitMs);
+}
 
 class BRTSheetPresentationTest : public ::testing::Test
 {
@@ -89,7 +97,8 @@ TEST_F(BRTSheetPresentationTest, OneOverlayCoversTheContentWhileTheSheetIsUp)
     EXPECT_EQ(BRTSheetPresentationView::fillColor(), QColor(0, 0, 0, 102));
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-    ASSERT_TRUE(waitUntil([&] { return overlay->opacity() == 1.0; }, FadeWaitMs)) << "fades in";
+    ASSERT_TRUE(waitForTheFade(overlay));
+    EXPECT_EQ(overlay->opacity(), 1.0) << "fades in";
     const QImage dimmed = window.grab().toImage();
     const QColor contentPixel = dimmed.pixelColor(window.centralWidget()->geometry().center());
     EXPECT_LT(contentPixel.lightness(), 170) << "white cells read about 40% darker";
@@ -150,14 +159,18 @@ TEST_F(BRTSheetPresentationTest, CleanUpTwiceRemovesOnce)
 TEST_F(BRTSheetPresentationTest, SheetBegunWhileTheLastOneFadesOutStaysDimmed)
 {
     presentation->prepareSheetPresentationForWindow(&window);
-    ASSERT_TRUE(waitUntil([&] { return overlays().value(0) && overlays().first()->opacity() == 1.0; }, FadeWaitMs));
+    ASSERT_EQ(overlays().size(), 1);
+    BRTSheetPresentationView *overlay = overlays().first();
+    ASSERT_TRUE(waitForTheFade(overlay));
     presentation->cleanUpSheetPresentationForWindow(&window);
     QApplication::processEvents();
     presentation->prepareSheetPresentationForWindow(&window); // the next sheet, at once
 
-    waitUntil([] { return false; }, BRTSheetPresentation::FadeDurationMs + 300); // past the fade-out's end
+    // The fade back in began last: at its end the fade-out would have ended too.
+    ASSERT_TRUE(waitForTheFade(overlay));
     ASSERT_EQ(overlays().size(), 1);
-    EXPECT_EQ(overlays().first()->opacity(), 1.0);
+    EXPECT_EQ(overlays().first(), overlay);
+    EXPECT_EQ(overlay->opacity(), 1.0);
 }
 
 TEST_F(BRTSheetPresentationTest, OverlayComesAndGoesWithAnAlertSheet)
@@ -173,7 +186,8 @@ TEST_F(BRTSheetPresentationTest, OverlayComesAndGoesWithAnAlertSheet)
                        "You can undo this.");
     auto *alert = window.findChild<QMessageBox *>();
     ASSERT_TRUE(alert);
-    ASSERT_TRUE(waitUntil([&] { return overlays().value(0) && overlays().first()->opacity() == 1.0; }, FadeWaitMs));
+    ASSERT_EQ(overlays().size(), 1);
+    ASSERT_TRUE(waitForTheFade(overlays().first()));
     TestSupport::saveSheetScreenshot(alert, "dimmed-window-with-alert.png");
 
     for (QAbstractButton *button : alert->buttons())

@@ -112,9 +112,10 @@ TEST(KQSmallDateControl, monthAndYearKeepTheDayInsideTheMonth)
 
 TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
 {
+    // Counters outlive the window: closing it ends the edit and reports that.
+    int ends = 0;
     Window w;
     KQSmallDateControl *control = w.control;
-    int ends = 0;
     QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&] { ++ends; });
 
     // Month 13 is refused; Tab moves to the year.
@@ -169,6 +170,7 @@ TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
 
 TEST(KQSmallDateControl, theMarkAndTheStripLieUnderTheFields)
 {
+    int ends = 0;
     Window w;
     KQSmallDateControl *control = w.control;
     const QRectF field = control->fieldRect(1);
@@ -180,7 +182,6 @@ TEST(KQSmallDateControl, theMarkAndTheStripLieUnderTheFields)
     const int mark = int(std::floor(field.center().x()));
     EXPECT_LT(pixel(control, mark, control->height() - 5).lightness(), 200);
 
-    int ends = 0;
     QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&] { ++ends; });
     w.clickStrip(0);
     EXPECT_TRUE(control->isEditing());
@@ -270,6 +271,7 @@ TEST(KQSmallDateControl, theStepperFollowsTheSelectedFieldAndStepsIt)
 
 TEST(KQSmallDateControl, disablingEndsTheEditAndReturnSendsTheAction)
 {
+    int lastMovement = -1;
     Window w;
     KQSmallDateControl *control = w.control;
     Stepper *stepper = new Stepper(&w.window);
@@ -290,7 +292,6 @@ TEST(KQSmallDateControl, disablingEndsTheEditAndReturnSendsTheAction)
     ActionRecorder counter;
     control->setTarget(&counter);
     control->setAction(ActionRecorder::Action);
-    int lastMovement = -1;
     QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&](int movement) { lastMovement = movement; });
     w.clickField(1);
     QTest::keyClicks(control->fieldEditor(), "3");
