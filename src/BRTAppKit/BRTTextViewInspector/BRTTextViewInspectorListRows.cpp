@@ -81,6 +81,13 @@ BRTTextViewInspectorListRows::BRTTextViewInspectorListRows(BRTTextViewInspector 
 {
 }
 
+BRTTextViewInspectorListRows::~BRTTextViewInspectorListRows()
+{
+    for (const QList<QPointer<QToolButton>> &buttons : std::as_const(m_buttons))
+        for (const QPointer<QToolButton> &button : buttons)
+            delete button.data();
+}
+
 QToolButton *BRTTextViewInspectorListRows::addButton()
 {
     return rowButton(QStringLiteral("addRowButton"), QStringLiteral(":/images/BRTTextViewInspectorAddRow.png"));

@@ -26,6 +26,9 @@ class BRTTextViewInspectorListRows : public QObject, public BRTTextViewInspector
     Q_OBJECT
 public:
     explicit BRTTextViewInspectorListRows(BRTTextViewInspector *inspector);
+    // The row buttons are the inspector's own: they go with it, even where
+    // their rows outlive it.
+    ~BRTTextViewInspectorListRows() override;
 
     // New row buttons, 16 x 18, with the bundled add and remove images.
     static QToolButton *addButton();

@@ -273,6 +273,33 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     EXPECT_TRUE(form.buttons(QStringLiteral("addRowButton")).isEmpty());
 }
 
+TEST(BRTTextViewInspectorFieldForms, RowButtonsGoWithTheInspectorWhenTheirRowsOutliveIt)
+{
+    QObject owner;
+    ArrayController controller;
+    controller.setObjectClass(&Entry::staticMetaObject);
+    auto tags = std::make_unique<EntryTokenList>();
+    tags->initWithIdentifierPlaceholderAndLabel(QStringLiteral("tags"), QStringLiteral("Tag"), nullptr);
+    tags->bindToObjectControllerKey(&controller, QStringLiteral("arrangedObjects"), QStringLiteral("name"), {});
+    controller.setContent({KeyValue::fromObject(new Entry(QStringLiteral("a"), &owner)),
+                           KeyValue::fromObject(new Entry(QStringLiteral("b"), &owner))});
+    controller.setSelectionIndex(0); // lets the controller remove
+    QList<QPointer<QToolButton>> buttons;
+    {
+        Form form;
+        form.inspector->addField(tags.get());
+        form.inspector->setEditableState(true);
+        form.show();
+        for (const QString &name : {QStringLiteral("addRowButton"), QStringLiteral("removeRowButton")})
+            for (QToolButton *button : form.buttons(name))
+                buttons.append(button);
+    }
+    ASSERT_EQ(buttons.size(), 3); // add on both rows, remove on the second
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QToolButton> &button : buttons)
+        EXPECT_TRUE(button.isNull()) << "the rows still live, their buttons do not";
+}
+
 TEST(BRTTextViewInspectorFieldForms, WidthFollowingControlsFollowTheViewportWithoutARebuild)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
