@@ -6,7 +6,6 @@
 #include "UndoManager.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -135,21 +134,20 @@ TEST(SortRowsTest, TheColumnPopUpListsTheColumnsInVisibleOrder)
     command.abortSortRows(0);
 }
 
-TEST(SortRowsTest, AMillionRowsSortInAboutASecond)
+// How long it takes is measured by bench/csv_sort_bench.
+TEST(SortRowsTest, AMillionRowsSortInNaturalOrder)
 {
     CSVRowArray rows;
     rows.reserve(1000000);
     for (int i = 0; i < 1000000; ++i)
         rows.append(CSVRow::rowWithFields(
             QStringList{QStringLiteral("item %1").arg((qint64(i) * 7919) % 1000003), QStringLiteral("x")}));
-    QElapsedTimer timer;
-    timer.start();
     const CSVRowArray sorted = CSVRowSorter::sortedRows(rows, 0, true, CSVRowSorter::Order::Natural);
-    const qint64 elapsed = timer.elapsed();
-    RecordProperty("naturalSortMillionRowsMs", int(elapsed));
-    std::printf("natural sort of 1M rows: %lld ms\n", elapsed);
-    EXPECT_LT(elapsed, 5000);
+    ASSERT_EQ(sorted.size(), rows.size());
     EXPECT_EQ(sorted.first()->field(0), "item 0");
+    EXPECT_EQ(sorted.at(1)->field(0), "item 1");
+    EXPECT_EQ(sorted.at(9)->field(0), "item 9");
+    EXPECT_EQ(sorted.at(10)->field(0), "item 10"); // by number, not "item 1" < "item 10" < "item 2"
 }
 
 // Large enough to be cut into pieces that are sorted on several threads and
