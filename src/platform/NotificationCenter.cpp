@@ -111,5 +111,5 @@ void NotificationCenter::postNotification(const Notification &notification)
 void NotificationCenter::postNotificationName(const QString &name, const void *object,
                                               const QVariantMap &userInfo)
 {
-    postNotification(Notification{name, object, userInfo});
+    postNotification(Notification{name, object, userInfo, {}});
 }

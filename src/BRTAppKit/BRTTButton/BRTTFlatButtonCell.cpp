@@ -164,7 +164,7 @@ void BRTTFlatButtonCell::drawImageInImageRect(QPainter &painter, const QImage &i
 }
 
 void BRTTFlatButtonCell::drawHighlightedBackgroundForStateMask(QPainter &painter, ThemeStateMask mask,
-                                                               const QRectF &frame, const QWidget *view) const
+                                                               const QRectF &frame, const QWidget *) const
 {
     const BRTTheme *current = theme();
     if (!current)
