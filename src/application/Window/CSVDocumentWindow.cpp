@@ -132,15 +132,25 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
 
     // Remembered so that commands chosen from an open menu (which takes the
     // focus) still act on the table or the field the keyboard was in.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && now->window() == this && !qobject_cast<QMenuBar *>(now))
             m_lastContentFocus = now;
+        // Cut, Copy and Paste act on the rows while the table has the
+        // keyboard and on the text of a field otherwise; their keys work
+        // only while their items are enabled, so the move of the keyboard
+        // between the two brings this window's items up to date.
+        const auto inTable = [this](QWidget *widget) {
+            return widget && (widget == m_tableView || m_tableView->isAncestorOf(widget));
+        };
+        if (inTable(old) != inTable(now))
+            updateActionStates();
     });
 }
 
 // Menus validate as they open and commands as they run; a window that comes
-// to the front brings its toolbar and shortcuts up to date once. Nothing
-// validates on a mere focus change: with many windows open, every window
+// to the front brings its toolbar and shortcuts up to date once. Of focus
+// changes only the keyboard entering or leaving this window's table
+// validates, in this window alone: with many windows open, every window
 // doing so on every focus change froze the application.
 void CSVDocumentWindow::changeEvent(QEvent *event)
 {
@@ -766,6 +776,8 @@ void CSVDocumentWindow::makeFirstCellCurrent(qint64 row)
     // The first column as shown, wherever the user moved the columns.
     const QModelIndex first = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(0));
     m_tableView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    // Typing fills it, also when the keyboard was in the search field.
+    m_tableView->setFocus(Qt::OtherFocusReason);
 }
 
 IndexSet CSVDocumentWindow::selectedColumnIndexes() const

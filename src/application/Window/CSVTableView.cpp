@@ -74,6 +74,20 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
 }
 
+void CSVTableView::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    // Rows and columns that come, go or move carry the selection along
+    // without a selection change: the selection the commands act on is read
+    // again, or it would name what took the selected ones' places.
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                         &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model, changed, this, &CSVTableView::refreshSelectionCache);
+    connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
+}
+
 // ---------------------------------------------------------------------------
 // Selection
 
@@ -87,7 +101,7 @@ QItemSelectionModel::SelectionFlags CSVTableView::selectionCommand(const QModelI
 
 void CSVTableView::mousePressEvent(QMouseEvent *event)
 {
-    m_selectsColumns = false;
+    selectRowsFromNowOn();
     QTableView::mousePressEvent(event);
 }
 
@@ -95,7 +109,7 @@ void CSVTableView::keyPressEvent(QKeyEvent *event)
 {
     // Ctrl or Shift held for a click on the column header keeps the columns.
     if (!isModifierKey(event->key()))
-        m_selectsColumns = false;
+        selectRowsFromNowOn();
     // Return edits the current cell; while an editor is open its own Return
     // (handed back up unhandled) must not open another.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -170,7 +184,7 @@ void CSVTableView::moveCurrentRowBy(int rows)
         return;
     const int row = std::clamp(current.row() + rows, 0, model()->rowCount() - 1);
     const QModelIndex next = model()->index(row, current.column());
-    m_selectsColumns = false;
+    selectRowsFromNowOn();
     selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(next);
 }
@@ -243,8 +257,17 @@ bool CSVTableView::viewportEvent(QEvent *event)
 
 void CSVTableView::selectAll()
 {
-    m_selectsColumns = false;
+    selectRowsFromNowOn();
     QTableView::selectAll();
+}
+
+void CSVTableView::selectRowsFromNowOn()
+{
+    // With one column or one row shown, the cells of the selected columns
+    // are those of a row selection that the click or key may leave as it
+    // is, and then no selection change tells of it.
+    if (std::exchange(m_selectsColumns, false))
+        refreshSelectionCache();
 }
 
 void CSVTableView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -266,12 +289,34 @@ void CSVTableView::updateSelectionCache()
         if (!range.isValid())
             continue;
         if (m_selectsColumns) {
-            if (range.top() == 0 && range.bottom() == rows - 1)
+            if (range.top() == 0 && range.bottom() == rows - 1) {
                 m_selectedColumns.addIndexesInRange({range.left(), range.right() - range.left() + 1});
+                continue;
+            }
+            // Whole columns may stand in pieces: those of a row selection
+            // taken over by a column click on a one-row table, say.
+            for (int column = range.left(); column <= range.right(); ++column) {
+                if (!m_selectedColumns.containsIndex(column) && selectionModel()->isColumnSelected(column))
+                    m_selectedColumns.addIndex(column);
+            }
         } else if (range.left() == 0 && range.right() == columns - 1) {
             m_selectedRows.addIndexesInRange({range.top(), range.bottom() - range.top() + 1});
+        } else {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                if (!m_selectedRows.containsIndex(row) && selectionModel()->isRowSelected(row))
+                    m_selectedRows.addIndex(row);
+            }
         }
     }
+}
+
+void CSVTableView::refreshSelectionCache()
+{
+    const IndexSet rows = m_selectedRows;
+    const IndexSet columns = m_selectedColumns;
+    updateSelectionCache();
+    if (rows != m_selectedRows || columns != m_selectedColumns)
+        emit selectionDidChange();
 }
 
 void CSVTableView::selectRowIndexes(const IndexSet &rows, bool byExtendingSelection)
@@ -331,6 +376,9 @@ void CSVTableView::beginColumnSelection()
     if (!m_selectsColumns && selectionModel())
         selectionModel()->clearSelection();
     m_selectsColumns = true;
+    // The keys go to the columns now, as after a click on a cell: Ctrl+C
+    // copies them even when the search field had the keyboard.
+    setFocus(Qt::MouseFocusReason);
 }
 
 void CSVTableView::deselectAll()

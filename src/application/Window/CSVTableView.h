@@ -26,6 +26,7 @@ public:
     explicit CSVTableView(QWidget *parent = nullptr);
 
     void setDocumentWindow(CSVDocumentWindow *window) { m_window = window; }
+    void setModel(QAbstractItemModel *model) override;
 
     // The selection as the document sees it: whole rows, or whole columns
     // (visible positions). Kept up to date on every selection change.
@@ -36,7 +37,7 @@ public:
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection);
     void deselectAll();
     // The next selection change comes from the column header; a row
-    // selection does not carry over into it.
+    // selection does not carry over into it, and the table takes the keys.
     void beginColumnSelection();
 
     // The pasteboard commands, run through the window by name.
@@ -88,7 +89,11 @@ protected:
 
 private:
     void noteEditorClosed();
+    // A click or key on the cells: rows are selected, no longer columns.
+    void selectRowsFromNowOn();
     void updateSelectionCache();
+    // The same, telling a change of it.
+    void refreshSelectionCache();
     bool acceptsDrag(const QDropEvent *event) const;
     void moveCurrentRowBy(int rows);
     bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);
