@@ -339,6 +339,8 @@ private:
     // Undo plumbing.
     void registerUndo(std::function<void()> action);
     void applyFieldChanges(const CSVFieldEdits &changes);
+    // Pads rows that come back into the table to numberOfColumns() fields.
+    void fillOutReturningRows(const CSVRowArray &rows);
     void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
                              qint64 scrollIndex);
     void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);

@@ -135,22 +135,28 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && now->window() == this && !qobject_cast<QMenuBar *>(now))
             m_lastContentFocus = now;
-        // Cut, Copy and Paste act on the rows while the table has the
-        // keyboard and on the text of a field otherwise; their keys work
-        // only while their items are enabled, so the move of the keyboard
-        // between the two brings this window's items up to date.
-        const auto inTable = [this](QWidget *widget) {
-            return widget && (widget == m_tableView || m_tableView->isAncestorOf(widget));
+        // Cut, Copy and Paste act on the text of a field that has the
+        // keyboard (a cell editor, the search field) and on the rows while
+        // the table has it; their keys work only while their items are
+        // enabled, so a move of the keyboard between these brings this
+        // window's items up to date.
+        const auto editTarget = [this](QWidget *widget) {
+            if (!widget || widget->window() != this)
+                return 0;
+            if (FocusedTextField::canPerform(widget, FocusedTextField::EditCommand::Copy))
+                return 1;
+            return widget == m_tableView || m_tableView->isAncestorOf(widget) ? 2 : 0;
         };
-        if (inTable(old) != inTable(now))
+        if (editTarget(old) != editTarget(now))
             updateActionStates();
     });
 }
 
 // Menus validate as they open and commands as they run; a window that comes
 // to the front brings its toolbar and shortcuts up to date once. Of focus
-// changes only the keyboard entering or leaving this window's table
-// validates, in this window alone: with many windows open, every window
+// changes only the keyboard moving between this window's table, a text
+// field and elsewhere validates, in this window alone: with many windows
+// open, every window
 // doing so on every focus change froze the application.
 void CSVDocumentWindow::changeEvent(QEvent *event)
 {
