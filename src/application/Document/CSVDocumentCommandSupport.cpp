@@ -22,3 +22,20 @@ void CSVDocument::insertStorageColumnsAtIndex(const CSVTableColumnArray &columns
         column->setIdentifier(QString::number(m_numberOfColumns++));
     insertTableColumnsAtIndex(columns, position, select);
 }
+
+void CSVDocument::insertPlacedRowsAtIndex(const CSVRowArray &rows, qint64 position)
+{
+    const qint64 width = m_numberOfColumns;
+    qint64 newWidth = width;
+    for (const CSVRowPointer &row : rows)
+        newWidth = std::max<qint64>(newWidth, row->size());
+    for (const CSVRowPointer &row : rows)
+        row->padToSize(newWidth);
+    // The new columns, titled as Add Column titles them, come first, so that
+    // the new rows (which hold their fields already) are selected whole.
+    CSVTableColumnArray columns;
+    for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
+        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
+    insertStorageColumnsAtIndex(columns, m_tableColumns.size(), false);
+    insertCSVRowsAtIndex(rows, position);
+}
