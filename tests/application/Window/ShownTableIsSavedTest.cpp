@@ -242,4 +242,130 @@ TEST(ShownTableIsSaved, ImportAndPastePlaceFieldsInTheShownColumns)
     }
 }
 
+// ---------------------------------------------------------------------------
+// New cells are where typing goes
+
+struct NewCellsCase
+{
+    const char *name;
+    QByteArray contents;
+    std::function<void(OpenedFile &)> act; // clicks, adds and leaves the keyboard in the table
+    QString saved;                         // after typing "hello" and Return
+};
+
+void insertColumnsWithTheSheet(OpenedFile &file, qint64 position)
+{
+    file.choose(QStringLiteral("insertColumns"));
+    CSVInsertColumnsSheet *sheet = file.window->findChild<CSVInsertColumnsSheet *>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    sheet->insertAtColumnsMatrix()->button(int(position))->click();
+    QSpinBox *count = sheet->numberOfColumnsToInsert();
+    count->selectAll();
+    QTest::keyClicks(count, QStringLiteral("2"));
+    QTest::keyClick(count, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+void insertRowsWithTheSheet(OpenedFile &file, qint64 position)
+{
+    file.choose(QStringLiteral("insertRows"));
+    CSVInsertRowsSheet *sheet = file.window->findChild<CSVInsertRowsSheet *>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    sheet->insertAtMatrix()->button(int(position))->click();
+    QTest::keyClick(sheet->numberOfRowsToInsert(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// A table of 30 columns: a new one at the end is far off to the right.
+QByteArray wideFile()
+{
+    QStringList titles;
+    QStringList values;
+    for (int column = 1; column <= 30; ++column) {
+        titles << QStringLiteral("t%1").arg(column);
+        values << QStringLiteral("v%1").arg(column);
+    }
+    return (titles.join(',') + '\n' + values.join(',') + '\n').toUtf8();
+}
+
+TEST(ShownTableIsSaved, TypingAfterAddingGoesIntoTheNewCells)
+{
+    const QByteArray people = "Name,City\nAlice,Paris\nCarol,Rome\n";
+    const NewCellsCase cases[] = {
+        {"Add Column after a click on a cell", people,
+         [](OpenedFile &file) {
+             file.clickCell(2, 0);
+             file.clickToolbar(QStringLiteral("AddColumn"));
+         },
+         "Name,City,\nAlice,Paris,\nCarol,Rome,hello\n"},
+        {"Add Column from the menu, no cell clicked", people,
+         [](OpenedFile &file) { file.choose(QStringLiteral("addNewColumn")); }, "Name,City,hello\nAlice,Paris,\nCarol,Rome,\n"},
+        {"Add Column with the new column off to the right", wideFile(),
+         [](OpenedFile &file) {
+             file.clickCell(1, 0);
+             file.clickToolbar(QStringLiteral("AddColumn"));
+             const QRect cell = file.table()->visualRect(file.table()->currentIndex());
+             EXPECT_TRUE(file.table()->viewport()->rect().contains(cell)) << "scrolled into view";
+         },
+         QString::fromLatin1(wideFile()).replace("t30\n", "t30,\n").replace("v30\n", "v30,hello\n")},
+        {"Add Column after removing a column", people,
+         [](OpenedFile &file) {
+             removeColumn(file, 0);
+             file.clickCell(1, 0);
+             file.clickToolbar(QStringLiteral("AddColumn"));
+         },
+         "City,\nParis,hello\nRome,\n"},
+        {"Insert Columns before the selected column", people,
+         [](OpenedFile &file) {
+             file.clickHeader(1); // the current cell goes to the top row
+             insertColumnsWithTheSheet(file, CSVInsertColumnsSheet::BeforeColumn);
+         },
+         "Name,hello,,City\nAlice,,,Paris\nCarol,,,Rome\n"},
+        {"Insert Rows at the top", people,
+         [](OpenedFile &file) {
+             file.clickCell(2, 1);
+             insertRowsWithTheSheet(file, CSVInsertRowsSheet::AtTop);
+         },
+         "hello,\nName,City\nAlice,Paris\nCarol,Rome\n"},
+        {"Add Row", people,
+         [](OpenedFile &file) {
+             file.clickCell(2, 1);
+             file.clickToolbar(QStringLiteral("AddRow"));
+         },
+         "Name,City\nAlice,Paris\nCarol,Rome\nhello,\n"},
+    };
+    for (const NewCellsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedFile file(QStringLiteral("people.csv"), c.contents);
+        ASSERT_TRUE(file.document);
+        c.act(file);
+        file.table()->setFocus();
+        file.typeText(QStringLiteral("hello"));
+        file.press(Qt::Key_Return);
+        EXPECT_EQ(file.save(), c.saved);
+    }
+}
+
+// A document without any cell (an empty file): adding a column or a row
+// gives it the cell that typing fills, and one undo takes it back.
+TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
+{
+    for (const char *item : {"AddColumn", "AddRow"}) {
+        SCOPED_TRACE(item);
+        OpenedFile file(QStringLiteral("empty.csv"), "");
+        ASSERT_TRUE(file.document);
+        ASSERT_TRUE(file.document->tableColumns().isEmpty());
+        ASSERT_TRUE(file.document->rowArrays().isEmpty());
+        file.clickToolbar(QString::fromLatin1(item));
+        file.table()->setFocus();
+        file.typeText(QStringLiteral("hello"));
+        file.press(Qt::Key_Return);
+        EXPECT_EQ(file.save(), "hello\n");
+        file.press(Qt::Key_Z, Qt::ControlModifier); // the typing
+        file.press(Qt::Key_Z, Qt::ControlModifier); // the row and the column
+        EXPECT_TRUE(file.document->tableColumns().isEmpty());
+        EXPECT_TRUE(file.document->rowArrays().isEmpty());
+    }
+}
+
 } // namespace
