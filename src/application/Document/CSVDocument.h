@@ -421,5 +421,11 @@ public:
     // after the last shown one, and every row is padded to the new width.
     // Undo takes back the rows and the new columns.
     void insertPlacedRowsAtIndex(const CSVRowArray &rows, qint64 position);
+    // Turns the line of column titles on saving on or off, undoably (in the
+    // undo step of the change that calls for it).
+    void setSavesColumnTitles(bool on);
+    // tableColumnSetTitle(), and a title that changed turns on the line of
+    // column titles on saving, in the same undo step.
+    void tableColumnSetSavedTitle(const CSVTableColumnPointer &column, const QString &title);
     // ---- end of row, column and column content commands ----
 };

@@ -2,6 +2,8 @@
 // beyond the editing primitives.
 #include "CSVDocument.h"
 
+#include "UndoManager.h"
+
 void CSVDocument::appendEmptyFieldsToEveryRow(qint64 count)
 {
     if (count <= 0)
@@ -38,4 +40,23 @@ void CSVDocument::insertPlacedRowsAtIndex(const CSVRowArray &rows, qint64 positi
         columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
     insertStorageColumnsAtIndex(columns, m_tableColumns.size(), false);
     insertCSVRowsAtIndex(rows, position);
+}
+
+void CSVDocument::setSavesColumnTitles(bool on)
+{
+    CSVImportExportPreset &preset = *m_exportPreset;
+    if (preset.firstRowIsHeader() == on)
+        return;
+    undoManager()->registerUndo(this, [this, was = preset.firstRowIsHeader()] { setSavesColumnTitles(was); });
+    preset.setFirstRowIsHeader(on);
+}
+
+void CSVDocument::tableColumnSetSavedTitle(const CSVTableColumnPointer &column, const QString &title)
+{
+    const bool changed = column->title() != title;
+    tableColumnSetTitle(column, title);
+    // A title the user gave is part of the table: without a line of titles
+    // in the file it would be lost on saving.
+    if (changed)
+        setSavesColumnTitles(true);
 }

@@ -368,4 +368,50 @@ TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Column titles
+
+// A title given to a column of a file read without a line of titles is
+// saved: the title line goes on, in the same undo step as the title.
+TEST(ShownTableIsSaved, ARenamedTitleIsSavedInALineOfTitles)
+{
+    struct Case
+    {
+        const char *name;
+        bool titleLine;
+        bool fromMenu; // Columns > Edit Title, else a double click on the header
+        QString typed;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"double click, no title line", false, false, "Name", "Name,2\na,b\n1,2\n"},
+        {"menu, no title line", false, true, "Name", "Name,2\na,b\n1,2\n"},
+        {"the same title again", false, false, "1", "a,b\n1,2\n"},
+        {"file with a title line", true, false, "Name", "Name,b\n1,2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedFile file(QStringLiteral("titles.csv"), "a,b\n1,2\n", c.titleLine);
+        ASSERT_TRUE(file.document);
+        if (c.fromMenu) {
+            file.clickHeader(0);
+            file.choose(QStringLiteral("editTitleOfSelectedColumn"));
+        } else {
+            QTest::mouseDClick(file.window->headerView()->viewport(), Qt::LeftButton, {}, file.headerCentre(0));
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(file.window->attachedWindow());
+        auto *field = file.window->attachedWindow()->findChild<QLineEdit *>();
+        ASSERT_TRUE(field && field->hasFocus());
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(file.save(), c.saved);
+
+        file.table()->setFocus();
+        file.press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(file.save(), QStringLiteral("a,b\n1,2\n")) << "undo takes back the title and the title line";
+    }
+}
+
 } // namespace

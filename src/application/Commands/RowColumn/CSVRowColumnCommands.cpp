@@ -50,16 +50,6 @@ Removal removalOf(bool rows, qint64 tag)
             rows ? QStringLiteral("LSUDRemoveRow") : QStringLiteral("LSUDRemoveColumn")};
 }
 
-// Switches the line of column titles on saving on or off, undoably.
-void setSavesColumnTitles(CSVDocument *document, bool on)
-{
-    CSVImportExportPreset &preset = *document->exportPreset();
-    document->undoManager()->registerUndo(document, [document, was = preset.firstRowIsHeader()] {
-        setSavesColumnTitles(document, was);
-    });
-    preset.setFirstRowIsHeader(on);
-}
-
 // Begins the confirmation on `window`, dimming it when the confirmation is
 // going to show; `confirmed` gets the simplified code and the state of the
 // suppression check box.
@@ -361,7 +351,7 @@ void CSVRowColumnCommands::selectedRowIsHeader()
     }
     m_document->removeCSVRow(row);
     // The row now lives in the titles: saving writes it back as the first line.
-    setSavesColumnTitles(m_document, true);
+    m_document->setSavesColumnTitles(true);
     nameUndoAction(QStringLiteral("LSUDSelectedRowIsHeader"));
 }
 
