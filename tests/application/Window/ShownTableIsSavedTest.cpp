@@ -414,4 +414,42 @@ TEST(ShownTableIsSaved, ARenamedTitleIsSavedInALineOfTitles)
     }
 }
 
+// ---------------------------------------------------------------------------
+// F2
+
+TEST(ShownTableIsSaved, F2AddsToTheFieldAndTypingReplacesIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(OpenedFile &)> open;
+        QString typed;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"F2", [](OpenedFile &file) { file.press(Qt::Key_F2); }, " Smith", "Name\n\"Carol Smith\"\n"},
+        {"F2, Home", [](OpenedFile &file) {
+             file.press(Qt::Key_F2);
+             file.press(Qt::Key_Home);
+         },
+         "Ms ", "Name\n\"Ms Carol\"\n"},
+        {"typing", [](OpenedFile &) {}, "Dave", "Name\nDave\n"},
+        {"double click", [](OpenedFile &file) {
+             QTest::mouseDClick(file.table()->viewport(), Qt::LeftButton, {},
+                                file.table()->visualRect(file.window->tableModel()->index(1, 0)).center());
+         },
+         "Dave", "Name\nDave\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedFile file(QStringLiteral("f2.csv"), "Name\nCarol\n");
+        ASSERT_TRUE(file.document);
+        file.clickCell(1, 0);
+        c.open(file);
+        file.typeText(c.typed);
+        file.press(Qt::Key_Return);
+        EXPECT_EQ(file.save(), c.saved);
+    }
+}
+
 } // namespace
