@@ -257,8 +257,10 @@ public:
     // Reads the file again; forgets the undo history and leaves the filtered
     // and duplicate views.
     bool revertToContentsOfFile(const QString &path, const QString &type, Error *error) override;
-    // Appends the rows of another file (undoable) and adds the columns they
-    // need. A file that cannot be read completely adds nothing and says so.
+    // Appends the rows of another file as one undoable step, its fields in
+    // the shown columns in shown order and the rest in new columns, as a
+    // paste of the same text places them; every row is padded to the new
+    // width. A file that cannot be read completely adds nothing and says so.
     void insertRowsFromURLWithPreset(const QString &path, const CSVImportExportPreset &preset);
     // Reads the document's file again with `encoding`; asks first when the
     // document has unsaved changes.
@@ -416,5 +418,16 @@ public:
     // index (its insertion is undoable, and selects it when `select`), and
     // numberOfColumns() grows.
     void insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position, bool select = true);
+    // Inserts rows of fields placed by a CSVShownColumnPlacement at storage
+    // index `position`: fields beyond numberOfColumns() get new columns
+    // after the last shown one, and every row is padded to the new width.
+    // Undo takes back the rows and the new columns.
+    void insertPlacedRowsAtIndex(const CSVRowArray &rows, qint64 position);
+    // Turns the line of column titles on saving on or off, undoably (in the
+    // undo step of the change that calls for it).
+    void setSavesColumnTitles(bool on);
+    // tableColumnSetTitle(), and a title that changed turns on the line of
+    // column titles on saving, in the same undo step.
+    void tableColumnSetSavedTitle(const CSVTableColumnPointer &column, const QString &title);
     // ---- end of row, column and column content commands ----
 };

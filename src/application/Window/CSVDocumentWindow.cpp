@@ -775,15 +775,22 @@ void CSVDocumentWindow::scrollRowToVisible(qint64 row)
         m_tableView->scrollTo(m_model->index(int(row), column));
 }
 
-void CSVDocumentWindow::makeFirstCellCurrent(qint64 row)
+void CSVDocumentWindow::makeCellCurrent(qint64 row, qint64 column)
 {
-    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
         return;
-    // The first column as shown, wherever the user moved the columns.
-    const QModelIndex first = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(0));
-    m_tableView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    // The column at that place as shown, wherever the header put it.
+    const QModelIndex cell = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(int(column)));
+    m_tableView->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    m_tableView->scrollTo(cell);
     // Typing fills it, also when the keyboard was in the search field.
     m_tableView->setFocus(Qt::OtherFocusReason);
+}
+
+qint64 CSVDocumentWindow::currentRow() const
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    return current.isValid() ? current.row() : NotFound;
 }
 
 IndexSet CSVDocumentWindow::selectedColumnIndexes() const

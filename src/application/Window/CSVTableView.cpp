@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QPainter>
@@ -396,11 +397,18 @@ bool CSVTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
     const bool wasEditing = isEditingCell();
     if (!QTableView::edit(index, trigger, event))
         return false;
-    if (state() == EditingState && indexWidget(index)) {
-        m_editedIndex = index;
-        if (!wasEditing)
-            emit editingStateChanged();
-    }
+    QWidget *editor = state() == EditingState ? indexWidget(index) : nullptr;
+    if (!editor)
+        return true;
+    m_editedIndex = index;
+    // The view selects an opened editor's whole text. F2 goes on from the
+    // end of it, as spreadsheets do, so typing adds to the field.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && trigger == EditKeyPressed && event && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2)
+        line->end(false);
+    if (!wasEditing)
+        emit editingStateChanged();
     return true;
 }
 

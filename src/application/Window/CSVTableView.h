@@ -3,7 +3,8 @@
 // with copy, cut and paste handed to the window's commands and rows that
 // can be dragged within the same table. Row or column selection is one or
 // the other, as the last click decided. Keyboard editing as on a desktop
-// table: F2, Return or a typed character edits the current cell, Return
+// table: F2 edits the current cell with the caret after its text, Return
+// edits it with its text selected, a typed character replaces it; Return
 // commits and moves down, Tab moves right, Escape cancels; the current cell
 // carries a focus frame, also inside a selected row. A cell whose text is cut
 // off shows all of it in a tool tip. Owned by its document window.

@@ -4,6 +4,7 @@
 
 #include "CSVDocument.h"
 #include "CSVPasteboardReader.h"
+#include "CSVShownColumnPlacement.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
@@ -387,34 +388,13 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
 {
     if (!self.isEditable())
         return false;
-    // Where each storage index takes its field from: the position of the
-    // visible column that shows it. Source fields beyond the visible columns
-    // go to new columns after the last storage index, in their order.
-    const qint64 width = self.numberOfColumns();
-    std::vector<qsizetype> sourceOfField(std::max<qint64>(width, 0), -1);
-    const QList<qint64> storage = CSVDocument::storageIndexesOfColumns(self.tableColumns());
-    for (qsizetype q = 0; q < storage.size(); ++q) {
-        if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
-            sourceOfField[storage.at(q)] = q;
-    }
-    const qsizetype shown = storage.size();
+    const CSVShownColumnPlacement placement(self);
     BoundedRowFactory factory(BoundedRowFactory::Count::MadeFields,
-                              [&sourceOfField, shown](BoundedRowFactory::Fields &row, qsizetype,
-                                                      std::span<const QStringView> fields) {
-        for (qsizetype source : sourceOfField)
-            row.push_back(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
-        for (qsizetype extra = shown; extra < qsizetype(fields.size()); ++extra)
-            row.push_back(fields[extra]);
-    });
+                              [&placement](BoundedRowFactory::Fields &row, qsizetype,
+                                           std::span<const QStringView> fields) { placement.place(row, fields); });
     const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory, problem);
     if (!rows || rows->isEmpty())
         return false;
-
-    qint64 newWidth = width;
-    for (const CSVRowPointer &row : *rows)
-        newWidth = std::max<qint64>(newWidth, row->size());
-    for (const CSVRowPointer &row : *rows)
-        row->padToSize(newWidth);
 
     const CSVRowArray selected = self.selectedRows();
     qint64 position = selected.isEmpty() ? NotFound : lowestStorageIndex(self.rowArrays(), selected);
@@ -422,13 +402,7 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         position = self.rowArrays().size();
     // The rows below `position` are the only ones to go, so it stays put.
     self.removeCSVRows(selected);
-    // The new columns, titled as Add Column titles them, come first, so that
-    // the pasted rows (which hold their fields already) are selected whole.
-    CSVTableColumnArray columns;
-    for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
-        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
-    self.insertStorageColumnsAtIndex(columns, self.tableColumns().size(), false);
-    self.insertCSVRowsAtIndex(*rows, position);
+    self.insertPlacedRowsAtIndex(*rows, position);
     nameUndoAction(self, "LSUDPasteRows");
     return true;
 }
