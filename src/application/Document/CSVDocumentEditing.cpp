@@ -553,8 +553,9 @@ void CSVDocument::setStringValues(const CSVFieldEdits &edits)
 
 void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
 {
-    // Each opposite holds the field and the row length from just before its
-    // write; replayed last to first they restore both, padding included.
+    // Each opposite holds the field from just before its write, and the row
+    // length when the write padded the row; replayed last to first they
+    // restore both.
     CSVFieldEdits opposites;
     opposites.reserve(changes.size(), changes.textLength());
     CSVRowArena arena;
@@ -566,12 +567,13 @@ void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
     for (qsizetype i = 0; i < changes.size(); ++i) {
         CSVRow &row = *changes.row(i);
         const qint64 column = changes.column(i);
-        opposites.appendRestoringSize(&row, column, column < row.size() ? row.at(column) : QStringView(), row.size());
+        // Only a write past the row's end pads it, and only its opposite
+        // takes padding back: fields a column added later gave the row stay.
+        const bool pads = column >= row.size();
+        opposites.appendRestoringSize(&row, column, pads ? QStringView() : row.at(column), pads ? row.size() : -1);
         row.setField(column, changes.value(i), blocks);
-        // Never below the table's width: the fields that a column added
-        // since gave the row stay.
-        const qsizetype size = std::max<qsizetype>(changes.restoredSize(i), m_numberOfColumns);
-        if (changes.restoredSize(i) >= 0 && size < row.size())
+        const qsizetype size = changes.restoredSize(i);
+        if (size >= 0 && size < row.size())
             row.truncate(size);
     }
     opposites.reverse();

@@ -405,7 +405,7 @@ TEST(TableKeysAndMenus, CommandsActOnTheSelectionShown)
     for (const auto &c : cases) {
         Window w(c.rows);
         w.window->resize(1000, 420);
-        WindowDriver driver(w.window);
+        WindowDriver driver(w.window, TestSupport::scratchDirectory());
         c.steps(driver);
         EXPECT_EQ(w.window->selectedRowIndexes(), c.rowsSelected) << c.name;
         EXPECT_EQ(w.window->selectedColumnIndexes(), c.columnsSelected) << c.name;
@@ -459,7 +459,7 @@ TEST(TableKeysAndMenus, TheKeysReachTheTableTheUserTurnedTo)
     for (const auto &c : cases) {
         Window w(fiveRows());
         QGuiApplication::clipboard()->clear();
-        WindowDriver driver(w.window);
+        WindowDriver driver(w.window, TestSupport::scratchDirectory());
         c.steps(driver);
         EXPECT_EQ(w.firstFields(), QString::fromLatin1(c.firstFields)) << c.name;
         const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();

@@ -65,14 +65,6 @@ QString shown(const QList<QStringList> &lines)
     return each.join(QStringLiteral(" / "));
 }
 
-QByteArray quotedLine(const QStringList &fields)
-{
-    QStringList quoted;
-    for (QString field : fields)
-        quoted.append(QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
-    return quoted.join(QLatin1Char(',')).toUtf8() + '\n';
-}
-
 // The file a run starts from: a few rows of a few columns, with a title
 // line or without.
 struct FirstFile
@@ -94,13 +86,6 @@ struct FirstFile
             file.lines.append(fields);
         }
         return file;
-    }
-    QByteArray bytes() const
-    {
-        QByteArray bytes;
-        for (const QStringList &line : lines)
-            bytes += quotedLine(line);
-        return bytes;
     }
 };
 
@@ -140,20 +125,18 @@ public:
     {
         Outcome outcome;
         const FirstFile first = FirstFile::forSeed(seed);
-        const QString path = QDir(m_folder->path()).filePath(QStringLiteral("run-%1.csv").arg(seed));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(first.bytes()) < 0) {
+        const QString path = WindowDriver(nullptr, m_folder->path()).writeFile(QStringLiteral("run-%1.csv").arg(seed), first.lines);
+        if (path.isEmpty()) {
             outcome.failure = QStringLiteral("the first file could not be written");
             return outcome;
         }
-        file.close();
 
         CSVDocumentWindow *window = open(path, first.titleLine);
         if (!window) {
             outcome.failure = QStringLiteral("the document did not open");
             return outcome;
         }
-        WindowDriver driver(window);
+        WindowDriver driver(window, m_folder->path());
         PlainTable model = PlainTable::opened(first.lines, first.titleLine);
         QGuiApplication::clipboard()->clear();
         QList<QStringList> lastSaved;

@@ -183,9 +183,12 @@ void PlainTable::addRow()
     commitEditor();
     clearFilter();
     beginStep();
+    // A table without a column would have no cell to type into.
+    if (content.columns.isEmpty())
+        addColumnAt(0, QString::number(columnsMade + 1));
     content.rows.append(Row{rowsMade++, {}});
     // The new row is the one to fill in next, from its first cell.
-    current = columnCount() > 0 ? std::optional(Cell{shownRowCount() - 1, 0}) : std::nullopt;
+    current = Cell{shownRowCount() - 1, 0};
 }
 
 void PlainTable::addColumn()
@@ -193,9 +196,15 @@ void PlainTable::addColumn()
     commitEditor();
     beginStep();
     addColumnAt(columnCount(), QString::number(columnsMade + 1));
-    // Typing goes on in the new column, in the row the keyboard was at.
-    if (current && shownRowCount() > 0)
-        current = Cell{current->row, columnCount() - 1};
+    // A table without a row would have no cell to type into.
+    const bool rowAdded = content.rows.isEmpty();
+    if (rowAdded)
+        content.rows.append(Row{rowsMade++, {}});
+    // Typing goes on in the new column, in the row the keyboard was at, the
+    // first row when there was none.
+    const int row = current ? current->row : rowAdded ? 0 : -1;
+    if (row >= 0 && row < shownRowCount())
+        current = Cell{row, columnCount() - 1};
     else
         current.reset();
 }
@@ -368,9 +377,10 @@ void PlainTable::renameTitle(int column, const QString &title)
     commitEditor();
     current.reset();
     beginStep();
+    // A title is saved only on a title line: a changed one turns it on.
+    if (content.columns.at(column).title != title)
+        content.titleLine = true;
     content.columns[column].title = title;
-    // A title is saved only on a title line.
-    content.titleLine = true;
 }
 
 namespace {

@@ -7,6 +7,9 @@
 #include "Sort/SortRowsSheet.h"
 #include "WindowDriver.h"
 
+#include "../../Controller/ControllerTestSupport.h"
+#include "DocumentController.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -138,7 +141,6 @@ using Command = UserCommand;
 // only below these.
 constexpr int kMostRows = 12;
 constexpr int kMostColumns = 7;
-constexpr bool kF2KeepsText = false;
 
 Command make(const char *name, QList<int> numbers = {})
 {
@@ -298,8 +300,7 @@ const QList<CommandKind> kinds = {
      }},
     {"f2", 4,
      [](Random &, const Table &table) -> std::optional<Command> {
-         // Drawn once F2 keeps the text (it is being mended).
-         return kF2KeepsText && !table.editor && keyboardAtCell(table) ? std::optional(make("f2")) : std::nullopt;
+         return !table.editor && keyboardAtCell(table) ? std::optional(make("f2")) : std::nullopt;
      },
      [](const Table &table, const Command &) { return !table.editor && keyboardAtCell(table); },
      [](Table &table, const Command &) { table.pressF2(); },
@@ -320,12 +321,9 @@ const QList<CommandKind> kinds = {
      }},
     {"addColumn", 3,
      [](Random &, const Table &table) -> std::optional<Command> {
-         // Where typing goes after it waits for its mend: drawn only where the model does not know.
-         if (table.current || table.editor)
-             return std::nullopt;
          return table.columnCount() < kMostColumns ? std::optional(make("addColumn")) : std::nullopt;
      },
-     [](const Table &table, const Command &) { return !table.current && !table.editor; }, [](Table &table, const Command &) { table.addColumn(); },
+     [](const Table &, const Command &) { return true; }, [](Table &table, const Command &) { table.addColumn(); },
      [](WindowDriver &driver, const Command &) {
          driver.clickToolbarItem(QStringLiteral("AddColumn"));
          return true;
@@ -563,6 +561,40 @@ const QList<CommandKind> kinds = {
          return true;
      }},
 
+    // importRows "FIELDS": File > Import of a file of these rows (lines, tab-separated).
+    {"importRows", 2,
+     [](Random &random, const Table &table) -> std::optional<Command> {
+         const int count = 1 + random.below(3);
+         const int width = 1 + random.below(5);
+         if (table.content.rows.size() + count > kMostRows + 3 || std::max(width, table.columnCount()) > kMostColumns + 2)
+             return std::nullopt;
+         QStringList lines;
+         for (int line = 0; line < count; ++line) {
+             QStringList fields;
+             for (int field = 0; field < width; ++field)
+                 fields.append(random.fieldText());
+             // A line of one empty field is a blank line, which reading drops.
+             if (width == 1 && fields.first().isEmpty())
+                 fields.first() = QStringLiteral("x");
+             lines.append(fields.join(QLatin1Char('\t')));
+         }
+         return withText("importRows", {}, lines.join(QLatin1Char('\n')));
+     },
+     [](const Table &, const Command &c) { return !c.text.isEmpty(); },
+     [](Table &table, const Command &c) { table.importRows(rowsOfImportText(c.text)); },
+     [](WindowDriver &driver, const Command &c) {
+         const QString path = driver.writeFile(QStringLiteral("import.csv"), rowsOfImportText(c.text));
+         DocumentController *controller = DocumentController::sharedDocumentController();
+         if (path.isEmpty() || !controller)
+             return false;
+         controller->setOpenPanel([path](QWidget *, const QString &) { return QStringList{path}; });
+         ControllerTestSupport::answerAssistantWhenShown([](OpenAssistantWindow *assistant) {
+             ControllerTestSupport::chooseSeparator(assistant, BRTCSVSeparatorComma);
+             assistant->firstRowIsHeaderButton()->setChecked(false);
+         });
+         return driver.chooseMenuItem(QStringLiteral("insertDocument"));
+     }},
+
     // ---- Titles
     {"useRowAsTitles", 1,
      [](Random &random, const Table &table) -> std::optional<Command> {
@@ -579,14 +611,11 @@ const QList<CommandKind> kinds = {
      }},
     {"renameTitle", 2,
      [](Random &random, const Table &table) -> std::optional<Command> {
-         // A title line comes with the first rename only once that is mended.
-         if (table.columnCount() == 0 || !table.content.titleLine)
+         if (table.columnCount() == 0)
              return std::nullopt;
          return withText("renameTitle", {random.below(table.columnCount())}, typedTitle(random));
      },
-     [](const Table &table, const Command &c) {
-         return c.numbers.size() == 1 && columnsFit(table, c.numbers) && table.content.titleLine;
-     },
+     [](const Table &table, const Command &c) { return c.numbers.size() == 1 && columnsFit(table, c.numbers); },
      [](Table &table, const Command &c) { table.renameTitle(c.numbers[0], c.text); },
      [](WindowDriver &driver, const Command &c) {
          driver.doubleClickHeader(c.numbers[0]);

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -50,7 +52,7 @@ private:
 
 } // namespace
 
-WindowDriver::WindowDriver(CSVDocumentWindow *window) : m_window(window) {}
+WindowDriver::WindowDriver(CSVDocumentWindow *window, const QString &folder) : m_window(window), m_folder(folder) {}
 
 void WindowDriver::settle()
 {
@@ -351,6 +353,30 @@ std::optional<QString> WindowDriver::editorText() const
     if (!editor || !m_window->tableView()->isAncestorOf(editor))
         return QStringLiteral("<editor without the keyboard>");
     return editor->text();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+QByteArray WindowDriver::quotedLines(const QList<QStringList> &lines)
+{
+    QByteArray bytes;
+    for (const QStringList &line : lines) {
+        QStringList quoted;
+        for (QString field : line)
+            quoted.append(QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+        bytes += quoted.join(QLatin1Char(',')).toUtf8() + '\n';
+    }
+    return bytes;
+}
+
+QString WindowDriver::writeFile(const QString &name, const QList<QStringList> &lines) const
+{
+    const QString path = QDir(m_folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(quotedLines(lines)) < 0)
+        return QString();
+    return path;
 }
 
 // ---------------------------------------------------------------------------

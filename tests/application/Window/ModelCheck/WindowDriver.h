@@ -22,7 +22,8 @@ class QWidget;
 class WindowDriver
 {
 public:
-    explicit WindowDriver(CSVDocumentWindow *window);
+    // Files it writes go into `folder`.
+    WindowDriver(CSVDocumentWindow *window, const QString &folder);
 
     CSVDocumentWindow *window() const { return m_window; }
 
@@ -84,6 +85,13 @@ public:
     // The text of the open cell editor, if one is open.
     std::optional<QString> editorText() const;
 
+    // ---- Files
+
+    // Writes the lines as a file that reads back as they are (every field
+    // quoted) and answers its path.
+    QString writeFile(const QString &name, const QList<QStringList> &lines) const;
+    static QByteArray quotedLines(const QList<QStringList> &lines);
+
     // ---- Saving
 
     // Saves the document (File > Save) and reads the file back: one list of
@@ -100,5 +108,6 @@ private:
     int logicalColumn(int shownColumn) const;
 
     QPointer<CSVDocumentWindow> m_window;
+    QString m_folder;
     QString m_refusal;
 };
