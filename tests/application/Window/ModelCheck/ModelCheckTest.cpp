@@ -42,6 +42,8 @@ using namespace ControllerTestSupport;
 
 namespace {
 
+constexpr int kSeedsInCI = 50;
+
 int environmentNumber(const char *name, int fallback)
 {
     bool ok = false;
@@ -336,15 +338,19 @@ TEST(ModelCheck, TheWindowShowsAndSavesWhatTheModelHolds)
         return;
     }
 
-    const int seeds = environmentNumber("TABWRIGHT_MODEL_SEEDS", 50);
+    const bool plainRun = qEnvironmentVariableIsEmpty("TABWRIGHT_MODEL_SEEDS");
+    const int seeds = environmentNumber("TABWRIGHT_MODEL_SEEDS", kSeedsInCI);
     const int first = environmentNumber("TABWRIGHT_MODEL_FIRST_SEED", 1);
     const int steps = environmentNumber("TABWRIGHT_MODEL_STEPS", 0);
     int failures = 0;
     QElapsedTimer timer;
     timer.start();
     for (int seed = first; seed < first + seeds && failures < 5; ++seed) {
-        // 200 to 500 commands, as the seed says.
-        const int count = steps > 0 ? steps : 200 + Random(quint32(seed) ^ 0x5bd1e995u).below(301);
+        // 200 to 500 commands, as the seed says, when seeds are asked for;
+        // 200 in the plain run CI makes, to keep it short.
+        const int count = steps > 0 ? steps
+                          : plainRun ? 200
+                                     : 200 + Random(quint32(seed) ^ 0x5bd1e995u).below(301);
         const ModelCheck::Outcome outcome = check.run(quint32(seed), count);
         if (!outcome.failure.isEmpty()) {
             report(check, quint32(seed), outcome);

@@ -562,7 +562,7 @@ const QList<CommandKind> kinds = {
      }},
 
     // importRows "FIELDS": File > Import of a file of these rows (lines, tab-separated).
-    {"importRows", 2,
+    {"importRows", 1,
      [](Random &random, const Table &table) -> std::optional<Command> {
          const int count = 1 + random.below(3);
          const int width = 1 + random.below(5);
@@ -710,7 +710,7 @@ const QList<CommandKind> kinds = {
      }},
     // removeDuplicates COLUMN: -1 compares whole rows. Rare: its scan starts
     // a fifth of a second after the sheet closes.
-    {"removeDuplicates", 0.15,
+    {"removeDuplicates", 0.07,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;

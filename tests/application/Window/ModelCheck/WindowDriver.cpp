@@ -66,7 +66,11 @@ void WindowDriver::activateWhenNoWindowIs()
     if (QApplication::activeWindow() || !m_window)
         return;
     m_window->activateWindow();
-    TestSupport::waitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
+    // The platform tells the activation through the event queue.
+    for (int turn = 0; turn < 100 && !QApplication::activeWindow(); ++turn)
+        QApplication::processEvents();
+    if (!QApplication::activeWindow())
+        TestSupport::waitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
 }
 
 // ---------------------------------------------------------------------------
