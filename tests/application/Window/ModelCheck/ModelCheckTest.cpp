@@ -6,11 +6,13 @@
 // rows (and the model's current cell and editor text, where the model knows
 // them), and saving must write what reading gives back as the model's lines.
 //
-// CI runs 50 seeds. More: TABWRIGHT_MODEL_SEEDS=5000 (and
-// TABWRIGHT_MODEL_FIRST_SEED); TABWRIGHT_MODEL_STEPS fixes the length of a
-// run. A failing run prints its commands; saved to a file, they run again
-// with TABWRIGHT_MODEL_REPLAY=<file>, and TABWRIGHT_MODEL_SHRINK=1 first
-// looks for a shorter list that still fails.
+// CI runs 50 seeds of 200 commands. More: TABWRIGHT_MODEL_SEEDS=5000 (and
+// TABWRIGHT_MODEL_FIRST_SEED) runs 200 to 500 commands a seed;
+// TABWRIGHT_MODEL_STEPS fixes the number. A failing run prints its commands;
+// saved to a file, they run again with TABWRIGHT_MODEL_REPLAY=<file>.
+// TABWRIGHT_MODEL_SHRINK=1 first looks for a shorter list that fails the
+// same way; TABWRIGHT_MODEL_TRACE=1 prints each command with the selection
+// and the keyboard after it, and what each kind of command cost.
 #include "PlainTable.h"
 #include "UserCommands.h"
 #include "WindowDriver.h"
@@ -26,7 +28,6 @@
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,7 +128,8 @@ public:
     {
         Outcome outcome;
         const FirstFile first = FirstFile::forSeed(seed);
-        const QString path = WindowDriver(nullptr, m_folder->path()).writeFile(QStringLiteral("run-%1.csv").arg(seed), first.lines);
+        const QString path = WindowDriver::writeFileAt(
+            QDir(m_folder->path()).filePath(QStringLiteral("run-%1.csv").arg(seed)), first.lines);
         if (path.isEmpty()) {
             outcome.failure = QStringLiteral("the first file could not be written");
             return outcome;
@@ -147,56 +149,69 @@ public:
         Random random(seed);
         const int total = commands ? int(commands->size()) : count;
         for (int index = 0; index < total && outcome.failure.isEmpty(); ++index) {
-            UserCommand command = commands ? commands->at(index) : drawCommand(random, model);
+            const UserCommand command = commands ? commands->at(index) : drawCommand(random, model);
             const CommandKind *kind = commandKind(command.name);
             if (!kind || !kind->fits(model, command))
                 continue; // a shortened list: the command no longer fits
             outcome.commands.append(command);
-            if (m_trace) {
-                QStringList columns;
-                for (const auto &column : window->document()->tableColumns())
-                    columns.append(column->identifier());
-                std::cout << command.toString().toStdString() << "    (columns " << columns.join(',').toStdString()
-                          << ")" << std::endl;
-            }
-            kind->applyToModel(model, command);
-            driver.clearRefusal();
-            QElapsedTimer clock;
-            clock.start();
-            const bool applied = kind->applyToWindow(driver, command);
-            driver.activateWhenNoWindowIs();
-            m_costs[command.name].first += clock.nsecsElapsed();
-            ++m_costs[command.name].second;
-            if (m_trace) {
-                QStringList rows, columns;
-                for (qint64 row : window->selectedRowIndexes())
-                    rows.append(QString::number(row));
-                for (qint64 column : window->selectedColumnIndexes())
-                    columns.append(QString::number(column));
-                QWidget *focus = QApplication::focusWidget();
-                std::cout << "    selected rows " << rows.join(',').toStdString() << " columns "
-                          << columns.join(',').toStdString() << ", keys to "
-                          << (focus ? focus->metaObject()->className() : "nothing") << std::endl;
-            }
-            clock.restart();
-            outcome.failure = applied ? difference(model, driver, lastSaved)
-                                      : QStringLiteral("the window refused the command: ") + driver.refusal();
-            m_costs[QStringLiteral("(check)")].first += clock.nsecsElapsed();
-            ++m_costs[QStringLiteral("(check)")].second;
+            outcome.failure = apply(*kind, command, model, driver, lastSaved);
         }
         close(window);
         return outcome;
     }
 
-    QString folder() const { return m_folder->path(); }
     void printCosts() const
     {
+        if (!m_trace)
+            return;
         for (auto it = m_costs.cbegin(); it != m_costs.cend(); ++it)
-            std::cout << it.key().toStdString() << ": " << it->second << " x " << (it->first / std::max(1, it->second) / 1000)
-                      << " us = " << it->first / 1000000 << " ms" << std::endl;
+            std::cout << it.key().toStdString() << ": " << it->second << " x "
+                      << it->first / std::max(1, it->second) / 1000 << " us" << std::endl;
     }
 
 private:
+    // Applies the command to the model and to the window; how they then
+    // differ, empty when they do not.
+    QString apply(const CommandKind &kind, const UserCommand &command, PlainTable &model, WindowDriver &driver,
+                  QList<QStringList> &lastSaved)
+    {
+        kind.applyToModel(model, command);
+        driver.clearRefusal();
+        QElapsedTimer clock;
+        clock.start();
+        const bool applied = kind.applyToWindow(driver, command);
+        driver.activateWhenNoWindowIs();
+        noteCost(command.name, clock.nsecsElapsed());
+        if (m_trace)
+            trace(command, driver);
+        if (!applied)
+            return QStringLiteral("the window refused the command: ") + driver.refusal();
+        clock.restart();
+        const QString failure = difference(model, driver, lastSaved);
+        noteCost(QStringLiteral("(check)"), clock.nsecsElapsed());
+        return failure;
+    }
+
+    void noteCost(const QString &name, qint64 nanoseconds)
+    {
+        m_costs[name].first += nanoseconds;
+        ++m_costs[name].second;
+    }
+
+    static void trace(const UserCommand &command, const WindowDriver &driver)
+    {
+        const auto list = [](const IndexSet &indexes) {
+            QStringList numbers;
+            for (qint64 index : indexes)
+                numbers.append(QString::number(index));
+            return numbers.join(QLatin1Char(',')).toStdString();
+        };
+        QWidget *focus = QApplication::focusWidget();
+        std::cout << command.toString().toStdString() << "\n    selected rows " << list(driver.window()->selectedRowIndexes())
+                  << " columns " << list(driver.window()->selectedColumnIndexes()) << ", keys to "
+                  << (focus ? focus->metaObject()->className() : "nothing") << std::endl;
+    }
+
     // As the open assistant opens it with the comma and the title switch;
     // the assistant itself is not what is checked here.
     CSVDocumentWindow *open(const QString &path, bool titleLine)
@@ -270,7 +285,7 @@ private:
     std::unique_ptr<AppController> m_app;
     std::unique_ptr<QTemporaryDir> m_folder;
     const bool m_trace = qEnvironmentVariableIntValue("TABWRIGHT_MODEL_TRACE") == 1;
-    QMap<QString, std::pair<qint64, int>> m_costs;
+    QMap<QString, std::pair<qint64, int>> m_costs; // time and count by command
 };
 
 QString printed(quint32 seed, const QList<UserCommand> &commands)

@@ -10,12 +10,9 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -23,8 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
-#include <QToolButton>
 
 namespace {
 
@@ -179,13 +178,6 @@ void WindowDriver::typeInto(QWidget *widget, const QString &text)
 
 void WindowDriver::selectRows(const QList<int> &rows)
 {
-    if (qEnvironmentVariableIntValue("TABWRIGHT_MODEL_DEBUG")) {
-        auto *t = m_window->tableView();
-        qWarning() << "selectRows" << rows << "model cols" << t->model()->columnCount() << "rows" << t->model()->rowCount()
-                   << "header count" << t->horizontalHeader()->count() << "logical0" << logicalColumn(0)
-                   << "point" << cellCenter(rows.value(0), 0) << "viewport" << t->viewport()->size()
-                   << "sel" << t->selectionModel()->selection();
-    }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Qt::KeyboardModifiers modifiers = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
         QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers,
@@ -362,7 +354,7 @@ std::optional<QString> WindowDriver::editorText() const
 // ---------------------------------------------------------------------------
 // Files
 
-QByteArray WindowDriver::quotedLines(const QList<QStringList> &lines)
+QString WindowDriver::writeFileAt(const QString &path, const QList<QStringList> &lines)
 {
     QByteArray bytes;
     for (const QStringList &line : lines) {
@@ -371,16 +363,15 @@ QByteArray WindowDriver::quotedLines(const QList<QStringList> &lines)
             quoted.append(QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
         bytes += quoted.join(QLatin1Char(',')).toUtf8() + '\n';
     }
-    return bytes;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 QString WindowDriver::writeFile(const QString &name, const QList<QStringList> &lines) const
 {
-    const QString path = QDir(m_folder).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(quotedLines(lines)) < 0)
-        return QString();
-    return path;
+    return writeFileAt(QDir(m_folder).filePath(name), lines);
 }
 
 // ---------------------------------------------------------------------------

@@ -88,9 +88,10 @@ public:
     // ---- Files
 
     // Writes the lines as a file that reads back as they are (every field
-    // quoted) and answers its path.
+    // quoted): into the driver's folder, or at `path`. Answers the path,
+    // empty when it could not be written.
     QString writeFile(const QString &name, const QList<QStringList> &lines) const;
-    static QByteArray quotedLines(const QList<QStringList> &lines);
+    static QString writeFileAt(const QString &path, const QList<QStringList> &lines);
 
     // ---- Saving
 
