@@ -23,7 +23,8 @@ bool CSVDocument::commitEditing()
 
 bool CSVDocument::hasEditInProgress() const
 {
-    return m_display && m_display->isEditingCell();
+    // An editor only opened, with nothing typed, changes nothing yet.
+    return m_display && m_display->hasTypedTextInCell();
 }
 
 CSVPresetAccessoryView *CSVDocument::saveAccessorView() const

@@ -843,6 +843,11 @@ bool CSVDocumentWindow::isEditingCell() const
     return m_tableView->isEditingCell();
 }
 
+bool CSVDocumentWindow::hasTypedTextInCell() const
+{
+    return m_tableView->editorTextDiffersFromCell();
+}
+
 bool CSVDocumentWindow::commitEditing()
 {
     if (!m_tableView->commitEditing())
