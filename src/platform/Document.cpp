@@ -25,8 +25,6 @@
 #include <vector>
 
 #include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -191,7 +189,9 @@ void Document::checkFileOnDisk()
     const FileState state = fileStateOnDisk();
     if (state != FileState::Changed && state != FileState::Replaced)
         return;
-    if (!hasUnsavedChanges() && !hasEditInProgress()) {
+    // Another owner's file in its place is not taken for the user's own
+    // without a word: what is typed into it next would be saved into it.
+    if (!hasUnsavedChanges() && !hasEditInProgress() && !isReplacedByAnotherOwner()) {
         Error error;
         if (!revertToContentsOfFile(m_filePath, m_fileType, &error))
             qWarning().noquote() << "Could not read the changed file" << m_filePath << "-"
@@ -200,6 +200,11 @@ void Document::checkFileOnDisk()
     }
     m_changedFileQuestionPending = true;
     askAboutChangedFileWhenActive();
+}
+
+bool Document::isReplacedByAnotherOwner() const
+{
+    return fileStateOnDisk() == FileState::Replaced && FileIdentity::ofFile(m_filePath).owner != m_fileIdentity.owner;
 }
 
 void Document::askAboutChangedFileWhenActive()
@@ -222,11 +227,9 @@ void Document::resolveChangedFile(std::function<void(bool saveAnyway)> completio
     m_askingAboutChangedFile = true;
     // Another owner's file in its place is worth a word: the save would
     // hand the table to them.
-    QString message;
-    struct stat status;
-    if (fileStateOnDisk() == FileState::Replaced && ::stat(QFile::encodeName(m_filePath).constData(), &status) == 0
-        && status.st_uid != m_fileIdentity.owner)
-        message = text("ReplacedByOtherOwnerMessage").arg(ownerName(status.st_uid));
+    const QString message = isReplacedByAnotherOwner()
+                                ? text("ReplacedByOtherOwnerMessage").arg(ownerName(FileIdentity::ofFile(m_filePath).owner))
+                                : QString();
     DocumentAlerts::askAboutChangedFile(
         windowForSheet(), displayName(), message,
         [guard = QPointer<Document>(this), completion = std::move(completion)](DocumentAlerts::ChangedFileChoice choice) {

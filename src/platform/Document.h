@@ -191,6 +191,8 @@ private:
     // where; saves there, runs Save As or cancels as the user answers.
     void resolveMovedFile(FileState state, const QByteArray &leadsTo, std::function<void(bool didSave)> completion);
     void askAboutChangedFileWhenActive();
+    // Another file in its place, of another owner than the one opened.
+    bool isReplacedByAnotherOwner() const;
     void watchFile(const QString &path);
     void presentSaveError(const Error &error);
     QString windowTitle() const;

@@ -126,16 +126,16 @@ QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString
 {
     QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("InterruptedSaveTitle").arg(file),
                                  text("InterruptedSaveMessage").arg(file, copy));
-    box->setStandardButtons(QMessageBox::Reset | QMessageBox::Discard | QMessageBox::Ignore);
-    box->button(QMessageBox::Reset)->setText(text("PutBack"));
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(text("PutBack"));
     box->button(QMessageBox::Discard)->setText(text("KeepFile"));
-    box->button(QMessageBox::Ignore)->setText(text("Later"));
-    box->setDefaultButton(QMessageBox::Ignore);
-    box->setEscapeButton(QMessageBox::Ignore);
+    box->button(QMessageBox::Cancel)->setText(text("Later"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
     // The paths are long: they may be selected and copied.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
-        completion(button == QMessageBox::Reset     ? InterruptedSaveChoice::PutBack
+        completion(button == QMessageBox::Save      ? InterruptedSaveChoice::PutBack
                    : button == QMessageBox::Discard ? InterruptedSaveChoice::KeepFile
                                                     : InterruptedSaveChoice::Later);
     });

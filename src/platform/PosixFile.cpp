@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,27 +50,66 @@ QByteArray PosixFile::besideName(const QByteArray &name, const char *kind)
     return '.' + QFile::encodeName(shown) + '.' + kind + '-';
 }
 
-int PosixFile::createExclusively(const QByteArray &folder, const QByteArray &prefix, mode_t mode, QByteArray *path,
-                                 int *error)
+namespace {
+
+// Tries names of `prefix` and six random characters in `folder` until
+// `make` makes one (0) or fails for another reason than the name being
+// taken (its error number).
+int tryNames(const QByteArray &folder, const QByteArray &prefix, QByteArray *path,
+             const std::function<int(const QByteArray &)> &make)
 {
     static const char Characters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = joined(folder, prefix);
+        QByteArray candidate = PosixFile::joined(folder, prefix);
         for (int n = 0; n < 6; ++n)
             candidate += Characters[QRandomGenerator::global()->bounded(int(sizeof Characters - 1))];
-        const int descriptor =
-            ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (descriptor >= 0) {
+        const int error = make(candidate);
+        if (error == 0)
             *path = candidate;
-            return descriptor;
-        }
-        if (errno != EEXIST) {
-            *error = errno;
-            return -1;
-        }
+        if (error != EEXIST)
+            return error;
     }
-    *error = EEXIST;
-    return -1;
+    return EEXIST;
+}
+
+} // namespace
+
+int PosixFile::createExclusively(const QByteArray &folder, const QByteArray &prefix, mode_t mode, QByteArray *path,
+                                 int *error)
+{
+    int descriptor = -1;
+    *error = tryNames(folder, prefix, path, [&](const QByteArray &candidate) {
+        descriptor = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return descriptor >= 0 ? 0 : errno;
+    });
+    return descriptor;
+}
+
+int PosixFile::createUnnamed(const QByteArray &folder, mode_t mode, int *error)
+{
+    // Without /proc such a file could not be given its name.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    if (!canName) {
+        *error = EOPNOTSUPP;
+        return -1;
+    }
+    const int descriptor = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (descriptor < 0)
+        *error = errno;
+    return descriptor;
+}
+
+bool PosixFile::giveName(int descriptor, const QByteArray &folder, const QByteArray &prefix, QByteArray *path,
+                         int *error)
+{
+    // Linking the descriptor itself needs a privilege; its entry under
+    // /proc, followed, does not.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
+    *error = tryNames(folder, prefix, path, [&](const QByteArray &candidate) {
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                                          : errno;
+    });
+    return *error == 0;
 }
 
 bool PosixFile::copyAll(int from, int to, std::vector<char> &buffer, int *error)

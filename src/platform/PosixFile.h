@@ -45,6 +45,14 @@ QByteArray besideName(const QByteArray &name, const char *kind);
 // for reading and writing, and its path, or -1 with `*error` set.
 int createExclusively(const QByteArray &folder, const QByteArray &prefix, mode_t mode, QByteArray *path, int *error);
 
+// Makes a file in `folder` that has no name yet (it vanishes with its
+// descriptor, also when the process is killed), open for reading and
+// writing; -1 with `*error` set when the file system cannot.
+int createUnnamed(const QByteArray &folder, mode_t mode, int *error);
+// Gives the unnamed file open at `descriptor` a name in `folder` as
+// createExclusively() would choose it; false with `*error` set.
+bool giveName(int descriptor, const QByteArray &folder, const QByteArray &prefix, QByteArray *path, int *error);
+
 // Copies all of `from` into `to`, both from their start, through `buffer`
 // (which is not grown, so that putting a file back needs no memory). `to`
 // keeps what lay beyond; false with `*error` set on failure.

@@ -256,11 +256,16 @@ SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const
 {
     // The contents go to a temporary beside the target, which replaces the
     // target in one rename once they are on the disk.
+    // It is named only once its contents are on the disk (where the file
+    // system can make a file without a name), so a run killed before that
+    // leaves nothing behind.
     const QByteArray folder = PosixFile::folderOf(target.location);
+    const QByteArray temporaryName = PosixFile::besideName(PosixFile::nameOf(target.location), "saving");
     MadeFile temporary;
     int error = 0;
-    temporary.descriptor.reset(PosixFile::createExclusively(
-        folder, PosixFile::besideName(PosixFile::nameOf(target.location), "saving"), 0666, &temporary.path, &error));
+    temporary.descriptor.reset(PosixFile::createUnnamed(folder, 0666, &error));
+    if (!temporary.descriptor.isOpen())
+        temporary.descriptor.reset(PosixFile::createExclusively(folder, temporaryName, 0666, &temporary.path, &error));
     if (!temporary.descriptor.isOpen()) {
         m_failureReason = systemReason(error);
         return Outcome::OpenFailed;
@@ -273,6 +278,11 @@ SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const
                        &m_failureReason))
         return contentsFailed ? Outcome::ContentsFailed : Outcome::WriteFailed;
     reached(Step::Synced);
+    if (temporary.path.isEmpty()
+        && !PosixFile::giveName(temporary.descriptor.get(), folder, temporaryName, &temporary.path, &error)) {
+        m_failureReason = systemReason(error);
+        return Outcome::WriteFailed;
+    }
     ReplacedFileHandle replaced(target.location);
     if (::rename(temporary.path.constData(), target.location.constData()) != 0) {
         m_failureReason = systemReason(errno);
@@ -298,21 +308,34 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     std::vector<char> buffer(1 << 20);
 
     // The copy lies beside the file where the folder allows, else in the
-    // application's folder; either way it is named and noted before the
-    // file is touched, so that it outlives a killed run.
+    // application's folder. It gets its name only once it is whole and on
+    // the disk (where the file system can make a file without one), so a
+    // run killed while copying leaves nothing behind; it is noted before
+    // the file is touched, so that it outlives a run killed after that.
     MadeFile copy;
     int error = 0;
     const QByteArray copyName = PosixFile::besideName(PosixFile::nameOf(target.location), "kept");
-    copy.descriptor.reset(PosixFile::createExclusively(PosixFile::folderOf(target.location), copyName, 0600,
-                                                       &copy.path, &error));
-    if (!copy.descriptor.isOpen() && QDir().mkpath(InterruptedWrites::folder())) {
+    QByteArray copyFolder;
+    for (const QByteArray &folder :
+         {PosixFile::folderOf(target.location), QFile::encodeName(InterruptedWrites::folder())}) {
+        if (folder != PosixFile::folderOf(target.location) && !QDir().mkpath(QFile::decodeName(folder)))
+            break;
         error = 0;
-        copy.descriptor.reset(PosixFile::createExclusively(QFile::encodeName(InterruptedWrites::folder()), copyName,
-                                                           0600, &copy.path, &error));
+        copy.descriptor.reset(PosixFile::createUnnamed(folder, 0600, &error));
+        if (!copy.descriptor.isOpen())
+            copy.descriptor.reset(PosixFile::createExclusively(folder, copyName, 0600, &copy.path, &error));
+        if (copy.descriptor.isOpen()) {
+            copyFolder = folder;
+            break;
+        }
     }
+    if (copy.descriptor.isOpen())
+        reached(Step::CopyMade);
     if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error)
         && ::fsync(copy.descriptor.get()) != 0)
         error = errno;
+    if (error == 0 && copy.path.isEmpty())
+        PosixFile::giveName(copy.descriptor.get(), copyFolder, copyName, &copy.path, &error);
     if (!copy.descriptor.isOpen() || error != 0) {
         m_failureReason = text("CopyAsideFailedReason").arg(systemReason(error));
         return Outcome::OpenFailed;

@@ -7,7 +7,8 @@
 // An existing file keeps what careful editors keep: its mode, owner and group
 // (as far as the user may set them) and its user extended attributes. The
 // new contents normally go to a temporary beside the file (with a short name,
-// whatever the file's) that replaces it in one rename. A file with more than
+// whatever the file's, given only once it is whole) that replaces it in one
+// rename. A file with more than
 // one hard link, or whose owner or group a new file could not take over, is
 // written in place instead so that it stays the same file: its contents are
 // first copied to a named file, synced and noted (InterruptedWrites), and put
@@ -70,6 +71,7 @@ public:
     // there (as a kill or a power cut would).
     enum class Step {
         TemporaryMade,   // replacing: the temporary exists, nothing written
+        CopyMade,        // in place: the copy exists, nothing copied yet
         CopiedAside,     // in place: the copy is synced and noted, the file untouched
         ContentsWritten, // the writer is done, nothing synced yet
         Synced,          // the new contents are on the disk; the copy or temporary not yet gone

@@ -33,6 +33,8 @@ const char *nameOf(SafeFileWrite::Step step)
     switch (step) {
     case SafeFileWrite::Step::TemporaryMade:
         return "temporary-made";
+    case SafeFileWrite::Step::CopyMade:
+        return "copy-made";
     case SafeFileWrite::Step::CopiedAside:
         return "copied-aside";
     case SafeFileWrite::Step::ContentsWritten:

@@ -817,3 +817,31 @@ TEST_F(DocumentSaving, AQuietReloadNeverFollowsALinkPutInTheFilesPlace)
     EXPECT_EQ(document->text, "ours");
     EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
 }
+
+TEST_F(DocumentSaving, AFileOfAnotherOwnerPutInItsPlaceIsNeverTakenQuietly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    auto document = openDocument("shared.csv", "ours");
+    QWidget window;
+    window.show();
+    document->addWindow(&window);
+    writeBehindTheDocument(path("shared.csv"), "their table");
+    ASSERT_EQ(::chown(QFile::encodeName(path("shared.csv")).constData(), 65534, gid_t(-1)), 0);
+
+    // Not read quietly, although nothing was edited: asked about instead.
+    document->checkFileOnDisk();
+    EXPECT_EQ(document->text, "ours");
+    bool didSave = true;
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    auto *question = shownDialog<QMessageBox>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
+    EXPECT_TRUE(question->informativeText().startsWith("Another file has taken its place, owned by "))
+        << question->informativeText().toStdString();
+    checkScreenshot(question, "replaced-by-another-owner.png");
+    click(question, QMessageBox::Cancel);
+    EXPECT_FALSE(didSave);
+    EXPECT_EQ(TestSupport::fileContents(path("shared.csv")), "their table");
+    document->removeWindow(&window);
+}

@@ -241,7 +241,8 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
     } cases[] = {
         {"temporary-made", false, "old", false},   {"halfway", false, "old", false},
         {"contents-written", false, "old", false}, {"synced", false, "old", false},
-        {"none", false, "new", false},             {"copied-aside", true, "old", true},
+        {"none", false, "new", false},             {"copy-made", true, "old", false},
+        {"copied-aside", true, "old", true},
         {"halfway", true, "mixed", true},          {"contents-written", true, "mixed", true},
         {"synced", true, "new", true},             {"none", true, "new", false},
     };
@@ -266,8 +267,11 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
         ASSERT_EQ(interrupted.has_value(), c.copyNamed);
         if (c.inPlace)
             EXPECT_EQ(statusOf(path).st_ino, inode);
-        if (!interrupted)
+        if (!interrupted) {
+            // Nothing half made is left behind.
+            EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
             continue;
+        }
         // The copy is named beside the file, holds all the old contents, and
         // putting it back makes the file (under both its names) whole again.
         EXPECT_EQ(QFileInfo(QFile::decodeName(interrupted->copy)).absolutePath(), folder.path());

@@ -843,9 +843,9 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
         bool filePutBack;
         bool copyStays;
     } cases[] = {
-        {QMessageBox::Reset, true, false},   // Put Back
+        {QMessageBox::Save, true, false},     // Put Back
         {QMessageBox::Discard, false, false}, // Keep File
-        {QMessageBox::Ignore, false, true},  // Later
+        {QMessageBox::Cancel, false, true},   // Later
     };
     for (const auto &c : cases) {
         killASaveInPlaceHalfway(path, before);
@@ -873,7 +873,7 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
     // is opened in the next, before it is read.
     {
         QString said;
-        answerOfferWhenShown(QMessageBox::Reset, &said);
+        answerOfferWhenShown(QMessageBox::Save, &said);
         answerAssistantWhenShown({});
         EXPECT_NE(controller()->openDocumentWithContentsOfURL(path), nullptr);
         EXPECT_TRUE(said.isEmpty());
@@ -881,7 +881,7 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
     }
     startApplication();
     QString said;
-    answerOfferWhenShown(QMessageBox::Reset, &said, [] { answerAssistantWhenShown({}); });
+    answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     EXPECT_FALSE(said.isEmpty());
     ASSERT_NE(document, nullptr);
