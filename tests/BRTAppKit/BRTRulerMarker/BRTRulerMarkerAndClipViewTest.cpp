@@ -172,18 +172,6 @@ TEST(BRTRulerView, DraggingMovesAMovableMarkerAndReportsIt)
     EXPECT_EQ(ended.count(), 1);
 }
 
-// Counts the paint events a widget gets.
-struct PaintCounter : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // The client keeps the markers it placed: setting a marker's location, image
 // or image origin moves what the ruler shows, without handing the marker
 // over again; a marker taken off the ruler no longer redraws it.
@@ -193,7 +181,7 @@ TEST(BRTRulerView, AMarkerChangedByTheClientIsRedrawnWhereItNowIs)
     BRTRulerView *h = scene.horizontal;
     const BRTRulerView::Marker marker = markerAt(BRTRulerMarker::leftEdgeRulerMarkerForRulerView(h), 40);
     h->addMarker(marker);
-    PaintCounter counter;
+    TestSupport::PaintCounter counter;
     h->installEventFilter(&counter);
     QImage bottomLeft(8, 8, QImage::Format_ARGB32_Premultiplied);
     bottomLeft.fill(Qt::transparent);
