@@ -242,8 +242,11 @@ public:
     bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
 
     // Edited only while editable: a read-only document is never saved or
-    // asked about on closing. An open cell editor counts as an edit.
+    // asked about on closing. Text typed into an open cell editor counts as
+    // an edit; an editor only opened does not.
     bool isDocumentEdited() const override;
+    // Also while rows of another file are read in.
+    bool isReadingFile() const override;
     // Save panels and the close question dim the window while they show.
     void runModalSavePanelForSaveOperation(SaveOperation operation,
                                            std::function<void(bool didSave)> completion) override;

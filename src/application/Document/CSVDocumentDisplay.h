@@ -82,8 +82,11 @@ public:
     virtual void setSearchFieldString(const QString &string) = 0;
     virtual void buildAndSetSearchMenu() = 0;
 
-    // A cell editor that is open holds text the rows do not have yet.
+    // A cell editor is open.
     virtual bool isEditingCell() const { return false; }
+    // An open cell editor holds text the rows do not have yet: something
+    // was typed into it.
+    virtual bool hasTypedTextInCell() const { return false; }
     // Ends the open cell editor, writing its text to the row (one undoable
     // edit); false when none was open.
     virtual bool commitEditing() { return false; }

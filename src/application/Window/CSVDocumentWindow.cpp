@@ -12,6 +12,7 @@
 #include "DocumentAlerts.h"
 #include "FocusedTextField.h"
 #include "MoveObjectsAtIndexes.h"
+#include "StandardShortcut.h"
 #include "StringsTable.h"
 #include "Tag.h"
 #include "UndoManager.h"
@@ -302,7 +303,7 @@ void CSVDocumentWindow::buildMenus()
                [this](qint64) { m_document->saveDocument(); }, 0, QKeySequence::Save);
     addCommand(QStringLiteral("File"), QStringLiteral("saveDocumentAs"),
                localizedString(QStringLiteral("LSMenuSaveAs")), [this](qint64) { m_document->saveDocumentAs(); }, 0,
-               QKeySequence::SaveAs);
+               StandardShortcut::keySequence(QKeySequence::SaveAs));
     addCommand(QStringLiteral("File"), QStringLiteral("revertDocumentToSaved"),
                localizedString(QStringLiteral("LSMenuRevert")), [this](qint64) { m_document->revertDocumentToSaved(); });
     m_menus.value(QStringLiteral("File"))->addSeparator();
@@ -859,6 +860,11 @@ void CSVDocumentWindow::buildAndSetSearchMenu()
 bool CSVDocumentWindow::isEditingCell() const
 {
     return m_tableView->isEditingCell();
+}
+
+bool CSVDocumentWindow::hasTypedTextInCell() const
+{
+    return m_tableView->editorTextDiffersFromCell();
 }
 
 bool CSVDocumentWindow::commitEditing()

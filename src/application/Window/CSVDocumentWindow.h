@@ -153,6 +153,7 @@ public:
     void setSearchFieldString(const QString &string) override;
     void buildAndSetSearchMenu() override;
     bool isEditingCell() const override;
+    bool hasTypedTextInCell() const override;
     bool commitEditing() override;
 
     // CSVTableHeaderViewDelegate

@@ -407,6 +407,9 @@ bool CSVTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
     if (line && trigger == EditKeyPressed && event && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2)
         line->end(false);
+    // Typing changes what the document holds before the editor closes.
+    if (line)
+        connect(line, &QLineEdit::textChanged, this, &CSVTableView::editingStateChanged, Qt::UniqueConnection);
     if (!wasEditing)
         emit editingStateChanged();
     return true;
@@ -423,6 +426,14 @@ void CSVTableView::noteEditorClosed()
 bool CSVTableView::isEditingCell() const
 {
     return m_editedIndex.isValid() && indexWidget(m_editedIndex);
+}
+
+bool CSVTableView::editorTextDiffersFromCell() const
+{
+    if (!isEditingCell())
+        return false;
+    QWidget *editor = indexWidget(m_editedIndex);
+    return editor->metaObject()->userProperty().read(editor) != m_editedIndex.data(Qt::EditRole);
 }
 
 bool CSVTableView::commitEditing()

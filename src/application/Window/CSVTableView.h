@@ -52,9 +52,11 @@ public:
 
     void selectAll() override;
 
-    // The cell editor: whether one is open, and ending it with its text
-    // written to the model (false when none was open).
+    // The cell editor: whether one is open, whether its text differs from
+    // the cell's (something was typed), and ending it with its text written
+    // to the model (false when none was open).
     bool isEditingCell() const;
+    bool editorTextDiffersFromCell() const;
     bool commitEditing();
     using QTableView::edit;
 
@@ -68,7 +70,7 @@ public:
 
 signals:
     void selectionDidChange();
-    // A cell editor opened or closed.
+    // A cell editor opened or closed, or its text changed.
     void editingStateChanged();
 
 protected:

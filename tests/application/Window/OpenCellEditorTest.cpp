@@ -92,6 +92,16 @@ struct EditedWindow
         return qobject_cast<QLineEdit *>(table->indexWidget(cell));
     }
 
+    // Makes row 1, column 0 current with a click and opens its editor with `key`.
+    QLineEdit *openCellEditorWithKey(int key) const
+    {
+        CSVTableView *table = window->tableView();
+        const QModelIndex cell = window->tableModel()->index(1, 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QTest::keyClick(table, Qt::Key(key));
+        return qobject_cast<QLineEdit *>(table->indexWidget(cell));
+    }
+
     QLineEdit *focusSearchField() const
     {
         QLineEdit *field = window->searchField();
@@ -115,6 +125,50 @@ TEST(OpenCellEditor, CountsAsAnEditAndIsWrittenBySave)
     EXPECT_FALSE(fixture.document->isDocumentEdited());
     // The typed text is one undoable step.
     EXPECT_TRUE(fixture.document->undoManager()->canUndo());
+}
+
+// An editor only opened changes nothing: no edited mark, nothing to ask on
+// closing. What is typed into it marks the document at once; Escape takes
+// the mark back with the text.
+TEST(OpenCellEditor, OnlyTypedTextMarksTheDocumentEdited)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(EditedWindow &)> open;
+    } ways[] = {
+        {"double click", [](EditedWindow &f) { return f.openCellEditorWithTheMouse(); }},
+        {"F2", [](EditedWindow &f) { return f.openCellEditorWithKey(Qt::Key_F2); }},
+        {"Return", [](EditedWindow &f) { return f.openCellEditorWithKey(Qt::Key_Return); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        EditedWindow fixture(QStringLiteral("editor-untouched.csv"));
+        ASSERT_TRUE(fixture.document);
+        fixture.window->activateWindow();
+        QLineEdit *editor = way.open(fixture);
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(fixture.window->isWindowModified());
+        EXPECT_FALSE(fixture.document->isDocumentEdited());
+
+        QTest::keyClick(editor, Qt::Key_X);
+        EXPECT_TRUE(fixture.window->isWindowModified());
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        EXPECT_EQ(fixture.window->isWindowModified(), editor->text() != QStringLiteral("1"));
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(fixture.window->tableView()->isEditingCell());
+        EXPECT_FALSE(fixture.window->isWindowModified());
+
+        // Opened and left alone, the window closes without a question.
+        way.open(fixture);
+        fixture.command(QStringLiteral("performClose"))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(TestSupport::visibleAlert(), nullptr);
+        EXPECT_TRUE(fixture.document->isClosed());
+        EXPECT_EQ(TestSupport::fileContents(fixture.path), QByteArray("a,b\n1,2\n"));
+    }
 }
 
 TEST(OpenCellEditor, ClosingAsksAndKeepsTheText)
