@@ -88,10 +88,12 @@ void AppController::applicationWillFinishLaunching()
     });
 }
 
-void AppController::openDocumentsAtLaunch(const QStringList &files)
+void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession lastSession)
 {
     // The session is always recorded; the user decides whether it comes back.
-    const bool reopen = UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
+    m_documentController->setRecordsSession(lastSession == LastSession::Restore);
+    const bool reopen = lastSession == LastSession::Restore
+                        && UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
     qsizetype opened = reopen ? m_documentController->restoreDocumentsOfLastSession() : 0;
     for (const QString &file : files) {
         if (m_documentController->openDocumentWithContentsOfURL(file))
@@ -264,13 +266,17 @@ bool AppController::validateReopenWithEncoding(CSVDocument *document) const
     return document && !document->isClosed() && !document->filePath().isEmpty();
 }
 
-void AppController::terminate()
+void AppController::terminate(std::function<void(bool quitting)> reviewed)
 {
     if (!m_documentController) {
+        if (reviewed)
+            reviewed(true);
         QApplication::quit();
         return;
     }
-    m_documentController->reviewUnsavedDocumentsThenClose([](bool closedAll) {
+    m_documentController->reviewUnsavedDocumentsThenClose([reviewed = std::move(reviewed)](bool closedAll) {
+        if (reviewed)
+            reviewed(closedAll);
         if (closedAll)
             QApplication::quit();
     });

@@ -12,17 +12,46 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
+#include <QtEndian>
 
 namespace {
 
 const QString OpenKey = QStringLiteral("open");
+const QString ReceivedKey = QStringLiteral("received");
 // Far more than any list of paths; a peer that sends more is not a start of
 // this application.
 constexpr qint64 kMaximumMessageBytes = 4 * 1024 * 1024;
+// Each message: the length of what follows as 4 bytes, big-endian.
+constexpr qsizetype kLengthBytes = 4;
 // Waiting for a copy that is running but busy; a copy that does not answer
 // in this time is taken as gone.
 constexpr int kConnectTimeoutMs = 2000;
-constexpr int kWriteTimeoutMs = 5000;
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray message(kLengthBytes, Qt::Uninitialized);
+    qToBigEndian(quint32(payload.size()), message.data());
+    return message + payload;
+}
+
+// The payload of a whole message, which nothing may follow.
+RunningInstance::Reading readFrame(const QByteArray &received, QCborMap &payload)
+{
+    if (received.size() < kLengthBytes)
+        return RunningInstance::Reading::Incomplete;
+    const qint64 length = qFromBigEndian<quint32>(received.constData());
+    if (length > kMaximumMessageBytes || received.size() > kLengthBytes + length)
+        return RunningInstance::Reading::Refused;
+    if (received.size() < kLengthBytes + length)
+        return RunningInstance::Reading::Incomplete;
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(received.sliced(kLengthBytes), &error);
+    if (error.error != QCborError::NoError || !value.isMap())
+        return RunningInstance::Reading::Refused;
+    payload = value.toMap();
+    return RunningInstance::Reading::Complete;
+}
 
 } // namespace
 
@@ -89,51 +118,96 @@ QByteArray RunningInstance::messageForFiles(const QStringList &files)
         paths.append(QFileInfo(file).absoluteFilePath());
     QCborMap message;
     message.insert(OpenKey, paths);
-    return message.toCborValue().toCbor();
+    return framed(message.toCborValue().toCbor());
 }
 
-std::optional<QStringList> RunningInstance::filesOfMessage(const QByteArray &message)
+RunningInstance::Reading RunningInstance::readMessage(const QByteArray &received, QStringList *files)
 {
-    QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(message, &error);
-    if (error.error != QCborError::NoError || !value.isMap())
-        return std::nullopt;
-    const QCborValue paths = value.toMap().value(OpenKey);
-    if (!paths.isArray())
-        return std::nullopt;
-    QStringList files;
+    QCborMap message;
+    const Reading reading = readFrame(received, message);
+    if (reading != Reading::Complete)
+        return reading;
+    const QCborValue paths = message.value(OpenKey);
+    if (message.size() != 1 || !paths.isArray())
+        return Reading::Refused;
+    QStringList taken;
     for (const QCborValue &path : paths.toArray()) {
         // Only absolute paths: the sender's working folder is not ours.
         if (!path.isString() || !QFileInfo(path.toString()).isAbsolute())
-            return std::nullopt;
-        files.append(path.toString());
+            return Reading::Refused;
+        taken.append(path.toString());
     }
-    return files;
+    if (files)
+        *files = taken;
+    return Reading::Complete;
 }
 
-bool RunningInstance::handOverToRunningCopy(const QStringList &files)
+QByteArray RunningInstance::acknowledgementFor(qsizetype count)
+{
+    QCborMap answer;
+    answer.insert(ReceivedKey, qint64(count));
+    return framed(answer.toCborValue().toCbor());
+}
+
+RunningInstance::Reading RunningInstance::readAcknowledgement(const QByteArray &received, qsizetype *count)
+{
+    QCborMap answer;
+    const Reading reading = readFrame(received, answer);
+    if (reading != Reading::Complete)
+        return reading;
+    const QCborValue taken = answer.value(ReceivedKey);
+    if (answer.size() != 1 || !taken.isInteger() || taken.toInteger() < 0)
+        return Reading::Refused;
+    if (count)
+        *count = qsizetype(taken.toInteger());
+    return Reading::Complete;
+}
+
+RunningInstance::HandOver RunningInstance::handOverToRunningCopy(const QStringList &files)
 {
     if (!socketFolderIsPrivate())
-        return false;
+        return HandOver::NoRunningCopy;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
+    if (!socket.waitForConnected(kConnectTimeoutMs)) {
+        // Still connecting: a copy listens but takes no connection (its
+        // queue is full). Refused or missing: nobody listens.
+        return socket.state() == QLocalSocket::ConnectingState ? HandOver::NotAcknowledged
+                                                               : HandOver::NoRunningCopy;
+    }
     // Paths go only to a copy of this user's: anything else listening here
     // is not this application.
     if (!peerIsThisUser(socket.socketDescriptor())) {
         socket.abort();
-        return false;
+        return HandOver::NoRunningCopy;
     }
+    // The system takes the connection and the bytes for a copy that is
+    // stopped or cannot accept: only its answer says it has the files.
+    const QDeadlineTimer deadline(m_acknowledgementTimeoutMs);
     socket.write(messageForFiles(files));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kWriteTimeoutMs))
-            return false;
+    QByteArray answer;
+    for (;;) {
+        qsizetype count = 0;
+        switch (readAcknowledgement(answer, &count)) {
+        case Reading::Complete:
+            socket.disconnectFromServer();
+            return count == files.size() ? HandOver::Delivered : HandOver::NotAcknowledged;
+        case Reading::Refused:
+            socket.abort();
+            return HandOver::NotAcknowledged;
+        case Reading::Incomplete:
+            break;
+        }
+        if (socket.bytesToWrite() > 0 ? !socket.waitForBytesWritten(int(deadline.remainingTime()))
+                                      : !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            qWarning().noquote() << QStringLiteral("ERROR: the running copy on %1 did not take the files in time; "
+                                                   "this start opens them")
+                                        .arg(m_serverName);
+            socket.abort();
+            return HandOver::NotAcknowledged;
+        }
+        answer += socket.readAll();
     }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kWriteTimeoutMs);
-    return true;
 }
 
 bool RunningInstance::listen()
@@ -172,25 +246,41 @@ void RunningInstance::acceptConnections()
             continue;
         }
         m_received.insert(socket, QByteArray());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QByteArray &received = m_received[socket];
-            received += socket->readAll();
-            if (received.size() > kMaximumMessageBytes) {
-                received = QByteArray();
-                socket->abort();
-            }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { takeMessage(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            m_received.remove(socket);
+            socket->deleteLater();
         });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { readMessage(socket); });
+        if (socket->bytesAvailable() > 0)
+            takeMessage(socket);
     }
 }
 
-void RunningInstance::readMessage(QLocalSocket *socket)
+void RunningInstance::takeMessage(QLocalSocket *socket)
 {
-    const QByteArray message = m_received.take(socket) + socket->readAll();
-    socket->deleteLater();
-    if (const std::optional<QStringList> files = filesOfMessage(message))
-        emit filesReceived(*files);
-    else
+    const auto pending = m_received.find(socket);
+    if (pending == m_received.end())
+        return;
+    *pending += socket->readAll();
+    QStringList files;
+    switch (readMessage(*pending, &files)) {
+    case Reading::Incomplete:
+        return;
+    case Reading::Refused:
         qWarning().noquote() << QStringLiteral("ERROR: ignored a message on %1 that is not a list of files")
                                     .arg(m_serverName);
+        m_received.erase(pending);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    case Reading::Complete:
+        break;
+    }
+    m_received.erase(pending);
+    // Answered before the files open: opening may wait for the user, and the
+    // other start waits only a moment.
+    socket->write(acknowledgementFor(files.size()));
+    socket->flush();
+    socket->disconnectFromServer();
+    emit filesReceived(files);
 }
