@@ -19,6 +19,7 @@ namespace {
 
 const QString OpenKey = QStringLiteral("open");
 const QString ReceivedKey = QStringLiteral("received");
+const QString GoAheadKey = QStringLiteral("open now");
 // Far more than any list of paths; a peer that sends more is not a start of
 // this application.
 constexpr qint64 kMaximumMessageBytes = 4 * 1024 * 1024;
@@ -50,6 +51,28 @@ RunningInstance::Reading readFrame(const QByteArray &received, QCborMap &payload
     if (error.error != QCborError::NoError || !value.isMap())
         return RunningInstance::Reading::Refused;
     payload = value.toMap();
+    return RunningInstance::Reading::Complete;
+}
+
+// The answers of the two ends: a number of files under one key.
+QByteArray countMessage(const QString &key, qsizetype count)
+{
+    QCborMap message;
+    message.insert(key, qint64(count));
+    return framed(message.toCborValue().toCbor());
+}
+
+RunningInstance::Reading readCountMessage(const QByteArray &received, const QString &key, qsizetype *count)
+{
+    QCborMap message;
+    const RunningInstance::Reading reading = readFrame(received, message);
+    if (reading != RunningInstance::Reading::Complete)
+        return reading;
+    const QCborValue number = message.value(key);
+    if (message.size() != 1 || !number.isInteger() || number.toInteger() < 0)
+        return RunningInstance::Reading::Refused;
+    if (count)
+        *count = qsizetype(number.toInteger());
     return RunningInstance::Reading::Complete;
 }
 
@@ -144,23 +167,22 @@ RunningInstance::Reading RunningInstance::readMessage(const QByteArray &received
 
 QByteArray RunningInstance::acknowledgementFor(qsizetype count)
 {
-    QCborMap answer;
-    answer.insert(ReceivedKey, qint64(count));
-    return framed(answer.toCborValue().toCbor());
+    return countMessage(ReceivedKey, count);
 }
 
 RunningInstance::Reading RunningInstance::readAcknowledgement(const QByteArray &received, qsizetype *count)
 {
-    QCborMap answer;
-    const Reading reading = readFrame(received, answer);
-    if (reading != Reading::Complete)
-        return reading;
-    const QCborValue taken = answer.value(ReceivedKey);
-    if (answer.size() != 1 || !taken.isInteger() || taken.toInteger() < 0)
-        return Reading::Refused;
-    if (count)
-        *count = qsizetype(taken.toInteger());
-    return Reading::Complete;
+    return readCountMessage(received, ReceivedKey, count);
+}
+
+QByteArray RunningInstance::goAheadFor(qsizetype count)
+{
+    return countMessage(GoAheadKey, count);
+}
+
+RunningInstance::Reading RunningInstance::readGoAhead(const QByteArray &received, qsizetype *count)
+{
+    return readCountMessage(received, GoAheadKey, count);
 }
 
 RunningInstance::HandOver RunningInstance::handOverToRunningCopy(const QStringList &files)
@@ -182,32 +204,43 @@ RunningInstance::HandOver RunningInstance::handOverToRunningCopy(const QStringLi
         return HandOver::NoRunningCopy;
     }
     // The system takes the connection and the bytes for a copy that is
-    // stopped or cannot accept: only its answer says it has the files.
+    // stopped or cannot accept: only its answer says it has the files. It
+    // opens them on the go-ahead that follows, so that a copy which answers
+    // too late (this start has opened them) drops them.
     const QDeadlineTimer deadline(m_acknowledgementTimeoutMs);
+    const auto notTaken = [this, &socket] {
+        qWarning().noquote() << QStringLiteral("ERROR: the running copy on %1 did not take the files in time; "
+                                               "this start opens them")
+                                    .arg(m_serverName);
+        socket.abort();
+        return HandOver::NotAcknowledged;
+    };
+    const auto written = [&socket, &deadline] {
+        socket.flush();
+        while (socket.bytesToWrite() > 0) {
+            if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+                return false;
+        }
+        return true;
+    };
     socket.write(messageForFiles(files));
+    if (!written())
+        return notTaken();
     QByteArray answer;
-    for (;;) {
-        qsizetype count = 0;
-        switch (readAcknowledgement(answer, &count)) {
-        case Reading::Complete:
-            socket.disconnectFromServer();
-            return count == files.size() ? HandOver::Delivered : HandOver::NotAcknowledged;
-        case Reading::Refused:
-            socket.abort();
-            return HandOver::NotAcknowledged;
-        case Reading::Incomplete:
-            break;
-        }
-        if (socket.bytesToWrite() > 0 ? !socket.waitForBytesWritten(int(deadline.remainingTime()))
-                                      : !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            qWarning().noquote() << QStringLiteral("ERROR: the running copy on %1 did not take the files in time; "
-                                                   "this start opens them")
-                                        .arg(m_serverName);
-            socket.abort();
-            return HandOver::NotAcknowledged;
-        }
+    qsizetype count = 0;
+    for (Reading reading = Reading::Incomplete; reading != Reading::Complete;) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return notTaken();
         answer += socket.readAll();
+        reading = readAcknowledgement(answer, &count);
+        if (reading == Reading::Refused || (reading == Reading::Complete && count != files.size()))
+            return notTaken();
     }
+    socket.write(goAheadFor(count));
+    if (!written())
+        return notTaken();
+    socket.disconnectFromServer();
+    return HandOver::Delivered;
 }
 
 bool RunningInstance::listen()
@@ -245,10 +278,11 @@ void RunningInstance::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        m_received.insert(socket, QByteArray());
+        m_pending.insert(socket, PendingHandOver());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { takeMessage(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_received.remove(socket);
+            // Gone before the go-ahead: the start opens its files itself.
+            m_pending.remove(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -258,29 +292,33 @@ void RunningInstance::acceptConnections()
 
 void RunningInstance::takeMessage(QLocalSocket *socket)
 {
-    const auto pending = m_received.find(socket);
-    if (pending == m_received.end())
+    const auto pending = m_pending.find(socket);
+    if (pending == m_pending.end())
         return;
-    *pending += socket->readAll();
+    pending->received += socket->readAll();
     QStringList files;
-    switch (readMessage(*pending, &files)) {
-    case Reading::Incomplete:
+    qsizetype count = 0;
+    const Reading reading = pending->acknowledged ? readGoAhead(pending->received, &count)
+                                                  : readMessage(pending->received, &files);
+    if (reading == Reading::Incomplete)
         return;
-    case Reading::Refused:
+    if (reading == Reading::Refused || (pending->acknowledged && count != pending->acknowledged->size())) {
         qWarning().noquote() << QStringLiteral("ERROR: ignored a message on %1 that is not a list of files")
                                     .arg(m_serverName);
-        m_received.erase(pending);
+        m_pending.erase(pending);
         socket->abort();
         socket->deleteLater();
         return;
-    case Reading::Complete:
-        break;
     }
-    m_received.erase(pending);
-    // Answered before the files open: opening may wait for the user, and the
-    // other start waits only a moment.
-    socket->write(acknowledgementFor(files.size()));
-    socket->flush();
+    if (!pending->acknowledged) {
+        pending->acknowledged = files;
+        pending->received.clear();
+        socket->write(acknowledgementFor(files.size()));
+        socket->flush();
+        return;
+    }
+    files = *pending->acknowledged;
+    m_pending.erase(pending);
     socket->disconnectFromServer();
     emit filesReceived(files);
 }

@@ -5,12 +5,13 @@
 // the user alone: it lives in a folder only the user may enter, and each end
 // checks that the other runs as the same user before it sends or takes
 // anything. What comes through it is only a list of paths, opened as the
-// command line's files would be, each message preceded by its length; the
-// running copy answers the list it took with how many paths it holds. A
-// copy that takes the connection but does not answer in time (stopped, out
-// of file descriptors, hung) leaves the later start to open its files
-// itself. States: not started, listening (the first copy), or handed over.
-// Owned by main().
+// command line's files would be, each message preceded by its length. The
+// running copy acknowledges the list with how many paths it holds, and opens
+// them once the start, having read that in time, gives the go-ahead. A copy
+// that takes the connection but does not answer in time (stopped, out of
+// file descriptors, hung) leaves the later start to open its files itself,
+// and drops them should it answer later. States: not started, listening
+// (the first copy), or handed over. Owned by main().
 #pragma once
 
 #include <QHash>
@@ -69,9 +70,12 @@ public:
     static QByteArray messageForFiles(const QStringList &files);
     enum class Reading { Incomplete, Complete, Refused };
     static Reading readMessage(const QByteArray &received, QStringList *files = nullptr);
-    // The running copy's answer to a list of `count` paths, and its reading.
+    // The running copy's answer to a list of `count` paths, the start's
+    // go-ahead that follows, and their reading.
     static QByteArray acknowledgementFor(qsizetype count);
     static Reading readAcknowledgement(const QByteArray &received, qsizetype *count = nullptr);
+    static QByteArray goAheadFor(qsizetype count);
+    static Reading readGoAhead(const QByteArray &received, qsizetype *count = nullptr);
 
 signals:
     // Another start asked for these files (possibly none: it wants the
@@ -89,6 +93,12 @@ private:
     int m_acknowledgementTimeoutMs = 2000;
     PeerUserReader m_peerUser;
     QLocalServer *m_server = nullptr;
-    // What each connected start has sent so far.
-    QHash<QLocalSocket *, QByteArray> m_received;
+    struct PendingHandOver
+    {
+        // What the start has sent and this copy not read yet.
+        QByteArray received;
+        // The list acknowledged, waiting for the go-ahead.
+        std::optional<QStringList> acknowledged;
+    };
+    QHash<QLocalSocket *, PendingHandOver> m_pending;
 };

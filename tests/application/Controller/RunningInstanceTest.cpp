@@ -218,6 +218,7 @@ TEST(RunningInstance, OnlyWholeWellFormedListsOfAbsolutePathsAreTaken)
          Reading::Refused},
         {"not a list", framed(QCborMap{{QStringLiteral("open"), 3}}.toCborValue().toCbor()), Reading::Refused},
         {"an acknowledgement", RunningInstance::acknowledgementFor(1), Reading::Refused},
+        {"a go-ahead", RunningInstance::goAheadFor(1), Reading::Refused},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RunningInstance::readMessage(c.message), c.reading) << c.name;
@@ -267,6 +268,54 @@ TEST(RunningInstance, FilesNotAcknowledgedInTimeStayWithTheStart)
                   HandOver::NotAcknowledged)
             << c.name;
         EXPECT_LT(waited.elapsed(), 5 * kTimeoutMs) << c.name;
+    }
+}
+
+// The running copy opens handed-over files only on the start's go-ahead:
+// a start that gave up waiting (and opens them itself) leaves it nothing.
+TEST(RunningInstance, TheRunningCopyOpensNothingWithoutTheGoAhead)
+{
+    const QString name = serverName("go-ahead.socket");
+    RunningInstance copy(name);
+    ASSERT_TRUE(copy.listen());
+    QList<QStringList> received;
+    QObject::connect(&copy, &RunningInstance::filesReceived, [&](const QStringList &files) { received.append(files); });
+    const QByteArray list = RunningInstance::messageForFiles({QStringLiteral("/data/a.csv")});
+    const struct
+    {
+        const char *name;
+        // What the start sends after the acknowledgement; null: it has gone
+        // before the copy read the list.
+        std::optional<QByteArray> afterAcknowledgement;
+        bool opened;
+    } cases[] = {
+        {"gone before the list was read", std::nullopt, false},
+        {"gone after the acknowledgement", QByteArray(), false},
+        {"a go-ahead for other files", RunningInstance::goAheadFor(2), false},
+        {"the list again", list, false},
+        {"the go-ahead", RunningInstance::goAheadFor(1), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        QLocalSocket start;
+        start.connectToServer(name);
+        ASSERT_TRUE(start.waitForConnected(2000));
+        start.write(list);
+        start.flush();
+        if (c.afterAcknowledgement) {
+            QByteArray answer;
+            ASSERT_TRUE(TestSupport::waitFor([&] {
+                answer += start.readAll();
+                return RunningInstance::readAcknowledgement(answer) == Reading::Complete;
+            }));
+            start.write(*c.afterAcknowledgement);
+            start.flush();
+            TestSupport::waitFor([&] { return !received.isEmpty(); }, 200);
+        }
+        start.abort();
+        TestSupport::waitFor([&] { return !received.isEmpty(); }, 200);
+        EXPECT_EQ(received.size(), c.opened ? 1 : 0);
     }
 }
 
