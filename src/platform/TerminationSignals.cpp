@@ -40,8 +40,8 @@ void setHandler(void (*handler)(int))
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (writeEnd != -1)
-        throw ProgrammerError(QStringLiteral("NSInternalInconsistencyException"),
-                              QStringLiteral("only one TerminationSignals may exist at a time"));
+        ProgrammerError::raise(InternalInconsistencyException,
+                               QStringLiteral("only one TerminationSignals may exist at a time"));
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         qWarning().noquote() << QStringLiteral("ERROR: no pipe for SIGTERM and SIGHUP (%1); they end the application at once")
