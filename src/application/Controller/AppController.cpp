@@ -90,6 +90,8 @@ void AppController::applicationWillFinishLaunching()
 
 void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession lastSession)
 {
+    // Before any file is read: putting a copy back changes what is read.
+    m_documentController->offerInterruptedSaves();
     // The session is always recorded; the user decides whether it comes back.
     m_documentController->setRecordsSession(lastSession == LastSession::Restore);
     const bool reopen = lastSession == LastSession::Restore
