@@ -92,8 +92,9 @@ void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession 
 {
     // Before any file is read: putting a copy back changes what is read.
     m_documentController->offerInterruptedSaves();
-    // The session is always recorded; the user decides whether it comes back.
+    // Beside a copy that runs, the session is that copy's.
     m_documentController->setRecordsSession(lastSession == LastSession::Restore);
+    // The session is always recorded; the user decides whether it comes back.
     const bool reopen = lastSession == LastSession::Restore
                         && UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
     qsizetype opened = reopen ? m_documentController->restoreDocumentsOfLastSession() : 0;

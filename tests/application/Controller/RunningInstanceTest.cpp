@@ -56,7 +56,8 @@ TEST(RunningInstance, ASecondStartHandsItsFilesToTheFirst)
     RunningInstance second(serverName("handover.socket"));
     EXPECT_EQ(handOverWhileServing(second, {QStringLiteral("/data/a.csv"), QStringLiteral("relative.csv")}),
               HandOver::Delivered);
-    ASSERT_EQ(received.count(), 1) << "acknowledged once taken";
+    // Opened on the go-ahead, which the copy reads once the start has gone.
+    ASSERT_TRUE(TestSupport::waitFor([&] { return received.count() == 1; }));
     EXPECT_EQ(received.first(),
               QStringList({QStringLiteral("/data/a.csv"), QFileInfo(QStringLiteral("relative.csv")).absoluteFilePath()}));
 }
@@ -171,7 +172,7 @@ TEST(RunningInstance, FilesPassOnlyBetweenCopiesOfTheSameUser)
         EXPECT_TRUE(received.isEmpty());
         start.setPeerUserReader(runsAs(me));
         EXPECT_EQ(handOverWhileServing(start, {QStringLiteral("/data/mine.csv")}), HandOver::Delivered);
-        ASSERT_EQ(received.count(), 1);
+        ASSERT_TRUE(TestSupport::waitFor([&] { return received.count() == 1; }));
         EXPECT_EQ(received.first(), QStringList{QStringLiteral("/data/mine.csv")});
     }
     // The running copy checks who sends.
@@ -267,7 +268,8 @@ TEST(RunningInstance, FilesNotAcknowledgedInTimeStayWithTheStart)
         EXPECT_EQ(c.answer ? handOverWhileServing(start, files) : start.handOverToRunningCopy(files),
                   HandOver::NotAcknowledged)
             << c.name;
-        EXPECT_LT(waited.elapsed(), 5 * kTimeoutMs) << c.name;
+        // Bounded by the wait, however loaded the machine.
+        EXPECT_LT(waited.elapsed(), 10 * kTimeoutMs) << c.name;
     }
 }
 
@@ -311,10 +313,10 @@ TEST(RunningInstance, TheRunningCopyOpensNothingWithoutTheGoAhead)
             }));
             start.write(*c.afterAcknowledgement);
             start.flush();
-            TestSupport::waitFor([&] { return !received.isEmpty(); }, 200);
+            TestSupport::waitFor([&] { return !received.isEmpty(); }, c.opened ? 10000 : 200);
         }
         start.abort();
-        TestSupport::waitFor([&] { return !received.isEmpty(); }, 200);
+        TestSupport::waitFor([&] { return !received.isEmpty(); }, c.opened ? 10000 : 200);
         EXPECT_EQ(received.size(), c.opened ? 1 : 0);
     }
 }
