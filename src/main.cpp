@@ -4,6 +4,8 @@
 #include "CrashLog.h"
 #include "DocumentController.h"
 #include "RunningInstance.h"
+#include "TerminationRequests.h"
+#include "WindowingSystemStart.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,7 +17,10 @@ int main(int argc, char **argv)
     // First of all, so that a crash anywhere later leaves a log to offer.
     CrashLog::installHandler();
     ConsoleLog::install();
+    // No display to talk to ends the start here, with Qt's reason and status 1.
+    WindowingSystemStart::begin();
     QApplication app(argc, argv);
+    WindowingSystemStart::end();
     QApplication::setOrganizationName("Tabwright");
     QApplication::setApplicationName("Tabwright");
     ApplicationIdentity::apply();
@@ -25,15 +30,23 @@ int main(int argc, char **argv)
     // One copy per user: a later start hands its files to the first and
     // ends before it restores any session or reads any file.
     RunningInstance instance;
-    if (instance.handOverToRunningCopy(files))
+    const RunningInstance::HandOver handOver = instance.handOverToRunningCopy(files);
+    if (handOver == RunningInstance::HandOver::Delivered)
         return 0;
-    instance.listen();
+    // A copy runs but did not take the files: this start opens them and
+    // leaves that copy its socket and its session.
+    const bool besideRunningCopy = handOver == RunningInstance::HandOver::NotAcknowledged;
+    if (!besideRunningCopy)
+        instance.listen();
 
     AppController controller;
+    // SIGTERM and SIGHUP quit as File > Quit does, from here on.
+    TerminationRequests terminationRequests(controller);
     controller.applicationWillFinishLaunching();
     QObject::connect(&instance, &RunningInstance::filesReceived, &controller,
                      &AppController::openFilesFromAnotherStart);
-    controller.openDocumentsAtLaunch(files);
+    controller.openDocumentsAtLaunch(files, besideRunningCopy ? AppController::LastSession::LeaveToRunningCopy
+                                                              : AppController::LastSession::Restore);
     controller.applicationDidFinishLaunching();
     // Nothing opened (every assistant cancelled, no untitled document
     // wanted): without a window there is nothing left to quit from. An
@@ -43,5 +56,6 @@ int main(int argc, char **argv)
     const bool anyWindowShown = std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return w->isVisible(); });
     if (controller.documentController()->documents().isEmpty() && !anyWindowShown)
         return 0;
+    terminationRequests.startAnswering();
     return app.exec();
 }

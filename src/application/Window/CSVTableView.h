@@ -54,6 +54,8 @@ public:
     // written to the model (false when none was open).
     bool isEditingCell() const;
     bool commitEditing();
+    // Closes the editor without writing its text (its document is going).
+    void discardEditing();
     using QTableView::edit;
 
     // Whether the cell's text is wider than the cell or holds a line break,
