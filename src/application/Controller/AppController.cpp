@@ -90,6 +90,8 @@ void AppController::applicationWillFinishLaunching()
 
 void AppController::openDocumentsAtLaunch(const QStringList &files)
 {
+    // Before any file is read: putting a copy back changes what is read.
+    m_documentController->offerInterruptedSaves();
     // The session is always recorded; the user decides whether it comes back.
     const bool reopen = UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
     qsizetype opened = reopen ? m_documentController->restoreDocumentsOfLastSession() : 0;

@@ -244,6 +244,8 @@ public:
     // Edited only while editable: a read-only document is never saved or
     // asked about on closing. An open cell editor counts as an edit.
     bool isDocumentEdited() const override;
+    // Also while rows of another file are read in.
+    bool isReadingFile() const override;
     // Save panels and the close question dim the window while they show.
     void runModalSavePanelForSaveOperation(SaveOperation operation,
                                            std::function<void(bool didSave)> completion) override;

@@ -16,6 +16,11 @@ bool CSVDocument::isDocumentEdited() const
     return isEditable() && (Document::isDocumentEdited() || hasEditInProgress());
 }
 
+bool CSVDocument::isReadingFile() const
+{
+    return m_readingFile || Document::isReadingFile();
+}
+
 bool CSVDocument::commitEditing()
 {
     return m_display && m_display->commitEditing();
