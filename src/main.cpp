@@ -1,5 +1,6 @@
 #include "AppController.h"
 #include "ApplicationIdentity.h"
+#include "CommandLine.h"
 #include "ConsoleLog.h"
 #include "CrashLog.h"
 #include "DocumentController.h"
@@ -14,6 +15,10 @@
 
 int main(int argc, char **argv)
 {
+    // --help and --version answer without a display and touch nothing.
+    CommandLine commandLine = CommandLine::fromMain(argc, argv);
+    if (const std::optional<CommandLineAnswer> answer = commandLine.answerBeforeStart())
+        return CommandLine::print(*answer);
     // First of all, so that a crash anywhere later leaves a log to offer.
     CrashLog::installHandler();
     ConsoleLog::install();
@@ -25,8 +30,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName("Tabwright");
     ApplicationIdentity::apply();
 
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    if (const std::optional<CommandLineAnswer> answer = commandLine.answerAfterStart(QApplication::arguments()))
+        return CommandLine::print(*answer);
+    const QStringList files = commandLine.files();
     // One copy per user: a later start hands its files to the first and
     // ends before it restores any session or reads any file.
     RunningInstance instance;
