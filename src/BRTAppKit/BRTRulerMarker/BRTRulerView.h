@@ -16,11 +16,10 @@
 
 #include "BRTRulerMarker.h"
 
+#include <QAbstractScrollArea>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
-class QAbstractScrollArea;
 
 class BRTRulerView : public QWidget
 {

@@ -536,7 +536,8 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents, con
     }
     // Not back yet, but still the user's: a quit meanwhile keeps them.
     entries += m_pendingRestores;
-    RestorableSession().save(entries);
+    if (m_recordsSession)
+        RestorableSession().save(entries);
 }
 
 void DocumentController::invalidateRestorableState()

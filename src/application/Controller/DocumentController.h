@@ -123,6 +123,9 @@ public:
     void saveRestorableState();
     // Tells the controller that a document's window state changed.
     void invalidateRestorableState();
+    // A start beside another copy that runs (without answering) records no
+    // session: the last run's documents are that copy's to keep.
+    void setRecordsSession(bool records) { m_recordsSession = records; }
     // Opens again, without the assistant, the documents of the last run whose
     // files still exist, with their presets and selections; answers how many
     // (those still to come included). The first few come back at once, the
@@ -166,6 +169,7 @@ private:
     QTimer *m_autosaveTimer = nullptr;
     QTimer *m_restorableStateTimer = nullptr;
     bool m_terminating = false;
+    bool m_recordsSession = true;
     // Restored later; still part of the session until then.
     QList<RestorableSession::Entry> m_pendingRestores;
     // Notes of interrupted saves the user left for later.

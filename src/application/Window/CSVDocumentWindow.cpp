@@ -20,6 +20,7 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -168,8 +169,26 @@ void CSVDocumentWindow::changeEvent(QEvent *event)
 
 CSVDocumentWindow::~CSVDocumentWindow()
 {
-    if (m_document && m_document->display() == this)
+    // The children go only later, in ~QWidget, when this window's own part
+    // is gone and its document may be in its destructor: what they emit on
+    // their way out (an open cell editor closing, the focus moving between
+    // them) must reach neither. The editor's text is dropped: a close that
+    // keeps it commits it before the window goes.
+    QObjectList senders = findChildren<QObject *>();
+    senders << QCoreApplication::instance() << UserDefaults::standardUserDefaults() << QGuiApplication::clipboard()
+            << m_document.data();
+    for (const QObject *sender : std::as_const(senders)) {
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
+    }
+    m_tableView->discardEditing();
+    m_tableView->setDocumentWindow(nullptr);
+    // A document in its destructor has let go of its display already.
+    if (m_document && m_document->display() == this) {
         m_document->setDisplay(nullptr);
+        // The dropped text is no change of the document any more.
+        m_document->updateEditedState();
+    }
 }
 
 CSVDocument *CSVDocumentWindow::document() const

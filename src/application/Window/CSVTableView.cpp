@@ -446,6 +446,12 @@ bool CSVTableView::commitEditing()
     return true;
 }
 
+void CSVTableView::discardEditing()
+{
+    if (isEditingCell())
+        closeEditor(indexWidget(m_editedIndex), QAbstractItemDelegate::NoHint);
+}
+
 // ---------------------------------------------------------------------------
 // Pasteboard
 

@@ -58,6 +58,8 @@ public:
     bool isEditingCell() const;
     bool editorTextDiffersFromCell() const;
     bool commitEditing();
+    // Closes the editor without writing its text (its document is going).
+    void discardEditing();
     using QTableView::edit;
 
     // Whether the cell's text is wider than the cell or holds a line break,

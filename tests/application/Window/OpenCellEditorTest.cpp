@@ -18,12 +18,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -186,6 +188,58 @@ TEST(OpenCellEditor, ClosingAsksAndKeepsTheText)
     EXPECT_EQ(fixture.document->rowArrays().at(1)->field(0), QStringLiteral("kept"));
     EXPECT_TRUE(fixture.document->isDocumentEdited());
     EXPECT_EQ(TestSupport::fileContents(fixture.path), QByteArray("a,b\n1,2\n"));
+}
+
+// A window that goes with a cell editor open (its document going with it,
+// or the window alone) drops the editor's text, and nothing the editor or
+// the focus does on the way out reaches the window or the document: the
+// children's signals are cut before the window's own part is gone.
+TEST(OpenCellEditor, AWindowDestroyedWithAnOpenEditorDropsItsText)
+{
+    const struct
+    {
+        const char *name;
+        bool documentGoesToo;
+        // Else the search field has the focus (which moves as the window's
+        // children go).
+        bool editorOpen;
+    } cases[] = {
+        {"the document goes with an editor open", true, true},
+        {"the window goes with an editor open", false, true},
+        {"the window goes with the search field focused", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedWindow fixture(QStringLiteral("editor-teardown.csv"));
+        ASSERT_TRUE(fixture.document);
+        fixture.window->activateWindow();
+        if (c.editorOpen) {
+            QLineEdit *editor = fixture.openCellEditorWithTheMouse();
+            ASSERT_TRUE(editor);
+            editor->setText(QStringLiteral("typed"));
+            ASSERT_EQ(fixture.window->focusWidget(), editor);
+        } else {
+            QLineEdit *field = fixture.focusSearchField();
+            ASSERT_EQ(fixture.window->focusWidget(), field);
+        }
+        CSVDocument *document = fixture.document.get();
+        QSignalSpy editedChanges(document, &Document::documentEditedChanged);
+        if (c.documentGoesToo) {
+            fixture.document.reset();
+            EXPECT_EQ(editedChanges.count(), 0);
+            continue;
+        }
+        delete std::exchange(fixture.window, nullptr);
+        EXPECT_EQ(document->rowArrays().at(1)->field(0), QStringLiteral("1"));
+        EXPECT_FALSE(document->undoManager()->canUndo());
+        EXPECT_EQ(document->display(), nullptr);
+        EXPECT_TRUE(document->windows().isEmpty());
+        EXPECT_FALSE(document->isDocumentEdited());
+        // The document goes on without a window.
+        document->setStringValueToRowArrayWithColumn(QStringLiteral("later"), document->rowArrays().at(1), 0);
+        QApplication::processEvents();
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
 }
 
 TEST(OpenCellEditor, CommandsSeeTheTypedText)

@@ -153,15 +153,23 @@ PasteProblem problemOf(CSVPasteboardReader::Refusal refusal)
     return refusal == CSVPasteboardReader::Refusal::TooLarge ? PasteProblem::TooLarge : PasteProblem::Damaged;
 }
 
+bool offersText(const QMimeData &data)
+{
+    return data.hasFormat(TabularTextType) || data.hasFormat(StringType) || data.hasText();
+}
+
 // The rows of the rows archive, else of the text. An archive that fails its
-// checks counts as absent.
+// checks counts as absent. Data of a type on offer is never empty: empty, it
+// did not come (another program's clipboard that Qt stopped waiting for).
 std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows,
                                           PasteProblem *problem = nullptr)
 {
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
     CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
+    bool archiveNotHandedOver = false;
     if (hasArchive) {
         const QByteArray archive = data.data(TabwrightRowsPBoardType);
+        archiveNotHandedOver = archive.isEmpty();
         if (auto archived = rows.read([&archive, &refusal](const CSVPasteboardReader::RowFactories &factories) {
                 return CSVPasteboardReader::rowsFromRowsArchive(archive, factories, &refusal);
             }))
@@ -172,6 +180,10 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
         }
     }
     const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
+    if (text.isEmpty() && (offersText(data) || archiveNotHandedOver)) {
+        setProblem(problem, PasteProblem::NotHandedOver);
+        return std::nullopt;
+    }
     if (text.isNull()) {
         setProblem(problem, hasArchive ? problemOf(refusal) : PasteProblem::NothingToPaste);
         return std::nullopt;
@@ -197,9 +209,10 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
         return std::nullopt;
     }
     CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
-    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType), &refusal);
+    const QByteArray bytes = data.data(TabwrightColumnsPBoardType);
+    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(bytes, &refusal);
     if (!archive) {
-        setProblem(problem, problemOf(refusal));
+        setProblem(problem, bytes.isEmpty() ? PasteProblem::NotHandedOver : problemOf(refusal));
         return std::nullopt;
     }
     if (qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount) {
@@ -499,6 +512,9 @@ void showPasteProblem(CSVDocument &self, PasteProblem problem)
         break;
     case PasteProblem::Damaged:
         message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
+        break;
+    case PasteProblem::NotHandedOver:
+        message = localizedString(QStringLiteral("LSAPasteNotHandedOverMsg"));
         break;
     }
     self.presentError(localizedString(QStringLiteral("LSAPasteFailedTitle")),
