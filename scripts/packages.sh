@@ -8,7 +8,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev libpolyclipping-dev
   libgtest-dev
   fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 
 # The sanitizer builds: clang, its sanitizer runtimes, and llvm-symbolizer,

@@ -7,6 +7,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "CSVShownColumnPlacement.h"
 #include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
@@ -582,19 +583,10 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
                                 preset.stringEncoding());
         return;
     }
-    const qint64 rowCount = m_rowArrays.size();
-    insertCSVRowsAtIndex(result.rows, rowCount);
-
-    const auto [shortest, longest] = rowLengthRange(m_rowArrays);
-    // New columns take storage indexes from the old count up: a removed
-    // column only hides its index, which must not be shown twice.
-    const qint64 oldNumberOfColumns = m_numberOfColumns;
-    m_numberOfColumns = std::max<qint64>(m_numberOfColumns, longest);
-    for (qint64 index = oldNumberOfColumns; index < m_numberOfColumns; ++index) {
-        quietInsertTableColumnAtIndex(CSVTableColumn::tableColumnForStorageIndex(index, QString::number(index + 1)),
-                                      m_tableColumns.size());
-    }
-    if (m_rowArrays.isEmpty() || shortest != longest)
+    // The fields line up with the columns as shown, as when the same text
+    // is pasted: a removed column takes none, a moved one takes its own.
+    insertPlacedRowsAtIndex(CSVShownColumnPlacement(*this).placedRows(result.rows), m_rowArrays.size());
+    if (m_rowArrays.isEmpty())
         m_columnMismatch = true;
     if (m_columnMismatch)
         QTimer::singleShot(kSheetDelayMilliseconds, this, [this] { showColumnMismatchAlert(true); });

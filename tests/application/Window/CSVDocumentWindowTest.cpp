@@ -628,7 +628,7 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
 {
     const KeyboardCase cases[] = {
         {"typing replaces, Return commits and moves down", 0, {typed('x'), Return}, "x", 1, 0, false},
-        {"F2 edits", 0, {F2, typed('y'), Return}, "y", 1, 0, false},
+        {"F2 edits after the text", 0, {F2, typed('y'), Return}, "r0y", 1, 0, false},
         {"Return edits, Return commits", 0, {Return, typed('z'), Return}, "z", 1, 0, false},
         {"Tab commits and moves right", 0, {typed('w'), Tab}, "w", 0, 1, true},
         {"Escape cancels", 0, {typed('q'), Escape}, "r0", 0, 0, false},
