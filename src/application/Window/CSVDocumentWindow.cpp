@@ -719,13 +719,13 @@ void CSVDocumentWindow::reloadData()
 
 void CSVDocumentWindow::rowsInserted(const IndexSet &rows)
 {
-    m_model->insertRows(rows);
+    m_model->rowsInsertedAt(rows);
     scheduleRefresh();
 }
 
 void CSVDocumentWindow::rowsRemoved(const IndexSet &rows)
 {
-    m_model->removeRows(rows);
+    m_model->rowsRemovedAt(rows);
     scheduleRefresh();
 }
 

@@ -204,7 +204,7 @@ void CSVTableModel::reloadRows()
         emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1));
 }
 
-void CSVTableModel::insertRows(const IndexSet &rows)
+void CSVTableModel::rowsInsertedAt(const IndexSet &rows)
 {
     m_singleLineTexts.clear();
     // Ascending: each range's positions count the rows inserted before it.
@@ -221,7 +221,7 @@ void CSVTableModel::insertRows(const IndexSet &rows)
     }
 }
 
-void CSVTableModel::removeRows(const IndexSet &rows)
+void CSVTableModel::rowsRemovedAt(const IndexSet &rows)
 {
     m_singleLineTexts.clear();
     // Descending: positions are those before any removal.

@@ -45,8 +45,8 @@ public:
     // Anything may have changed: the row count is brought in line at once
     // (rows added or taken at the end) and the cells are repainted.
     void reloadRows();
-    void insertRows(const IndexSet &rows);
-    void removeRows(const IndexSet &rows);
+    void rowsInsertedAt(const IndexSet &rows);
+    void rowsRemovedAt(const IndexSet &rows);
     void rowsChanged(const IndexSet &rows);
     void reloadColumns();
     void columnInserted(int column);

@@ -471,39 +471,40 @@ TEST(FindReplaceTest, ARunawayExpressionStopsTheOperationAndIsReported)
     EXPECT_EQ(columnText(f.document->rowArrays()), "ok|" + QString(40, QLatin1Char('a')) + "b|aaa") << "nothing written";
 }
 
-TEST(FindReplaceTest, AMillionRowsAreSearchedQuickly)
+// How long it takes is measured by bench/csv_commands_bench.
+TEST(FindReplaceTest, AMillionRowsAreSearchedAndReplacedThroughout)
 {
+    constexpr int RowCount = 1000000;
     CSVRowArray rows;
-    rows.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i)
+    rows.reserve(RowCount);
+    for (int i = 0; i < RowCount; ++i)
         rows.append(CSVRow::rowWithFields(QStringList{QStringLiteral("name %1").arg(i), QStringLiteral("street"),
                                                       QStringLiteral("%1").arg(i % 977)}));
     auto document = CSVDocument::initWithRowsWithPresetError(rows, CSVImportExportPreset(), nullptr);
     RecordingDocumentDisplay display(document.get());
     RecordingFindPresenter presenter;
     CSVFindReplace finder(document.get(), &presenter);
-    QElapsedTimer timer;
     // The last pass limits the search to the selected rows, all of them.
     for (const auto &[regex, selectedOnly] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        const QString pass = QStringLiteral("%1%2").arg(regex ? "regex" : "literal", selectedOnly ? ", selected" : "");
         document->setFindReplaceSelectedRowsOnly(selectedOnly);
-        display.selectRowIndexes(selectedOnly ? IndexSet(IndexRange{0, 1000000}) : IndexSet(), false);
+        display.selectRowIndexes(selectedOnly ? IndexSet(IndexRange{0, RowCount}) : IndexSet(), false);
         document->setFindReplaceUseRegex(regex);
         document->setFindReplaceString(regex ? QStringLiteral("name 99999[0-9]") : QStringLiteral("NAME 999999"));
         document->setFindReplaceIgnoreCase(true);
         document->forgetFindHit();
-        timer.start();
         finder.findNextAction();
-        const qint64 find = timer.restart();
+        ASSERT_TRUE(document->hasFindHit()) << qPrintable(pass);
+        EXPECT_EQ(document->findReplaceRow(), regex ? 999990 : 999999) << qPrintable(pass);
+
         document->setFindReplaceReplaceString(QStringLiteral("road"));
         document->setFindReplaceString(QStringLiteral("street"));
         finder.performMode(CSVFindReplace::ReplaceAll);
-        const qint64 replaceAll = timer.elapsed();
-        std::printf("1M rows, %s%s: find %lld ms, replace all 1M fields %lld ms\n", regex ? "regex" : "literal",
-                    selectedOnly ? ", selected rows only" : "", find, replaceAll);
-        EXPECT_LT(find, 3000);
-        EXPECT_LT(replaceAll, 15000);
+        for (qsizetype row : {qsizetype(0), qsizetype(RowCount / 2), qsizetype(RowCount - 1)})
+            EXPECT_EQ(document->rowArrays().at(row)->field(1), "road") << qPrintable(pass) << " row " << row;
         document->undoManager()->closeEventGroup();
         document->undoManager()->undo();
+        EXPECT_EQ(document->rowArrays().at(RowCount - 1)->field(1), "street") << qPrintable(pass);
     }
 }
 
