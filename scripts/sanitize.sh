@@ -108,8 +108,11 @@ run_suite()
   {
     printf '%-8s %-60s passed %s, failed %s; address %s, leaks %s, undefined %s, threads %s (%ss)\n' \
       "$verdict" "$name" "${passed:-0}" "$failed" "$asan" "$leaks" "$ubsan" "$tsan" "$((SECONDS - started))"
-    # Each distinct report once, with paths below the source folder.
-    grep -hE '^SUMMARY: |runtime error:' "$log" | grep -v '^SUMMARY: UndefinedBehaviorSanitizer' \
+    # Each failed test, then each distinct report once, with paths below the
+    # source folder. A suite without either must still print its line: the
+    # greps that find nothing do not end the run.
+    sed -nE 's/^\[  FAILED  \] (.*) \([0-9]+ ms\)$/         failed: \1/p' "$log"
+    { grep -hE '^SUMMARY: |runtime error:' "$log" || true; } | { grep -v '^SUMMARY: UndefinedBehaviorSanitizer' || true; } \
       | sed -E "s|$ROOT/||g; s|(\.\./)+||g" | sort -u | sed 's/^/         /'
   } >"$log.result"
   cat "$log.result"
