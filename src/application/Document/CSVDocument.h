@@ -344,8 +344,9 @@ private:
     // Undo plumbing.
     void registerUndo(std::function<void()> action);
     void applyFieldChanges(const CSVFieldEdits &changes);
-    // Pads rows that come back into the table to numberOfColumns() fields.
-    void fillOutReturningRows(const CSVRowArray &rows);
+    // Pads rows that come back into the table to numberOfColumns() fields
+    // when columns were added since they left it.
+    void fillOutReturningRows(const CSVRowArray &rows, qint64 widthWhenTheyLeft);
     void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
                              qint64 scrollIndex);
     void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);

@@ -284,8 +284,8 @@ void CSVDocument::removeCSVRow(const CSVRowPointer &rowToRemove)
     // registers nothing that could re-insert it at a meaningless index.
     if (index == NotFound)
         return;
-    registerUndo([this, row, index] {
-        fillOutReturningRows({row});
+    registerUndo([this, row, index, width = m_numberOfColumns] {
+        fillOutReturningRows({row}, width);
         insertCSVRowAtIndex(row, index);
     });
     m_rowArrays.removeAt(index);
@@ -321,18 +321,24 @@ void CSVDocument::removeCSVRows(const CSVRowArray &rowsToRemove)
             break;
         }
     }
-    registerUndo([this, removed, indexes, rows, scrollIndex] { reinsertRemovedRows(removed, indexes, rows, scrollIndex); });
+    registerUndo([this, removed, indexes, rows, scrollIndex, width = m_numberOfColumns] {
+        fillOutReturningRows(removed, width);
+        reinsertRemovedRows(removed, indexes, rows, scrollIndex);
+    });
     removeRowsAtIndexes(m_rowArrays, indexes);
     const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : indexes;
     refreshAfterRemovingRows(shown, false);
 }
 
-void CSVDocument::fillOutReturningRows(const CSVRowArray &rows)
+void CSVDocument::fillOutReturningRows(const CSVRowArray &rows, qint64 widthWhenTheyLeft)
 {
     // A row held by an undo record missed the empty fields that the columns
     // added meanwhile gave every row of the table: it gets them as it comes
     // back (no undo, as for the others), so that no cell of it shows a
-    // missing field and it compares equal to the rows it looks like.
+    // missing field and it compares equal to the rows it looks like. With no
+    // column added meanwhile a short row comes back as short as it left.
+    if (m_numberOfColumns <= widthWhenTheyLeft)
+        return;
     for (const CSVRowPointer &row : rows) {
         if (row->size() < m_numberOfColumns)
             row->padToSize(m_numberOfColumns);
@@ -343,7 +349,6 @@ void CSVDocument::reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &i
                                       qint64 scrollIndex)
 {
     registerUndo([this, removalOrder] { removeCSVRows(removalOrder); });
-    fillOutReturningRows(rows);
     m_rowArrays = rowsMergedAtIndexes(m_rowArrays, rows, indexes);
     refreshAfterInsertingRows(rows, indexes, scrollIndex);
 }
@@ -361,8 +366,8 @@ void CSVDocument::removeCSVRowsAtIndexes(const IndexSet &indexes)
     removed.reserve(indexes.count());
     for (qint64 index : indexes)
         removed.append(m_rowArrays.at(index));
-    registerUndo([this, removed, indexes] {
-        fillOutReturningRows(removed);
+    registerUndo([this, removed, indexes, width = m_numberOfColumns] {
+        fillOutReturningRows(removed, width);
         insertCSVRowsAtIndexes(removed, indexes);
     });
     removeRowsAtIndexes(m_rowArrays, indexes);
@@ -382,8 +387,8 @@ void CSVDocument::removeCSVRowsInRange(IndexRange range)
     if (range.length == 0)
         return;
     const CSVRowArray removed = m_rowArrays.mid(range.location, range.length);
-    registerUndo([this, removed, location = range.location] {
-        fillOutReturningRows(removed);
+    registerUndo([this, removed, location = range.location, width = m_numberOfColumns] {
+        fillOutReturningRows(removed, width);
         insertCSVRowsAtIndex(removed, location);
     });
     m_rowArrays.remove(range.location, range.length);
@@ -460,8 +465,8 @@ void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRowsToReplace,
     // The opposite swaps each pair back, the last pair first.
     std::reverse(replacedOld.begin(), replacedOld.end());
     std::reverse(replacedNew.begin(), replacedNew.end());
-    registerUndo([this, replacedOld, replacedNew] {
-        fillOutReturningRows(replacedOld);
+    registerUndo([this, replacedOld, replacedNew, width = m_numberOfColumns] {
+        fillOutReturningRows(replacedOld, width);
         replaceCSVRowsWithCSVRows(replacedNew, replacedOld);
     });
     refreshChangedRows(replacedNew);

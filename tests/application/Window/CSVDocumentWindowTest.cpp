@@ -893,11 +893,15 @@ namespace {
 TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNotOnFocusChanges)
 {
     // With a thousand windows open, each validating on every focus change
-    // (and asking the clipboard each time) froze the application.
+    // (and asking the clipboard each time) froze the application. The
+    // keyboard moving between the table and a field of one window brings
+    // that window's Edit keys up to date, and no other window's.
     Fixture f(numberedRows(3));
+    Fixture other(numberedRows(2));
     f.window->show();
-    f.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    other.window->show();
+    other.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.window));
     int asked = 0;
     bool allowed = true;
     f.window->setActionValidator(QStringLiteral("paste"), [&](qint64) {
@@ -906,14 +910,16 @@ TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNo
     });
     asked = 0;
     for (int i = 0; i < 5; ++i) {
-        f.window->searchField()->setFocus();
+        other.window->searchField()->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), f.window->searchField());
-        f.window->tableView()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), other.window->searchField());
+        other.window->tableView()->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), f.window->tableView());
+        ASSERT_EQ(QApplication::focusWidget(), other.window->tableView());
     }
-    EXPECT_EQ(asked, 0) << "focus changes";
+    EXPECT_EQ(asked, 0) << "focus changes in another window";
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
 
     QMenu *edit = f.window->documentMenu(QStringLiteral("Edit"));
     emit edit->aboutToShow();

@@ -6,7 +6,8 @@
 // rows (and the model's current cell and editor text, where the model knows
 // them), and saving must write what reading gives back as the model's lines.
 //
-// CI runs 50 seeds of 200 commands. More: TABWRIGHT_MODEL_SEEDS=5000 (and
+// CI runs 50 seeds of 200 commands; the model_check target runs 5,000 in
+// parallel processes. More: TABWRIGHT_MODEL_SEEDS=5000 (and
 // TABWRIGHT_MODEL_FIRST_SEED) runs 200 to 500 commands a seed;
 // TABWRIGHT_MODEL_STEPS fixes the number. A failing run prints its commands;
 // saved to a file, they run again with TABWRIGHT_MODEL_REPLAY=<file>.
