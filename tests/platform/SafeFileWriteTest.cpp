@@ -229,6 +229,7 @@ TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
 
 TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
 {
+    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QByteArray before = linesOf(1 << 20, 'o');
     const qint64 newLength = (1 << 20) - 3000; // shorter: a cut write shows its old tail
     const QByteArray after = linesOf(newLength, 'n');

@@ -16,6 +16,23 @@
 class QMessageBox;
 class QWidget;
 
+// Under clang 14's thread sanitizer a process started by QProcess aborts the
+// test program (the sanitizer's runtime fails its own check in the child of
+// the clone Qt starts it with): tests that start a process skip that build.
+#if defined(__SANITIZE_THREAD__)
+#define TW_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TW_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef TW_THREAD_SANITIZER
+#define SKIP_WHERE_PROCESSES_CANNOT_START() \
+    GTEST_SKIP() << "the thread sanitizer's runtime cannot follow QProcess into its child"
+#else
+#define SKIP_WHERE_PROCESSES_CANNOT_START() static_cast<void>(0)
+#endif
+
 namespace TestSupport {
 
 // The whole contents of a file; empty when it cannot be read.

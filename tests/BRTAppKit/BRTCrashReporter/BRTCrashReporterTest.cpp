@@ -252,6 +252,7 @@ TEST_F(CrashReporterTest, WithoutAnAddressTheReportCanBeCopiedOrSavedInstead)
 
 TEST_F(CrashReporterTest, ACrashingProgramLeavesOneLogThatIsOfferedOnce)
 {
+    SKIP_WHERE_PROCESSES_CANNOT_START();
     QProcess helper;
     helper.start(QStringLiteral(TABWRIGHT_CRASH_HELPER), {folder.path() + "/CrashReports"});
     ASSERT_TRUE(helper.waitForFinished(30000));

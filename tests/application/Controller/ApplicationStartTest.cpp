@@ -14,6 +14,7 @@ namespace {
 
 TEST(ApplicationStart, WithoutADisplayItSaysWhyAndRecordsNoCrash)
 {
+    SKIP_WHERE_PROCESSES_CANNOT_START();
     const struct
     {
         const char *name;

@@ -836,6 +836,7 @@ void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std
 
 TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingItsCopy)
 {
+    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("cut-off.csv", {})).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     const struct {

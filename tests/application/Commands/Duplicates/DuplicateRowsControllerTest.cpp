@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTableView>
@@ -328,13 +329,20 @@ TEST(DuplicateRowsController, CancelInTheProgressSheetChangesNothing)
     QList<QStringList> rows;
     for (int i = 0; i < 200000; ++i)
         rows.append({QString::number(i % 1000), QStringLiteral("row")});
+    // Holds the queue open, so the sheet stays until Cancel has been pressed.
+    // It outlives the window, whose queue waits for the held operation, and a
+    // failed assertion lets the operation go, or the test would never end.
+    QSemaphore release;
+    bool released = false;
     Window window(rows);
+    const auto letGo = qScopeGuard([&] {
+        if (!released)
+            release.release();
+    });
 
     window.controller->startScan(Mode::Remove, DuplicateRowScan::AllColumns);
     BRTProgressWindowController *progress = window.controller->progressWindowController();
     ASSERT_NE(progress, nullptr);
-    // Holds the queue open, so the sheet stays until Cancel has been pressed.
-    QSemaphore release;
     progress->operationQueue()->addOperationWithBlock([&release](const Operation &) { release.acquire(); });
     ASSERT_TRUE(waitFor([&] { return progress->window()->isVisible(); }));
     const auto descriptor = progress->currentProgressDescriptor();
@@ -348,6 +356,7 @@ TEST(DuplicateRowsController, CancelInTheProgressSheetChangesNothing)
 
     progress->window()->cancelButton()->click();
     release.release();
+    released = true;
     ASSERT_TRUE(waitFor([&] { return window.finishedScans == 1; }));
     EXPECT_EQ(window.document->rowArrays().size(), 200000);
     EXPECT_FALSE(window.document->undoManager()->canUndo());
