@@ -74,6 +74,18 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
 }
 
+void CSVTableView::resizeSectionsUniformly(Qt::Orientation orientation, int size)
+{
+    QHeaderView *sections = orientation == Qt::Vertical ? verticalHeader() : horizontalHeader();
+    {
+        const QSignalBlocker quiet(sections);
+        sections->setDefaultSectionSize(size);
+    }
+    // What the header's signals would have brought about, once; the ruler
+    // beside the table is redrawn by its window.
+    doItemsLayout();
+}
+
 // ---------------------------------------------------------------------------
 // Selection
 

@@ -426,7 +426,7 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
     // the pasted rows (which hold their fields already) are selected whole.
     CSVTableColumnArray columns;
     for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
-        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
+        columns.append(CSVTableColumn::numberedColumnForStorageIndex(storageIndex));
     self.insertStorageColumnsAtIndex(columns, self.tableColumns().size(), false);
     self.insertCSVRowsAtIndex(*rows, position);
     nameUndoAction(self, "LSUDPasteRows");
