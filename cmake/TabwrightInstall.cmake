@@ -12,6 +12,7 @@ include(CMakePackageConfigHelpers)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(TABWRIGHT_APP_ID org.tabwright.Tabwright)
+set(TABWRIGHT_CONTACT "The Tabwright developers <developers@tabwright.example>")
 
 install(TARGETS tabwright RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${TABWRIGHT_APP_ID}.desktop
@@ -21,6 +22,39 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/${TABWRIGHT_APP_ID}.metainfo.xml
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/icons/hicolor
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT Runtime)
 
+# The documents a distribution wants beside the program: the copyright in
+# Debian's machine-readable form (the licence short name is the metadata's,
+# the text is LICENSE's), the changelog and the manual page, both
+# compressed as Debian wants (gzip -9n: no name, no time stamp).
+set(docs_dir ${PROJECT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${docs_dir})
+file(READ ${PROJECT_SOURCE_DIR}/data/${TABWRIGHT_APP_ID}.metainfo.xml metainfo)
+string(REGEX MATCH "<project_license>([^<]+)</project_license>" found "${metainfo}")
+set(TABWRIGHT_LICENSE_NAME ${CMAKE_MATCH_1})
+string(REGEX MATCH "<release version=\"[^\"]*\" date=\"([^\"]+)\"" found "${metainfo}")
+set(release_date ${CMAKE_MATCH_1})
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+set(TABWRIGHT_LICENSE_TEXT " ${licence}")
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/copyright.in ${docs_dir}/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/data/debian/changelog ${PROJECT_SOURCE_DIR}/data/${TABWRIGHT_APP_ID}.metainfo.xml
+  ${PROJECT_SOURCE_DIR}/LICENSE)
+execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/debian/changelog
+  OUTPUT_FILE ${docs_dir}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+add_custom_command(OUTPUT ${docs_dir}/tabwright.1.gz
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tabwright> -DTEMPLATE=${PROJECT_SOURCE_DIR}/data/tabwright.1.in
+          -DOUTPUT=${docs_dir}/tabwright.1.gz -DPROJECT_VERSION=${PROJECT_VERSION} -DDATE=${release_date}
+          -P ${CMAKE_CURRENT_LIST_DIR}/ManualPage.cmake
+  DEPENDS tabwright ${PROJECT_SOURCE_DIR}/data/tabwright.1.in ${CMAKE_CURRENT_LIST_DIR}/ManualPage.cmake
+  COMMENT "Writing the manual page from tabwright --help" VERBATIM)
+add_custom_target(tabwright_manual_page ALL DEPENDS ${docs_dir}/tabwright.1.gz)
+install(FILES ${docs_dir}/copyright ${docs_dir}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tabwright COMPONENT Runtime)
+install(FILES ${docs_dir}/tabwright.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+
 # The libraries a programmer gets: target, folder under src/, imported name.
 set(TABWRIGHT_LIBRARIES
   tw_platform platform Platform
@@ -29,9 +63,9 @@ set(TABWRIGHT_LIBRARIES
   tw_brtappkit BRTAppKit BRTAppKit)
 # Headers only their own library's sources include: left out of the install.
 set(TABWRIGHT_INTERNAL_HEADERS
-  DefaultsFileCheck.h
+  DefaultsFileCheck.h PosixFile.h
   BRTAlertSheetCompletionHandlerRunner.h StreamingTextDecoder.h Utf8Sequence.h
-  BezierPathWalk.h EditingSupport.h FlipWindow.h PathTrimCursor.h TextOnPathSupport.h
+  BezierPathWalk.h EditingSupport.h PathTrimCursor.h TextOnPathSupport.h
   BRTBuiltInThemes.h BRTCoverFlowContentIndex.h BRTCoverFlowPictures.h BRTFormPoster.h BRTReportAlert.h
   BRTSplitViewToolbarLook.h BRTTextViewInspectorAttributes.h BRTTextViewInspectorOpening.h ThemedDrawing.h)
 
@@ -44,6 +78,7 @@ set(TABWRIGHT_COMPONENTS)
 set(rows ${TABWRIGHT_LIBRARIES})
 while(rows)
   list(POP_FRONT rows target folder component)
+  set(component_of_${target} ${component})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${component})
   add_library(Tabwright::${component} ALIAS ${target})
   list(APPEND exported_targets ${target})
@@ -54,6 +89,35 @@ while(rows)
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tabwright/${folder}
     COMPONENT Development
     FILES_MATCHING PATTERN "*.h" ${internal_patterns})
+endwhile()
+
+# What each component stands on, as its library links it: the layer below
+# and the outside targets the package configuration knows how to find.
+set(TABWRIGHT_COMPONENT_REQUIREMENTS)
+set(rows ${TABWRIGHT_LIBRARIES})
+while(rows)
+  list(POP_FRONT rows target folder component)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  set(below)
+  set(needs)
+  foreach(link IN LISTS links)
+    if(DEFINED component_of_${link})
+      set(below ${component_of_${link}})
+    elseif(link MATCHES "^(Qt6|ICU)::" OR link STREQUAL "PkgConfig::CLIPPER")
+      list(APPEND needs ${link})
+    elseif(link MATCHES "^\\$<" OR link IN_LIST TABWRIGHT_RESOURCE_TARGETS)
+      # The compiled-in resources, which need Qt Core alone.
+    elseif(link)
+      message(FATAL_ERROR "${target} links ${link}, which cmake/TabwrightConfig.cmake.in cannot find for a program")
+    endif()
+  endforeach()
+  string(APPEND TABWRIGHT_COMPONENT_REQUIREMENTS
+    "set(_tabwright_below_${component} ${below})\nset(_tabwright_needs_${component} ${needs})\n")
 endwhile()
 
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright)
@@ -72,10 +136,14 @@ install(FILES ${PROJECT_BINARY_DIR}/TabwrightConfig.cmake ${PROJECT_BINARY_DIR}/
 # shared libraries it links (dpkg-shlibdeps).
 set(CPACK_PACKAGE_NAME tabwright)
 set(CPACK_PACKAGE_VENDOR "The Tabwright developers")
-set(CPACK_PACKAGE_CONTACT "The Tabwright developers <developers@tabwright.example>")
+set(CPACK_PACKAGE_CONTACT ${TABWRIGHT_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for CSV, TSV and other separated-values files as tables")
-set(CPACK_PACKAGE_DESCRIPTION "Tabwright opens comma-, tab- and otherwise separated text files as tables, \
-lets you edit them cell by cell and saves them back in the same form.")
+# The long description in lines Debian's tools show unwrapped (under 80).
+set(CPACK_PACKAGE_DESCRIPTION "Tabwright opens comma-, tab- and otherwise separated text files as
+tables, lets you edit them cell by cell and saves them back in the same
+form. It recognises a file's separator, quoting and text encoding, sorts,
+filters, finds and replaces, finds duplicate rows, colours cells by rules
+and undoes every change.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Only the Runtime component of this build goes in.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Runtime;/")

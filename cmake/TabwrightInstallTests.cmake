@@ -39,15 +39,16 @@ set_tests_properties(install_tree_contents PROPERTIES FIXTURES_REQUIRED Tabwrigh
 
 # The outside project is configured with this build's compiler and flags
 # (sanitizer builds need theirs at link time too).
-set(consumer_options
-  -DTabwright_DIR=${staged_prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright
-  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+set(outside_compiler_options
   -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
   "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
   "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}")
 if(CMAKE_CXX_COMPILER_LAUNCHER)
-  list(APPEND consumer_options "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
+  list(APPEND outside_compiler_options "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
+set(staged_package_dir ${staged_prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright)
+set(consumer_options -DTabwright_DIR=${staged_package_dir} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  ${outside_compiler_options})
 add_test(NAME install_consumer_builds_and_runs
   COMMAND ${CMAKE_CTEST_COMMAND}
           --build-and-test ${PROJECT_SOURCE_DIR}/tests/consumer ${PROJECT_BINARY_DIR}/install-check/consumer
@@ -58,7 +59,39 @@ set_tests_properties(install_consumer_builds_and_runs PROPERTIES
   FIXTURES_REQUIRED TabwrightInstallTree
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
-# The Debian package, made from what the build made (some seconds).
+# Every installed header compiles alone: one source per header, one target,
+# only compiled, without optimisation.
+add_test(NAME install_headers_compile_alone
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/tests/consumer/headers
+          -DBINARY=${PROJECT_BINARY_DIR}/install-check/headers "-DGENERATOR=${CMAKE_GENERATOR}"
+          "-DOPTIONS=-DTabwright_DIR=${staged_package_dir};-DHEADER_ROOT=${staged_prefix}/${CMAKE_INSTALL_INCLUDEDIR}/tabwright;${outside_compiler_options}"
+          -P ${CMAKE_CURRENT_LIST_DIR}/checks/BuildOutsideProject.cmake)
+set_tests_properties(install_headers_compile_alone PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
+
+# A program of the non-graphical layers builds where neither Clipper nor
+# SQLite can be found, and asking for a drawing layer there names Clipper.
+add_test(NAME install_foundation_component_alone
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/tests/consumer/foundation
+          -DBINARY=${PROJECT_BINARY_DIR}/install-check/foundation "-DGENERATOR=${CMAKE_GENERATOR}"
+          "-DOPTIONS=-DTabwright_DIR=${staged_package_dir};-DPKG_CONFIG_EXECUTABLE=${PROJECT_SOURCE_DIR}/tests/consumer/foundation/pkg-config-without-clipper;-DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON;-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE};${outside_compiler_options}"
+          -DRUN=tabwright_foundation_consumer
+          -P ${CMAKE_CURRENT_LIST_DIR}/checks/BuildOutsideProject.cmake)
+set_tests_properties(install_foundation_component_alone PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
+
+# The installed program's command line, run as from a terminal.
+add_test(NAME install_program_command_line
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=${staged_prefix}/${CMAKE_INSTALL_BINDIR}/tabwright -DVERSION=${PROJECT_VERSION}
+          -DSCRATCH=${PROJECT_BINARY_DIR}/install-check/command-line
+          -P ${CMAKE_CURRENT_LIST_DIR}/checks/CommandLineCheck.cmake)
+set_tests_properties(install_program_command_line PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
+
+# The Debian package, made from what the build made (some seconds), and
+# lintian's verdict on it.
 add_test(NAME package_deb
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb
           -DAPP_ID=${TABWRIGHT_APP_ID} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
+set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP TabwrightDeb)
+add_test(NAME package_deb_lintian
+  COMMAND ${CMAKE_COMMAND} -DDEB_DIR=${PROJECT_BINARY_DIR}/install-check/deb
+          -P ${CMAKE_CURRENT_LIST_DIR}/checks/Lintian.cmake)
+set_tests_properties(package_deb_lintian PROPERTIES FIXTURES_REQUIRED TabwrightDeb)

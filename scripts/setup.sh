@@ -12,7 +12,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev libpolyclipping-dev
   libgtest-dev
   fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 
 missing=()

@@ -1,9 +1,12 @@
 #include "AppController.h"
 #include "ApplicationIdentity.h"
+#include "CommandLine.h"
 #include "ConsoleLog.h"
 #include "CrashLog.h"
 #include "DocumentController.h"
 #include "RunningInstance.h"
+#include "TerminationRequests.h"
+#include "WindowingSystemStart.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -12,28 +15,44 @@
 
 int main(int argc, char **argv)
 {
+    // --help and --version answer without a display and touch nothing.
+    CommandLine commandLine = CommandLine::fromMain(argc, argv);
+    if (const std::optional<CommandLineAnswer> answer = commandLine.answerBeforeStart())
+        return CommandLine::print(*answer);
     // First of all, so that a crash anywhere later leaves a log to offer.
     CrashLog::installHandler();
     ConsoleLog::install();
+    // No display to talk to ends the start here, with Qt's reason and status 1.
+    WindowingSystemStart::begin();
     QApplication app(argc, argv);
+    WindowingSystemStart::end();
     QApplication::setOrganizationName("Tabwright");
     QApplication::setApplicationName("Tabwright");
     ApplicationIdentity::apply();
 
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    if (const std::optional<CommandLineAnswer> answer = commandLine.answerAfterStart(QApplication::arguments()))
+        return CommandLine::print(*answer);
+    const QStringList files = commandLine.files();
     // One copy per user: a later start hands its files to the first and
     // ends before it restores any session or reads any file.
     RunningInstance instance;
-    if (instance.handOverToRunningCopy(files))
+    const RunningInstance::HandOver handOver = instance.handOverToRunningCopy(files);
+    if (handOver == RunningInstance::HandOver::Delivered)
         return 0;
-    instance.listen();
+    // A copy runs but did not take the files: this start opens them and
+    // leaves that copy its socket and its session.
+    const bool besideRunningCopy = handOver == RunningInstance::HandOver::NotAcknowledged;
+    if (!besideRunningCopy)
+        instance.listen();
 
     AppController controller;
+    // SIGTERM and SIGHUP quit as File > Quit does, from here on.
+    TerminationRequests terminationRequests(controller);
     controller.applicationWillFinishLaunching();
     QObject::connect(&instance, &RunningInstance::filesReceived, &controller,
                      &AppController::openFilesFromAnotherStart);
-    controller.openDocumentsAtLaunch(files);
+    controller.openDocumentsAtLaunch(files, besideRunningCopy ? AppController::LastSession::LeaveToRunningCopy
+                                                              : AppController::LastSession::Restore);
     controller.applicationDidFinishLaunching();
     // Nothing opened (every assistant cancelled, no untitled document
     // wanted): without a window there is nothing left to quit from. An
@@ -43,5 +62,6 @@ int main(int argc, char **argv)
     const bool anyWindowShown = std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return w->isVisible(); });
     if (controller.documentController()->documents().isEmpty() && !anyWindowShown)
         return 0;
+    terminationRequests.startAnswering();
     return app.exec();
 }

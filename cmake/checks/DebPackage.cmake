@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Builds the Debian package from the build's CPack configuration and checks
-# it: the application, its desktop entry, metadata and icons under /usr, no
-# development files, and dependencies found from the linked shared libraries.
+# it: the application, its desktop entry, metadata, icons, manual page,
+# copyright and changelog under /usr, no development files, dependencies
+# found from the linked shared libraries, and a changelog whose newest entry
+# is the package's version.
 # Arguments: BUILD_DIR, OUT_DIR, APP_ID.
 file(REMOVE_RECURSE ${OUT_DIR})
 execute_process(
@@ -14,6 +16,7 @@ endif()
 list(GET packages 0 package)
 
 execute_process(COMMAND dpkg-deb --field ${package} Depends OUTPUT_VARIABLE depends RESULT_VARIABLE result)
+execute_process(COMMAND dpkg-deb --field ${package} Version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND dpkg-deb --contents ${package} OUTPUT_VARIABLE contents)
 set(problems)
 foreach(library libqt6widgets6 libqt6network6 libicu libsqlite3)
@@ -25,7 +28,10 @@ foreach(file ./usr/bin/tabwright
              ./usr/share/applications/${APP_ID}.desktop
              ./usr/share/metainfo/${APP_ID}.metainfo.xml
              ./usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
-             ./usr/share/icons/hicolor/48x48/apps/${APP_ID}.png)
+             ./usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
+             ./usr/share/man/man1/tabwright.1.gz
+             ./usr/share/doc/tabwright/copyright
+             ./usr/share/doc/tabwright/changelog.gz)
   string(FIND "${contents}" " ${file}\n" at)
   if(at EQUAL -1)
     list(APPEND problems "${file} is not in the package")
@@ -33,6 +39,14 @@ foreach(file ./usr/bin/tabwright
 endforeach()
 if(contents MATCHES "/include/|\\.a\n|/cmake/")
   list(APPEND problems "development files are in the package")
+endif()
+execute_process(
+  COMMAND dpkg-deb --fsys-tarfile ${package}
+  COMMAND tar -xOf - ./usr/share/doc/tabwright/changelog.gz
+  COMMAND gzip -dc
+  OUTPUT_VARIABLE changelog)
+if(NOT changelog MATCHES "^tabwright \\(([^)]+)\\)" OR NOT CMAKE_MATCH_1 STREQUAL version)
+  list(APPEND problems "the changelog's newest entry is '${CMAKE_MATCH_1}', the package's version '${version}'")
 endif()
 if(problems)
   list(JOIN problems "\n  " report)

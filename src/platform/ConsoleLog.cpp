@@ -38,22 +38,33 @@ bool appendToLog(const QByteArray &lines)
     return file.write(lines) == lines.size();
 }
 
-void append(const QByteArray &lines)
+// Each line of `message` after `prefix`.
+QByteArray prefixedLines(const QString &prefix, const QString &message)
 {
-    QMutexLocker lock(&logMutex);
-    // Standard error only when the log cannot take the lines: they are not
-    // lost, and in normal use the terminal stays quiet.
-    if (!appendToLog(lines) || alsoToStandardError)
-        std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
-}
-
-void handleMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + ConsoleLog::linePrefix();
     QString lines;
     for (const QStringView line : QStringView(message).split(QLatin1Char('\n')))
-        lines.append(stamp).append(line).append(QLatin1Char('\n'));
-    append(lines.toUtf8());
+        lines.append(prefix).append(line).append(QLatin1Char('\n'));
+    return lines.toUtf8();
+}
+
+void writeToStandardError(const QByteArray &lines)
+{
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
+    std::fflush(stderr);
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + ConsoleLog::linePrefix();
+    QMutexLocker lock(&logMutex);
+    // Standard error when the log cannot take the lines, so that they are
+    // not lost; in normal use the terminal stays quiet, but for the message
+    // the application ends with.
+    const QByteArray lines = prefixedLines(stamp, message);
+    if (!appendToLog(lines) || alsoToStandardError)
+        writeToStandardError(lines);
+    else if (type == QtFatalMsg)
+        ConsoleLog::writeToStandardError(message);
 }
 
 } // namespace
@@ -67,6 +78,14 @@ QString ConsoleLog::linePrefix()
 {
     static const QString prefix = QStringLiteral("%1[%2]: ").arg(InfoDictionary::executableName()).arg(::getpid());
     return prefix;
+}
+
+void ConsoleLog::writeToStandardError(const QString &message)
+{
+    QStringView text(message);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    ::writeToStandardError(prefixedLines(InfoDictionary::executableName() + QStringLiteral(": "), text.toString()));
 }
 
 QtMessageHandler ConsoleLog::install(const QString &path)

@@ -3,8 +3,8 @@
 // "<ISO time> <exe>[<pid>]: <message>", each line of a message prefixed, so
 // the crash reporter can tell the application's lines by "<exe>[". The file
 // is private (0600) and kept under 1 MB: a full log moves to console.log.1.
-// Nothing goes to standard error unless the log cannot be written (or
-// QT_FORCE_STDERR_LOGGING is set).
+// Standard error gets a fatal message (as "<exe>: <message>"), and every
+// message when the log cannot be written (or QT_FORCE_STDERR_LOGGING is set).
 #pragma once
 
 #include <QString>
@@ -20,5 +20,7 @@ QString logFilePath();
 QtMessageHandler install(const QString &path = logFilePath());
 // The line prefix "<exe>[<pid>]: " that every line of this process carries.
 QString linePrefix();
+// Writes each line of `message` to standard error as "<exe>: <line>".
+void writeToStandardError(const QString &message);
 
 } // namespace ConsoleLog

@@ -2,11 +2,14 @@
 
 #include "DocumentAlerts.h"
 #include "FileAccess.h"
+#include "FileLocation.h"
+#include "PosixFile.h"
 #include "SafeFileWrite.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +22,9 @@
 #include <algorithm>
 #include <new>
 #include <set>
+#include <vector>
+
+#include <pwd.h>
 
 namespace {
 
@@ -52,6 +58,17 @@ Error fileError(Document::ErrorCode code, const char *key, const QString &path, 
     // One arg() call, so that a "%2" inside the file name stays as it is.
     const QString description = cause.isEmpty() ? text(key).arg(name) : text(key).arg(name, cause);
     return Error(Document::ErrorDomain, code, description);
+}
+
+// The login name of `user`, or its number when it has none.
+QString ownerName(uid_t user)
+{
+    std::vector<char> buffer(4096);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
 }
 
 // One watcher serves every document: each one holds a kernel resource.
@@ -112,6 +129,8 @@ void Document::setFilePath(const QString &path)
     if (path == m_filePath)
         return;
     m_filePath = path;
+    // Where a new name leads is agreed to when the file is opened or saved.
+    m_fileLocation.clear();
     if (path.isEmpty())
         watchFile(QString());
     if (!path.isEmpty())
@@ -124,13 +143,24 @@ void Document::setFileModificationDate(const QDateTime &date)
 {
     m_fileModificationDate = date;
     m_fileIdentity = FileIdentity::ofFile(m_filePath);
+    if (m_fileLocation.isEmpty() && !m_filePath.isEmpty())
+        m_fileLocation = FileLocation::whereNameLeads(m_filePath);
     m_changedFileQuestionPending = false;
     watchFile(m_filePath);
 }
 
-bool Document::fileChangedOnDisk() const
+Document::FileState Document::fileStateOnDisk() const
 {
-    return !m_filePath.isEmpty() && FileIdentity::ofFile(m_filePath) != m_fileIdentity;
+    if (m_filePath.isEmpty())
+        return FileState::Unchanged;
+    if (!m_fileLocation.isEmpty() && FileLocation::whereNameLeads(m_filePath) != m_fileLocation)
+        return FileState::LeadsElsewhere;
+    const FileIdentity now = FileIdentity::ofFile(m_filePath);
+    if (!now.exists)
+        return m_fileIdentity.exists ? FileState::Gone : FileState::Unchanged;
+    if (now.device != m_fileIdentity.device || now.inode != m_fileIdentity.inode)
+        return FileState::Replaced;
+    return now == m_fileIdentity ? FileState::Unchanged : FileState::Changed;
 }
 
 void Document::watchFile(const QString &path)
@@ -152,12 +182,16 @@ void Document::watchFile(const QString &path)
 
 void Document::checkFileOnDisk()
 {
-    if (m_closed || !fileChangedOnDisk())
+    if (m_closed)
         return;
-    // A removed file has nothing to read; the next save writes it again.
-    if (!FileIdentity::ofFile(m_filePath).exists)
+    // A name that leads to nothing has nothing to read, and one that leads
+    // elsewhere is not read quietly: the next save asks about both.
+    const FileState state = fileStateOnDisk();
+    if (state != FileState::Changed && state != FileState::Replaced)
         return;
-    if (!hasUnsavedChanges() && !hasEditInProgress()) {
+    // Another owner's file in its place is not taken for the user's own
+    // without a word: what is typed into it next would be saved into it.
+    if (!hasUnsavedChanges() && !hasEditInProgress() && !isReplacedByAnotherOwner()) {
         Error error;
         if (!revertToContentsOfFile(m_filePath, m_fileType, &error))
             qWarning().noquote() << "Could not read the changed file" << m_filePath << "-"
@@ -168,6 +202,11 @@ void Document::checkFileOnDisk()
     askAboutChangedFileWhenActive();
 }
 
+bool Document::isReplacedByAnotherOwner() const
+{
+    return fileStateOnDisk() == FileState::Replaced && FileIdentity::ofFile(m_filePath).owner != m_fileIdentity.owner;
+}
+
 void Document::askAboutChangedFileWhenActive()
 {
     if (!m_changedFileQuestionPending || m_askingAboutChangedFile)
@@ -176,17 +215,23 @@ void Document::askAboutChangedFileWhenActive()
     if (std::none_of(shown.begin(), shown.end(), [](QWidget *window) { return window->isActiveWindow(); }))
         return;
     m_changedFileQuestionPending = false;
-    resolveChangedFile([guard = QPointer<Document>(this)](bool saveAnyway) {
+    const QByteArray location = FileLocation::whereNameLeads(m_filePath);
+    resolveChangedFile([guard = QPointer<Document>(this), location](bool saveAnyway) {
         if (guard && saveAnyway)
-            guard->saveOverOwnFile({});
+            guard->saveOverOwnFile(location, {});
     });
 }
 
 void Document::resolveChangedFile(std::function<void(bool saveAnyway)> completion)
 {
     m_askingAboutChangedFile = true;
+    // Another owner's file in its place is worth a word: the save would
+    // hand the table to them.
+    const QString message = isReplacedByAnotherOwner()
+                                ? text("ReplacedByOtherOwnerMessage").arg(ownerName(FileIdentity::ofFile(m_filePath).owner))
+                                : QString();
     DocumentAlerts::askAboutChangedFile(
-        windowForSheet(), displayName(),
+        windowForSheet(), displayName(), message,
         [guard = QPointer<Document>(this), completion = std::move(completion)](DocumentAlerts::ChangedFileChoice choice) {
             if (!guard)
                 return;
@@ -324,6 +369,8 @@ void Document::updateWindowTitles()
 
 bool Document::readContents(const QString &path, const QString &type, Error *error)
 {
+    ++m_readsUnderWay;
+    const auto reading = qScopeGuard([this] { --m_readsUnderWay; });
     Error readError;
     try {
         if (readFromFile(path, type, &readError))
@@ -346,21 +393,42 @@ bool Document::openFile(const QString &path, const QString &type, Error *error)
         return false;
     setFileType(type);
     setFilePath(path);
+    m_fileLocation = FileLocation::whereNameLeads(path);
     setFileModificationDate(QFileInfo(path).lastModified());
     return true;
 }
 
-bool Document::writeSafely(const QString &path, const QString &type, Error *error)
+bool Document::writeSafely(const QString &path, const QString &type, Error *error,
+                           const std::optional<QByteArray> &expectedLocation)
 {
+    // The contents are being replaced by what is read: what would be written
+    // is neither the old nor the new.
+    if (isReadingFile()) {
+        reportError(error, Error(ErrorDomain, FileWriteError, text("ReadInProgressMessage").arg(displayName())));
+        return false;
+    }
     // Any failure leaves the file on disk as it was.
     SafeFileWrite write(path);
+    if (expectedLocation)
+        write.setExpectedLocation(*expectedLocation);
     Error writeError;
-    const SafeFileWrite::Outcome outcome = write.write(
-        [this, &type](QIODevice &device, Error *contentsError) { return writeToFile(device, type, contentsError); },
-        &writeError);
+    SafeFileWrite::Outcome outcome;
+    try {
+        outcome = write.write([this, &type](QIODevice &device,
+                                            Error *contentsError) { return writeToFile(device, type, contentsError); },
+                              &writeError);
+    } catch (const std::bad_alloc &) {
+        reportError(error, write.fileUnchanged()
+                               ? fileError(FileWriteError, "OutOfMemorySavingMessage", path)
+                               : fileError(FileWriteError, "OutOfMemorySavingKeptMessage", path, write.failureReason()));
+        return false;
+    }
     switch (outcome) {
     case SafeFileWrite::Outcome::Written:
         return true;
+    case SafeFileWrite::Outcome::LocationChanged:
+        reportError(error, fileError(FileWriteError, "LocationChangedMessage", path, write.failureReason()));
+        return false;
     case SafeFileWrite::Outcome::OpenFailed:
         // A folder the user may not write to is the likely cause: name it.
         if (FileAccess::checkWritableFolderFor(path, error))
@@ -381,6 +449,12 @@ bool Document::writeSafely(const QString &path, const QString &type, Error *erro
 
 bool Document::saveToPath(const QString &path, const QString &type, Error *error)
 {
+    return saveToPathLeadingTo(path, type, error, std::nullopt);
+}
+
+bool Document::saveToPathLeadingTo(const QString &path, const QString &type, Error *error,
+                                   const std::optional<QByteArray> &expectedLocation)
+{
     if (m_readOnly && isSameFile(path, m_filePath)) {
         reportError(error, Error(ErrorDomain, ReadOnlyDocumentError, text("SaveReadOnlyMessage")));
         return false;
@@ -388,10 +462,12 @@ bool Document::saveToPath(const QString &path, const QString &type, Error *error
     // What was changed this turn belongs to what is written now, so it must
     // be a step of its own before the change count is cleared.
     m_undoManager->closeEventGroup();
-    if (!writeSafely(path, type, error))
+    if (!writeSafely(path, type, error, expectedLocation))
         return false;
     setFileType(type);
     setFilePath(path);
+    // Where the user chose, or agreed, to write.
+    m_fileLocation = FileLocation::whereNameLeads(path);
     setFileModificationDate(QFileInfo(path).lastModified());
     // The file is now one the user chose to write.
     m_readOnly = false;
@@ -421,26 +497,72 @@ void Document::saveDocument(std::function<void(bool didSave)> completion)
         runModalSavePanelForSaveOperation(SaveOperation::SaveAs, std::move(completion));
         return;
     }
-    if (!fileChangedOnDisk() || !FileIdentity::ofFile(m_filePath).exists) {
-        saveOverOwnFile(std::move(completion));
+    const QByteArray leadsTo = FileLocation::whereNameLeads(m_filePath);
+    switch (const FileState state = fileStateOnDisk()) {
+    case FileState::Unchanged:
+        saveOverOwnFile(leadsTo, std::move(completion));
+        return;
+    case FileState::Changed:
+    case FileState::Replaced:
+        // Another program wrote the file: overwriting it silently would
+        // lose its version.
+        resolveChangedFile([guard = QPointer<Document>(this), leadsTo, completion](bool saveAnyway) {
+            if (guard && saveAnyway)
+                guard->saveOverOwnFile(leadsTo, completion);
+            else if (completion)
+                completion(false);
+        });
+        return;
+    case FileState::LeadsElsewhere:
+    case FileState::Gone:
+        resolveMovedFile(state, leadsTo, std::move(completion));
         return;
     }
-    // Another program wrote the file: overwriting it silently would lose
-    // its version.
-    resolveChangedFile([guard = QPointer<Document>(this), completion](bool saveAnyway) {
-        if (guard && saveAnyway)
-            guard->saveOverOwnFile(completion);
-        else if (completion)
-            completion(false);
-    });
 }
 
-void Document::saveOverOwnFile(std::function<void(bool didSave)> completion)
+void Document::resolveMovedFile(FileState state, const QByteArray &leadsTo,
+                                std::function<void(bool didSave)> completion)
+{
+    const QString shownTarget = FileLocation::shown(leadsTo);
+    QString title = text("NameMovedTitle").arg(displayName());
+    QString message;
+    QString saveLabel = text("SaveThere");
+    if (state == FileState::Gone) {
+        title = text("GoneFromDiskTitle").arg(displayName());
+        message = text("GoneFromDiskMessage").arg(FileLocation::shown(PosixFile::folderOf(leadsTo)));
+        saveLabel = text("SaveAgain");
+    } else if (FileLocation::isLink(m_filePath)) {
+        message = text(FileIdentity::ofFile(m_filePath).exists ? "NowALinkMessage" : "NowALinkToNothingMessage")
+                      .arg(shownTarget);
+    } else {
+        message = text("NowElsewhereMessage").arg(shownTarget, FileLocation::shown(m_fileLocation));
+    }
+    DocumentAlerts::askAboutMovedFile(
+        windowForSheet(), title, message, saveLabel,
+        [guard = QPointer<Document>(this), leadsTo, completion](DocumentAlerts::MovedFileChoice choice) {
+            if (!guard)
+                return;
+            switch (choice) {
+            case DocumentAlerts::MovedFileChoice::SaveThere:
+                guard->saveOverOwnFile(leadsTo, completion);
+                break;
+            case DocumentAlerts::MovedFileChoice::SaveAs:
+                guard->saveDocumentAs(completion);
+                break;
+            case DocumentAlerts::MovedFileChoice::Cancel:
+                if (completion)
+                    completion(false);
+                break;
+            }
+        });
+}
+
+void Document::saveOverOwnFile(const QByteArray &location, std::function<void(bool didSave)> completion)
 {
     // Save Anyway after a change on disk writes what was being typed too.
     commitPendingEdits();
     Error error;
-    const bool saved = saveToPath(m_filePath, m_fileType, &error);
+    const bool saved = saveToPathLeadingTo(m_filePath, m_fileType, &error, location);
     if (!saved)
         presentSaveError(error);
     if (completion)
@@ -533,7 +655,10 @@ void Document::runModalSavePanelForSaveOperation(SaveOperation operation,
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setDirectory(m_filePath.isEmpty() ? QDir::homePath() : QFileInfo(m_filePath).absolutePath());
+    // The folder the file is in, also when its name is a link from elsewhere.
+    panel->setDirectory(m_filePath.isEmpty()       ? QDir::homePath()
+                        : m_fileLocation.isEmpty() ? QFileInfo(m_filePath).absolutePath()
+                                                   : FileLocation::shown(PosixFile::folderOf(m_fileLocation)));
     panel->selectFile(displayName());
     if (!prepareSavePanel(panel)) {
         delete panel;

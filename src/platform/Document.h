@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QFileDialog;
 class QIODevice;
@@ -50,15 +51,33 @@ public:
     QDateTime fileModificationDate() const { return m_fileModificationDate; }
     // Set whenever the document and its file agree (opened, saved,
     // reverted); also remembers the file's identity for the check below.
+    // Where the name leads is remembered only when the file is opened or
+    // saved: what a revert read through a new link is not agreed to.
     void setFileModificationDate(const QDateTime &date);
-    // Whether another program has written, replaced or removed the file since
-    // the document last read or wrote it.
-    bool fileChangedOnDisk() const;
+    // What became of the file since the document last read or wrote it.
+    enum class FileState {
+        Unchanged,
+        // The same file, written by another program.
+        Changed,
+        // Another file in its place (as editors save), at the same name.
+        Replaced,
+        // The name now leads elsewhere: a link put in its place, or a link
+        // that was there now points to another file.
+        LeadsElsewhere,
+        // Nothing has the name any more.
+        Gone,
+    };
+    FileState fileStateOnDisk() const;
+    bool fileChangedOnDisk() const { return fileStateOnDisk() != FileState::Unchanged; }
     // What the file watcher runs once a change has settled: a document without
     // unsaved changes (an open cell edit counts as one) reads the file again
     // quietly; one with changes asks Save Anyway / Revert / Cancel when its
-    // window is next active.
+    // window is next active. A name that now leads elsewhere, or to nothing,
+    // waits for the next save, which asks.
     void checkFileOnDisk();
+    // While the document's contents are being read (a long read runs on a
+    // pool thread, with timers still firing) nothing saves it.
+    virtual bool isReadingFile() const { return m_readsUnderWay > 0; }
     // The file's name, or "Untitled", "Untitled 2"... numbered among the
     // untitled documents that are open.
     virtual QString displayName() const;
@@ -157,12 +176,23 @@ private:
     // readFromFile() with an error that always names the file; running out
     // of memory while reading is such an error too.
     bool readContents(const QString &path, const QString &type, Error *error);
-    bool writeSafely(const QString &path, const QString &type, Error *error);
-    void saveOverOwnFile(std::function<void(bool didSave)> completion);
+    // Writes to `path`; with `expectedLocation`, only while the name leads there.
+    bool writeSafely(const QString &path, const QString &type, Error *error,
+                     const std::optional<QByteArray> &expectedLocation = std::nullopt);
+    bool saveToPathLeadingTo(const QString &path, const QString &type, Error *error,
+                             const std::optional<QByteArray> &expectedLocation);
+    // Saves over the document's own file, which the name must still lead to
+    // at `location` (where the user agreed to write).
+    void saveOverOwnFile(const QByteArray &location, std::function<void(bool didSave)> completion);
     // Asks about a file that another program changed; Revert reads it
     // again. The completion learns whether to save over it anyway.
     void resolveChangedFile(std::function<void(bool saveAnyway)> completion);
+    // Asks about a name that leads elsewhere now, or to nothing, naming
+    // where; saves there, runs Save As or cancels as the user answers.
+    void resolveMovedFile(FileState state, const QByteArray &leadsTo, std::function<void(bool didSave)> completion);
     void askAboutChangedFileWhenActive();
+    // Another file in its place, of another owner than the one opened.
+    bool isReplacedByAnotherOwner() const;
     void watchFile(const QString &path);
     void presentSaveError(const Error &error);
     QString windowTitle() const;
@@ -174,6 +204,9 @@ private:
     QString m_fileType;
     QDateTime m_fileModificationDate;
     FileIdentity m_fileIdentity;
+    // Where the name led when the file was opened or saved.
+    QByteArray m_fileLocation;
+    int m_readsUnderWay = 0;
     QString m_watchedPath;
     QTimer *m_fileCheckTimer = nullptr;
     // A change on disk waits for the window to become active to be asked.

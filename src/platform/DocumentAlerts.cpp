@@ -82,11 +82,11 @@ QMessageBox *DocumentAlerts::askToRevert(QWidget *window, const QString &display
     return box;
 }
 
-QMessageBox *DocumentAlerts::askAboutChangedFile(QWidget *window, const QString &displayName,
+QMessageBox *DocumentAlerts::askAboutChangedFile(QWidget *window, const QString &displayName, const QString &message,
                                                 std::function<void(ChangedFileChoice)> completion)
 {
     QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("ChangedOnDiskTitle").arg(displayName),
-                                 text("ChangedOnDiskMessage"));
+                                 message.isEmpty() ? text("ChangedOnDiskMessage") : message);
     box->setStandardButtons(QMessageBox::Save | QMessageBox::Reset | QMessageBox::Cancel);
     box->button(QMessageBox::Save)->setText(text("SaveAnyway"));
     box->button(QMessageBox::Reset)->setText(text("Revert"));
@@ -98,6 +98,46 @@ QMessageBox *DocumentAlerts::askAboutChangedFile(QWidget *window, const QString 
         completion(button == QMessageBox::Save    ? ChangedFileChoice::SaveAnyway
                    : button == QMessageBox::Reset ? ChangedFileChoice::Revert
                                                   : ChangedFileChoice::Cancel);
+    });
+    return box;
+}
+
+QMessageBox *DocumentAlerts::askAboutMovedFile(QWidget *window, const QString &title, const QString &message,
+                                              const QString &saveLabel,
+                                              std::function<void(MovedFileChoice)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(saveLabel);
+    box->button(QMessageBox::SaveAll)->setText(text("SaveAs"));
+    box->button(QMessageBox::Cancel)->setText(text("Cancel"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Save      ? MovedFileChoice::SaveThere
+                   : button == QMessageBox::SaveAll ? MovedFileChoice::SaveAs
+                                                    : MovedFileChoice::Cancel);
+    });
+    return box;
+}
+
+QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString &file, const QString &copy,
+                                                 std::function<void(InterruptedSaveChoice)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("InterruptedSaveTitle").arg(file),
+                                 text("InterruptedSaveMessage").arg(file, copy));
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(text("PutBack"));
+    box->button(QMessageBox::Discard)->setText(text("KeepFile"));
+    box->button(QMessageBox::Cancel)->setText(text("Later"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    // The paths are long: they may be selected and copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Save      ? InterruptedSaveChoice::PutBack
+                   : button == QMessageBox::Discard ? InterruptedSaveChoice::KeepFile
+                                                    : InterruptedSaveChoice::Later);
     });
     return box;
 }

@@ -1,5 +1,7 @@
 // The alerts a document shows over its window: the Save / Don't Save / Cancel
-// question before closing, the revert question and the error alert. Each one
+// question before closing, the revert question, the questions about a file
+// that changed or moved on disk, the offer of a copy left by an interrupted
+// save, and the error alert. Each one
 // is window-modal on a shown window (application-modal otherwise), returns at
 // once and reports the answer to a completion. The box deletes itself when it
 // closes; the returned pointer is for tests and callers that add to it.
@@ -33,8 +35,25 @@ QMessageBox *askToRevert(QWidget *window, const QString &displayName,
 // Another program changed the document's file since it was read or saved.
 enum class ChangedFileChoice { SaveAnyway, Revert, Cancel };
 
-QMessageBox *askAboutChangedFile(QWidget *window, const QString &displayName,
+// `message` in place of the usual one, when it has more to say.
+QMessageBox *askAboutChangedFile(QWidget *window, const QString &displayName, const QString &message,
                                  std::function<void(ChangedFileChoice)> completion);
+
+// The document's name no longer leads to the file it opened (now a link, or
+// a link to elsewhere, or nothing): `message` says where it leads; the save
+// button carries `saveLabel`. Cancel is the default.
+enum class MovedFileChoice { SaveThere, SaveAs, Cancel };
+
+QMessageBox *askAboutMovedFile(QWidget *window, const QString &title, const QString &message,
+                               const QString &saveLabel, std::function<void(MovedFileChoice)> completion);
+
+// A write in place of `file` was cut off (a killed run) and left the file's
+// previous contents in `copy` (both as shown to the user). Later is the
+// default: nothing is lost by a slip of the Return key.
+enum class InterruptedSaveChoice { PutBack, KeepFile, Later };
+
+QMessageBox *offerInterruptedSave(QWidget *window, const QString &file, const QString &copy,
+                                  std::function<void(InterruptedSaveChoice)> completion);
 
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,

@@ -16,5 +16,6 @@ FileIdentity FileIdentity::ofFile(const QString &path)
     identity.size = status.st_size;
     identity.modificationSeconds = status.st_mtim.tv_sec;
     identity.modificationNanoseconds = status.st_mtim.tv_nsec;
+    identity.owner = status.st_uid;
     return identity;
 }

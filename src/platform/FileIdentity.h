@@ -1,5 +1,6 @@
 // What tells one state of a file on disk from another: device and inode (a
-// replaced file is a new one), size and modification time to the nanosecond.
+// replaced file is a new one), size, modification time to the nanosecond and
+// owner.
 // Taken when a document and its file agree, it shows later whether another
 // program has written the file since.
 #pragma once
@@ -16,6 +17,7 @@ struct FileIdentity
     std::int64_t size = 0;
     std::int64_t modificationSeconds = 0;
     std::int64_t modificationNanoseconds = 0;
+    std::uint32_t owner = 0;
 
     // The identity of the file at `path` as it is now (symbolic links
     // followed); one that does not exist when it cannot be looked at.

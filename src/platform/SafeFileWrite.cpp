@@ -1,14 +1,14 @@
 #include "SafeFileWrite.h"
 
+#include "FileLocation.h"
+#include "InterruptedWrites.h"
+#include "PosixFile.h"
 #include "StringsTable.h"
 #include "WholeWriteDevice.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -17,12 +17,30 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using PosixFile::Descriptor;
+
+struct SafeFileWrite::Target
+{
+    QByteArray location;
+    bool exists = false;
+    struct stat status
+    {
+    };
+};
+
 namespace {
+
+std::function<void(SafeFileWrite::Step)> stepHook;
+
+void reached(SafeFileWrite::Step step)
+{
+    if (stepHook)
+        stepHook(step);
+}
 
 QString text(const char *key)
 {
@@ -34,19 +52,14 @@ QString systemReason(int error)
     return qt_error_string(error);
 }
 
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 // Replacing a large file frees its blocks in the rename that replaces it, a
 // good part of saving a big document. A handle held on the old file over the
 // rename leaves that work to the handle's closing, which a pool thread does.
 class ReplacedFileHandle
 {
 public:
-    explicit ReplacedFileHandle(const QString &path)
-        : m_descriptor(::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    explicit ReplacedFileHandle(const QByteArray &path)
+        : m_descriptor(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
     {
     }
     ~ReplacedFileHandle()
@@ -68,6 +81,21 @@ private:
     int m_descriptor;
 };
 
+// A file made for this write that goes unless it was handed on.
+class MadeFile
+{
+public:
+    ~MadeFile()
+    {
+        if (!path.isEmpty())
+            ::unlink(path.constData());
+    }
+    void keep() { path.clear(); }
+
+    Descriptor descriptor;
+    QByteArray path;
+};
+
 bool isOwnGroup(gid_t group)
 {
     if (group == ::getegid())
@@ -76,8 +104,8 @@ bool isOwnGroup(gid_t group)
     if (count <= 0)
         return false;
     std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    return std::find(groups.begin(), groups.begin() + std::max(got, 0), group) != groups.begin() + std::max(got, 0);
+    const int got = std::max(::getgroups(count, groups.data()), 0);
+    return std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
 // Whether a new file made by this process may be given the owner and group
@@ -93,46 +121,47 @@ bool isUserAttribute(const char *name)
     return std::strncmp(name, "user.", 5) == 0;
 }
 
-void copyUserAttributes(const QString &from, int toDescriptor)
+void copyUserAttributes(const QByteArray &from, int toDescriptor)
 {
-    const QByteArray path = encoded(from);
-    const ssize_t listSize = ::listxattr(path.constData(), nullptr, 0);
+    const ssize_t listSize = ::listxattr(from.constData(), nullptr, 0);
     if (listSize <= 0)
         return;
     std::vector<char> names(static_cast<size_t>(listSize));
-    const ssize_t got = ::listxattr(path.constData(), names.data(), names.size());
+    const ssize_t got = ::listxattr(from.constData(), names.data(), names.size());
     for (ssize_t at = 0; at < got; at += ssize_t(std::strlen(names.data() + at)) + 1) {
         const char *name = names.data() + at;
         if (!isUserAttribute(name))
             continue;
-        const ssize_t valueSize = ::getxattr(path.constData(), name, nullptr, 0);
+        const ssize_t valueSize = ::getxattr(from.constData(), name, nullptr, 0);
         if (valueSize < 0)
             continue;
         std::vector<char> value(static_cast<size_t>(valueSize));
-        const ssize_t read = ::getxattr(path.constData(), name, value.data(), value.size());
+        const ssize_t read = ::getxattr(from.constData(), name, value.data(), value.size());
         if (read < 0 || ::fsetxattr(toDescriptor, name, value.data(), size_t(read), 0) != 0)
-            qWarning().noquote() << "Could not keep the attribute" << name << "of" << from << "-"
+            qWarning().noquote() << "Could not keep the attribute" << name << "of" << FileLocation::shown(from) << "-"
                                  << systemReason(errno);
     }
 }
 
 // Gives the new file at `descriptor` what the replaced one had besides its
 // contents.
-void keepOwnershipModeAndAttributes(int descriptor, const QString &original, const struct stat &status)
+void keepOwnershipModeAndAttributes(int descriptor, const QByteArray &original, const struct stat &status)
 {
     const uid_t owner = ::geteuid() == 0 ? status.st_uid : uid_t(-1);
     if (::fchown(descriptor, owner, status.st_gid) != 0)
-        qWarning().noquote() << "Could not keep the group of" << original << "-" << systemReason(errno);
+        qWarning().noquote() << "Could not keep the group of" << FileLocation::shown(original) << "-"
+                             << systemReason(errno);
     // Changing the owner clears set-id bits; the mode is set after it.
     if (::fchmod(descriptor, status.st_mode & 07777) != 0)
-        qWarning().noquote() << "Could not keep the mode of" << original << "-" << systemReason(errno);
+        qWarning().noquote() << "Could not keep the mode of" << FileLocation::shown(original) << "-"
+                             << systemReason(errno);
     copyUserAttributes(original, descriptor);
 }
 
 // Checks that everything handed to `device` reached `file` and is on the
 // disk. With `truncate`, a file written in place first loses what lay
 // beyond the new end.
-bool finishWriting(QFileDevice &file, const WholeWriteDevice &device, bool truncate, QString *reason)
+bool finishWriting(QFile &file, const WholeWriteDevice &device, bool truncate, QString *reason)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         *reason = file.errorString();
@@ -165,43 +194,34 @@ bool finishWriting(QFileDevice &file, const WholeWriteDevice &device, bool trunc
     return true;
 }
 
-// Copies all of `from` (from its start) into `to`.
-bool copyContents(QFile &from, QIODevice &to, QString *reason)
+// The contents written into the file open at `descriptor`, checked and
+// synced; false with `reason` set unless the writer failed on its own terms
+// (then `*contentsFailed`).
+bool writeContents(int descriptor, bool truncate, const SafeFileWrite::Contents &contents, Error *contentsError,
+                   bool *contentsFailed, QString *reason)
 {
-    if (!from.seek(0)) {
-        *reason = from.errorString();
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        *reason = file.errorString();
         return false;
     }
-    constexpr qint64 ChunkSize = 1 << 20;
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = from.read(chunk.data(), ChunkSize);
-        if (read < 0) {
-            *reason = from.errorString();
-            return false;
-        }
-        if (read == 0)
-            return true;
-        if (to.write(chunk.constData(), read) != read) {
-            *reason = to.errorString();
-            return false;
-        }
+    WholeWriteDevice device(&file);
+    if (!contents(device, contentsError)) {
+        *contentsFailed = true;
+        return false;
     }
-}
-
-// The folder's entry for a renamed file reaches the disk with the folder.
-void syncFolderOf(const QString &path)
-{
-    const int folder = ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
+    reached(SafeFileWrite::Step::ContentsWritten);
+    return finishWriting(file, device, truncate, reason);
 }
 
 } // namespace
 
 SafeFileWrite::SafeFileWrite(QString path) : m_path(std::move(path)) {}
+
+void SafeFileWrite::setStepHook(std::function<void(Step)> hook)
+{
+    stepHook = std::move(hook);
+}
 
 SafeFileWrite::Outcome SafeFileWrite::write(const Contents &contents, Error *contentsError)
 {
@@ -209,109 +229,163 @@ SafeFileWrite::Outcome SafeFileWrite::write(const Contents &contents, Error *con
     m_wroteInPlace = false;
     m_fileUnchanged = true;
     // A link is written through: its target is the file that is kept.
-    const QFileInfo info(m_path);
-    const QString target = info.exists() ? info.canonicalFilePath() : m_path;
-    struct stat status;
-    const bool exists = ::stat(encoded(target).constData(), &status) == 0 && S_ISREG(status.st_mode);
-    const bool keepsFileInPlace = exists && (status.st_nlink > 1 || !canTakeOverOwnership(status))
-                                  && ::access(encoded(target).constData(), W_OK) == 0;
+    Target target;
+    target.location = FileLocation::whereNameLeads(m_path);
+    if (m_expectedLocation && *m_expectedLocation != target.location) {
+        m_failureReason = FileLocation::shown(target.location);
+        return Outcome::LocationChanged;
+    }
+    target.exists = ::lstat(target.location.constData(), &target.status) == 0;
+    if (target.exists && !S_ISREG(target.status.st_mode)) {
+        m_failureReason = systemReason(S_ISDIR(target.status.st_mode) ? EISDIR : S_ISLNK(target.status.st_mode) ? ELOOP : EINVAL);
+        return Outcome::OpenFailed;
+    }
+    if (target.exists && ::faccessat(AT_FDCWD, target.location.constData(), W_OK, AT_EACCESS) != 0) {
+        m_failureReason = systemReason(errno);
+        return Outcome::OpenFailed;
+    }
+    const bool keepsFileInPlace =
+        target.exists && (target.status.st_nlink > 1 || !canTakeOverOwnership(target.status));
     if (keepsFileInPlace)
         return writeInPlace(target, contents, contentsError);
-    return writeReplacing(target, exists, contents, contentsError);
+    return writeReplacing(target, contents, contentsError);
 }
 
-SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const QString &target, bool exists, const Contents &contents,
+SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const Contents &contents,
                                                      Error *contentsError)
 {
     // The contents go to a temporary beside the target, which replaces the
-    // target in one rename on commit.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_failureReason = file.errorString();
+    // target in one rename once they are on the disk.
+    // It is named only once its contents are on the disk (where the file
+    // system can make a file without a name), so a run killed before that
+    // leaves nothing behind.
+    const QByteArray folder = PosixFile::folderOf(target.location);
+    const QByteArray temporaryName = PosixFile::besideName(PosixFile::nameOf(target.location), "saving");
+    MadeFile temporary;
+    int error = 0;
+    temporary.descriptor.reset(PosixFile::createUnnamed(folder, 0666, &error));
+    if (!temporary.descriptor.isOpen())
+        temporary.descriptor.reset(PosixFile::createExclusively(folder, temporaryName, 0666, &temporary.path, &error));
+    if (!temporary.descriptor.isOpen()) {
+        m_failureReason = systemReason(error);
         return Outcome::OpenFailed;
     }
-    struct stat status;
-    if (exists && ::stat(encoded(target).constData(), &status) == 0)
-        keepOwnershipModeAndAttributes(file.handle(), target, status);
-    WholeWriteDevice device(&file);
-    if (!contents(device, contentsError)) {
-        file.cancelWriting();
-        return Outcome::ContentsFailed;
-    }
-    if (!finishWriting(file, device, false, &m_failureReason)) {
-        file.cancelWriting();
+    if (target.exists)
+        keepOwnershipModeAndAttributes(temporary.descriptor.get(), target.location, target.status);
+    reached(Step::TemporaryMade);
+    bool contentsFailed = false;
+    if (!writeContents(temporary.descriptor.get(), false, contents, contentsError, &contentsFailed,
+                       &m_failureReason))
+        return contentsFailed ? Outcome::ContentsFailed : Outcome::WriteFailed;
+    reached(Step::Synced);
+    if (temporary.path.isEmpty()
+        && !PosixFile::giveName(temporary.descriptor.get(), folder, temporaryName, &temporary.path, &error)) {
+        m_failureReason = systemReason(error);
         return Outcome::WriteFailed;
     }
-    ReplacedFileHandle replaced(target);
-    if (!file.commit()) {
-        m_failureReason = file.errorString();
+    ReplacedFileHandle replaced(target.location);
+    if (::rename(temporary.path.constData(), target.location.constData()) != 0) {
+        m_failureReason = systemReason(errno);
         return Outcome::WriteFailed;
     }
+    temporary.keep();
     replaced.closeInBackground();
-    syncFolderOf(target);
+    PosixFile::syncFolder(folder);
     return Outcome::Written;
 }
 
-SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const QString &target, const Contents &contents,
+SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const Contents &contents,
                                                    Error *contentsError)
 {
-    QFile original(target);
-    if (!original.open(QIODevice::ReadOnly)) {
-        m_failureReason = original.errorString();
+    Descriptor file(::open(target.location.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status;
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+        m_failureReason = systemReason(errno);
         return Outcome::OpenFailed;
     }
-    // The copy lies beside the file where the folder allows, else with the
-    // other temporaries.
-    const QString name = QFileInfo(target).fileName();
-    QTemporaryFile copy(QFileInfo(target).dir().filePath(QStringLiteral(".") + name + QStringLiteral(".XXXXXX")));
-    if (!copy.open()) {
-        copy.setFileTemplate(QDir::temp().filePath(name + QStringLiteral(".XXXXXX")));
-        if (!copy.open()) {
-            m_failureReason = text("CopyAsideFailedReason").arg(copy.errorString());
-            return Outcome::OpenFailed;
-        }
-    }
-    {
-        WholeWriteDevice copyDevice(&copy);
-        QString reason;
-        if (!copyContents(original, copyDevice, &reason) || !finishWriting(copy, copyDevice, false, &reason)) {
-            m_failureReason = text("CopyAsideFailedReason").arg(reason);
-            return Outcome::OpenFailed;
-        }
-    }
-    original.close();
+    // Taken now: putting the file back must not need memory a failed write
+    // may have run out of.
+    std::vector<char> buffer(1 << 20);
 
-    QFile file(target);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        m_failureReason = file.errorString();
+    // The copy lies beside the file where the folder allows, else in the
+    // application's folder. It gets its name only once it is whole and on
+    // the disk (where the file system can make a file without one), so a
+    // run killed while copying leaves nothing behind; it is noted before
+    // the file is touched, so that it outlives a run killed after that.
+    MadeFile copy;
+    int error = 0;
+    const QByteArray copyName = PosixFile::besideName(PosixFile::nameOf(target.location), "kept");
+    QByteArray copyFolder;
+    for (const QByteArray &folder :
+         {PosixFile::folderOf(target.location), QFile::encodeName(InterruptedWrites::folder())}) {
+        if (folder != PosixFile::folderOf(target.location) && !QDir().mkpath(QFile::decodeName(folder)))
+            break;
+        error = 0;
+        copy.descriptor.reset(PosixFile::createUnnamed(folder, 0600, &error));
+        if (!copy.descriptor.isOpen())
+            copy.descriptor.reset(PosixFile::createExclusively(folder, copyName, 0600, &copy.path, &error));
+        if (copy.descriptor.isOpen()) {
+            copyFolder = folder;
+            break;
+        }
+    }
+    if (copy.descriptor.isOpen())
+        reached(Step::CopyMade);
+    if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error)
+        && ::fsync(copy.descriptor.get()) != 0)
+        error = errno;
+    if (error == 0 && copy.path.isEmpty())
+        PosixFile::giveName(copy.descriptor.get(), copyFolder, copyName, &copy.path, &error);
+    if (!copy.descriptor.isOpen() || error != 0) {
+        m_failureReason = text("CopyAsideFailedReason").arg(systemReason(error));
         return Outcome::OpenFailed;
     }
+    PosixFile::syncFolder(PosixFile::folderOf(copy.path));
+    const QString note = InterruptedWrites::note(target.location, copy.path, copy.descriptor.get());
+    reached(Step::CopiedAside);
+
     m_wroteInPlace = true;
-    WholeWriteDevice device(&file);
-    const bool written = contents(device, contentsError);
-    if (written && finishWriting(file, device, true, &m_failureReason))
-        return Outcome::Written;
-    file.close();
-
-    // Put back from the copy, on a fresh handle: the failed one keeps its error.
-    QFile restored(target);
-    QString restoreReason;
-    bool isRestored = restored.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-    if (isRestored) {
-        WholeWriteDevice restoreDevice(&restored);
-        isRestored = copyContents(copy, restoreDevice, &restoreReason)
-                     && finishWriting(restored, restoreDevice, true, &restoreReason);
-    } else {
-        restoreReason = restored.errorString();
+    bool written = false;
+    bool contentsFailed = false;
+    const auto putBack = [&](QString *reason) {
+        int putBackError = 0;
+        if (PosixFile::copyAll(copy.descriptor.get(), file.get(), buffer, &putBackError)
+            && (::ftruncate(file.get(), status.st_size) != 0 || ::fsync(file.get()) != 0))
+            putBackError = errno;
+        if (putBackError == 0) {
+            InterruptedWrites::forget(note, copy.path);
+            copy.keep(); // forgotten: already removed
+            return true;
+        }
+        *reason = systemReason(putBackError);
+        // The file is damaged after all: the copy stays, and so does its note.
+        copy.keep();
+        m_fileUnchanged = false;
+        qWarning().noquote() << "Could not put back" << FileLocation::shown(target.location) << "from"
+                             << FileLocation::shown(copy.path) << "-" << *reason;
+        return false;
+    };
+    try {
+        written = writeContents(file.get(), true, contents, contentsError, &contentsFailed, &m_failureReason);
+    } catch (...) {
+        QString ignored;
+        putBack(&ignored);
+        if (!m_fileUnchanged)
+            m_failureReason = text("OriginalKeptAsideReason").arg(FileLocation::shown(copy.path));
+        throw;
     }
-    if (isRestored)
-        return written ? Outcome::WriteFailed : Outcome::ContentsFailed;
-    // The file is damaged after all: the copy stays, and the message says where.
-    copy.setAutoRemove(false);
-    m_fileUnchanged = false;
-    qWarning().noquote() << "Could not put back" << target << "from" << copy.fileName() << "-" << restoreReason;
-    const QString cause = written || !contentsError ? m_failureReason : contentsError->localizedDescription();
-    const QString kept = text("OriginalKeptAsideReason").arg(QDir::toNativeSeparators(copy.fileName()));
+    if (written) {
+        reached(Step::Synced);
+        InterruptedWrites::forget(note, copy.path);
+        copy.keep();
+        return Outcome::Written;
+    }
+    QString putBackReason;
+    if (putBack(&putBackReason))
+        return contentsFailed ? Outcome::ContentsFailed : Outcome::WriteFailed;
+    const QString cause =
+        !contentsFailed || !contentsError ? m_failureReason : contentsError->localizedDescription();
+    const QString kept = text("OriginalKeptAsideReason").arg(FileLocation::shown(copy.path));
     m_failureReason = cause.isEmpty() ? kept : cause + QLatin1String(cause.endsWith(u'.') ? " " : ". ") + kept;
     return Outcome::WriteFailed;
 }

@@ -6,41 +6,60 @@
 //
 // An existing file keeps what careful editors keep: its mode, owner and group
 // (as far as the user may set them) and its user extended attributes. The
-// new contents normally go to a temporary beside the file that replaces it in
-// one rename. A file with more than one hard link, or whose owner or group a
-// new file could not take over, is written in place instead so that it stays
-// the same file: its contents are copied aside first and put back from that
-// copy if the write fails.
+// new contents normally go to a temporary beside the file (with a short name,
+// whatever the file's, given only once it is whole) that replaces it in one
+// rename. A file with more than
+// one hard link, or whose owner or group a new file could not take over, is
+// written in place instead so that it stays the same file: its contents are
+// first copied to a named file, synced and noted (InterruptedWrites), and put
+// back from it if the write fails in any way, a thrown exception included;
+// the copy goes only once the new contents are on the disk.
+//
+// A write goes where the name leads, links followed, unless the caller says
+// where it must lead (setExpectedLocation()): a save over a document's own
+// file never follows a link that appeared since the file was opened.
 #pragma once
 
 #include "Error.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class SafeFileWrite
 {
 public:
     enum class Outcome {
         Written,
-        // The file (or its temporary) could not be opened; nothing changed.
+        // The file (or its temporary, or the copy aside) could not be
+        // opened or made; nothing changed.
         OpenFailed,
         // The writer answered false with its own error; nothing changed.
         ContentsFailed,
-        // Writing, syncing or replacing failed; nothing changed.
+        // Writing, syncing or replacing failed; nothing changed unless
+        // fileUnchanged() says otherwise.
         WriteFailed,
+        // The name no longer leads to the expected location; nothing written.
+        LocationChanged,
     };
     // Writes the contents into `device` (unbuffered; a short write is
     // retried until it names its cause), answering false with `error` set
-    // when it cannot.
+    // when it cannot. An exception it throws leaves the file as it was and
+    // goes on to the caller.
     using Contents = std::function<bool(QIODevice &device, Error *error)>;
 
     explicit SafeFileWrite(QString path);
 
+    // Write only when the name leads to `location` (as
+    // FileLocation::whereNameLeads() answers it).
+    void setExpectedLocation(const QByteArray &location) { m_expectedLocation = location; }
+
     Outcome write(const Contents &contents, Error *contentsError);
-    // Why an OpenFailed or WriteFailed write failed, in the system's words.
+    // Why an OpenFailed or WriteFailed write failed, in the system's words;
+    // for LocationChanged, where the name leads now.
     QString failureReason() const { return m_failureReason; }
     // Whether the last write went in place (the file kept its inode).
     bool wroteInPlace() const { return m_wroteInPlace; }
@@ -48,11 +67,24 @@ public:
     // back; the failure reason then names where the copy is kept.
     bool fileUnchanged() const { return m_fileUnchanged; }
 
+    // The points between the steps of a write, for tests that stop a writer
+    // there (as a kill or a power cut would).
+    enum class Step {
+        TemporaryMade,   // replacing: the temporary exists, nothing written
+        CopyMade,        // in place: the copy exists, nothing copied yet
+        CopiedAside,     // in place: the copy is synced and noted, the file untouched
+        ContentsWritten, // the writer is done, nothing synced yet
+        Synced,          // the new contents are on the disk; the copy or temporary not yet gone
+    };
+    static void setStepHook(std::function<void(Step)> hook);
+
 private:
-    Outcome writeReplacing(const QString &target, bool exists, const Contents &contents, Error *contentsError);
-    Outcome writeInPlace(const QString &target, const Contents &contents, Error *contentsError);
+    struct Target;
+    Outcome writeReplacing(const Target &target, const Contents &contents, Error *contentsError);
+    Outcome writeInPlace(const Target &target, const Contents &contents, Error *contentsError);
 
     QString m_path;
+    std::optional<QByteArray> m_expectedLocation;
     QString m_failureReason;
     bool m_wroteInPlace = false;
     bool m_fileUnchanged = true;

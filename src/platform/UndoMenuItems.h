@@ -5,11 +5,12 @@
 // or destroyed at any time.
 #pragma once
 
+#include "UndoManager.h"
+
 #include <QObject>
 #include <QPointer>
 
 class QAction;
-class UndoManager;
 
 class UndoMenuItems : public QObject
 {

@@ -49,6 +49,20 @@ TEST(ConsoleLog, LinesTheLogCannotTakeGoToStandardError)
     EXPECT_TRUE(written.endsWith(ConsoleLog::linePrefix().toUtf8() + "kept somewhere\n")) << written.constData();
 }
 
+TEST(ConsoleLog, TheMessageTheApplicationEndsWithGoesToStandardErrorToo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/Logs/console.log";
+    CapturedStandardError standardError;
+    const QtMessageHandler previous = ConsoleLog::install(path);
+    // The handler itself: qFatal() would end the test.
+    const QtMessageHandler handler = qInstallMessageHandler(previous);
+    handler(QtFatalMsg, QMessageLogContext(), QStringLiteral("cannot go on\nbecause of this\n"));
+    const QByteArray exe = InfoDictionary::executableName().toUtf8();
+    EXPECT_EQ(standardError.written(), exe + ": cannot go on\n" + exe + ": because of this\n");
+    EXPECT_TRUE(TestSupport::fileContents(path).contains(ConsoleLog::linePrefix().toUtf8() + "because of this\n"));
+}
+
 TEST(InfoDictionary, CompiledInKeysAndEndpointsFromTheDefaults)
 {
     EXPECT_EQ(InfoDictionary::stringForKey("CFBundleName"), "Tabwright");

@@ -11,12 +11,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
 
 #include <unistd.h>
 
@@ -29,7 +33,10 @@ class TextDocument : public Document
 public:
     QString text;
     bool failWriteHalfway = false;
+    bool throwWhileWriting = false;
     int reads = 0;
+    // Runs in the middle of a read, as a timer would in a long one.
+    std::function<void()> duringRead;
 
     void setText(const QString &newText)
     {
@@ -46,6 +53,8 @@ public:
             return false;
         }
         ++reads;
+        if (duringRead)
+            duringRead();
         text = QString::fromUtf8(file.readAll());
         return true;
     }
@@ -53,6 +62,10 @@ public:
     bool writeToFile(QIODevice &file, const QString &, Error *error) override
     {
         const QByteArray bytes = text.toUtf8();
+        if (throwWhileWriting) {
+            file.write(bytes.left(bytes.size() / 2));
+            throw std::bad_alloc();
+        }
         if (failWriteHalfway) {
             file.write(bytes.left(bytes.size() / 2));
             reportError(error, Error("test", 2, "The disk is full."));
@@ -633,4 +646,202 @@ TEST_F(DocumentSaving, AnUneditedDocumentReloadsAChangedFileQuietly)
     document->saveDocument();
     EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
     EXPECT_FALSE(document->fileChangedOnDisk());
+}
+
+TEST_F(DocumentSaving, RunningOutOfMemoryWhileWritingKeepsTheFile)
+{
+    auto document = openDocument("memory.csv", "before");
+    document->setText("after, and longer");
+    endTurn();
+    document->throwWhileWriting = true;
+    Error error;
+    EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
+    EXPECT_EQ(error.localizedDescription(),
+              "Tabwright ran out of memory while saving “memory.csv”. The file on disk has not been changed.");
+    EXPECT_EQ(TestSupport::fileContents(path("memory.csv")), "before");
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentSaving, NothingSavesTheDocumentWhileItIsRead)
+{
+    const struct {
+        const char *name;
+        bool opened;
+    } cases[] = {{"revert", true}, {"open", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = c.opened ? openDocument("reading.csv", "on disk") : std::make_unique<TextDocument>();
+        if (!c.opened) {
+            document->setFilePath(path("reading.csv"));
+            document->setFileModificationDate(QFileInfo(path("reading.csv")).lastModified());
+        }
+        document->setText("edited");
+        endTurn();
+        std::vector<std::pair<bool, QString>> triedSaves;
+        const auto trySave = [&](const std::function<bool(Error *)> &save) {
+            Error error;
+            const bool saved = save(&error);
+            triedSaves.emplace_back(saved, error.localizedDescription());
+        };
+        document->duringRead = [&] {
+            trySave([&](Error *e) { return document->saveToPath(path("reading.csv"), "CSVDoc", e); });
+            trySave([&](Error *e) { return document->saveACopy(path("copy.csv"), "CSVDoc", e); });
+        };
+        Error error;
+        ASSERT_TRUE(c.opened ? document->revertToContentsOfFile(path("reading.csv"), "CSVDoc", &error)
+                             : document->openFile(path("reading.csv"), "CSVDoc", &error));
+        document->duringRead = {};
+        ASSERT_EQ(triedSaves.size(), 2u);
+        for (const auto &[saved, message] : triedSaves) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(message, "“reading.csv” is being read from its file; it can be saved once the read is over.");
+        }
+        EXPECT_EQ(TestSupport::fileContents(path("reading.csv")), "on disk");
+        EXPECT_FALSE(QFile::exists(path("copy.csv")));
+        EXPECT_EQ(document->text, "on disk");
+        EXPECT_FALSE(document->isReadingFile());
+    }
+}
+
+TEST_F(DocumentSaving, ASaveWhoseNameLeadsElsewhereNowAsksAndNamesWhere)
+{
+    // What another user with the right to the folder may do after the file
+    // was opened.
+    const struct {
+        const char *name;
+        std::function<void(const QString &file, const QString &target)> change;
+        const char *title;
+        const char *message; // %1: where the name leads now, %3: the folder
+        const char *saveLabel;
+        bool targetExistsBefore;
+    } cases[] = {
+        {"a link to a missing file",
+         [](const QString &file, const QString &target) {
+             QFile::remove(file);
+             QFile::link(target, file);
+         },
+         "“doc.csv” is no longer the file you opened.",
+         "Its name is now a link to “%1”, which was not there when you opened it and does not exist: Save There "
+         "would make that file. Save As… lets you choose another place.",
+         "Save There", false},
+        {"a link to another file",
+         [](const QString &file, const QString &target) {
+             QFile::remove(file);
+             QFile::link(target, file);
+         },
+         "“doc.csv” is no longer the file you opened.",
+         "Its name is now a link to “%1”, which was not there when you opened it. Save There writes your table over "
+         "that file; Save As… lets you choose another place.",
+         "Save There", true},
+        {"gone", [](const QString &file, const QString &) { QFile::remove(file); },
+         "The file “doc.csv” is no longer there.",
+         "It was moved, renamed or deleted since you opened it: nothing in the folder “%3” has its name now. Save "
+         "Again writes your table there as a new file; Save As… lets you choose another place.",
+         "Save Again", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir other;
+        const QString target = QDir(other.path()).filePath("theirs.csv");
+        if (c.targetExistsBefore) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("their table");
+        }
+        auto document = openDocument("doc.csv", "ours before");
+        QWidget window;
+        window.show();
+        document->addWindow(&window);
+        document->setText("our edit");
+        endTurn();
+        c.change(path("doc.csv"), target);
+        const QByteArray targetBefore = TestSupport::fileContents(target);
+
+        // Cancel writes nowhere.
+        bool didSave = true;
+        document->saveDocument([&](bool saved) { didSave = saved; });
+        auto *question = shownDialog<QMessageBox>();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), c.title);
+        EXPECT_EQ(question->informativeText(), QString(c.message)
+                                                    .replace("%1", QDir::toNativeSeparators(target))
+                                                    .replace("%3", QDir::toNativeSeparators(folder.path())));
+        EXPECT_EQ(question->button(QMessageBox::Save)->text(), c.saveLabel);
+        EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::Cancel));
+        checkScreenshot(question, QStringLiteral("name-leads-elsewhere-%1.png").arg(QString(c.name).replace(' ', '-')));
+        click(question, QMessageBox::Cancel);
+        EXPECT_FALSE(didSave);
+        EXPECT_EQ(TestSupport::fileContents(target), targetBefore);
+        EXPECT_EQ(QFile::exists(target), c.targetExistsBefore);
+        EXPECT_TRUE(document->isDocumentEdited());
+
+        // Save As offers the panel; its cancel writes nowhere either.
+        document->saveDocument([&](bool saved) { didSave = saved; });
+        click(shownDialog<QMessageBox>(), QMessageBox::SaveAll);
+        auto *panel = shownDialog<QFileDialog>();
+        ASSERT_NE(panel, nullptr);
+        panel->reject();
+        EXPECT_FALSE(didSave);
+        EXPECT_EQ(TestSupport::fileContents(target), targetBefore);
+
+        // The answer writes where the question said; later saves go there
+        // without asking.
+        document->saveDocument([&](bool saved) { didSave = saved; });
+        click(shownDialog<QMessageBox>(), QMessageBox::Save);
+        EXPECT_TRUE(didSave);
+        const QString written = QString(c.name) == "gone" ? path("doc.csv") : target;
+        EXPECT_EQ(TestSupport::fileContents(written), "our edit");
+        document->setText("our second edit");
+        endTurn();
+        document->saveDocument([&](bool saved) { didSave = saved; });
+        EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+        EXPECT_EQ(TestSupport::fileContents(written), "our second edit");
+        document->removeWindow(&window);
+        QFile::remove(path("doc.csv"));
+    }
+}
+
+TEST_F(DocumentSaving, AQuietReloadNeverFollowsALinkPutInTheFilesPlace)
+{
+    auto document = openDocument("watched.csv", "ours");
+    const QString target = path("theirs.csv");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("their table");
+    }
+    QFile::remove(path("watched.csv"));
+    ASSERT_TRUE(QFile::link(target, path("watched.csv")));
+    EXPECT_EQ(document->fileStateOnDisk(), Document::FileState::LeadsElsewhere);
+    document->checkFileOnDisk();
+    EXPECT_EQ(document->text, "ours");
+    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+}
+
+TEST_F(DocumentSaving, AFileOfAnotherOwnerPutInItsPlaceIsNeverTakenQuietly)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    auto document = openDocument("shared.csv", "ours");
+    QWidget window;
+    window.show();
+    document->addWindow(&window);
+    writeBehindTheDocument(path("shared.csv"), "their table");
+    ASSERT_EQ(::chown(QFile::encodeName(path("shared.csv")).constData(), 65534, gid_t(-1)), 0);
+
+    // Not read quietly, although nothing was edited: asked about instead.
+    document->checkFileOnDisk();
+    EXPECT_EQ(document->text, "ours");
+    bool didSave = true;
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    auto *question = shownDialog<QMessageBox>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
+    EXPECT_TRUE(question->informativeText().startsWith("Another file has taken its place, owned by "))
+        << question->informativeText().toStdString();
+    checkScreenshot(question, "replaced-by-another-owner.png");
+    click(question, QMessageBox::Cancel);
+    EXPECT_FALSE(didSave);
+    EXPECT_EQ(TestSupport::fileContents(path("shared.csv")), "their table");
+    document->removeWindow(&window);
 }

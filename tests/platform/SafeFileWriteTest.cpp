@@ -1,14 +1,20 @@
 #include "SafeFileWrite.h"
 
+#include "FileLocation.h"
+#include "InterruptedWrites.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
+#include "WriteHelper.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
+#include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -16,14 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray bytesOfLength(qint64 length, char fill)
-{
-    QByteArray bytes(length, fill);
-    for (qint64 at = 99; at < length; at += 100)
-        bytes[at] = '\n';
-    return bytes;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -78,14 +76,14 @@ TEST(SafeFileWrite, AFullDiskLeavesTheFileAsItWasAndSaysWhy)
         SCOPED_TRACE(c.name);
         SmallDisk disk;
         if (!disk.isMounted())
-            GTEST_SKIP() << "no right to mount a small file system here";
+            GTEST_SKIP() << SmallDisk::whatItNeeds();
         const QString path = disk.filePath(QStringLiteral("small.csv"));
-        const QByteArray original = bytesOfLength(10 * 1024, 'o');
+        const QByteArray original = linesOf(10 * 1024, 'o');
         ASSERT_TRUE(writeFile(path, original));
         ASSERT_TRUE(disk.fill(c.room));
 
         SafeFileWrite write(path);
-        const QByteArray bigger = bytesOfLength(12 * 1024, 'n');
+        const QByteArray bigger = linesOf(12 * 1024, 'n');
         EXPECT_EQ(write.write(c.careless ? writingCarelessly(bigger) : writing(bigger), nullptr),
                   c.careless ? SafeFileWrite::Outcome::WriteFailed : SafeFileWrite::Outcome::ContentsFailed);
         if (c.careless)
@@ -102,9 +100,9 @@ TEST(SafeFileWrite, AWriteCutShortIsRefusedAndTheFileKept)
     // No mount needed: writes past the limit fail as on a full disk.
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kept.csv"));
-    const QByteArray original = bytesOfLength(2000, 'o');
+    const QByteArray original = linesOf(2000, 'o');
     ASSERT_TRUE(writeFile(path, original));
-    const QByteArray longer = bytesOfLength(10000, 'n');
+    const QByteArray longer = linesOf(10000, 'n');
     for (bool careless : {false, true}) {
         SCOPED_TRACE(careless ? "careless writer" : "writer that checks");
         SafeFileWrite write(path);
@@ -124,34 +122,56 @@ TEST(SafeFileWrite, AWriteCutShortIsRefusedAndTheFileKept)
     EXPECT_EQ(TestSupport::fileContents(path), longer);
 }
 
+namespace {
+
+// A group the file may be given that a plain new file would not get: as the
+// superuser any group; otherwise one of the user's other groups.
+std::optional<gid_t> otherGroupOfTheUser()
+{
+    if (::geteuid() == 0)
+        return ::getegid() + 4242;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    for (const gid_t group : groups) {
+        if (group != ::getegid())
+            return group;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 TEST(SafeFileWrite, TheFileKeepsItsModeGroupAndUserAttributes)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("shared.csv"));
     ASSERT_TRUE(writeFile(path, "old\n"));
     const QByteArray encodedPath = QFile::encodeName(path);
-    ASSERT_EQ(::chmod(encodedPath.constData(), 0640), 0);
-    // As root any group will do; otherwise only the user's own groups can be
-    // given to a file, and the default one proves nothing.
-    const gid_t otherGroup = ::geteuid() == 0 ? ::getegid() + 4242 : gid_t(-1);
-    const bool changesGroup = otherGroup != gid_t(-1) && ::chown(encodedPath.constData(), uid_t(-1), otherGroup) == 0;
+    // No umask makes this mode for a new file, so a save that only replaces
+    // the file cannot pass.
+    constexpr mode_t Mode = 0604;
+    ASSERT_EQ(::chmod(encodedPath.constData(), Mode), 0);
+    const std::optional<gid_t> group = otherGroupOfTheUser();
+    if (group)
+        ASSERT_EQ(::chown(encodedPath.constData(), uid_t(-1), *group), 0);
     const bool hasAttribute = ::setxattr(encodedPath.constData(), "user.tabwright.test", "kept", 4, 0) == 0;
 
     SafeFileWrite write(path);
     ASSERT_EQ(write.write(writing("new\n"), nullptr), SafeFileWrite::Outcome::Written);
+    EXPECT_FALSE(write.wroteInPlace()) << "the user may give a new file this group: it is replaced";
     EXPECT_EQ(TestSupport::fileContents(path), "new\n");
     const struct stat status = statusOf(path);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
-    if (changesGroup)
-        EXPECT_EQ(status.st_gid, otherGroup);
+    EXPECT_EQ(status.st_mode & 07777, Mode);
+    if (group)
+        EXPECT_EQ(status.st_gid, *group);
     if (hasAttribute) {
         char value[16] = {};
         EXPECT_EQ(::getxattr(encodedPath.constData(), "user.tabwright.test", value, sizeof value), 4);
         EXPECT_STREQ(value, "kept");
     }
-    if (!changesGroup || !hasAttribute)
-        GTEST_SKIP() << (changesGroup ? "" : "no other group can be given here; ")
-                     << (hasAttribute ? "" : "this file system keeps no user attributes");
+    if (!group || !hasAttribute)
+        GTEST_SKIP() << (group ? "" : "the group is not checked: that needs a user with a secondary group, or root; ")
+                     << (hasAttribute ? "" : "the attributes are not checked: this file system keeps no user attributes");
 }
 
 TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
@@ -159,7 +179,7 @@ TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("linked.csv"));
     const QString link = folder.filePath(QStringLiteral("other-name.csv"));
-    const QByteArray original = bytesOfLength(2000, 'o');
+    const QByteArray original = linesOf(2000, 'o');
     ASSERT_TRUE(writeFile(path, original));
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
     const ino_t inode = statusOf(path).st_ino;
@@ -172,13 +192,13 @@ TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
     } cases[] = {
         {"writer fails halfway",
          [](QIODevice &device, Error *error) {
-             device.write(bytesOfLength(5000, 'h'));
+             device.write(linesOf(5000, 'h'));
              reportError(error, Error("test", 1, "stopped"));
              return false;
          },
          0, SafeFileWrite::Outcome::ContentsFailed},
-        {"disk fills up", writing(bytesOfLength(10000, 'f')), 4096, SafeFileWrite::Outcome::ContentsFailed},
-        {"careless writer on a full disk", writingCarelessly(bytesOfLength(10000, 'c')), 4096,
+        {"disk fills up", writing(linesOf(10000, 'f')), 4096, SafeFileWrite::Outcome::ContentsFailed},
+        {"careless writer on a full disk", writingCarelessly(linesOf(10000, 'c')), 4096,
          SafeFileWrite::Outcome::WriteFailed},
         {"shorter contents", writing("short\n"), 0, SafeFileWrite::Outcome::Written},
     };
@@ -205,4 +225,188 @@ TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
         EXPECT_EQ(statusOf(path).st_nlink, 2u);
         EXPECT_EQ(leftovers(folder.path(), {"linked.csv", "other-name.csv"}), QStringList());
     }
+}
+
+TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
+{
+    const QByteArray before = linesOf(1 << 20, 'o');
+    const qint64 newLength = (1 << 20) - 3000; // shorter: a cut write shows its old tail
+    const QByteArray after = linesOf(newLength, 'n');
+    // `file`: what the file holds after the kill ("mixed": part new, part old).
+    const struct {
+        const char *stop;
+        bool inPlace;
+        const char *file;
+        bool copyNamed;
+    } cases[] = {
+        {"temporary-made", false, "old", false},   {"halfway", false, "old", false},
+        {"contents-written", false, "old", false}, {"synced", false, "old", false},
+        {"none", false, "new", false},             {"copy-made", true, "old", false},
+        {"copied-aside", true, "old", true},
+        {"halfway", true, "mixed", true},          {"contents-written", true, "mixed", true},
+        {"synced", true, "new", true},             {"none", true, "new", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.inPlace ? "in place, " : "replacing, ") + c.stop);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("table.csv"));
+        const QString link = folder.filePath(QStringLiteral("other-name.csv"));
+        ASSERT_TRUE(writeFile(path, before));
+        if (c.inPlace)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+        const ino_t inode = statusOf(path).st_ino;
+
+        ASSERT_TRUE(runWriterKilledAt(path, newLength, 'n', QString::fromLatin1(c.stop)));
+
+        const QByteArray contents = TestSupport::fileContents(path);
+        const std::optional<InterruptedWrite> interrupted = InterruptedWrites::pendingFor(path);
+        if (QByteArray(c.file) == "mixed")
+            EXPECT_TRUE(contents != before && contents != after);
+        else
+            EXPECT_EQ(contents, QByteArray(c.file) == "old" ? before : after);
+        ASSERT_EQ(interrupted.has_value(), c.copyNamed);
+        if (c.inPlace)
+            EXPECT_EQ(statusOf(path).st_ino, inode);
+        if (!interrupted) {
+            // Nothing half made is left behind.
+            EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
+            continue;
+        }
+        // The copy is named beside the file, holds all the old contents, and
+        // putting it back makes the file (under both its names) whole again.
+        EXPECT_EQ(QFileInfo(QFile::decodeName(interrupted->copy)).absolutePath(), folder.path());
+        EXPECT_EQ(TestSupport::fileContents(QFile::decodeName(interrupted->copy)), before);
+        QString reason;
+        ASSERT_TRUE(InterruptedWrites::putBack(*interrupted, &reason)) << reason.toStdString();
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_EQ(TestSupport::fileContents(link), before);
+        EXPECT_EQ(statusOf(path).st_ino, inode);
+        EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
+    }
+}
+
+TEST(SafeFileWrite, AWriterThatThrowsLeavesTheFileAsItWas)
+{
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "replacing");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("table.csv"));
+        const QByteArray before = linesOf(20000, 'o');
+        ASSERT_TRUE(writeFile(path, before));
+        if (inPlace)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(folder.filePath(QStringLiteral("other-name.csv"))).constData()),
+                      0);
+        SafeFileWrite write(path);
+        // As formatting a large table may run out of memory halfway.
+        const auto throwingHalfway = [](QIODevice &device, Error *) -> bool {
+            device.write(linesOf(5000, 't'));
+            throw std::bad_alloc();
+        };
+        EXPECT_THROW(write.write(throwingHalfway, nullptr), std::bad_alloc);
+        EXPECT_EQ(write.wroteInPlace(), inPlace);
+        EXPECT_TRUE(write.fileUnchanged());
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
+    }
+}
+
+TEST(SafeFileWrite, ANameAsLongAsTheSystemAllowsIsWritten)
+{
+    const QString names[] = {
+        QString(251, u'n') + QStringLiteral(".csv"), // 255 bytes
+        QString(85, QChar(0x20AC)),                  // 255 bytes, three to a character
+    };
+    for (const QString &name : names) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(inPlace ? "in place" : "replacing");
+            QTemporaryDir folder;
+            const QString path = folder.filePath(name);
+            ASSERT_EQ(QFile::encodeName(name).size(), 255);
+            ASSERT_TRUE(writeFile(path, "old\n"));
+            if (inPlace)
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(folder.filePath(QStringLiteral("short.csv"))).constData()),
+                          0);
+            SafeFileWrite write(path);
+            EXPECT_EQ(write.write(writing("new\n"), nullptr), SafeFileWrite::Outcome::Written)
+                << write.failureReason().toStdString();
+            EXPECT_EQ(write.wroteInPlace(), inPlace);
+            EXPECT_EQ(TestSupport::fileContents(path), "new\n");
+            EXPECT_EQ(leftovers(folder.path(), {name, "short.csv"}), QStringList());
+        }
+    }
+}
+
+TEST(SafeFileWrite, ACopyAsideThatCannotBeMadeSaysWhy)
+{
+    const struct {
+        const char *name;
+        bool onASmallDisk;
+        const char *cause;
+    } cases[] = {
+        {"file size limit", false, "File too large"},
+        {"full disk", true, "No space left on device"},
+    };
+    bool skippedDisk = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        SmallDisk disk;
+        if (c.onASmallDisk && !disk.isMounted()) {
+            skippedDisk = true;
+            continue;
+        }
+        const auto filePath = [&](const char *name) {
+            return c.onASmallDisk ? disk.filePath(QString::fromLatin1(name)) : folder.filePath(QString::fromLatin1(name));
+        };
+        const QString path = filePath("linked.csv");
+        const QByteArray before = linesOf(16 * 1024, 'o');
+        ASSERT_TRUE(writeFile(path, before));
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(filePath("other.csv")).constData()), 0);
+        SafeFileWrite write(path);
+        SafeFileWrite::Outcome outcome;
+        if (c.onASmallDisk) {
+            ASSERT_TRUE(disk.fill(4096));
+            outcome = write.write(writing("new\n"), nullptr);
+        } else {
+            FileSizeLimit limit(4096);
+            outcome = write.write(writing("new\n"), nullptr);
+        }
+        EXPECT_EQ(outcome, SafeFileWrite::Outcome::OpenFailed);
+        EXPECT_TRUE(write.failureReason().contains(QLatin1String(c.cause))) << write.failureReason().toStdString();
+        EXPECT_FALSE(write.failureReason().contains(QLatin1String("Unknown error")));
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_EQ(leftovers(QFileInfo(path).absolutePath(), {"linked.csv", "other.csv", ".filler"}), QStringList());
+    }
+    if (skippedDisk)
+        GTEST_SKIP() << "the full disk is not checked: " << SmallDisk::whatItNeeds();
+}
+
+TEST(SafeFileWrite, AWriteThatExpectsALocationNeverFollowsALinkPutInItsPlace)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("doc.csv"));
+    ASSERT_TRUE(writeFile(path, "old\n"));
+    const QByteArray opened = FileLocation::whereNameLeads(path);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString target = folder.filePath(QStringLiteral("elsewhere/target.csv"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(target, path));
+
+    SafeFileWrite expecting(path);
+    expecting.setExpectedLocation(opened);
+    EXPECT_EQ(expecting.write(writing("new\n"), nullptr), SafeFileWrite::Outcome::LocationChanged);
+    EXPECT_EQ(expecting.failureReason(), QDir::toNativeSeparators(target));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+
+    // Where the name leads now, agreed to, is written through the link.
+    expecting.setExpectedLocation(FileLocation::whereNameLeads(path));
+    EXPECT_EQ(expecting.write(writing("new\n"), nullptr), SafeFileWrite::Outcome::Written);
+    EXPECT_EQ(TestSupport::fileContents(target), "new\n");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }

@@ -36,6 +36,12 @@ public:
     SmallDisk &operator=(const SmallDisk &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Why a test skips without it.
+    static const char *whatItNeeds()
+    {
+        return "a full disk needs a small file system of its own: run as root (or with the right to mount a tmpfs), "
+               "as CI does";
+    }
     QString filePath(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
 
     // Fills the disk with a file of its own, then frees `room` bytes of it

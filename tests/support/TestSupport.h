@@ -3,6 +3,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QPixmap>
 #include <QString>
 #include <QStyleOptionViewItem>
@@ -61,6 +63,19 @@ void saveSheetScreenshot(QWidget *sheet, const QString &name);
 // Sends a key press without text to `widget` as if typed while it has the
 // focus.
 void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Counts the paint events of the widget it is installed on as event filter.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 // A table that asks its delegates what a cell needs, with its own cell
 // option, the way the table itself would when sizing a column.

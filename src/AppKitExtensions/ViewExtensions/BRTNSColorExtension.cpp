@@ -1,6 +1,7 @@
 #include "BRTNSColorExtension.h"
 
 #include "BRTNSBezierPathExtension.h"
+#include "BRTNSViewExtension.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -24,15 +25,21 @@ void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QCo
 {
     // Snap the rect to whole window pixels, then move it by half a pixel so
     // that a line along it falls on pixel centres (window y grows downward).
+    // The view's own units are its pixels divided by its scale.
     QRectF snapped;
+    QSizeF windowSize;
     if (view) {
         const QPointF origin = view->mapTo(view->window(), QPoint(0, 0));
-        snapped = QRectF(rect.translated(origin).toAlignedRect());
-        snapped.translate(horizontal ? QPointF(0, 0.5) : QPointF(0.5, 0));
-        snapped.translate(-origin);
+        const QSizeF factor = BRTNSViewExtension::scale(*view);
+        QRectF inWindow(QRectF(BRTNSViewExtension::pointToFrame(*view, rect.topLeft()) + origin,
+                               QSizeF(rect.width() * factor.width(), rect.height() * factor.height()))
+                            .toAlignedRect());
+        inWindow.translate(horizontal ? QPointF(0, 0.5) : QPointF(0.5, 0));
+        windowSize = inWindow.size();
+        snapped = BRTNSViewExtension::rectFromFrame(*view, inWindow.translated(-origin));
     }
     if (flip)
-        position = int((horizontal ? snapped.height() : snapped.width()) - position - 1);
+        position = int((horizontal ? windowSize.height() : windowSize.width()) - position - 1);
 
     // Positions count whole points: the scale factor is taken as 1 whatever
     // the screen, so the bars keep their layout on high-density screens.

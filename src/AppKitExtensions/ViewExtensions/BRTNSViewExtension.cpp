@@ -2,11 +2,13 @@
 
 #include "BRTNSScreenExtension.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -89,28 +91,74 @@ QSizeF inheritedScale(const QWidget &self)
     return self.parentWidget() ? scale(*self.parentWidget()) : QSizeF(1.0, 1.0);
 }
 
+// The widget and its descendants now span other units: each hears of it as
+// of a resize to its own size, so those that lay out their children in their
+// own units do so again.
+void setOwnScale(QWidget &self, const QSizeF &own)
+{
+    self.setProperty(ScaleProperty, own);
+    QList<QWidget *> widgets{&self};
+    widgets += self.findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(widgets)) {
+        QResizeEvent resize(widget->size(), widget->size());
+        QCoreApplication::sendEvent(widget, &resize);
+    }
+    self.update();
+}
+
 } // namespace
 
+// Resetting first, then scaling, leaves the unit square at `size` on the
+// window, whatever scale the widget had.
 void setScale(QWidget &self, const QSizeF &size)
 {
-    resetScaling(self);
     const QSizeF inherited = inheritedScale(self);
-    self.setProperty(ScaleProperty, QSizeF(size.width() / inherited.width(), size.height() / inherited.height()));
-    self.update();
+    setOwnScale(self, QSizeF(size.width() / inherited.width(), size.height() / inherited.height()));
 }
 
 void resetScaling(QWidget &self)
 {
     const QSizeF inherited = inheritedScale(self);
-    self.setProperty(ScaleProperty, QSizeF(1.0 / inherited.width(), 1.0 / inherited.height()));
-    self.update();
+    setOwnScale(self, QSizeF(1.0 / inherited.width(), 1.0 / inherited.height()));
 }
 
-void applyScale(QPainter &painter, const QWidget &self)
+QRectF applyScale(QPainter &painter, const QWidget &self)
 {
     const QSizeF factor = scale(self);
     if (factor != QSizeF(1.0, 1.0))
         painter.scale(factor.width(), factor.height());
+    return drawingRect(self);
+}
+
+QRectF drawingRect(const QWidget &self)
+{
+    return rectFromFrame(self, QRectF(self.rect()));
+}
+
+QPointF pointFromFrame(const QWidget &self, QPointF point)
+{
+    const QSizeF factor = scale(self);
+    return QPointF(point.x() / factor.width(), point.y() / factor.height());
+}
+
+QRectF rectFromFrame(const QWidget &self, const QRectF &rect)
+{
+    const QSizeF factor = scale(self);
+    return QRectF(pointFromFrame(self, rect.topLeft()),
+                  QSizeF(rect.width() / factor.width(), rect.height() / factor.height()));
+}
+
+QPointF pointToFrame(const QWidget &self, QPointF point)
+{
+    const QSizeF factor = scale(self);
+    return QPointF(point.x() * factor.width(), point.y() * factor.height());
+}
+
+QRect rectToFrame(const QWidget &self, const QRectF &rect)
+{
+    const QSizeF factor = scale(self);
+    return QRectF(pointToFrame(self, rect.topLeft()), QSizeF(rect.width() * factor.width(), rect.height() * factor.height()))
+        .toAlignedRect();
 }
 
 QSizeF effectiveScreenResolution(const QWidget &self)

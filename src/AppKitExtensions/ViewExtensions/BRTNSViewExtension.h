@@ -41,16 +41,32 @@ QList<QWidget *> descendantsKindOfClass(const QWidget &self, const QMetaObject *
 // A picture of the widget with its subviews, at the device's pixel ratio.
 QImage imageWithSubviews(QWidget &self);
 
-// The size a unit square of the widget's drawing has on the window: the
-// product of the scales set on it and its ancestors. The library's widgets
-// that paint themselves apply it with applyScale() as their painting
-// begins; geometry and mouse positions stay unscaled. Setting a scale marks
-// the widget (and so its children) for display.
+// The size a unit square of the widget's own coordinates has on the window:
+// the product of the scales set on it and its ancestors. A scale changes the
+// widget's own coordinate space, not its frame (its geometry in pixels): in
+// its own units the widget spans its frame divided by the scale, so a
+// widget scaled by 0.5 that fills drawingRect() fills its whole frame, and
+// a mouse position maps to the spot drawn under it. The library's widgets
+// that paint themselves begin painting with applyScale(), map event
+// positions with pointFromFrame() and place the children they lay out with
+// rectToFrame(). Setting a scale marks the widget (and so its children) for
+// display.
 QSizeF scale(const QWidget &self);
 void setScale(QWidget &self, const QSizeF &size);
 void resetScaling(QWidget &self);
-// Scales `painter`, just begun on `self`, by the widget's scale().
-void applyScale(QPainter &painter, const QWidget &self);
+// Scales `painter`, just begun on `self`, by the widget's scale(), and
+// answers the widget's drawingRect().
+QRectF applyScale(QPainter &painter, const QWidget &self);
+// The area the widget draws into, in its own units: from the origin, its
+// frame's size divided by its scale().
+QRectF drawingRect(const QWidget &self);
+// Between the widget's frame (pixels from its top left, as events and
+// geometry give them) and its own units.
+QPointF pointFromFrame(const QWidget &self, QPointF point);
+QRectF rectFromFrame(const QWidget &self, const QRectF &rect);
+QPointF pointToFrame(const QWidget &self, QPointF point);
+// Whole pixels: the smallest pixel rectangle that covers the unit rect.
+QRect rectToFrame(const QWidget &self, const QRectF &rect);
 
 // The resolution of the screen the widget's window is on (else the primary
 // screen), in dots per inch, and that divided by 72.

@@ -54,13 +54,13 @@ void ColorWell::activate()
 void ColorWell::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
+    option.rect = BRTNSViewExtension::applyScale(painter, *this).toRect();
     option.text.clear();
     option.icon = QIcon();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
-    const QRect swatch = rect().adjusted(kSwatchInset, kSwatchInset, -kSwatchInset, -kSwatchInset);
+    const QRect swatch = option.rect.adjusted(kSwatchInset, kSwatchInset, -kSwatchInset, -kSwatchInset);
     if (swatch.isEmpty())
         return;
     if (m_cleared) {

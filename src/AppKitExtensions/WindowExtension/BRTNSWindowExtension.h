@@ -10,6 +10,8 @@
 // transparent margin shows black.
 #pragma once
 
+#include "FlipWindow.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -18,7 +20,6 @@
 #include <functional>
 
 class QVariantAnimation;
-class FlipWindow;
 
 // The parameters of one flip.
 class FlipArguments

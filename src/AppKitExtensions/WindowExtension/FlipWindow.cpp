@@ -30,9 +30,9 @@ void FlipWindow::closeEvent(QCloseEvent *event)
 void FlipWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
+    painter.fillRect(bounds, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_renderer.drawFrame(painter, m_progress);
 }

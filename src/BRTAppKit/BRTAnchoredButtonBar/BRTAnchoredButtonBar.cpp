@@ -196,15 +196,15 @@ bool BRTAnchoredButtonBar::event(QEvent *event)
 QRectF BRTAnchoredButtonBar::handleRect() const
 {
     // (w - 11, 6) or (4, 6) from the bottom-left corner, 6 by 10 points.
-    const qreal x = m_handleIsRightAligned ? 4 : width() - 11;
-    return QRectF(x, height() - 6 - 10, 6, 10);
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const qreal x = m_handleIsRightAligned ? 4 : bounds.width() - 11;
+    return QRectF(x, bounds.height() - 6 - 10, 6, 10);
 }
 
 void BRTAnchoredButtonBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    const QRectF bounds = rect();
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     const qreal w = bounds.width();
     const qreal h = bounds.height();
 
@@ -241,22 +241,25 @@ void BRTAnchoredButtonBar::drawLastButtonInsetInRect(QPainter &painter, const QR
     const QList<QWidget *> subviews = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     if (subviews.isEmpty())
         return;
+    // Frames in the bar's own units, as it draws.
+    const auto frameOf = [this](const QWidget *subview) {
+        return BRTNSViewExtension::rectFromFrame(*this, QRectF(subview->geometry()));
+    };
     QWidget *candidate = subviews.first();
     for (QWidget *subview : subviews) {
         if (!isBarButton(subview))
             continue;
-        const QRect frame = subview->geometry();
-        if (frame.x() + frame.width() > candidate->geometry().x() + candidate->geometry().width())
+        const QRectF frame = frameOf(subview);
+        if (frame.right() > frameOf(candidate).right())
             candidate = subview;
         if (auto *edges = dynamic_cast<BRTBarButtonEdges *>(subview)) {
             edges->setAtLeftEdgeOfBar(frame.x() == 0);
-            edges->setAtRightEdgeOfBar(frame.x() + frame.width() == width());
+            edges->setAtRightEdgeOfBar(frame.right() == rect.width());
         }
     }
     if (!isBarButton(candidate))
         return;
-    const QRect frame = candidate->geometry();
-    verticalLine(painter, white(1.0f, 0.5f), frame.x() + frame.width(), 0, rect.translated(0, 1), this, false);
+    verticalLine(painter, white(1.0f, 0.5f), int(frameOf(candidate).right()), 0, rect.translated(0, 1), this, false);
 }
 
 // --- Split view delegate ---

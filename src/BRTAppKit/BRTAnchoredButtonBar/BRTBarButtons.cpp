@@ -51,8 +51,8 @@ QSize BRTAnchoredButton::sizeHint() const
 void BRTAnchoredButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    cell().drawWithFrameInView(painter, QRectF(rect()), this, {text(), m_image, isEnabled(), isDown()});
+    cell().drawWithFrameInView(painter, BRTNSViewExtension::applyScale(painter, *this), this,
+                               {text(), m_image, isEnabled(), isDown()});
 }
 
 void BRTAnchoredButton::mousePressEvent(QMouseEvent *event)
@@ -150,9 +150,9 @@ QSize BRTAnchoredPopUpButton::sizeHint() const
 void BRTAnchoredPopUpButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     const BRTAnchoredPopUpButtonCell cell;
-    cell.drawWithFrameInView(painter, QRectF(rect()), this, shownContent(), m_pullsDown);
+    cell.drawWithFrameInView(painter, bounds, this, shownContent(), m_pullsDown);
 }
 
 void BRTAnchoredPopUpButton::mousePressEvent(QMouseEvent *event)

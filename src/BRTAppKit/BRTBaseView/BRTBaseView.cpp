@@ -184,14 +184,14 @@ void BRTBaseView::paintEvent(QPaintEvent *event)
     if (hasSubviews && m_preventDrawingWithSubviews)
         return;
 
-    const QSizeF size = QSizeF(this->size());
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    const QSizeF size = bounds.size();
     if (hasIcon()) {
         const QPointF origin = iconOrigin(size);
         const QSizeF icon = QSizeF(m_icon.size()) / m_icon.devicePixelRatio();
         painter.save();
-        painter.setClipRect(rect());
+        painter.setClipRect(bounds);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         painter.drawImage(YUp::topLeftFromYUp(origin, icon.height(), size.height()), m_icon);
         painter.restore();

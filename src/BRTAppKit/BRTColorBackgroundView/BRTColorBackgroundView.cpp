@@ -118,11 +118,11 @@ void BRTColorBackgroundView::paintEvent(QPaintEvent *)
     if (!m_backgroundColor.isValid())
         return;
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     if (!m_blended) {
-        painter.fillRect(rect(), m_backgroundColor);
+        painter.fillRect(bounds, m_backgroundColor);
         return;
     }
-    drawRectWithGradientFromTo(painter, QRectF(rect()), blendedWithWhite(m_backgroundColor, 0.01f),
+    drawRectWithGradientFromTo(painter, bounds, blendedWithWhite(m_backgroundColor, 0.01f),
                                blendedWithWhite(m_backgroundColor, 0.6f));
 }

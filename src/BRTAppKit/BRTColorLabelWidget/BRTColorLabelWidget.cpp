@@ -61,11 +61,12 @@ void BRTColorLabelWidget::notifyIfChanged(int before)
 void BRTColorLabelWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    m_cell.drawInteriorWithFrameInView(painter, QRectF(rect()), this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    m_cell.drawInteriorWithFrameInView(painter, bounds, this);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
+        focus.rect = bounds.toRect();
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
@@ -84,15 +85,16 @@ void BRTColorLabelWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_tracking = true;
-    trackTo(event->position());
+    trackTo(BRTNSViewExtension::pointFromFrame(*this, event->position()));
     emit action();
 }
 
 void BRTColorLabelWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_tracking || event->position() == m_lastPoint)
+    const QPointF point = BRTNSViewExtension::pointFromFrame(*this, event->position());
+    if (!m_tracking || point == m_lastPoint)
         return;
-    trackTo(event->position());
+    trackTo(point);
     emit action();
 }
 
@@ -101,8 +103,9 @@ void BRTColorLabelWidget::mouseReleaseEvent(QMouseEvent *event)
     if (!m_tracking || event->button() != Qt::LeftButton)
         return;
     m_tracking = false;
-    if (event->position() != m_lastPoint)
-        trackTo(event->position());
+    const QPointF point = BRTNSViewExtension::pointFromFrame(*this, event->position());
+    if (point != m_lastPoint)
+        trackTo(point);
 }
 
 void BRTColorLabelWidget::changeEvent(QEvent *event)

@@ -1,6 +1,7 @@
 #include "BRTColorLabelWidgetCell.h"
 
 #include "BRTColorLabelColors.h"
+#include "BRTNSViewExtension.h"
 #include "BRTNSObject_Extension.h"
 #include "KeyValueValues.h"
 #include "KeyedArchive.h"
@@ -132,7 +133,7 @@ void BRTColorLabelWidgetCell::drawInteriorWithFrameInView(QPainter &painter, con
 {
     // The strip stands on the control's bottom edge (y up); images stand
     // upright with their lower edge on the point given.
-    const qreal controlHeight = controlView ? controlView->height() : frame.bottom();
+    const qreal controlHeight = controlView ? BRTNSViewExtension::drawingRect(*controlView).height() : frame.bottom();
     const auto upright = [&](const QImage &image, qreal x, qreal yUp) {
         return QPointF(x, controlHeight - yUp - image.height() / image.devicePixelRatio());
     };

@@ -15,9 +15,9 @@
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 class QPainter;
-class QWidget;
 
 class BRTColorLabelWidgetCell
 {

@@ -81,13 +81,11 @@ QPainterPath BRTContainerBox::sideLineFromTo(const QPointF &from, const QPointF 
 void BRTContainerBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    drawBox(painter);
+    drawBox(painter, BRTNSViewExtension::applyScale(painter, *this));
 }
 
-void BRTContainerBox::drawBox(QPainter &painter) const
+void BRTContainerBox::drawBox(QPainter &painter, const QRectF &bounds) const
 {
-    const QRectF bounds = rect();
     const qreal w = bounds.width();
     const qreal h = bounds.height();
 

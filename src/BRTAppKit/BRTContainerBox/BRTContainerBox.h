@@ -69,7 +69,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void drawBox(QPainter &painter) const;
+    void drawBox(QPainter &painter, const QRectF &bounds) const;
     void strokeSide(QPainter &painter, const QPointF &from, const QPointF &to, double width) const;
 
     QColor m_backgroundColor;

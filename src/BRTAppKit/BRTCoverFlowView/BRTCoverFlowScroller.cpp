@@ -107,8 +107,9 @@ void BRTCoverFlowScroller::setKnobProportion(float proportion)
 
 QRectF BRTCoverFlowScroller::rectForPart(Part part) const
 {
-    const qreal w = width();
-    const qreal h = height();
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const qreal w = bounds.width();
+    const qreal h = bounds.height();
     const QRectF slot(15, h - 16, w - 30, 16);
     switch (part) {
     case KnobSlot:
@@ -166,7 +167,7 @@ QPainterPath BRTCoverFlowScroller::leftArrowPath() const
 QPainterPath BRTCoverFlowScroller::rightArrowPath() const
 {
     // The left arrow turned over onto the other end.
-    return QTransform(-1, 0, 0, 1, width(), 0).map(leftArrowPath());
+    return QTransform(-1, 0, 0, 1, BRTNSViewExtension::drawingRect(*this).width(), 0).map(leftArrowPath());
 }
 
 QPainterPath BRTCoverFlowScroller::knobPath() const
@@ -266,13 +267,14 @@ void BRTCoverFlowScroller::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const Part part = testPart(event->position());
+    const QPointF point = BRTNSViewExtension::pointFromFrame(*this, event->position());
+    const Part part = testPart(point);
     if (part == NoPart)
         return;
     m_hitPart = part;
     update();
     if (part == Knob) {
-        m_knobGrabOffset = event->position().x() - rectForPart(Knob).x();
+        m_knobGrabOffset = point.x() - rectForPart(Knob).x();
         emit action();
         return;
     }
@@ -291,11 +293,11 @@ void BRTCoverFlowScroller::mouseMoveEvent(QMouseEvent *event)
     if (m_hitPart != Knob)
         return;
     const QRectF knob = rectForPart(Knob);
-    const qreal travel = (width() - 21.0) - 21.0;
+    const qreal travel = (BRTNSViewExtension::drawingRect(*this).width() - 21.0) - 21.0;
     const qreal room = travel - knob.width();
     if (room <= 0)
         return;
-    const qreal knobX = event->position().x() - m_knobGrabOffset;
+    const qreal knobX = BRTNSViewExtension::pointFromFrame(*this, event->position()).x() - m_knobGrabOffset;
     setFloatValue(float(std::clamp((knobX - 21) / room, 0.0, 1.0)));
     emit action();
 }

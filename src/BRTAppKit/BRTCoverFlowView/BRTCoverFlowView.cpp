@@ -331,13 +331,13 @@ void BRTCoverFlowView::requestSelection(qint64 index)
 QSizeF BRTCoverFlowView::itemSize() const
 {
     ItemSizeInputs inputs;
-    inputs.viewHeight = height();
+    inputs.viewHeight = BRTNSViewExtension::drawingRect(*this).height();
     inputs.storedSize = m_storedItemSize;
     inputs.autoresizesItems = m_autoresizesItems;
     inputs.showsScrollbar = m_showsScrollbar;
-    inputs.scrollerHeight = m_scroller->height();
+    inputs.scrollerHeight = ownFrameOf(m_scroller).height();
     if (m_accessoryController && m_accessoryController->isViewLoaded())
-        inputs.accessoryHeight = m_accessoryController->view()->height();
+        inputs.accessoryHeight = ownFrameOf(m_accessoryController->view()).height();
     return effectiveItemSize(inputs);
 }
 
@@ -374,29 +374,40 @@ void BRTCoverFlowView::setShowsScrollbar(bool shows)
     placeSubviews();
 }
 
+// A subview's frame in the view's own units, in which the view lays out.
+QRectF BRTCoverFlowView::ownFrameOf(const QWidget *subview) const
+{
+    return BRTNSViewExtension::rectFromFrame(*this, QRectF(subview->geometry()));
+}
+
 QRectF BRTCoverFlowView::containerRect() const
 {
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
     double accessoryTop = 0;
-    if (m_accessoryController && m_accessoryController->isViewLoaded()) {
-        const QWidget *accessory = m_accessoryController->view();
-        accessoryTop = height() - accessory->geometry().top();
-    }
-    const double bottom = height() - (accessoryTop - 0.75 * itemSize().height());
-    return QRectF(QPointF(10, 10), QPointF(width() - 10, bottom));
+    if (m_accessoryController && m_accessoryController->isViewLoaded())
+        accessoryTop = bounds.height() - ownFrameOf(m_accessoryController->view()).top();
+    const double bottom = bounds.height() - (accessoryTop - 0.75 * itemSize().height());
+    return QRectF(QPointF(10, 10), QPointF(bounds.width() - 10, bottom));
 }
 
 void BRTCoverFlowView::placeSubviews()
 {
-    const int w = width();
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const int w = int(bounds.width());
+    const int h = int(bounds.height());
     float accessoryBase = 16;
     if (m_showsScrollbar) {
-        m_scroller->setGeometry(80, height() - 20 - m_scroller->height(), w - 160, m_scroller->height());
-        accessoryBase = float(20 + m_scroller->height()) + 16.0f;
+        const int scrollerHeight = int(std::lround(ownFrameOf(m_scroller).height()));
+        m_scroller->setGeometry(BRTNSViewExtension::rectToFrame(*this, QRectF(80, h - 20 - scrollerHeight, w - 160,
+                                                                             scrollerHeight)));
+        accessoryBase = float(20 + scrollerHeight) + 16.0f;
     }
     if (m_accessoryController) {
         QWidget *accessory = m_accessoryController->view();
-        const int x = int(std::floor((w - accessory->width()) / 2.0));
-        accessory->move(x, int(std::lround(height() - accessoryBase - accessory->height())));
+        const QSizeF size = ownFrameOf(accessory).size();
+        const int x = int(std::floor((w - size.width()) / 2.0));
+        const QPointF origin(x, int(std::lround(h - accessoryBase - size.height())));
+        accessory->move(BRTNSViewExtension::pointToFrame(*this, origin).toPoint());
     }
     applySelection(m_selectionIndex, Motion::AtOnce);
 }
@@ -532,7 +543,7 @@ void BRTCoverFlowView::queueComposite(Item &item)
 
 void BRTCoverFlowView::queueCompositesForTargets()
 {
-    const QRectF visible = rect();
+    const QRectF visible = BRTNSViewExtension::drawingRect(*this);
     for (const auto &item : m_items) {
         if (item->hasImage && !item->compositeQueued && !hasCurrentComposite(*item)
             && quadFor(item->target, m_scrollTarget, true).boundingRect().intersects(visible))
@@ -552,8 +563,8 @@ QPolygonF BRTCoverFlowView::quadFor(const ItemPose &pose, double scroll, bool wi
 void BRTCoverFlowView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    painter.fillRect(rect(), Qt::black);
+    const QRectF visible = BRTNSViewExtension::applyScale(painter, *this);
+    painter.fillRect(visible, Qt::black);
 
     std::vector<Item *> order;
     order.reserve(m_items.size());
@@ -562,7 +573,6 @@ void BRTCoverFlowView::paintEvent(QPaintEvent *)
     std::stable_sort(order.begin(), order.end(),
                      [](const Item *a, const Item *b) { return a->shown.itemDepth < b->shown.itemDepth; });
 
-    const QRectF visible = rect();
     // Moving side items are drawn unsmoothed to keep frames short; smoothed
     // again once the row settles.
     const bool settled = !isAnimating();
@@ -702,7 +712,7 @@ void BRTCoverFlowView::keyPressEvent(QKeyEvent *event)
 
 void BRTCoverFlowView::mousePressEvent(QMouseEvent *event)
 {
-    const qint64 index = indexOfItemAtPoint(event->position());
+    const qint64 index = indexOfItemAtPoint(BRTNSViewExtension::pointFromFrame(*this, event->position()));
     if (index != NotFound)
         requestSelection(index);
 }

@@ -155,6 +155,7 @@ private:
     struct Item;
     enum class Motion { Animated, AtOnce };
 
+    QRectF ownFrameOf(const QWidget *subview) const;
     Item *insertItem(const QVariant &object);
     void removeItem(Item *item);
     Item *itemForObject(const QVariant &object) const;

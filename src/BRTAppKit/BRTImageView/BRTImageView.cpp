@@ -79,17 +79,17 @@ const QImage &BRTImageView::scaledImage(const QSize &size)
 void BRTImageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    painter.fillRect(rect(), Qt::white);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    painter.fillRect(bounds, Qt::white);
     if (hasImage())
-        drawImage(painter);
+        drawImage(painter, bounds);
     else
-        drawPlaceholder(painter);
+        drawPlaceholder(painter, bounds);
 }
 
-void BRTImageView::drawImage(QPainter &painter)
+void BRTImageView::drawImage(QPainter &painter, const QRectF &bounds)
 {
-    const QRectF target = imageRectForBounds(rect(), m_image.size());
+    const QRectF target = imageRectForBounds(bounds, m_image.size());
     const QSize size = target.size().toSize();
     if (size.isEmpty())
         return;
@@ -104,10 +104,9 @@ void BRTImageView::drawImage(QPainter &painter)
     BRTNSBezierPathExtension::strokeAsHelpPath(BezierPath::pathWithRect(target), painter);
 }
 
-void BRTImageView::drawPlaceholder(QPainter &painter)
+void BRTImageView::drawPlaceholder(QPainter &painter, const QRectF &bounds)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
     BezierPath frame = BRTNSBezierPathExtension::bezierPathWithRoundedRectangleWithRadius(
         bounds.adjusted(PlaceholderInset, PlaceholderInset, -PlaceholderInset, -PlaceholderInset), PlaceholderRadius);
     frame.setLineWidth(5);

@@ -52,8 +52,8 @@ protected:
 
 private:
     bool hasImage() const { return !m_image.isNull() && m_image.width() > 0 && m_image.height() > 0; }
-    void drawImage(QPainter &painter);
-    void drawPlaceholder(QPainter &painter);
+    void drawImage(QPainter &painter, const QRectF &bounds);
+    void drawPlaceholder(QPainter &painter, const QRectF &bounds);
     const QImage &scaledImage(const QSize &size);
 
     QImage m_image;

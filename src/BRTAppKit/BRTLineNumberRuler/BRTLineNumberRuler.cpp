@@ -305,11 +305,18 @@ qreal BRTLineNumberRuler::rowsTop() const
     return mapFromGlobal(m_clientView->viewport()->mapToGlobal(QPoint(0, 0))).y();
 }
 
+// The client's rows lie in pixels; a scaled ruler keeps its numbers beside
+// them, so its own units along y are the client's pixels divided by the scale.
+qreal BRTLineNumberRuler::ownY(qreal clientY) const
+{
+    return clientY / BRTNSViewExtension::scale(*this).height();
+}
+
 qint64 BRTLineNumberRuler::lineNumberForLocation(qreal y)
 {
     if (!m_clientView)
         return NotFound;
-    const qreal viewportY = y - rowsTop();
+    const qreal viewportY = y * BRTNSViewExtension::scale(*this).height() - rowsTop();
     if (viewportY < 0.0 || viewportY >= m_clientView->viewport()->height())
         return NotFound;
     if (QTableView *table = tableClient()) {
@@ -407,24 +414,26 @@ void BRTLineNumberRuler::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     BRTNSViewExtension::applyScale(painter, *this);
-    drawHashMarksAndLabelsInRect(painter, event->rect());
+    drawHashMarksAndLabelsInRect(painter, BRTNSViewExtension::rectFromFrame(*this, QRectF(event->rect())));
 }
 
 void BRTLineNumberRuler::drawHashMarksAndLabelsInRect(QPainter &painter, const QRectF &)
 {
-    const qreal width = this->width();
-    const qreal height = this->height();
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const qreal width = bounds.width();
+    const qreal height = bounds.height();
 
     painter.save();
     // The right column belongs to the separator, the top row to whatever
     // borders the ruler.
     painter.setClipRect(QRectF(0.0, 1.0, width - 1.0, height - 1.0));
     if (m_backgroundColor.isValid())
-        painter.fillRect(rect(), m_backgroundColor);
+        painter.fillRect(bounds, m_backgroundColor);
 
     if (m_clientView && lineCount() > 0) {
         const qreal top = rowsTop();
-        painter.setClipRect(QRectF(0.0, top, width - 1.0, m_clientView->viewport()->height()), Qt::IntersectClip);
+        painter.setClipRect(QRectF(0.0, ownY(top), width - 1.0, ownY(m_clientView->viewport()->height())),
+                            Qt::IntersectClip);
         painter.setFont(font());
         if (tableClient()) {
             drawTableRows(painter, top);
@@ -481,9 +490,12 @@ void BRTLineNumberRuler::drawTextLines(QPainter &painter, qreal top)
     }
 }
 
-void BRTLineNumberRuler::drawLine(QPainter &painter, quint64 line, qreal y, qreal lineHeight, const QImage &marker)
+void BRTLineNumberRuler::drawLine(QPainter &painter, quint64 line, qreal clientY, qreal clientHeight,
+                                  const QImage &marker)
 {
-    const qreal width = this->width();
+    const qreal width = BRTNSViewExtension::drawingRect(*this).width();
+    const qreal y = ownY(clientY);
+    const qreal lineHeight = ownY(clientHeight);
     const bool marked = std::binary_search(m_markedLines.begin(), m_markedLines.end(), line);
     if (marked && !marker.isNull()) {
         const QSizeF markerSize = marker.deviceIndependentSize();
@@ -510,7 +522,9 @@ void BRTLineNumberRuler::drawCorner(QPainter &painter, qreal rowsTop)
         return;
     QStyleOptionHeader option;
     option.initFrom(m_tableHeaderView);
-    option.rect = QRectF(0.0, rowsTop - cornerHeight, width(), cornerHeight).toAlignedRect();
+    option.rect = QRectF(0.0, ownY(rowsTop - cornerHeight), BRTNSViewExtension::drawingRect(*this).width(),
+                         ownY(cornerHeight))
+                      .toAlignedRect();
     option.orientation = Qt::Horizontal;
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.state = QStyle::State_Horizontal | QStyle::State_Raised;

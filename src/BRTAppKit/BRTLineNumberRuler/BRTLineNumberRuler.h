@@ -79,7 +79,8 @@ public:
     QTextCharFormat textAttributes() const;
     QTextCharFormat markerTextAttributes() const;
 
-    // The 1-based line under a y coordinate of the ruler, or NotFound.
+    // The 1-based line under a y coordinate of the ruler (in its own units),
+    // or NotFound.
     qint64 lineNumberForLocation(qreal y);
 
     // The width the ruler needs for the digits of its line count.
@@ -129,7 +130,9 @@ private:
     void drawTableRows(QPainter &painter, qreal top);
     void drawTextLines(QPainter &painter, qreal top);
     // One number, on its marker when the line has one.
-    void drawLine(QPainter &painter, quint64 line, qreal y, qreal lineHeight, const QImage &marker);
+    // At the client's y and height (in its pixels).
+    void drawLine(QPainter &painter, quint64 line, qreal clientY, qreal clientHeight, const QImage &marker);
+    qreal ownY(qreal clientY) const;
     void drawCorner(QPainter &painter, qreal rowsTop);
 
     QPointer<QAbstractScrollArea> m_clientView;

@@ -1,5 +1,6 @@
 #include "BRTLineNumberRulerWithMarker.h"
 
+#include "BRTNSViewExtension.h"
 #include "Foundation.h"
 
 #include <QMouseEvent>
@@ -108,7 +109,7 @@ void BRTLineNumberRulerWithMarker::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const qint64 line = lineNumberForLocation(event->position().y());
+    const qint64 line = lineNumberForLocation(BRTNSViewExtension::pointFromFrame(*this, event->position()).y());
     if (line == NotFound)
         return;
     if (markerAtLine(quint64(line)))

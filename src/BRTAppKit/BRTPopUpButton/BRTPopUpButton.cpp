@@ -9,6 +9,7 @@ QRect BRTPopUpButton::titleRect() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    option.rect = BRTNSViewExtension::drawingRect(*this).toRect();
     const QRect styleRect = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     return m_cell.titleRectForBounds(styleRect).toRect();
 }
@@ -16,9 +17,9 @@ QRect BRTPopUpButton::titleRect() const
 void BRTPopUpButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    option.rect = BRTNSViewExtension::applyScale(painter, *this).toRect();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const QRect title = titleRect();
     if (!option.currentIcon.isNull()) {

@@ -261,7 +261,7 @@ QRectF BRTPrefPaneIconView::frameForCategoryWithIndex(qsizetype category)
         height += 2.0f;
     if (category == m_iconListList.size() - 1)
         height += 6.0f;
-    return QRectF(0.0, y, width(), height);
+    return QRectF(0.0, y, BRTNSViewExtension::drawingRect(*this).width(), height);
 }
 
 QPointF BRTPrefPaneIconView::drawingPosition(qsizetype category, qsizetype index) const
@@ -389,7 +389,7 @@ void BRTPrefPaneIconView::drawIconAtPositionHighlighted(QPainter &painter, const
 
 void BRTPrefPaneIconView::mousePressEvent(QMouseEvent *event)
 {
-    m_mouseDownPoint = event->position();
+    m_mouseDownPoint = BRTNSViewExtension::pointFromFrame(*this, event->position());
     m_selectedIcon = iconAtCategoryIndexIconIndex(m_mouseDownPoint, &m_selectedIconCategory, &m_selectedIconIndex);
     update();
 }
@@ -399,7 +399,7 @@ void BRTPrefPaneIconView::mouseReleaseEvent(QMouseEvent *event)
     BRTPrefPaneIcon *clicked = m_selectedIcon;
     m_selectedIcon = nullptr;
     update();
-    if (clicked && iconAtCategoryIndexIconIndex(event->position()) == clicked)
+    if (clicked && iconAtCategoryIndexIconIndex(BRTNSViewExtension::pointFromFrame(*this, event->position())) == clicked)
         clicked->sendAction();
 }
 
@@ -407,7 +407,8 @@ void BRTPrefPaneIconView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_selectedIcon || !(event->buttons() & Qt::LeftButton))
         return;
-    if ((event->position() - m_mouseDownPoint).manhattanLength() < QApplication::startDragDistance())
+    const QPointF point = BRTNSViewExtension::pointFromFrame(*this, event->position());
+    if ((point - m_mouseDownPoint).manhattanLength() < QApplication::startDragDistance())
         return;
     startDrag();
 }

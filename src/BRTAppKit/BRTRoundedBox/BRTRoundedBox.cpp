@@ -157,13 +157,11 @@ BezierPath BRTRoundedBox::titlePathWithinRectCornerRadiusTitleRect(const QRectF 
 
 void BRTRoundedBox::paintEvent(QPaintEvent *)
 {
-    const QSizeF size = QSizeF(this->size());
+    QPainter painter(this);
+    const QSizeF size = BRTNSViewExtension::applyScale(painter, *this).size();
     const QRectF r = outlineRect(size);
     const QRectF tr = titleRect(size);
     const BezierPath outline = outlinePathWithinRect(r);
-
-    QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
     painter.setTransform(YUp::yUpTransform(size.height()), true);
@@ -190,7 +188,7 @@ void BRTRoundedBox::resizeEvent(QResizeEvent *event)
 // Under the title tab, inside the border.
 void BRTRoundedBox::layOutContentView()
 {
-    const QSizeF size = QSizeF(this->size());
+    const QSizeF size = BRTNSViewExtension::drawingRect(*this).size();
     const QRectF r = outlineRect(size);
     const QRectF tr = titleRect(size);
     const double top = whole(r.y() + r.height());
@@ -198,5 +196,5 @@ void BRTRoundedBox::layOutContentView()
     const double inset = m_borderWidth + 2;
     const QRectF content(inset, size.height() - tabBottom + 2, size.width() - 2 * inset,
                          tabBottom - 2 - inset);
-    m_contentView->setGeometry(content.toAlignedRect());
+    m_contentView->setGeometry(BRTNSViewExtension::rectToFrame(*this, content));
 }

@@ -39,24 +39,46 @@ BRTRulerMarker::BRTRulerMarker(QWidget *rulerView, double markerLocation, const 
 {
 }
 
-BRTRulerMarker BRTRulerMarker::leftEdgeRulerMarkerForRulerView(QWidget *rulerView)
+std::shared_ptr<BRTRulerMarker> BRTRulerMarker::leftEdgeRulerMarkerForRulerView(QWidget *rulerView)
 {
-    return BRTRulerMarker(rulerView, 0, upperLeftTriangle(), QPointF(0, 0));
+    return std::make_shared<BRTRulerMarker>(rulerView, 0, upperLeftTriangle(), QPointF(0, 0));
 }
 
-BRTRulerMarker BRTRulerMarker::rightEdgeRulerMarkerForRulerView(QWidget *rulerView)
+std::shared_ptr<BRTRulerMarker> BRTRulerMarker::rightEdgeRulerMarkerForRulerView(QWidget *rulerView)
 {
     static const QImage image = triangleImage({7.5, 7.5}, {0.5, 7.5}, {7.5, 0.5});
-    return BRTRulerMarker(rulerView, 0, image, QPointF(7, 0));
+    return std::make_shared<BRTRulerMarker>(rulerView, 0, image, QPointF(7, 0));
 }
 
-BRTRulerMarker BRTRulerMarker::topEdgeRulerMarkerForRulerView(QWidget *rulerView)
+std::shared_ptr<BRTRulerMarker> BRTRulerMarker::topEdgeRulerMarkerForRulerView(QWidget *rulerView)
 {
-    return BRTRulerMarker(rulerView, 0, upperLeftTriangle(), QPointF(8, 8));
+    return std::make_shared<BRTRulerMarker>(rulerView, 0, upperLeftTriangle(), QPointF(8, 8));
 }
 
-BRTRulerMarker BRTRulerMarker::bottomEdgeRulerMarkerForRulerView(QWidget *rulerView)
+std::shared_ptr<BRTRulerMarker> BRTRulerMarker::bottomEdgeRulerMarkerForRulerView(QWidget *rulerView)
 {
     static const QImage image = triangleImage({0.5, 0.5}, {7.5, 0.5}, {0.5, 7.5});
-    return BRTRulerMarker(rulerView, 0, image, QPointF(8, 0));
+    return std::make_shared<BRTRulerMarker>(rulerView, 0, image, QPointF(8, 0));
+}
+
+void BRTRulerMarker::setMarkerLocation(double location)
+{
+    if (location == m_markerLocation)
+        return;
+    m_markerLocation = location;
+    emit changed();
+}
+
+void BRTRulerMarker::setImage(const QImage &image)
+{
+    m_image = image;
+    emit changed();
+}
+
+void BRTRulerMarker::setImageOrigin(QPointF origin)
+{
+    if (origin == m_imageOrigin)
+        return;
+    m_imageOrigin = origin;
+    emit changed();
 }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 BRTRulerView::BRTRulerView(QAbstractScrollArea *scrollView, Qt::Orientation orientation, QWidget *parent)
     : QWidget(parent), m_scrollView(scrollView), m_orientation(orientation)
@@ -36,16 +37,36 @@ QSize BRTRulerView::sizeHint() const
     return isHorizontal() ? QSize(200, size) : QSize(size, 200);
 }
 
-void BRTRulerView::setMarkers(const QList<BRTRulerMarker> &markers)
+void BRTRulerView::watch(const Marker &marker)
 {
-    m_markers = markers;
+    if (marker)
+        connect(marker.get(), &BRTRulerMarker::changed, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+}
+
+void BRTRulerView::unwatchUnlessHeld(const Marker &marker)
+{
+    if (marker && !m_markers.contains(marker))
+        disconnect(marker.get(), &BRTRulerMarker::changed, this, nullptr);
+}
+
+void BRTRulerView::setMarkers(const QList<Marker> &markers)
+{
+    const QList<Marker> old = std::exchange(m_markers, markers);
+    m_markers.removeAll(nullptr);
+    for (const Marker &marker : std::as_const(m_markers))
+        watch(marker);
+    for (const Marker &marker : old)
+        unwatchUnlessHeld(marker);
     m_draggedMarker = -1;
     update();
 }
 
-void BRTRulerView::addMarker(const BRTRulerMarker &marker)
+void BRTRulerView::addMarker(const Marker &marker)
 {
+    if (!marker)
+        return;
     m_markers.append(marker);
+    watch(marker);
     update();
 }
 
@@ -53,7 +74,8 @@ void BRTRulerView::removeMarkerAt(qsizetype index)
 {
     if (index < 0 || index >= m_markers.size())
         return;
-    m_markers.removeAt(index);
+    const Marker marker = m_markers.takeAt(index);
+    unwatchUnlessHeld(marker);
     m_draggedMarker = -1;
     update();
 }
@@ -69,14 +91,22 @@ qreal BRTRulerView::contentOffset() const
     return bar->value() - start;
 }
 
+// A scaled ruler keeps its locations against the content: its own units
+// along the axis are the content's pixels divided by the scale.
+qreal BRTRulerView::scaleAlong() const
+{
+    const QSizeF factor = BRTNSViewExtension::scale(*this);
+    return isHorizontal() ? factor.width() : factor.height();
+}
+
 qreal BRTRulerView::positionOfLocation(double location) const
 {
-    return location - contentOffset();
+    return (location - contentOffset()) / scaleAlong();
 }
 
 double BRTRulerView::locationOfPosition(qreal position) const
 {
-    return position + contentOffset();
+    return position * scaleAlong() + contentOffset();
 }
 
 // The image origin is given with y upwards in the image, as the images are
@@ -86,7 +116,8 @@ QRectF BRTRulerView::imageRectOfMarker(const BRTRulerMarker &marker) const
     const QImage image = marker.image();
     const QSizeF size = image.deviceIndependentSize();
     const qreal position = positionOfLocation(marker.markerLocation());
-    const QPointF anchor = isHorizontal() ? QPointF(position, height()) : QPointF(width(), position);
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const QPointF anchor = isHorizontal() ? QPointF(position, bounds.height()) : QPointF(bounds.width(), position);
     const QPointF origin = marker.imageOrigin();
     return QRectF(anchor - QPointF(origin.x(), size.height() - origin.y()), size);
 }
@@ -94,7 +125,7 @@ QRectF BRTRulerView::imageRectOfMarker(const BRTRulerMarker &marker) const
 qsizetype BRTRulerView::markerIndexAtPoint(QPointF point) const
 {
     for (qsizetype index = m_markers.size() - 1; index >= 0; --index) {
-        if (imageRectOfMarker(m_markers.at(index)).contains(point))
+        if (imageRectOfMarker(*m_markers.at(index)).contains(point))
             return index;
     }
     return -1;
@@ -103,21 +134,21 @@ qsizetype BRTRulerView::markerIndexAtPoint(QPointF point) const
 void BRTRulerView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    drawTicks(painter);
-    for (const BRTRulerMarker &marker : std::as_const(m_markers))
-        painter.drawImage(imageRectOfMarker(marker), marker.image());
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    painter.fillRect(bounds, palette().color(QPalette::Window));
+    drawTicks(painter, bounds);
+    for (const Marker &marker : std::as_const(m_markers))
+        painter.drawImage(imageRectOfMarker(*marker), marker->image());
 }
 
 // A short tick every 10 points of the content, a longer one every 50 and a
 // full one every 100, with the separator along the inner edge.
-void BRTRulerView::drawTicks(QPainter &painter)
+void BRTRulerView::drawTicks(QPainter &painter, const QRectF &bounds)
 {
     const QColor ink = palette().color(QPalette::WindowText);
     painter.setPen(QPen(ink, 1));
-    const qreal length = isHorizontal() ? width() : height();
-    const qreal across = isHorizontal() ? height() : width();
+    const qreal length = isHorizontal() ? bounds.width() : bounds.height();
+    const qreal across = isHorizontal() ? bounds.height() : bounds.width();
     const double first = std::floor(locationOfPosition(0) / 10) * 10;
     for (double location = first; positionOfLocation(location) <= length; location += 10) {
         const qreal at = std::floor(positionOfLocation(location)) + 0.5;
@@ -136,13 +167,14 @@ void BRTRulerView::drawTicks(QPainter &painter)
 
 void BRTRulerView::mousePressEvent(QMouseEvent *event)
 {
-    const qsizetype index = event->button() == Qt::LeftButton ? markerIndexAtPoint(event->position()) : -1;
-    if (index < 0 || !m_markers.at(index).isMovable()) {
+    const QPointF point = BRTNSViewExtension::pointFromFrame(*this, event->position());
+    const qsizetype index = event->button() == Qt::LeftButton ? markerIndexAtPoint(point) : -1;
+    if (index < 0 || !m_markers.at(index)->isMovable()) {
         QWidget::mousePressEvent(event);
         return;
     }
     m_draggedMarker = index;
-    m_dragGrip = m_markers.at(index).markerLocation() - locationOfPosition(along(event->position()));
+    m_dragGrip = m_markers.at(index)->markerLocation() - locationOfPosition(along(point));
     event->accept();
 }
 
@@ -152,12 +184,12 @@ void BRTRulerView::mouseMoveEvent(QMouseEvent *event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    const double location = locationOfPosition(along(event->position())) + m_dragGrip;
-    BRTRulerMarker &marker = m_markers[m_draggedMarker];
+    const double location =
+        locationOfPosition(along(BRTNSViewExtension::pointFromFrame(*this, event->position()))) + m_dragGrip;
+    BRTRulerMarker &marker = *m_markers.at(m_draggedMarker);
     if (marker.markerLocation() == location)
         return;
     marker.setMarkerLocation(location);
-    update();
     emit markerMoved(m_draggedMarker, location);
 }
 

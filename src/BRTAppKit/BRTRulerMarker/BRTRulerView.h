@@ -1,11 +1,13 @@
 // A plain ruler beside the content of a scroll area (a text view, say):
 // horizontal across its top or vertical down its left side, with ticks that
 // follow the content's scrolling, and the ruler markers a client gives it.
-// A marker's location is a position in the content (x for a horizontal
-// ruler, y for a vertical one, in the content's scrolled coordinates); its
-// image is drawn with the image origin at that location on the ruler's
-// inner edge (the edge against the content). A movable marker can be dragged
-// along the ruler; the ruler moves it and reports each step and the end.
+// The ruler shares its markers with the client and redraws when one of them
+// changes. A marker's location is a position in the content (x for a
+// horizontal ruler, y for a vertical one, in the content's scrolled
+// coordinates); its image is drawn with the image origin at that location on
+// the ruler's inner edge (the edge against the content). A movable marker can
+// be dragged along the ruler; the ruler moves it and reports each step and
+// the end.
 //
 // Place it with BRTScrollView::setHorizontalRulerView or
 // setVerticalRulerView, or anywhere beside the content: positions follow
@@ -14,11 +16,10 @@
 
 #include "BRTRulerMarker.h"
 
+#include <QAbstractScrollArea>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
-class QAbstractScrollArea;
 
 class BRTRulerView : public QWidget
 {
@@ -37,9 +38,10 @@ public:
     qreal ruleThickness() const { return m_ruleThickness; }
     void setRuleThickness(qreal thickness);
 
-    QList<BRTRulerMarker> markers() const { return m_markers; }
-    void setMarkers(const QList<BRTRulerMarker> &markers);
-    void addMarker(const BRTRulerMarker &marker);
+    using Marker = std::shared_ptr<BRTRulerMarker>;
+    QList<Marker> markers() const { return m_markers; }
+    void setMarkers(const QList<Marker> &markers);
+    void addMarker(const Marker &marker);
     void removeMarkerAt(qsizetype index);
 
     // Along the axis: the ruler position of a content location, and back.
@@ -70,12 +72,17 @@ private:
     // The content's scroll offset minus where its viewport starts, along
     // the axis, in ruler coordinates.
     qreal contentOffset() const;
-    void drawTicks(QPainter &painter);
+    qreal scaleAlong() const;
+    void drawTicks(QPainter &painter, const QRectF &bounds);
 
     QPointer<QAbstractScrollArea> m_scrollView;
     Qt::Orientation m_orientation;
     qreal m_ruleThickness = DefaultRuleThickness;
-    QList<BRTRulerMarker> m_markers;
+    // Redraws on each change of the marker while the ruler holds it.
+    void watch(const Marker &marker);
+    void unwatchUnlessHeld(const Marker &marker);
+
+    QList<Marker> m_markers;
     qsizetype m_draggedMarker = -1;
     double m_dragGrip = 0; // marker location minus the pointer's location
 };

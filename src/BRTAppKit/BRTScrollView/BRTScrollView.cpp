@@ -68,8 +68,9 @@ BRTScrollView::BRTScrollView(QAbstractScrollArea *scrollArea)
 
 BRTScrollView::~BRTScrollView()
 {
-    if (m_headerSpacer && !m_headerSpacer->parent())
-        delete m_headerSpacer;
+    for (QWidget *spacer : {m_topSpacer.data(), m_leftSpacer.data()})
+        if (spacer && !spacer->parent())
+            delete spacer;
 }
 
 QAbstractScrollArea *BRTScrollView::scrollArea() const
@@ -117,15 +118,26 @@ void BRTScrollView::tileSlot(BRTScrollViewSlotPosition position)
     QAbstractScrollArea *area = scrollArea();
     const Qt::Alignment where = alignment(position);
     QList<QWidget *> views = m_slots[position];
-    // The header's room above the vertical scroll bar comes first.
-    if (position == BRTScrollViewSlotVerTop && m_headerHeight > 0) {
-        if (!m_headerSpacer)
-            m_headerSpacer = new QWidget;
-        m_headerSpacer->setFixedHeight(m_headerHeight);
-        views.prepend(m_headerSpacer);
+    // The room above (or left of) the content comes first, so the scroll bar
+    // and its slot start where the content does.
+    QWidget *spacer = nullptr;
+    if (position == BRTScrollViewSlotVerTop || position == BRTScrollViewSlotHorLeft) {
+        QPointer<QWidget> &held = position == BRTScrollViewSlotVerTop ? m_topSpacer : m_leftSpacer;
+        const int room = position == BRTScrollViewSlotVerTop ? m_headerHeight + m_horizontalRulerHeight
+                                                             : m_verticalRulerWidth;
+        if (room > 0) {
+            if (!held)
+                held = new QWidget;
+            if (position == BRTScrollViewSlotVerTop)
+                held->setFixedHeight(room);
+            else
+                held->setFixedWidth(room);
+            views.prepend(held);
+        }
+        spacer = held;
     }
     for (QWidget *view : area->scrollBarWidgets(where))
-        if (views.contains(view) || view == m_headerSpacer)
+        if (views.contains(view) || view == spacer)
             view->setParent(nullptr);
     // The area puts each view added on the left (or top) at the far end and
     // each one added on the right (or bottom) next to the scroll bar: lay the
@@ -190,10 +202,15 @@ void BRTScrollView::reserveRoom()
     QMargins margins = ViewportMarginsAccess::get(*area);
     const QMargins wanted(margins.left() - m_verticalRulerWidth + rulerWidth,
                           m_headerHeight + rulerHeight, margins.right(), margins.bottom());
+    const bool rulersChanged = rulerHeight != m_horizontalRulerHeight || rulerWidth != m_verticalRulerWidth;
     m_horizontalRulerHeight = rulerHeight;
     m_verticalRulerWidth = rulerWidth;
     if (wanted != margins)
         ViewportMarginsAccess::set(*area, wanted);
+    if (rulersChanged) {
+        tileSlot(BRTScrollViewSlotVerTop);
+        tileSlot(BRTScrollViewSlotHorLeft);
+    }
     placeRulers();
 }
 

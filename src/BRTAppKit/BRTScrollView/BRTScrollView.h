@@ -8,7 +8,10 @@
 // laying itself out. A scroll bar that carries slot views is always shown.
 //
 // Slot views keep their own width (beside the horizontal scroll bar) or
-// height (beside the vertical one) and take the scroll bar's thickness.
+// height (beside the vertical one) and take the scroll bar's thickness. The
+// scroll bars and their slots start where the content does: the vertical one
+// below the header and the horizontal ruler, the horizontal one right of the
+// vertical ruler.
 #pragma once
 
 #include <QList>
@@ -90,6 +93,8 @@ private:
     int m_headerHeight = 0;
     int m_horizontalRulerHeight = 0;
     int m_verticalRulerWidth = 0;
-    // Keeps the header's room free above the vertical scroll bar.
-    QPointer<QWidget> m_headerSpacer;
+    // Keep the room above the content free above the vertical scroll bar, and
+    // the room left of it free left of the horizontal scroll bar.
+    QPointer<QWidget> m_topSpacer;
+    QPointer<QWidget> m_leftSpacer;
 };

@@ -48,8 +48,7 @@ QColor BRTSheetPresentationView::fillColor()
 void BRTSheetPresentationView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    painter.fillRect(rect(), fillColor());
+    painter.fillRect(BRTNSViewExtension::applyScale(painter, *this), fillColor());
 }
 
 bool BRTSheetPresentationView::eventFilter(QObject *watched, QEvent *event)

@@ -30,9 +30,9 @@ bool BRTSplitSubviewResizeButton::event(QEvent *event)
 void BRTSplitSubviewResizeButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     const QImage &image = BRTSplitSubviewResizeButtonCell::image();
-    painter.drawImage(QRect(QPoint(), image.size()).translated(rect().center() - image.rect().center()).topLeft(),
+    painter.drawImage(QRect(QPoint(), image.size()).translated(bounds.toRect().center() - image.rect().center()).topLeft(),
                       image);
 }
 

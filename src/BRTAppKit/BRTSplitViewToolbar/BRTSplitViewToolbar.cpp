@@ -24,17 +24,20 @@ BRTSplitViewToolbar::BRTSplitViewToolbar(QWidget *parent) : QWidget(parent)
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { update(); });
 }
 
+// The button waits at the bar's left end, on its bottom edge, until the
+// client lays the bar out (or the bar's size changes).
 void BRTSplitViewToolbar::addItem(BRTSplitViewToolbarButton *button)
 {
     button->setParent(this);
-    button->setGeometry(0, 0, button->widthInToolbar(), int(m_height) - 1);
+    const double buttonHeight = m_height - 1;
+    const double bottom = BRTNSViewExtension::drawingRect(*this).height();
+    button->setGeometry(BRTNSViewExtension::rectToFrame(
+        *this, QRectF(0, bottom - buttonHeight, button->widthInToolbar(), buttonHeight)));
     m_buttons.append(button);
     button->show();
-    // Laid out at once, so a button added to a bar on screen takes its place.
-    m_previousToolbarRect = QRect();
-    update();
 }
 
+// The other buttons stay where they are until the client lays the bar out.
 void BRTSplitViewToolbar::removeItem(BRTSplitViewToolbarButton *button)
 {
     if (!m_buttons.removeOne(button))
@@ -42,8 +45,6 @@ void BRTSplitViewToolbar::removeItem(BRTSplitViewToolbarButton *button)
     button->hide();
     button->setParent(nullptr);
     button->deleteLater();
-    m_previousToolbarRect = QRect();
-    update();
 }
 
 void BRTSplitViewToolbar::removeAllItems()
@@ -78,10 +79,17 @@ void BRTSplitViewToolbar::disable()
     NotificationCenter::defaultCenter()->postNotificationName(ToolbarItemsDisableNotification);
 }
 
+// At the top edge the bar's edge line is its bottom row: what stands in the
+// bar moves up by one point to leave it free. Nothing is laid out again.
 void BRTSplitViewToolbar::setAnchoredEdge(int edge)
 {
+    const bool movesUp = edge == AnchoredTop && m_anchoredEdge != AnchoredTop;
     m_anchoredEdge = edge;
-    m_previousToolbarRect = QRect();
+    if (movesUp) {
+        const QPoint up(0, int(std::lround(BRTNSViewExtension::pointToFrame(*this, QPointF(0, 1)).y())));
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->move(child->pos() - up);
+    }
     update();
 }
 
@@ -135,8 +143,11 @@ int BRTSplitViewToolbar::dividerIndexNearestToHandle() const
 // The grip runs the bar's full height at the end of the pane it names.
 QRect BRTSplitViewToolbar::handleFrame() const
 {
-    const int paneWidth = parentWidget() ? parentWidget()->width() : width();
-    return QRect(m_drawDraggingButtonOnRight ? paneWidth - handleWidth : 0, 0, handleWidth, QWidget::height());
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const double paneWidth =
+        parentWidget() ? BRTNSViewExtension::rectFromFrame(*this, QRectF(parentWidget()->rect())).width() : bounds.width();
+    return BRTNSViewExtension::rectToFrame(
+        *this, QRectF(m_drawDraggingButtonOnRight ? paneWidth - handleWidth : 0, 0, handleWidth, bounds.height()));
 }
 
 void BRTSplitViewToolbar::setDrawDraggingButton(bool draw)
@@ -167,41 +178,49 @@ void BRTSplitViewToolbar::setDrawDraggingButtonOnRight(bool onRight)
     }
 }
 
+// Positions and offsets are in the bar's own units (see drawingRect).
 void BRTSplitViewToolbar::recalculateItemPositions()
 {
-    const int width = QWidget::width();
+    const int width = int(BRTNSViewExtension::drawingRect(*this).width());
     const int reserve = !m_draggingHandler ? 0 : (dividersAreVertical() ? handleReserveVertical : handleWidth);
     int left = m_drawDraggingButtonOnRight ? 0 : reserve;
     int right = m_drawDraggingButtonOnRight ? width - reserve : width;
     // Buttons fill the bar's height but the edge line's row.
     const int y = m_anchoredEdge == AnchoredBottom ? 1 : 0;
     const int d = m_itemDelimiterEnabled ? delimiterWidth : 0;
+    const auto widthOf = [this](const QWidget *button) {
+        return int(std::lround(BRTNSViewExtension::rectFromFrame(*this, QRectF(button->rect())).width()));
+    };
+    const auto place = [this, y](QWidget *button, int x) {
+        button->move(BRTNSViewExtension::pointToFrame(*this, QPointF(x, y)).toPoint());
+    };
     m_delimiterOffsets.clear();
     if (m_contentAlign == AlignByButton) {
         for (BRTSplitViewToolbarButton *button : std::as_const(m_buttons)) {
-            const int w = button->width();
+            const int w = widthOf(button);
             if (button->toolbarButtonAlign() == BRTSplitViewToolbarButton::AlignLeft) {
-                button->move(left, y);
+                place(button, left);
+                m_delimiterOffsets.append(left + w);
                 left += w + d;
-                m_delimiterOffsets.append(button->x() + w);
             } else {
-                button->move(right - w, y);
+                place(button, right - w);
+                m_delimiterOffsets.append(right - w - 1);
                 right -= w + d;
-                m_delimiterOffsets.append(button->x() - 1);
             }
         }
     } else if (m_contentAlign == AlignCentred) {
         int total = 0;
         for (const BRTSplitViewToolbarButton *button : std::as_const(m_buttons))
-            total += button->width() + d;
+            total += widthOf(button) + d;
         left = int(std::ceil((width - total) / 2.0));
         for (qsizetype k = 0; k < m_buttons.size(); ++k) {
             BRTSplitViewToolbarButton *button = m_buttons[k];
-            button->move(left, y);
-            left += button->width() + d;
+            const int w = widthOf(button);
+            place(button, left);
             if (k == 0)
-                m_delimiterOffsets.append(button->x() - 1);
-            m_delimiterOffsets.append(button->x() + button->width());
+                m_delimiterOffsets.append(left - 1);
+            m_delimiterOffsets.append(left + w);
+            left += w + d;
         }
     }
 }
@@ -233,17 +252,16 @@ void BRTSplitViewToolbar::changeEvent(QEvent *event)
 void BRTSplitViewToolbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    const QRect bounds = rect();
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     // Darker at the bottom; the edge line faces the pane's content.
     Gradient(forWindowOf(this, grey(0.75)), forWindowOf(this, grey(0.95))).drawInRect(painter, bounds, 90);
-    const int edgeY = m_anchoredEdge == AnchoredTop ? bounds.height() - 1 : 0;
-    painter.fillRect(QRect(0, edgeY, bounds.width(), 1), forWindowOf(this, grey(0.5)));
+    const double edgeY = m_anchoredEdge == AnchoredTop ? bounds.height() - 1 : 0;
+    painter.fillRect(QRectF(0, edgeY, bounds.width(), 1), forWindowOf(this, grey(0.5)));
     layOutIfResized();
-    drawItemDelimiter(painter);
+    drawItemDelimiter(painter, bounds);
 }
 
-void BRTSplitViewToolbar::drawItemDelimiter(QPainter &painter)
+void BRTSplitViewToolbar::drawItemDelimiter(QPainter &painter, const QRectF &bounds)
 {
     if (!m_itemDelimiterEnabled)
         return;
@@ -254,5 +272,5 @@ void BRTSplitViewToolbar::drawItemDelimiter(QPainter &painter)
                              {forWindowOf(this, grey(0.75, 0.1)), 1.0}});
     const int y = m_anchoredEdge == AnchoredBottom ? 1 : 0;
     for (int offset : std::as_const(m_delimiterOffsets))
-        gradient.drawInRect(painter, QRectF(offset, y, delimiterWidth, rect().height() - 1), 90);
+        gradient.drawInRect(painter, QRectF(offset, y, delimiterWidth, bounds.height() - 1), 90);
 }

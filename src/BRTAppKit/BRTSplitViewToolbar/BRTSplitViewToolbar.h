@@ -3,7 +3,9 @@
 // out from the left, from the right or centred with one-pixel delimiters
 // between them, and optionally a grip at one end whose drags move the
 // nearest divider. The bar owns its buttons and grip (as child widgets).
-// Layout runs when the bar's size changes and when a setting asks for it.
+// Layout runs when the bar's size changes and when a setting asks for it;
+// adding or removing a button lays nothing out (the client calls
+// recalculateItemPositions() once it has put its buttons in).
 #pragma once
 
 #include "BRTSplitViewToolbarButton.h"
@@ -90,7 +92,7 @@ private:
     bool dividersAreVertical() const;
     QRect handleFrame() const;
     void layOutIfResized();
-    void drawItemDelimiter(QPainter &painter);
+    void drawItemDelimiter(QPainter &painter, const QRectF &bounds);
 
     double m_height = barHeight;
     int m_anchoredEdge = AnchoredBottom;

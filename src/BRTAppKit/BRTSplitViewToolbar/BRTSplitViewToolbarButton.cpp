@@ -74,16 +74,16 @@ QSize BRTSplitViewToolbarButton::sizeHint() const
 void BRTSplitViewToolbarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRect bounds = BRTNSViewExtension::applyScale(painter, *this).toRect();
     const BRTSplitViewToolbarButtonCell::State state{isDown(), isEnabled()};
-    m_cell.drawBezelWithFrame(painter, rect(), state);
+    m_cell.drawBezelWithFrame(painter, bounds, state);
     const bool hasTitle = !text().isEmpty();
-    m_cell.drawImage(painter, m_image, size(), hasTitle, state);
+    m_cell.drawImage(painter, m_image, bounds.size(), hasTitle, state);
     if (!hasTitle)
         return;
-    QRect titleFrame = rect().adjusted(10, 0, -10, 0);
+    QRect titleFrame = bounds.adjusted(10, 0, -10, 0);
     if (!m_image.isNull()) {
-        const QRect imageRect = m_cell.imageRect(m_image, size(), true);
+        const QRect imageRect = m_cell.imageRect(m_image, bounds.size(), true);
         if (m_cell.imagePosition() == BRTSplitViewToolbarButtonCell::ImageRight)
             titleFrame.setRight(imageRect.left() - 10);
         else

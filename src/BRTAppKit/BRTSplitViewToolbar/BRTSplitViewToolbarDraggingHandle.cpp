@@ -40,8 +40,7 @@ void BRTSplitViewToolbarDraggingHandle::paintEvent(QPaintEvent *)
                              {forWindowOf(this, grey(0.22)), 0.4},
                              {forWindowOf(this, grey(0.73)), 1.0}});
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    const QRect bounds = rect();
+    const QRect bounds = BRTNSViewExtension::applyScale(painter, *this).toRect();
     if (m_vertical) {
         for (int inset : {6, 10, 14})
             gradient.drawInRect(painter, QRectF(bounds.right() + 1 - inset, bounds.top() + 3, lineThickness,

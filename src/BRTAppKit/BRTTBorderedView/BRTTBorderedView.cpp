@@ -205,17 +205,17 @@ const QImage &BRTTBorderedView::fadeMask(const QSize &size)
     return m_fadeMask;
 }
 
-void BRTTBorderedView::drawBackground(QPainter &painter, const BRTTheme &theme, ThemeStateMask mask, bool active,
-                                      const QPainterPath &background)
+void BRTTBorderedView::drawBackground(QPainter &painter, const QRectF &bounds, const BRTTheme &theme,
+                                      ThemeStateMask mask, bool active, const QPainterPath &background)
 {
-    const QRectF bounds = rect();
     const std::optional<Gradient> &custom = active ? m_activeBackgroundGradient : m_inactiveBackgroundGradient;
     if (custom) {
         // The black-to-clear fade shows, and the custom gradient over it
         // fades out the same way.
         const double angle = active ? m_activeBackgroundGradientAngle : m_inactiveBackgroundGradientAngle;
-        const QImage &fade = fadeMask(size());
-        QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+        const QSize size = bounds.size().toSize();
+        const QImage &fade = fadeMask(size);
+        QImage layer(size, QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         {
             QPainter layerPainter(&layer);
@@ -254,7 +254,7 @@ void BRTTBorderedView::drawBackground(QPainter &painter, const BRTTheme &theme, 
     }
 }
 
-void BRTTBorderedView::drawBorder(QPainter &painter, const BRTTheme &theme, ThemeStateMask mask,
+void BRTTBorderedView::drawBorder(QPainter &painter, const QRectF &bounds, const BRTTheme &theme, ThemeStateMask mask,
                                   const QPainterPath &stroke) const
 {
     QColor color;
@@ -273,8 +273,8 @@ void BRTTBorderedView::drawBorder(QPainter &painter, const BRTTheme &theme, Them
     }
     if (!color.isValid())
         return;
-    const qreal w = width();
-    const qreal h = height();
+    const qreal w = bounds.width();
+    const qreal h = bounds.height();
     // y-down forms of the y-up lines (x, h - 0.5) top, (x, 0.5) bottom,
     // x from 0.5 up to h + 0.5 left, x + w from -0.5 up to h - 0.5 right.
     const struct
@@ -306,14 +306,12 @@ void BRTTBorderedView::paintEvent(QPaintEvent *)
         return;
     const ThemeStateMask mask = stateMask();
     const bool active = mask == 0;
-    const QRectF yUpBounds(0, 0, width(), height());
-    const QTransform toWidget = YUp::yUpTransform(height());
+    QPainter painter(this);
+    const QRectF yUpBounds = BRTNSViewExtension::applyScale(painter, *this);
+    const QTransform toWidget = YUp::yUpTransform(yUpBounds.height());
     const QPainterPath background = toWidget.map(backgroundPath(m_pathStyle, yUpBounds));
     const QPainterPath stroke = toWidget.map(strokePath(m_pathStyle, m_borderSides, yUpBounds));
-
-    QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawBackground(painter, *theme, mask, active, background);
-    drawBorder(painter, *theme, mask, stroke);
+    drawBackground(painter, yUpBounds, *theme, mask, active, background);
+    drawBorder(painter, yUpBounds, *theme, mask, stroke);
 }

@@ -91,9 +91,10 @@ private:
     void isActiveModelChanged();
     // Gives the dark background style to every control inside.
     void applyThemeBackgroundStyle();
-    void drawBackground(QPainter &painter, const BRTTheme &theme, ThemeStateMask mask, bool active,
+    void drawBackground(QPainter &painter, const QRectF &bounds, const BRTTheme &theme, ThemeStateMask mask, bool active,
                         const QPainterPath &background);
-    void drawBorder(QPainter &painter, const BRTTheme &theme, ThemeStateMask mask, const QPainterPath &stroke) const;
+    void drawBorder(QPainter &painter, const QRectF &bounds, const BRTTheme &theme, ThemeStateMask mask,
+                    const QPainterPath &stroke) const;
     const QImage &fadeMask(const QSize &size);
 
     QString m_themeKey;

@@ -57,9 +57,9 @@ void BRTTButton::paintEvent(QPaintEvent *event)
     }
     syncCellState();
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_cell.drawWithFrame(painter, QRectF(rect()), this);
+    m_cell.drawWithFrame(painter, bounds, this);
 }
 
 void BRTTButton::enterEvent(QEnterEvent *event)

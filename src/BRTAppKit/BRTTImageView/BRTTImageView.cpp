@@ -31,6 +31,5 @@ void BRTTImageView::paintEvent(QPaintEvent *)
 {
     m_cell.setEnabled(isEnabled());
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    m_cell.drawInteriorWithFrame(painter, QRectF(rect()), this);
+    m_cell.drawInteriorWithFrame(painter, BRTNSViewExtension::applyScale(painter, *this), this);
 }

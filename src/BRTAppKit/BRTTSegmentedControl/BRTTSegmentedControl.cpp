@@ -30,14 +30,19 @@ QSize BRTTSegmentedControl::sizeHint() const
     return QSize(width, metrics.height() + 8);
 }
 
+QRectF BRTTSegmentedControl::rectForSegment(qsizetype index) const
+{
+    return m_cell.rectForSegmentInFrame(index, BRTNSViewExtension::drawingRect(*this));
+}
+
 void BRTTSegmentedControl::paintEvent(QPaintEvent *)
 {
     m_cell.setEnabled(isEnabled());
     m_cell.setFont(font());
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_cell.drawWithFrame(painter, QRectF(rect()), this);
+    m_cell.drawWithFrame(painter, bounds, this);
 }
 
 void BRTTSegmentedControl::mousePressEvent(QMouseEvent *event)
@@ -46,7 +51,8 @@ void BRTTSegmentedControl::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_trackedSegment = m_cell.segmentAtPointInFrame(event->position(), QRectF(rect()));
+    m_trackedSegment = m_cell.segmentAtPointInFrame(BRTNSViewExtension::pointFromFrame(*this, event->position()),
+                                                    BRTNSViewExtension::drawingRect(*this));
     m_cell.setHighlighted(true);
     update();
 }
@@ -58,7 +64,8 @@ void BRTTSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_cell.setHighlighted(false);
-    const qsizetype released = m_cell.segmentAtPointInFrame(event->position(), QRectF(rect()));
+    const qsizetype released = m_cell.segmentAtPointInFrame(
+        BRTNSViewExtension::pointFromFrame(*this, event->position()), BRTNSViewExtension::drawingRect(*this));
     if (released >= 0 && released == m_trackedSegment && released != m_cell.selectedSegment()) {
         m_cell.setSelectedSegment(released);
         emit selectedSegmentChanged(released);

@@ -27,7 +27,8 @@ public:
     }
 
     void setThemeKey(const QString &key) { m_cell.setThemeKey(key); }
-    QRectF rectForSegment(qsizetype index) const { return m_cell.rectForSegmentInFrame(index, QRectF(rect())); }
+    // In the control's own units (see BRTNSViewExtension::drawingRect).
+    QRectF rectForSegment(qsizetype index) const;
 
     QSize sizeHint() const override;
 

@@ -38,15 +38,18 @@ BRTTableGrid::~BRTTableGrid()
         NotificationCenter::defaultCenter()->removeObserver(token);
 }
 
+// The strips and the cell area lie in the grid's own units (see scale()).
 void BRTTableGrid::layoutSubviews()
 {
-    const int w = width(), h = height();
-    m_columnHeaderView->setGeometry(int(RowHeaderWidth), 0, std::max(0, w - int(RowHeaderWidth)),
-                                    int(ColumnHeaderHeight));
-    m_rowHeaderView->setGeometry(0, int(ColumnHeaderHeight), int(RowHeaderWidth),
-                                 std::max(0, h - int(ColumnHeaderHeight)));
-    m_contentView->setGeometry(int(RowHeaderWidth), int(ColumnHeaderHeight), std::max(0, w - int(RowHeaderWidth)),
-                               std::max(0, h - int(ColumnHeaderHeight)));
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const double w = std::max(0.0, bounds.width() - RowHeaderWidth);
+    const double h = std::max(0.0, bounds.height() - ColumnHeaderHeight);
+    const auto place = [this](QWidget *view, const QRectF &frame) {
+        view->setGeometry(BRTNSViewExtension::rectToFrame(*this, frame));
+    };
+    place(m_columnHeaderView, QRectF(RowHeaderWidth, 0, w, ColumnHeaderHeight));
+    place(m_rowHeaderView, QRectF(0, ColumnHeaderHeight, RowHeaderWidth, h));
+    place(m_contentView, QRectF(RowHeaderWidth, ColumnHeaderHeight, w, h));
 }
 
 void BRTTableGrid::resizeEvent(QResizeEvent *)
@@ -103,10 +106,15 @@ void BRTTableGrid::setDelegate(BRTTableGridDelegate *delegate)
 void BRTTableGrid::setNumberOfColumns(qint64 columns)
 {
     m_numberOfColumns = std::max<qint64>(0, columns);
-    std::vector<float> widths(static_cast<std::size_t>(m_numberOfColumns));
-    for (qint64 column = 0; column < m_numberOfColumns; ++column)
-        widths[std::size_t(column)] = widthForColumn(column);
-    m_layout.setColumnWidths(widths);
+}
+
+// The layout follows the column count at its first use after a change, so
+// the widths of columns counted anew are asked for only then.
+const BRTTableGridLayout &BRTTableGrid::layout() const
+{
+    if (m_layout.numberOfColumns() != m_numberOfColumns)
+        m_layout.setNumberOfColumns(m_numberOfColumns, [this](qint64 column) { return widthForColumn(column); });
+    return m_layout;
 }
 
 void BRTTableGrid::setNumberOfRows(qint64 rows)
@@ -123,23 +131,25 @@ void BRTTableGrid::reloadData()
     setNumberOfRows(m_dataSource && m_dataSource->respondsToNumberOfRowsInTableGrid()
                         ? m_dataSource->numberOfRowsInTableGrid(this)
                         : 0);
-    m_contentView->setFrameSize(QSizeF(m_layout.cellsWidth(), m_layout.cellsHeight()));
+    // Every column's width is asked (or taken from the cache) here.
+    m_layout.setNumberOfColumns(0, {});
+    m_contentView->setFrameSize(QSizeF(layout().cellsWidth(), layout().cellsHeight()));
     m_columnHeaderView->update();
     m_rowHeaderView->update();
     update();
 }
 
-float BRTTableGrid::widthForColumn(qint64 column)
+float BRTTableGrid::widthForColumn(qint64 column) const
 {
     const auto cached = m_columnWidths.constFind(column);
     return cached != m_columnWidths.constEnd() ? *cached : setWidthForColumn(column);
 }
 
-float BRTTableGrid::setWidthForColumn(qint64 column)
+float BRTTableGrid::setWidthForColumn(qint64 column) const
 {
     if (!m_dataSource || !m_dataSource->respondsToTableGridSetWidthForColumn())
         return DefaultColumnWidth;
-    const float width = m_dataSource->tableGridSetWidthForColumn(this, column);
+    const float width = m_dataSource->tableGridSetWidthForColumn(const_cast<BRTTableGrid *>(this), column);
     m_columnWidths.insert(column, width);
     return width;
 }
@@ -150,6 +160,7 @@ void BRTTableGrid::resizeColumnWithIndexWithDistance(qint64 column, float distan
 {
     if (column < 0 || column >= m_numberOfColumns)
         return;
+    layout();
     const float oldWidth = widthForColumn(column);
     const float newWidth = std::max(oldWidth + distance, MinimumColumnWidth);
     m_columnWidths.insert(column, newWidth);
@@ -185,11 +196,13 @@ QRectF BRTTableGrid::frameOfCellAtColumnRow(qint64 column, qint64 row) const
 QRectF BRTTableGrid::rectOfColumn(qint64 column) const
 {
     const QRectF rect = m_contentView->rectOfColumn(column);
+    const double gridHeight = BRTNSViewExtension::drawingRect(*this).height();
     double height = rect.height() + ColumnHeaderHeight;
-    if (height > this->height()) {
-        height = this->height();
-        if (m_contentView->horizontalScrollBar()->isVisible())
-            height -= m_contentView->horizontalScrollBar()->height();
+    if (height > gridHeight) {
+        height = gridHeight;
+        const QScrollBar *scroller = m_contentView->horizontalScrollBar();
+        if (scroller->isVisible())
+            height -= BRTNSViewExtension::pointFromFrame(*this, QPointF(0, scroller->height())).y();
     }
     return QRectF(gridPointFromContent(rect.topLeft()).x(), 0, rect.width(), height);
 }
@@ -202,12 +215,14 @@ QRectF BRTTableGrid::rectOfRow(qint64 row) const
 
 QRectF BRTTableGrid::headerRectOfColumn(qint64 column) const
 {
-    return m_columnHeaderView->headerRectOfColumn(column).translated(m_columnHeaderView->pos());
+    return m_columnHeaderView->headerRectOfColumn(column).translated(
+        BRTNSViewExtension::pointFromFrame(*this, m_columnHeaderView->pos()));
 }
 
 QRectF BRTTableGrid::headerRectOfRow(qint64 row) const
 {
-    return m_rowHeaderView->headerRectOfRow(row).translated(m_rowHeaderView->pos());
+    return m_rowHeaderView->headerRectOfRow(row).translated(
+        BRTNSViewExtension::pointFromFrame(*this, m_rowHeaderView->pos()));
 }
 
 QRectF BRTTableGrid::headerRectOfCorner()
@@ -217,7 +232,7 @@ QRectF BRTTableGrid::headerRectOfCorner()
 
 qint64 BRTTableGrid::columnAtPoint(QPointF point) const
 {
-    const qint64 column = m_layout.columnAtX(contentPointFromGrid(point).x());
+    const qint64 column = layout().columnAtX(contentPointFromGrid(point).x());
     if (column == NotFound || point.y() < 0 || point.y() >= rectOfColumn(column).height())
         return NotFound;
     return column;
@@ -225,7 +240,7 @@ qint64 BRTTableGrid::columnAtPoint(QPointF point) const
 
 qint64 BRTTableGrid::rowAtPoint(QPointF point) const
 {
-    const qint64 row = m_layout.rowAtY(contentPointFromGrid(point).y());
+    const qint64 row = layout().rowAtY(contentPointFromGrid(point).y());
     if (row == NotFound || point.x() < 0 || point.x() >= m_contentView->frameSize().width() + RowHeaderWidth)
         return NotFound;
     return row;
@@ -452,9 +467,8 @@ constexpr qreal LeftRight = 0;
 void BRTTableGrid::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
-    drawHeaderBackgrounds(painter, event->rect());
-    const QRectF bounds(0, 0, width(), height());
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    drawHeaderBackgrounds(painter, bounds, BRTNSViewExtension::rectFromFrame(*this, QRectF(event->rect())));
     if (isFocusedForDrawing()) {
         QColor ring = selectionColor();
         ring.setAlphaF(0.6f);
@@ -465,11 +479,11 @@ void BRTTableGrid::paintEvent(QPaintEvent *event)
     painter.drawRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-void BRTTableGrid::drawHeaderBackgrounds(QPainter &painter, const QRect &dirty)
+void BRTTableGrid::drawHeaderBackgrounds(QPainter &painter, const QRectF &bounds, const QRectF &dirty)
 {
-    const double w = width(), h = height();
+    const double w = bounds.width(), h = bounds.height();
     const QRectF corner = headerRectOfCorner();
-    if (dirty.intersects(corner.toAlignedRect())) {
+    if (dirty.intersects(corner)) {
         const double x = corner.x(), y = corner.y(), cw = corner.width(), ch = corner.height();
         lightGradient().drawInRect(painter, corner, TopDown);
         darkGradient().drawInRect(painter, QRectF(x + cw / 2 - 0.5, y + ch / 2 - 0.5, cw / 2, ch / 2 + 0.5), TopDown);
@@ -479,7 +493,7 @@ void BRTTableGrid::drawHeaderBackgrounds(QPainter &painter, const QRect &dirty)
         painter.fillRect(QRectF(x, y + ch - 1, cw, 1), grey(0.65f));
     }
     const QRectF columns(RowHeaderWidth, 0, w - RowHeaderWidth, ColumnHeaderHeight);
-    if (dirty.intersects(columns.toAlignedRect())) {
+    if (dirty.intersects(columns)) {
         const double x = columns.x(), y = columns.y(), cw = columns.width(), ch = columns.height();
         lightGradient().drawInRect(painter, QRectF(x, 0, cw, ch / 2), TopDown);
         darkGradient().drawInRect(painter, QRectF(x, y + ch / 2 - 0.5, cw, ch / 2 + 0.5), TopDown);
@@ -487,7 +501,7 @@ void BRTTableGrid::drawHeaderBackgrounds(QPainter &painter, const QRect &dirty)
         painter.fillRect(QRectF(x, y + ch - 1, cw, 1), grey(0.65f));
     }
     const QRectF rows(0, ColumnHeaderHeight, RowHeaderWidth, h - ColumnHeaderHeight);
-    if (dirty.intersects(rows.toAlignedRect())) {
+    if (dirty.intersects(rows)) {
         const double x = rows.x(), y = rows.y(), rw = rows.width(), rh = rows.height();
         lightGradient().drawInRect(painter, QRectF(x, y, rw / 2, rh), LeftRight);
         darkGradient().drawInRect(painter, QRectF(x + rw / 2 - 0.5, y, rw / 2 + 0.5, rh), LeftRight);

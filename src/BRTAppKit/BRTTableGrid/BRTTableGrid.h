@@ -64,8 +64,9 @@ public:
     qint64 numberOfColumns() const { return m_numberOfColumns; }
     qint64 numberOfRows() const { return m_numberOfRows; }
     // Set the counts without asking the data source and without a redisplay
-    // (reloadData sets them normally); the layout follows, the cell area's
-    // size waits for the next reload.
+    // (reloadData sets them normally). Columns counted anew take their
+    // widths when the layout is next used; the cell area's size waits for
+    // the next reload.
     void setNumberOfColumns(qint64 columns);
     void setNumberOfRows(qint64 rows);
     void reloadData();
@@ -83,7 +84,7 @@ public:
     BRTTableGridHeaderView *columnHeaderView() const { return m_columnHeaderView; }
     BRTTableGridHeaderView *rowHeaderView() const { return m_rowHeaderView; }
     BRTTableGridContentView *contentView() const { return m_contentView; }
-    const BRTTableGridLayout &layout() const { return m_layout; }
+    const BRTTableGridLayout &layout() const;
 
     void resizeColumnWithIndexWithDistance(qint64 column, float distance);
     // Makes `area` (content coordinates) visible in the cell area, at once
@@ -138,8 +139,9 @@ public:
     QString headerStringForRow(qint64 row) const;
     static QString defaultHeaderStringForColumn(qint64 column);
     void setObjectValueForColumnRow(const QVariant &value, qint64 column, qint64 row);
-    float widthForColumn(qint64 column);
-    float setWidthForColumn(qint64 column);
+    // The cached width, else the data source's answer (cached), else 60.
+    float widthForColumn(qint64 column) const;
+    float setWidthForColumn(qint64 column) const;
     bool canEditCellAtColumnRow(qint64 column, qint64 row) const;
     // Ends any edit (committing it) and takes the keyboard focus.
     void gridMouseDown();
@@ -193,7 +195,7 @@ private:
     std::optional<IndexSet> ownMovePayload(const QDropEvent *event, Axis axis) const;
     Qt::DropAction updateMoveMark(const IndexSet &set, Axis axis, QPointF point);
     bool performMove(const IndexSet &set, Axis axis, QPointF point);
-    void drawHeaderBackgrounds(QPainter &painter, const QRect &dirty);
+    void drawHeaderBackgrounds(QPainter &painter, const QRectF &bounds, const QRectF &dirty);
     void layoutSubviews();
 
     BRTTableGridDataSource *m_dataSource = nullptr;
@@ -209,10 +211,10 @@ private:
     bool m_allowsEditing = false;
     BRTTableGridEdge m_stickyColumnEdge = BRTTableGridLeftEdge;
     BRTTableGridEdge m_stickyRowEdge = BRTTableGridTopEdge;
-    QHash<qint64, float> m_columnWidths;
+    mutable QHash<qint64, float> m_columnWidths; // the widths asked so far, and resized ones
     qint64 m_numberOfRows = 0;
     qint64 m_numberOfColumns = 0;
-    BRTTableGridLayout m_layout;
+    mutable BRTTableGridLayout m_layout; // see layout()
     QStringList m_draggedTypes;
     const QMimeData *m_outgoingDrag = nullptr; // the payload of this grid's own drag while it runs
     QVariantAnimation *m_scrollAnimation = nullptr;

@@ -46,9 +46,11 @@ void BRTTableGridContentView::setFrameSize(QSizeF size)
     viewport()->update();
 }
 
+// Scrolling counts the cell area's units, which a scale makes more or fewer
+// than the viewport's pixels.
 void BRTTableGridContentView::updateScrollBars()
 {
-    const QSize visible = viewport()->size();
+    const QSize visible = BRTNSViewExtension::drawingRect(*viewport()).size().toSize();
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_frameSize.width())) - visible.width()));
     horizontalScrollBar()->setPageStep(visible.width());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_frameSize.height())) - visible.height()));
@@ -94,12 +96,13 @@ qint64 BRTTableGridContentView::rowAtPoint(QPointF point) const
 
 QPointF BRTTableGridContentView::contentPointFromViewport(QPointF point) const
 {
-    return point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return BRTNSViewExtension::pointFromFrame(*viewport(), point)
+        + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 QRectF BRTTableGridContentView::visibleRect() const
 {
-    return QRectF(contentPointFromViewport(QPointF(0, 0)), QSizeF(viewport()->size()));
+    return QRectF(contentPointFromViewport(QPointF(0, 0)), BRTNSViewExtension::drawingRect(*viewport()).size());
 }
 
 // Drawing
@@ -108,10 +111,11 @@ void BRTTableGridContentView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     BRTNSViewExtension::applyScale(painter, *viewport());
-    painter.fillRect(event->rect(), Qt::white);
+    const QRectF dirty = BRTNSViewExtension::rectFromFrame(*viewport(), QRectF(event->rect()));
+    painter.fillRect(dirty, Qt::white);
     const QPointF offset = contentPointFromViewport(QPointF(0, 0));
     painter.translate(-offset);
-    drawRect(painter, QRectF(event->rect()).translated(offset));
+    drawRect(painter, dirty.translated(offset));
 }
 
 void BRTTableGridContentView::drawRect(QPainter &painter, const QRectF &dirty)
@@ -423,7 +427,7 @@ void BRTTableGridContentView::placeFieldEditor()
     const QRectF frame = frameOfCellAtColumnRow(m_editedColumn, m_editedRow)
                              .translated(-contentPointFromViewport(QPointF(0, 0)))
                              .adjusted(0, 0, -1, -1);
-    m_fieldEditor->setGeometry(frame.toRect());
+    m_fieldEditor->setGeometry(BRTNSViewExtension::rectToFrame(*viewport(), frame));
 }
 
 void BRTTableGridContentView::textDidEndEditing()

@@ -2,6 +2,7 @@
 // of other data on cells. A column or row payload is outside input: it counts
 // as a move only when the drag is this grid's own and every index it holds is
 // below the count; anything else is treated as foreign data.
+#include "BRTNSViewExtension.h"
 #include "BRTTableGrid.h"
 #include "BRTTableGridContentView.h"
 #include "KeyedArchive.h"
@@ -71,7 +72,7 @@ qint64 BRTTableGrid::dropRowForPoint(QPointF point) const
 
 QPixmap BRTTableGrid::imageOfArea(const QRectF &area)
 {
-    const QPixmap snapshot = grab(area.toAlignedRect());
+    const QPixmap snapshot = grab(BRTNSViewExtension::rectToFrame(*this, area));
     QPixmap image(snapshot.size());
     image.setDevicePixelRatio(snapshot.devicePixelRatio());
     image.fill(Qt::transparent);
@@ -129,7 +130,7 @@ void BRTTableGrid::dragIndexesWithEvent(Axis axis)
     m_outgoingDrag = payload.get();
     drag.setMimeData(payload.release());
     drag.setPixmap(image);
-    drag.setHotSpot((mapFromGlobal(QCursor::pos()) - start.topLeft().toPoint()));
+    drag.setHotSpot(mapFromGlobal(QCursor::pos()) - BRTNSViewExtension::pointToFrame(*this, start.topLeft()).toPoint());
     execDrag(&drag);
     m_outgoingDrag = nullptr;
 }
@@ -260,7 +261,7 @@ void BRTTableGrid::dragEnterEvent(QDragEnterEvent *event)
         return event->ignore();
     m_contentView->startAutoscroll();
     m_contentView->setAutoscrollPoint(m_contentView->viewport()->mapFrom(this, event->position()));
-    const Qt::DropAction action = draggingEntered(event, event->position());
+    const Qt::DropAction action = draggingEntered(event, BRTNSViewExtension::pointFromFrame(*this, event->position()));
     if (action == Qt::IgnoreAction)
         return event->ignore();
     event->setDropAction(action);
@@ -272,7 +273,7 @@ void BRTTableGrid::dragMoveEvent(QDragMoveEvent *event)
     if (!carriesRegisteredType(event->mimeData()))
         return event->ignore();
     m_contentView->setAutoscrollPoint(m_contentView->viewport()->mapFrom(this, event->position()));
-    const Qt::DropAction action = draggingUpdated(event, event->position());
+    const Qt::DropAction action = draggingUpdated(event, BRTNSViewExtension::pointFromFrame(*this, event->position()));
     if (action == Qt::IgnoreAction)
         return event->ignore();
     event->setDropAction(action);
@@ -292,7 +293,7 @@ void BRTTableGrid::dropEvent(QDropEvent *event)
         draggingExited();
         return event->ignore();
     }
-    if (performDragOperation(event, event->position()))
+    if (performDragOperation(event, BRTNSViewExtension::pointFromFrame(*this, event->position())))
         event->acceptProposedAction();
     else
         event->ignore();

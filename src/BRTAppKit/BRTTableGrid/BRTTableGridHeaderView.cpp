@@ -40,7 +40,7 @@ QRectF BRTTableGridHeaderView::headerRectOfRow(qint64 row) const
 // of it, found from the geometry now rather than from the last paint.
 qint64 BRTTableGridHeaderView::resizeColumnAtPoint(QPointF point) const
 {
-    if (!isColumnStrip() || point.y() < 0 || point.y() >= height())
+    if (!isColumnStrip() || point.y() < 0 || point.y() >= BRTNSViewExtension::drawingRect(*this).height())
         return NotFound;
     const BRTTableGridLayout &layout = m_grid->layout();
     const double x = point.x() + m_grid->scrollOffset().x();
@@ -57,27 +57,28 @@ qint64 BRTTableGridHeaderView::resizeColumnAtPoint(QPointF point) const
 void BRTTableGridHeaderView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF dirty = BRTNSViewExtension::rectFromFrame(*this, QRectF(event->rect()));
     const QColor selection = m_grid->selectionColor();
     const BRTTableGridLayout &layout = m_grid->layout();
     const QPointF offset = m_grid->scrollOffset();
     if (isColumnStrip()) {
-        const auto [first, last] = layout.columnsBetween(offset.x(), offset.x() + width());
+        const auto [first, last] = layout.columnsBetween(offset.x(), offset.x() + bounds.width());
         const BRTTableGridIndexes selected = m_grid->selectedColumnIndexes();
         for (qint64 column = first; column <= last; ++column) {
             const QRectF rect = headerRectOfColumn(column);
-            if (!rect.intersects(event->rect()))
+            if (!rect.intersects(dirty))
                 continue;
             m_headerCell.setState(selected && selected->containsIndex(column));
             m_headerCell.setStringValue(m_grid->headerStringForColumn(column));
             m_headerCell.drawWithFrame(painter, rect, selection);
         }
     } else {
-        const auto [first, last] = layout.rowsBetween(offset.y(), offset.y() + height());
+        const auto [first, last] = layout.rowsBetween(offset.y(), offset.y() + bounds.height());
         const BRTTableGridIndexes selected = m_grid->selectedRowIndexes();
         for (qint64 row = first; row <= last; ++row) {
             const QRectF rect = headerRectOfRow(row);
-            if (!rect.intersects(event->rect()))
+            if (!rect.intersects(dirty))
                 continue;
             m_headerCell.setState(selected && selected->containsIndex(row));
             m_headerCell.setStringValue(m_grid->headerStringForRow(row));
@@ -88,7 +89,7 @@ void BRTTableGridHeaderView::paintEvent(QPaintEvent *event)
 
 QPointF BRTTableGridHeaderView::gridPoint(QPointF point) const
 {
-    return point + QPointF(pos());
+    return point + BRTNSViewExtension::pointFromFrame(*m_grid, QPointF(pos()));
 }
 
 qint64 BRTTableGridHeaderView::itemAtPoint(QPointF point) const
@@ -120,7 +121,7 @@ void BRTTableGridHeaderView::mouseDoubleClickEvent(QMouseEvent *) {}
 
 void BRTTableGridHeaderView::press(QMouseEvent *event, int clickCount)
 {
-    const QPointF p = event->position();
+    const QPointF p = BRTNSViewExtension::pointFromFrame(*this, event->position());
     m_pressed = true;
     m_mouseDownLocation = p;
     setCanResize(resizeColumnAtPoint(p) != NotFound);
@@ -166,7 +167,7 @@ void BRTTableGridHeaderView::selectWholeItem(qint64 item)
 
 void BRTTableGridHeaderView::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF p = event->position();
+    const QPointF p = BRTNSViewExtension::pointFromFrame(*this, event->position());
     if (!m_pressed) {
         setCanResize(resizeColumnAtPoint(p) != NotFound);
         return;
@@ -210,7 +211,7 @@ void BRTTableGridHeaderView::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     if (m_isResizing) {
         m_isResizing = false;
-        if (resizeColumnAtPoint(event->position()) == NotFound)
+        if (resizeColumnAtPoint(BRTNSViewExtension::pointFromFrame(*this, event->position())) == NotFound)
             setCanResize(false);
         return;
     }

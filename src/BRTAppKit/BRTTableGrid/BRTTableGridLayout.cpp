@@ -15,6 +15,14 @@ void BRTTableGridLayout::setColumnWidths(const std::vector<float> &widths)
         m_columnEnds[c + 1] = m_columnEnds[c] + double(widths[c]);
 }
 
+void BRTTableGridLayout::setNumberOfColumns(qint64 count, const std::function<float(qint64)> &widthOf)
+{
+    const qint64 kept = std::min(count, numberOfColumns());
+    m_columnEnds.resize(std::size_t(kept) + 1);
+    for (qint64 column = kept; column < count; ++column)
+        m_columnEnds.push_back(m_columnEnds.back() + double(widthOf(column)));
+}
+
 void BRTTableGridLayout::setColumnWidth(qint64 column, float width)
 {
     if (column < 0 || column >= numberOfColumns())

@@ -1,11 +1,13 @@
 // Where columns and rows lie in the cell area (y grows downwards, origin at
 // the top left of cell (0, 0)). Column positions are prefix sums of the
-// widths, rebuilt on reload and resize; rows are a fixed height, so a row is
-// found by division and a column by binary search. Nothing is kept per row.
+// widths, rebuilt on reload, changed by a resize and grown by the columns
+// counted since; rows are a fixed height, so a row is found by division and a
+// column by binary search. Nothing is kept per row.
 #pragma once
 
 #include <QtGlobal>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,9 @@ class BRTTableGridLayout
 {
 public:
     void setColumnWidths(const std::vector<float> &widths);
+    // Keeps the first `count` columns (as many as there are) and adds the
+    // missing ones with the widths `widthOf` gives.
+    void setNumberOfColumns(qint64 count, const std::function<float(qint64)> &widthOf);
     // Changes one width and the positions of the columns after it.
     void setColumnWidth(qint64 column, float width);
     void setNumberOfRows(qint64 rows) { m_numberOfRows = rows; }

@@ -64,8 +64,9 @@ bool BRTRatingIndicator::isHighlighted() const
 
 QRectF BRTRatingIndicator::starRect(int index) const
 {
-    const qreal side = std::min<qreal>(height(), width() / qreal(MaximumRating));
-    return QRectF(index * side, (height() - side) / 2, side, side);
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    const qreal side = std::min<qreal>(bounds.height(), bounds.width() / qreal(MaximumRating));
+    return QRectF(index * side, (bounds.height() - side) / 2, side, side);
 }
 
 QSize BRTRatingIndicator::sizeHint() const
@@ -116,7 +117,7 @@ void BRTRatingIndicator::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_tracking = true;
-    choose(ratingAt(event->position()));
+    choose(ratingAt(BRTNSViewExtension::pointFromFrame(*this, event->position())));
 }
 
 void BRTRatingIndicator::mouseReleaseEvent(QMouseEvent *event)
@@ -128,7 +129,7 @@ void BRTRatingIndicator::mouseReleaseEvent(QMouseEvent *event)
 void BRTRatingIndicator::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton)
-        choose(ratingAt(event->position()));
+        choose(ratingAt(BRTNSViewExtension::pointFromFrame(*this, event->position())));
 }
 
 void BRTRatingIndicator::keyPressEvent(QKeyEvent *event)

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 
+#include <algorithm>
+
 namespace BRTTextViewInspectorOpening {
 namespace {
 
@@ -18,6 +20,30 @@ Beeper &beeper()
 {
     static Beeper beeper;
     return beeper;
+}
+
+// Besides letters and digits, the atom characters of a mail address less
+// those a mailto URL gives a meaning of its own ("?", "&", "#", "%").
+bool isLocalPartCharacter(QChar character)
+{
+    return character.isLetterOrNumber() || QStringView(u"!$'*+-/=^_`{|}~").contains(character);
+}
+
+bool isDomainCharacter(QChar character)
+{
+    return character.isLetterOrNumber() || character == u'-';
+}
+
+// Runs of allowed characters joined by single full stops.
+bool isDotAtom(QStringView text, bool (*allowed)(QChar))
+{
+    if (text.isEmpty())
+        return false;
+    for (const QStringView part : text.split(u'.')) {
+        if (part.isEmpty() || !std::all_of(part.begin(), part.end(), allowed))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -60,14 +86,15 @@ std::optional<QUrl> webUrlForText(const QString &text)
 
 std::optional<QUrl> mailUrlForAddress(const QString &address)
 {
-    for (const QChar character : address) {
-        if (character == u'?' || character == u'&' || character == u'#' || character.category() == QChar::Other_Control)
-            return std::nullopt;
-    }
-    // Strict parsing refuses what a mail program would misread, such as a
-    // leading space.
-    const QUrl strict(QStringLiteral("mailto:") + address, QUrl::StrictMode);
-    if (!strict.isValid())
+    // local@domain and nothing else: a list separator, a display name or
+    // comment, quoting, a percent escape (which the mail program decodes into
+    // any of these) or a character a mailto URL reads as headers would let the
+    // text name more recipients than it shows, or other fields of the mail.
+    const qsizetype at = address.indexOf(u'@');
+    if (at < 0 || address.indexOf(u'@', at + 1) >= 0)
+        return std::nullopt;
+    const QStringView text(address);
+    if (!isDotAtom(text.first(at), isLocalPartCharacter) || !isDotAtom(text.sliced(at + 1), isDomainCharacter))
         return std::nullopt;
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));

@@ -26,9 +26,11 @@ void beep();
 // without "://"; nothing unless the result is a strict http or https URL
 // with a host.
 std::optional<QUrl> webUrlForText(const QString &text);
-// "mailto:" with the address percent-encoded; nothing for an address that
-// holds "?", "&", "#" or a control character (which would add recipients,
-// a body or attachments) or forms no strict URL.
+// "mailto:" with the address percent-encoded; nothing unless the text is one
+// plain recipient, local@domain: one "@", each side runs of letters, digits
+// and the address characters that mean nothing more in a mailto URL, joined
+// by single full stops (no ",", ";", spaces, quotes, angle brackets, "%",
+// "?", "&" or "#", which would add recipients, a body or attachments).
 std::optional<QUrl> mailUrlForAddress(const QString &address);
 
 } // namespace BRTTextViewInspectorOpening

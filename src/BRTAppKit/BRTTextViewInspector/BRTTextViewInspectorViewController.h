@@ -6,8 +6,7 @@
 #pragma once
 
 #include <QPointer>
-
-class QWidget;
+#include <QWidget>
 
 class BRTTextViewInspectorViewController
 {

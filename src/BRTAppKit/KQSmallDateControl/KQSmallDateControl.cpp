@@ -267,13 +267,14 @@ void KQSmallDateControl::drawBorder(QPainter &painter, const QRectF &box) const
 void KQSmallDateControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     const bool flat = isFlatAppearance();
     painter.save();
     // Box, frame and mark are laid out y up from the bottom edge.
-    painter.translate(0, height());
+    painter.translate(0, bounds.height());
     painter.scale(1, -1);
-    const QRectF box = flat ? QRectF(0, 8, width(), height() - 10) : QRectF(0, 6, width(), height() - 6);
+    const QRectF box = flat ? QRectF(0, 8, bounds.width(), bounds.height() - 10)
+                            : QRectF(0, 6, bounds.width(), bounds.height() - 6);
     painter.fillRect(box, Qt::white);
     if (flat) {
         painter.setPen(QColor::fromRgbF(0.6196f, 0.6196f, 0.6196f));
@@ -300,10 +301,11 @@ void KQSmallDateControl::mousePressEvent(QMouseEvent *event)
 {
     if (!isEnabled())
         return;
-    const QPointF p = event->position();
+    const QPointF p = BRTNSViewExtension::pointFromFrame(*this, event->position());
+    const qreal bottom = BRTNSViewExtension::drawingRect(*this).height();
     const qreal ws = m_separatorRects[0].width();
     for (int position = 0; position < 3; ++position) {
-        const QRectF strip(m_rects[position].x() - ws / 2, height() - StripHeight, m_rects[position].width() + ws,
+        const QRectF strip(m_rects[position].x() - ws / 2, bottom - StripHeight, m_rects[position].width() + ws,
                            StripHeight);
         if (strip.contains(p)) {
             m_notReallyTheEnd = position == m_selected && m_editing;
@@ -336,7 +338,7 @@ void KQSmallDateControl::editCell(int position)
         endEditing(OtherMovement);
     m_editing = true;
     setSelected(position);
-    m_editor->setGeometry(m_rects[position].toAlignedRect());
+    m_editor->setGeometry(BRTNSViewExtension::rectToFrame(*this, m_rects[position]));
     m_editor->setText(textAt(position));
     m_editor->selectAll();
     m_editor->show();

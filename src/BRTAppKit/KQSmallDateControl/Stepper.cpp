@@ -64,16 +64,17 @@ void Stepper::step(Arrow arrow)
 
 Stepper::Arrow Stepper::arrowAt(const QPointF &point) const
 {
-    if (!rect().contains(point.toPoint()))
+    const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
+    if (!bounds.contains(point))
         return NoArrow;
-    return point.y() < height() / 2.0 ? Up : Down;
+    return point.y() < bounds.height() / 2.0 ? Up : Down;
 }
 
 void Stepper::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_tracked = arrowAt(event->position());
+    m_tracked = arrowAt(BRTNSViewExtension::pointFromFrame(*this, event->position()));
     m_pointerInside = m_tracked != NoArrow;
     step(m_tracked);
     if (m_tracked != NoArrow && m_autorepeat)
@@ -83,7 +84,8 @@ void Stepper::mousePressEvent(QMouseEvent *event)
 
 void Stepper::mouseMoveEvent(QMouseEvent *event)
 {
-    const bool inside = m_tracked != NoArrow && arrowAt(event->position()) == m_tracked;
+    const bool inside =
+        m_tracked != NoArrow && arrowAt(BRTNSViewExtension::pointFromFrame(*this, event->position())) == m_tracked;
     if (inside != m_pointerInside) {
         m_pointerInside = inside;
         update();
@@ -121,9 +123,9 @@ void Stepper::stopTracking()
 void Stepper::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BRTNSViewExtension::applyScale(painter, *this);
+    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal middle = box.center().y();
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     painter.setPen(palette().color(group, QPalette::Mid));

@@ -12,9 +12,13 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
+
+#include <algorithm>
+#include <vector>
 
 namespace BRTNSStringExtension {
 
@@ -129,6 +133,131 @@ QString replacedMatches(const QString &text, const QString &pattern, const QStri
     } else {
         for (auto matches = expression.globalMatch(text); matches.hasNext();)
             replace(matches.next());
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+// What a search for occurrences compares: a key text with the positions in
+// it where a match may begin or end. A literal search compares the UTF-16
+// units themselves (folded to one case when asked). Otherwise the text is
+// taken as user-perceived characters, each canonically decomposed, so "é"
+// written as one character or as "e" and an accent are the same, and a
+// match never splits an accent from its letter.
+class OccurrenceKeys
+{
+public:
+    OccurrenceKeys(QStringView text, bool literal, bool caseInsensitive)
+        : m_literal(literal), m_caseInsensitive(caseInsensitive)
+    {
+        if (literal) {
+            m_key = caseInsensitive ? folded(text) : text.toString();
+            return;
+        }
+        m_textIndex.assign(1, 0);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+            m_key += keyOf(text.mid(start, end - start));
+            m_textIndex.resize(std::size_t(m_key.size()) + 1, -1);
+            m_textIndex.back() = end;
+            start = end;
+        }
+    }
+
+    // The target as the keys compare it.
+    QString keyOf(QStringView target) const
+    {
+        if (m_literal)
+            return m_caseInsensitive ? folded(target) : target.toString();
+        const QString decomposed = target.toString().normalized(QString::NormalizationForm_D);
+        return m_caseInsensitive ? folded(decomposed) : decomposed;
+    }
+
+    const QString &key() const { return m_key; }
+    bool isBoundary(qsizetype keyIndex) const { return m_literal || m_textIndex[std::size_t(keyIndex)] >= 0; }
+    qsizetype textIndex(qsizetype keyIndex) const { return m_literal ? keyIndex : m_textIndex[std::size_t(keyIndex)]; }
+
+private:
+    // Simple case folding, one code point for one (it keeps to its plane), so
+    // the key keeps the text's length.
+    static QString folded(QStringView text)
+    {
+        QString result;
+        result.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                const char32_t code = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[i + 1]));
+                result += QChar(QChar::highSurrogate(code));
+                result += QChar(QChar::lowSurrogate(code));
+                ++i;
+            } else {
+                result += c.toCaseFolded();
+            }
+        }
+        return result;
+    }
+
+    bool m_literal;
+    bool m_caseInsensitive;
+    QString m_key;
+    std::vector<qsizetype> m_textIndex; // text index at each key boundary, -1 inside a character
+};
+
+// Every occurrence of `target` replaced, found one after the other from the
+// start or, searching backwards, from the end, each search going on where
+// the last match ended; so overlapping occurrences pair up from that side
+// ("aaa" holds "aa" at 0 forwards, at 1 backwards). Anchored, each match
+// must begin where the search goes on: the run of occurrences at the start
+// (or the end) is replaced.
+QString replacedOccurrences(const QString &text, const QString &target, const QString &replacement, quint32 options)
+{
+    const OccurrenceKeys keys(text, options & LiteralSearch, options & CaseInsensitiveSearch);
+    const QString &key = keys.key();
+    const QString wanted = keys.keyOf(target);
+    const qsizetype length = wanted.size();
+    const bool anchored = options & AnchoredSearch;
+    const auto matchesAt = [&](qsizetype at) {
+        return at >= 0 && at + length <= key.size() && keys.isBoundary(at) && keys.isBoundary(at + length)
+            && QStringView(key).mid(at, length) == wanted;
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> found; // key ranges, in search order
+    if (options & BackwardsSearch) {
+        for (qsizetype end = key.size(); end >= length;) {
+            qsizetype at = end - length;
+            if (!anchored) {
+                at = key.lastIndexOf(wanted, at);
+                while (at > 0 && !matchesAt(at))
+                    at = key.lastIndexOf(wanted, at - 1);
+            }
+            if (!matchesAt(at))
+                break;
+            found.emplace_back(at, at + length);
+            end = at;
+        }
+        std::reverse(found.begin(), found.end());
+    } else {
+        for (qsizetype from = 0; from + length <= key.size();) {
+            qsizetype at = from;
+            if (!anchored) {
+                at = key.indexOf(wanted, from);
+                while (at >= 0 && !matchesAt(at))
+                    at = key.indexOf(wanted, at + 1);
+            }
+            if (!matchesAt(at))
+                break;
+            found.emplace_back(at, at + length);
+            from = at + length;
+        }
+    }
+    QString result;
+    qsizetype copied = 0;
+    for (const auto &[start, end] : found) {
+        const qsizetype textStart = keys.textIndex(start);
+        result += QStringView(text).mid(copied, textStart - copied);
+        result += replacement;
+        copied = keys.textIndex(end);
     }
     result += QStringView(text).mid(copied);
     return result;
@@ -392,19 +521,13 @@ QString stringByReplaceOccurrencesOfStringWithStringOptionsRange(const QString &
                                    .arg(range.location)
                                    .arg(range.length)
                                    .arg(self.size()));
-    const Qt::CaseSensitivity cs = (options & CaseInsensitiveSearch) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    QString inside = self.mid(range.location, range.length);
     if (target.isEmpty())
         return self;
-    if (options & RegularExpressionSearch) {
+    QString inside = self.mid(range.location, range.length);
+    if (options & RegularExpressionSearch)
         inside = replacedMatches(inside, target, replacement, options);
-    } else if (options & AnchoredSearch) {
-        const bool atEnd = options & BackwardsSearch;
-        if (atEnd ? inside.endsWith(target, cs) : inside.startsWith(target, cs))
-            inside.replace(atEnd ? inside.size() - target.size() : 0, target.size(), replacement);
-    } else {
-        inside.replace(target, replacement, cs);
-    }
+    else
+        inside = replacedOccurrences(inside, target, replacement, options);
     return self.left(range.location) + inside + self.mid(range.end());
 }
 

@@ -110,11 +110,16 @@ QString stringByRemovingCharactersInSetOptions(const QString &self, const Charac
 QString stringByRemovingCharactersInSet(const QString &self, const CharacterSet &set);
 QString stringByRemovingCharacter(const QString &self, QChar character);
 QString stringByAppendingEllipsis(const QString &self);
-// Every occurrence of `target` within `range` replaced. Options: case
-// insensitive, literal, anchored (at the start, or with backwards at the
-// end of the range), regular expression (anchored: one match at the start
-// of the range; an invalid pattern replaces nothing). A range beyond the
-// text is a programmer error.
+// Every occurrence of `target` within `range` replaced, searched from the
+// start of the range or, backwards, from its end (overlapping occurrences
+// pair up from that side: "aaa" with "aa" gives "Xa" forwards and "aX"
+// backwards). Without the literal option canonically equivalent texts match
+// ("é" as one character or as "e" and an accent) and a match never splits
+// an accent from its letter; literal compares the UTF-16 units. Anchored:
+// only the run of occurrences at the start (backwards: at the end). Case
+// insensitive folds both sides. Regular expression: every match, or
+// anchored one match at the start; an invalid pattern replaces nothing. A
+// range beyond the text is a programmer error.
 QString stringByReplaceOccurrencesOfStringWithStringOptionsRange(const QString &self, const QString &target,
                                                                  const QString &replacement, quint32 options,
                                                                  TextRange range);

@@ -88,10 +88,15 @@ void AppController::applicationWillFinishLaunching()
     });
 }
 
-void AppController::openDocumentsAtLaunch(const QStringList &files)
+void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession lastSession)
 {
+    // Before any file is read: putting a copy back changes what is read.
+    m_documentController->offerInterruptedSaves();
+    // Beside a copy that runs, the session is that copy's.
+    m_documentController->setRecordsSession(lastSession == LastSession::Restore);
     // The session is always recorded; the user decides whether it comes back.
-    const bool reopen = UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
+    const bool reopen = lastSession == LastSession::Restore
+                        && UserDefaults::standardUserDefaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey);
     qsizetype opened = reopen ? m_documentController->restoreDocumentsOfLastSession() : 0;
     for (const QString &file : files) {
         if (m_documentController->openDocumentWithContentsOfURL(file))
@@ -264,13 +269,17 @@ bool AppController::validateReopenWithEncoding(CSVDocument *document) const
     return document && !document->isClosed() && !document->filePath().isEmpty();
 }
 
-void AppController::terminate()
+void AppController::terminate(std::function<void(bool quitting)> reviewed)
 {
     if (!m_documentController) {
+        if (reviewed)
+            reviewed(true);
         QApplication::quit();
         return;
     }
-    m_documentController->reviewUnsavedDocumentsThenClose([](bool closedAll) {
+    m_documentController->reviewUnsavedDocumentsThenClose([reviewed = std::move(reviewed)](bool closedAll) {
+        if (reviewed)
+            reviewed(closedAll);
         if (closedAll)
             QApplication::quit();
     });

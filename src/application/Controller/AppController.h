@@ -37,11 +37,14 @@ public:
     // colour panes (whose making registers their defaults), then the document
     // controller.
     void applicationWillFinishLaunching();
+    // Whether a start takes back the documents of the last run: not when
+    // another copy runs (without answering), which holds them.
+    enum class LastSession { Restore, LeaveToRunningCopy };
     // Opens the documents of the last run (when the user wants the last
     // edited documents back), then `files` (each through the open
     // assistant); with none of either, an untitled document when
     // applicationShouldOpenUntitledFile().
-    void openDocumentsAtLaunch(const QStringList &files);
+    void openDocumentsAtLaunch(const QStringList &files, LastSession lastSession = LastSession::Restore);
     // Offers to send the report of a crash of the last run, and tells once
     // about files of the application's own (preferences, window state,
     // preset store) that were found damaged and set aside.
@@ -89,7 +92,9 @@ public:
 
     // File > Quit: asks about unsaved changes, records the open documents
     // for the next start and quits; a Cancel keeps everything open.
-    void terminate();
+    // `reviewed` hears whether the quit goes ahead once the questions are
+    // answered.
+    void terminate(std::function<void(bool quitting)> reviewed = {});
 
 private:
     void openHandedOverFiles();

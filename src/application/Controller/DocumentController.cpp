@@ -5,6 +5,8 @@
 #include "DocumentAlerts.h"
 #include "DocumentRestorableState.h"
 #include "FileAccess.h"
+#include "FileLocation.h"
+#include "InterruptedWrites.h"
 #include "LastClosedWindowFrame.h"
 #include "NotificationCenter.h"
 #include "OpenAssistant.h"
@@ -19,8 +21,10 @@
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -235,17 +239,20 @@ std::unique_ptr<CSVDocument> DocumentController::makeDocumentWithContentsOfURLOf
 
 CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &path)
 {
-    const QString filePath = absolutePath(path);
+    const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(path).fileName());
+    // A name that is not valid UTF-8 came as text that no longer names it.
+    const QString openable = FileLocation::openablePath(path);
+    const QString filePath = openable.isEmpty() ? absolutePath(path) : openable;
     if (CSVDocument *open = documentForPath(filePath)) {
         showDocument(open);
         return open;
     }
-    const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(filePath).fileName());
     Error error;
     if (!FileAccess::checkReadableRegularFile(filePath, &error)) {
         presentError(title, error, currentWindow());
         return nullptr;
     }
+    offerInterruptedSaveOf(filePath);
     std::unique_ptr<CSVDocument> document =
         makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
     if (!document) {
@@ -295,7 +302,8 @@ void DocumentController::insertDocument(CSVDocument *document)
     const QStringList paths = runOpenPanel(QStringLiteral("LSImportPanelTitle"));
     if (paths.isEmpty())
         return;
-    const QString path = paths.last();
+    const QString openable = FileLocation::openablePath(paths.last());
+    const QString path = openable.isEmpty() ? paths.last() : openable;
     // Refused before the assistant reads it: a pipe would block it for good.
     if (Error error; !FileAccess::checkReadableRegularFile(path, &error)) {
         presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(document->displayName()), error,
@@ -400,9 +408,11 @@ bool DocumentController::shouldAutosave(CSVDocument *document) const
     // Not while a cell is being typed into (saving would end the editor under
     // the user's hands; the next round saves it), and a file another program
     // changed waits for the user's answer at the next save.
+    // Nor while its file is being read: the read replaces what would be
+    // written, and the file would then hold what the user discarded.
     return !document->isClosed() && !document->filePath().isEmpty() && document->isDocumentEdited()
-           && !showsSheet(document) && !(document->display() && document->display()->isEditingCell())
-           && !document->fileChangedOnDisk();
+           && !document->isReadingFile() && !showsSheet(document)
+           && !(document->display() && document->display()->isEditingCell()) && !document->fileChangedOnDisk();
 }
 
 void DocumentController::autosaveDoTimer()
@@ -410,6 +420,56 @@ void DocumentController::autosaveDoTimer()
     for (CSVDocument *document : documents()) {
         if (shouldAutosave(document))
             document->saveDocument();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Interrupted saves
+
+void DocumentController::offerInterruptedSaves()
+{
+    for (const InterruptedWrite &write : InterruptedWrites::pending())
+        offerInterruptedSave(write);
+}
+
+void DocumentController::offerInterruptedSaveOf(const QString &path)
+{
+    if (const std::optional<InterruptedWrite> write = InterruptedWrites::pendingFor(path))
+        offerInterruptedSave(*write);
+}
+
+void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
+{
+    if (m_interruptedSavesLeftForLater.contains(write.note))
+        return;
+    const QString file = FileLocation::shown(write.file);
+    const QString copy = FileLocation::shown(write.copy);
+    // Answered before the file is read: Put Back changes what is read.
+    QEventLoop answered;
+    DocumentAlerts::InterruptedSaveChoice choice = DocumentAlerts::InterruptedSaveChoice::Later;
+    QMessageBox *offer = DocumentAlerts::offerInterruptedSave(currentWindow(), file, copy,
+                                                              [&](DocumentAlerts::InterruptedSaveChoice answer) {
+                                                                  choice = answer;
+                                                                  answered.quit();
+                                                              });
+    connect(offer, &QObject::destroyed, &answered, &QEventLoop::quit);
+    answered.exec();
+    switch (choice) {
+    case DocumentAlerts::InterruptedSaveChoice::PutBack:
+        if (QString reason; !InterruptedWrites::putBack(write, &reason)) {
+            const QString table = QStringLiteral("Document");
+            DocumentAlerts::showError(
+                currentWindow(), StringsTable::localizedString(table, QStringLiteral("PutBackFailedTitle")).arg(file),
+                Error(Document::ErrorDomain, Document::FileWriteError,
+                      StringsTable::localizedString(table, QStringLiteral("PutBackFailedMessage")).arg(reason, copy)));
+        }
+        break;
+    case DocumentAlerts::InterruptedSaveChoice::KeepFile:
+        InterruptedWrites::discard(write);
+        break;
+    case DocumentAlerts::InterruptedSaveChoice::Later:
+        m_interruptedSavesLeftForLater.insert(write.note);
+        break;
     }
 }
 
@@ -476,7 +536,8 @@ void DocumentController::writeSession(const QList<CSVDocument *> &documents, con
     }
     // Not back yet, but still the user's: a quit meanwhile keeps them.
     entries += m_pendingRestores;
-    RestorableSession().save(entries);
+    if (m_recordsSession)
+        RestorableSession().save(entries);
 }
 
 void DocumentController::invalidateRestorableState()

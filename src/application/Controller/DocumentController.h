@@ -10,11 +10,13 @@
 #include "CSVDocument.h"
 #include "RestorableSession.h"
 #include "Error.h"
+#include "InterruptedWrites.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +105,13 @@ public:
     // and untitled documents are never saved behind the user's back.
     void autosaveDoTimer();
 
+    // ---- Interrupted saves
+
+    // Offers, one after the other, the copies that saves in place cut off
+    // by an earlier run left: Put Back, Keep File or Later (not asked again
+    // in this run). Runs at start, before any file is read.
+    void offerInterruptedSaves();
+
     // ---- Quitting and restoring
 
     // Asks each edited document Save / Don't Save / Cancel in turn; when none
@@ -114,6 +123,9 @@ public:
     void saveRestorableState();
     // Tells the controller that a document's window state changed.
     void invalidateRestorableState();
+    // A start beside another copy that runs (without answering) records no
+    // session: the last run's documents are that copy's to keep.
+    void setRecordsSession(bool records) { m_recordsSession = records; }
     // Opens again, without the assistant, the documents of the last run whose
     // files still exist, with their presets and selections; answers how many
     // (those still to come included). The first few come back at once, the
@@ -136,6 +148,9 @@ private:
     // `closedWindow` stands for the window of a document that closed.
     void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
     bool shouldAutosave(CSVDocument *document) const;
+    // The offer above for the file `path` leads to, before it is opened.
+    void offerInterruptedSaveOf(const QString &path);
+    void offerInterruptedSave(const InterruptedWrite &write);
     QStringList runOpenPanel(const QString &titleKey);
     QWidget *currentWindow() const;
     // The window a new one is cascaded from: the last new one while shown,
@@ -154,8 +169,11 @@ private:
     QTimer *m_autosaveTimer = nullptr;
     QTimer *m_restorableStateTimer = nullptr;
     bool m_terminating = false;
+    bool m_recordsSession = true;
     // Restored later; still part of the session until then.
     QList<RestorableSession::Entry> m_pendingRestores;
+    // Notes of interrupted saves the user left for later.
+    QSet<QString> m_interruptedSavesLeftForLater;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

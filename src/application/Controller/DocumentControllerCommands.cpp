@@ -5,6 +5,7 @@
 #include "CSVTableView.h"
 #include "DocumentController.h"
 #include "RecentDocuments.h"
+#include "StandardShortcut.h"
 #include "StringsTable.h"
 
 #include <QActionGroup>
@@ -43,6 +44,15 @@ void fillRecentMenu(QMenu *menu, DocumentController *controller)
 
 const char *const WindowListItemProperty = "documentWindowListItem";
 
+// A document's name as its title bar shows it, marked "*" while edited; an
+// "&" in it is no mnemonic.
+QString windowListTitle(const CSVDocument &document)
+{
+    QString title = document.displayName();
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return document.isDocumentEdited() ? title + QLatin1Char('*') : title;
+}
+
 // Lists the open document windows below the menu's own items each time the
 // Window menu opens; the window the menu belongs to is checked, choosing one
 // brings it to the front.
@@ -60,7 +70,7 @@ void fillWindowList(QMenu *menu, DocumentController *controller, QWidget *window
     menu->addSeparator()->setProperty(WindowListItemProperty, true);
     auto *group = new QActionGroup(menu);
     for (CSVDocument *document : documents) {
-        QAction *item = menu->addAction(document->displayName());
+        QAction *item = menu->addAction(windowListTitle(*document));
         item->setProperty(WindowListItemProperty, true);
         item->setCheckable(true);
         item->setChecked(document->windows().contains(window));
@@ -154,7 +164,7 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
         if (application)
             application->terminate();
     },
-                      0, QKeySequence::Quit);
+                      0, StandardShortcut::keySequence(QKeySequence::Quit));
 
     if (QMenu *windows = window.documentMenu(QStringLiteral("Window"))) {
         QObject::connect(windows, &QMenu::aboutToShow, controller, [windows, controller, &window] {

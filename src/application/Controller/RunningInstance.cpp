@@ -12,17 +12,69 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
+#include <QtEndian>
 
 namespace {
 
 const QString OpenKey = QStringLiteral("open");
+const QString ReceivedKey = QStringLiteral("received");
+const QString GoAheadKey = QStringLiteral("open now");
 // Far more than any list of paths; a peer that sends more is not a start of
 // this application.
 constexpr qint64 kMaximumMessageBytes = 4 * 1024 * 1024;
+// Each message: the length of what follows as 4 bytes, big-endian.
+constexpr qsizetype kLengthBytes = 4;
 // Waiting for a copy that is running but busy; a copy that does not answer
 // in this time is taken as gone.
 constexpr int kConnectTimeoutMs = 2000;
-constexpr int kWriteTimeoutMs = 5000;
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray message(kLengthBytes, Qt::Uninitialized);
+    qToBigEndian(quint32(payload.size()), message.data());
+    return message + payload;
+}
+
+// The payload of a whole message, which nothing may follow.
+RunningInstance::Reading readFrame(const QByteArray &received, QCborMap &payload)
+{
+    if (received.size() < kLengthBytes)
+        return RunningInstance::Reading::Incomplete;
+    const qint64 length = qFromBigEndian<quint32>(received.constData());
+    if (length > kMaximumMessageBytes || received.size() > kLengthBytes + length)
+        return RunningInstance::Reading::Refused;
+    if (received.size() < kLengthBytes + length)
+        return RunningInstance::Reading::Incomplete;
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(received.sliced(kLengthBytes), &error);
+    if (error.error != QCborError::NoError || !value.isMap())
+        return RunningInstance::Reading::Refused;
+    payload = value.toMap();
+    return RunningInstance::Reading::Complete;
+}
+
+// The answers of the two ends: a number of files under one key.
+QByteArray countMessage(const QString &key, qsizetype count)
+{
+    QCborMap message;
+    message.insert(key, qint64(count));
+    return framed(message.toCborValue().toCbor());
+}
+
+RunningInstance::Reading readCountMessage(const QByteArray &received, const QString &key, qsizetype *count)
+{
+    QCborMap message;
+    const RunningInstance::Reading reading = readFrame(received, message);
+    if (reading != RunningInstance::Reading::Complete)
+        return reading;
+    const QCborValue number = message.value(key);
+    if (message.size() != 1 || !number.isInteger() || number.toInteger() < 0)
+        return RunningInstance::Reading::Refused;
+    if (count)
+        *count = qsizetype(number.toInteger());
+    return RunningInstance::Reading::Complete;
+}
 
 } // namespace
 
@@ -89,51 +141,106 @@ QByteArray RunningInstance::messageForFiles(const QStringList &files)
         paths.append(QFileInfo(file).absoluteFilePath());
     QCborMap message;
     message.insert(OpenKey, paths);
-    return message.toCborValue().toCbor();
+    return framed(message.toCborValue().toCbor());
 }
 
-std::optional<QStringList> RunningInstance::filesOfMessage(const QByteArray &message)
+RunningInstance::Reading RunningInstance::readMessage(const QByteArray &received, QStringList *files)
 {
-    QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(message, &error);
-    if (error.error != QCborError::NoError || !value.isMap())
-        return std::nullopt;
-    const QCborValue paths = value.toMap().value(OpenKey);
-    if (!paths.isArray())
-        return std::nullopt;
-    QStringList files;
+    QCborMap message;
+    const Reading reading = readFrame(received, message);
+    if (reading != Reading::Complete)
+        return reading;
+    const QCborValue paths = message.value(OpenKey);
+    if (message.size() != 1 || !paths.isArray())
+        return Reading::Refused;
+    QStringList taken;
     for (const QCborValue &path : paths.toArray()) {
         // Only absolute paths: the sender's working folder is not ours.
         if (!path.isString() || !QFileInfo(path.toString()).isAbsolute())
-            return std::nullopt;
-        files.append(path.toString());
+            return Reading::Refused;
+        taken.append(path.toString());
     }
-    return files;
+    if (files)
+        *files = taken;
+    return Reading::Complete;
 }
 
-bool RunningInstance::handOverToRunningCopy(const QStringList &files)
+QByteArray RunningInstance::acknowledgementFor(qsizetype count)
+{
+    return countMessage(ReceivedKey, count);
+}
+
+RunningInstance::Reading RunningInstance::readAcknowledgement(const QByteArray &received, qsizetype *count)
+{
+    return readCountMessage(received, ReceivedKey, count);
+}
+
+QByteArray RunningInstance::goAheadFor(qsizetype count)
+{
+    return countMessage(GoAheadKey, count);
+}
+
+RunningInstance::Reading RunningInstance::readGoAhead(const QByteArray &received, qsizetype *count)
+{
+    return readCountMessage(received, GoAheadKey, count);
+}
+
+RunningInstance::HandOver RunningInstance::handOverToRunningCopy(const QStringList &files)
 {
     if (!socketFolderIsPrivate())
-        return false;
+        return HandOver::NoRunningCopy;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
+    if (!socket.waitForConnected(kConnectTimeoutMs)) {
+        // Still connecting: a copy listens but takes no connection (its
+        // queue is full). Refused or missing: nobody listens.
+        return socket.state() == QLocalSocket::ConnectingState ? HandOver::NotAcknowledged
+                                                               : HandOver::NoRunningCopy;
+    }
     // Paths go only to a copy of this user's: anything else listening here
     // is not this application.
     if (!peerIsThisUser(socket.socketDescriptor())) {
         socket.abort();
-        return false;
+        return HandOver::NoRunningCopy;
     }
+    // The system takes the connection and the bytes for a copy that is
+    // stopped or cannot accept: only its answer says it has the files. It
+    // opens them on the go-ahead that follows, so that a copy which answers
+    // too late (this start has opened them) drops them.
+    const QDeadlineTimer deadline(m_acknowledgementTimeoutMs);
+    const auto notTaken = [this, &socket] {
+        qWarning().noquote() << QStringLiteral("ERROR: the running copy on %1 did not take the files in time; "
+                                               "this start opens them")
+                                    .arg(m_serverName);
+        socket.abort();
+        return HandOver::NotAcknowledged;
+    };
+    const auto written = [&socket, &deadline] {
+        socket.flush();
+        while (socket.bytesToWrite() > 0) {
+            if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+                return false;
+        }
+        return true;
+    };
     socket.write(messageForFiles(files));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kWriteTimeoutMs))
-            return false;
+    if (!written())
+        return notTaken();
+    QByteArray answer;
+    qsizetype count = 0;
+    for (Reading reading = Reading::Incomplete; reading != Reading::Complete;) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return notTaken();
+        answer += socket.readAll();
+        reading = readAcknowledgement(answer, &count);
+        if (reading == Reading::Refused || (reading == Reading::Complete && count != files.size()))
+            return notTaken();
     }
+    socket.write(goAheadFor(count));
+    if (!written())
+        return notTaken();
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kWriteTimeoutMs);
-    return true;
+    return HandOver::Delivered;
 }
 
 bool RunningInstance::listen()
@@ -171,26 +278,47 @@ void RunningInstance::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        m_received.insert(socket, QByteArray());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QByteArray &received = m_received[socket];
-            received += socket->readAll();
-            if (received.size() > kMaximumMessageBytes) {
-                received = QByteArray();
-                socket->abort();
-            }
+        m_pending.insert(socket, PendingHandOver());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { takeMessage(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            // Gone before the go-ahead: the start opens its files itself.
+            m_pending.remove(socket);
+            socket->deleteLater();
         });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { readMessage(socket); });
+        if (socket->bytesAvailable() > 0)
+            takeMessage(socket);
     }
 }
 
-void RunningInstance::readMessage(QLocalSocket *socket)
+void RunningInstance::takeMessage(QLocalSocket *socket)
 {
-    const QByteArray message = m_received.take(socket) + socket->readAll();
-    socket->deleteLater();
-    if (const std::optional<QStringList> files = filesOfMessage(message))
-        emit filesReceived(*files);
-    else
+    const auto pending = m_pending.find(socket);
+    if (pending == m_pending.end())
+        return;
+    pending->received += socket->readAll();
+    QStringList files;
+    qsizetype count = 0;
+    const Reading reading = pending->acknowledged ? readGoAhead(pending->received, &count)
+                                                  : readMessage(pending->received, &files);
+    if (reading == Reading::Incomplete)
+        return;
+    if (reading == Reading::Refused || (pending->acknowledged && count != pending->acknowledged->size())) {
         qWarning().noquote() << QStringLiteral("ERROR: ignored a message on %1 that is not a list of files")
                                     .arg(m_serverName);
+        m_pending.erase(pending);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (!pending->acknowledged) {
+        pending->acknowledged = files;
+        pending->received.clear();
+        socket->write(acknowledgementFor(files.size()));
+        socket->flush();
+        return;
+    }
+    files = *pending->acknowledged;
+    m_pending.erase(pending);
+    socket->disconnectFromServer();
+    emit filesReceived(files);
 }

@@ -5,8 +5,13 @@
 // the user alone: it lives in a folder only the user may enter, and each end
 // checks that the other runs as the same user before it sends or takes
 // anything. What comes through it is only a list of paths, opened as the
-// command line's files would be. States: not started, listening (the first
-// copy), or handed over. Owned by main().
+// command line's files would be, each message preceded by its length. The
+// running copy acknowledges the list with how many paths it holds, and opens
+// them once the start, having read that in time, gives the go-ahead. A copy
+// that takes the connection but does not answer in time (stopped, out of
+// file descriptors, hung) leaves the later start to open its files itself,
+// and drops them should it answer later. States: not started, listening
+// (the first copy), or handed over. Owned by main().
 #pragma once
 
 #include <QHash>
@@ -41,17 +46,36 @@ public:
     using PeerUserReader = std::function<std::optional<uint>(qintptr socketDescriptor)>;
     void setPeerUserReader(PeerUserReader reader) { m_peerUser = std::move(reader); }
 
-    // Sends `files` (made absolute here) to a copy that is already running;
-    // false when none answers, and this start is the first.
-    bool handOverToRunningCopy(const QStringList &files);
+    enum class HandOver {
+        // The running copy took the files: this start ends.
+        Delivered,
+        // No copy runs (or none of this user's): this start is the first.
+        NoRunningCopy,
+        // A copy runs but did not acknowledge the files: this start opens
+        // them itself and leaves the socket and the session to that copy.
+        NotAcknowledged,
+    };
+    // Sends `files` (made absolute here) to a copy that is already running
+    // and waits for its acknowledgement, 2 s at most from the connection.
+    HandOver handOverToRunningCopy(const QStringList &files);
+    // The wait for the acknowledgement; shorter in tests.
+    void setAcknowledgementTimeout(int milliseconds) { m_acknowledgementTimeoutMs = milliseconds; }
     // Becomes the copy that later starts hand their files to. A socket left
     // behind by a copy that ended without closing it is taken over.
     bool listen();
     bool isListening() const;
 
-    // The encoded hand-over message and its reading (empty: not a message).
+    // The hand-over message as sent (its length, then the list) and its
+    // reading: nothing while it is incomplete or when it is no such message.
     static QByteArray messageForFiles(const QStringList &files);
-    static std::optional<QStringList> filesOfMessage(const QByteArray &message);
+    enum class Reading { Incomplete, Complete, Refused };
+    static Reading readMessage(const QByteArray &received, QStringList *files = nullptr);
+    // The running copy's answer to a list of `count` paths, the start's
+    // go-ahead that follows, and their reading.
+    static QByteArray acknowledgementFor(qsizetype count);
+    static Reading readAcknowledgement(const QByteArray &received, qsizetype *count = nullptr);
+    static QByteArray goAheadFor(qsizetype count);
+    static Reading readGoAhead(const QByteArray &received, qsizetype *count = nullptr);
 
 signals:
     // Another start asked for these files (possibly none: it wants the
@@ -62,12 +86,19 @@ private:
     bool socketFolderIsPrivate() const;
     bool peerIsThisUser(qintptr socketDescriptor) const;
     void acceptConnections();
-    void readMessage(QLocalSocket *socket);
+    void takeMessage(QLocalSocket *socket);
 
     QString m_serverName;
     uint m_user;
+    int m_acknowledgementTimeoutMs = 2000;
     PeerUserReader m_peerUser;
     QLocalServer *m_server = nullptr;
-    // What each connected start has sent so far.
-    QHash<QLocalSocket *, QByteArray> m_received;
+    struct PendingHandOver
+    {
+        // What the start has sent and this copy not read yet.
+        QByteArray received;
+        // The list acknowledged, waiting for the go-ahead.
+        std::optional<QStringList> acknowledged;
+    };
+    QHash<QLocalSocket *, PendingHandOver> m_pending;
 };

@@ -8,6 +8,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "CSVShownColumnPlacement.h"
 #include "FileAccess.h"
 #include "NotificationCenter.h"
 #include "SheetPresenter.h"
@@ -95,7 +96,6 @@ struct CSVDocument::ReadResult
     // Filled by the work a read is given to finish with.
     CSVRowPointer headerRow;
     CSVTableColumnArray columns;
-    CSVRowLengths documentLengths;
 };
 
 CSVDocument::CSVDocument(QObject *parent)
@@ -620,10 +620,7 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
 {
     resetSearchField();
     Error error;
-    // The rows there are now are measured while the new ones are read.
-    ReadResult result = readRows(path, preset, &error, [this](ReadResult &read) {
-        read.documentLengths = CSVRowLengths::of(m_rowArrays);
-    });
+    ReadResult result = readRows(path, preset, &error);
     if (!result.opened) {
         // Another encoding cannot help a file that does not open.
         presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(displayName()), error);
@@ -635,20 +632,10 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
                                 preset.stringEncoding());
         return;
     }
-    const qint64 rowCount = m_rowArrays.size();
-    insertCSVRowsAtIndex(result.rows, rowCount);
-
-    CSVRowLengths lengths = result.documentLengths;
-    lengths.add(result.lengths);
-    // New columns take storage indexes from the old count up: a removed
-    // column only hides its index, which must not be shown twice.
-    const qint64 oldNumberOfColumns = m_numberOfColumns;
-    m_numberOfColumns = std::max<qint64>(m_numberOfColumns, lengths.longest);
-    for (qint64 index = oldNumberOfColumns; index < m_numberOfColumns; ++index) {
-        quietInsertTableColumnAtIndex(CSVTableColumn::numberedColumnForStorageIndex(index),
-                                      m_tableColumns.size());
-    }
-    if (m_rowArrays.isEmpty() || lengths.differ())
+    // The fields line up with the columns as shown, as when the same text
+    // is pasted: a removed column takes none, a moved one takes its own.
+    insertPlacedRowsAtIndex(CSVShownColumnPlacement(*this).placedRows(result.rows), m_rowArrays.size());
+    if (m_rowArrays.isEmpty())
         m_columnMismatch = true;
     if (m_columnMismatch)
         QTimer::singleShot(kSheetDelayMilliseconds, this, [this] { showColumnMismatchAlert(true); });

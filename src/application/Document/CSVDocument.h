@@ -243,8 +243,11 @@ public:
     bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
 
     // Edited only while editable: a read-only document is never saved or
-    // asked about on closing. An open cell editor counts as an edit.
+    // asked about on closing. Text typed into an open cell editor counts as
+    // an edit; an editor only opened does not.
     bool isDocumentEdited() const override;
+    // Also while rows of another file are read in.
+    bool isReadingFile() const override;
     // Save panels and the close question dim the window while they show.
     void runModalSavePanelForSaveOperation(SaveOperation operation,
                                            std::function<void(bool didSave)> completion) override;
@@ -258,8 +261,10 @@ public:
     // Reads the file again; forgets the undo history and leaves the filtered
     // and duplicate views.
     bool revertToContentsOfFile(const QString &path, const QString &type, Error *error) override;
-    // Appends the rows of another file (undoable) and adds the columns they
-    // need. A file that cannot be read completely adds nothing and says so.
+    // Appends the rows of another file as one undoable step, its fields in
+    // the shown columns in shown order and the rest in new columns, as a
+    // paste of the same text places them; every row is padded to the new
+    // width. A file that cannot be read completely adds nothing and says so.
     void insertRowsFromURLWithPreset(const QString &path, const CSVImportExportPreset &preset);
     // Reads the document's file again with `encoding`; asks first when the
     // document has unsaved changes.
@@ -351,6 +356,9 @@ private:
     // Undo plumbing.
     void registerUndo(std::function<void()> action);
     void applyFieldChanges(const CSVFieldEdits &changes);
+    // Pads rows that come back into the table to numberOfColumns() fields
+    // when columns were added since they left it.
+    void fillOutReturningRows(const CSVRowArray &rows, qint64 widthWhenTheyLeft);
     void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
                              qint64 scrollIndex);
     void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);
@@ -427,5 +435,16 @@ public:
     // index (its insertion is undoable, and selects it when `select`), and
     // numberOfColumns() grows.
     void insertStorageColumnsAtIndex(const CSVTableColumnArray &columns, qint64 position, bool select = true);
+    // Inserts rows of fields placed by a CSVShownColumnPlacement at storage
+    // index `position`: fields beyond numberOfColumns() get new columns
+    // after the last shown one, and every row is padded to the new width.
+    // Undo takes back the rows and the new columns.
+    void insertPlacedRowsAtIndex(const CSVRowArray &rows, qint64 position);
+    // Turns the line of column titles on saving on or off, undoably (in the
+    // undo step of the change that calls for it).
+    void setSavesColumnTitles(bool on);
+    // tableColumnSetTitle(), and a title that changed turns on the line of
+    // column titles on saving, in the same undo step.
+    void tableColumnSetSavedTitle(const CSVTableColumnPointer &column, const QString &title);
     // ---- end of row, column and column content commands ----
 };

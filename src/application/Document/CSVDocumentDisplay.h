@@ -12,6 +12,7 @@
 // selected.
 #pragma once
 
+#include "Foundation.h"
 #include "IndexSet.h"
 
 #include <QString>
@@ -59,8 +60,11 @@ public:
     virtual IndexSet selectedRowIndexes() const = 0;
     virtual void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) = 0;
     virtual void scrollRowToVisible(qint64 row) = 0;
-    // Makes the row's first shown cell the one the keyboard types into.
-    virtual void makeFirstCellCurrent(qint64) {}
+    // Makes the cell at (shown row, visible column) the one the keyboard
+    // types into, the selection as it is, and scrolls it into view.
+    virtual void makeCellCurrent(qint64 /*row*/, qint64 /*column*/) {}
+    // The shown row of the cell the keyboard types into, or NotFound.
+    virtual qint64 currentRow() const { return NotFound; }
     virtual IndexSet selectedColumnIndexes() const = 0;
     virtual void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) = 0;
     virtual void scrollColumnToVisible(qint64 column) = 0;
@@ -78,8 +82,11 @@ public:
     virtual void setSearchFieldString(const QString &string) = 0;
     virtual void buildAndSetSearchMenu() = 0;
 
-    // A cell editor that is open holds text the rows do not have yet.
+    // A cell editor is open.
     virtual bool isEditingCell() const { return false; }
+    // An open cell editor holds text the rows do not have yet: something
+    // was typed into it.
+    virtual bool hasTypedTextInCell() const { return false; }
     // Ends the open cell editor, writing its text to the row (one undoable
     // edit); false when none was open.
     virtual bool commitEditing() { return false; }

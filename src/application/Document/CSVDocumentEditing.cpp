@@ -284,7 +284,10 @@ void CSVDocument::removeCSVRow(const CSVRowPointer &rowToRemove)
     // registers nothing that could re-insert it at a meaningless index.
     if (index == NotFound)
         return;
-    registerUndo([this, row, index] { insertCSVRowAtIndex(row, index); });
+    registerUndo([this, row, index, width = m_numberOfColumns] {
+        fillOutReturningRows({row}, width);
+        insertCSVRowAtIndex(row, index);
+    });
     m_rowArrays.removeAt(index);
     const IndexSet shown = isFiltered() ? removeRowsFromFilteredList({row}) : IndexSet(index);
     refreshAfterRemovingRows(shown, false);
@@ -318,10 +321,28 @@ void CSVDocument::removeCSVRows(const CSVRowArray &rowsToRemove)
             break;
         }
     }
-    registerUndo([this, removed, indexes, rows, scrollIndex] { reinsertRemovedRows(removed, indexes, rows, scrollIndex); });
+    registerUndo([this, removed, indexes, rows, scrollIndex, width = m_numberOfColumns] {
+        fillOutReturningRows(removed, width);
+        reinsertRemovedRows(removed, indexes, rows, scrollIndex);
+    });
     removeRowsAtIndexes(m_rowArrays, indexes);
     const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : indexes;
     refreshAfterRemovingRows(shown, false);
+}
+
+void CSVDocument::fillOutReturningRows(const CSVRowArray &rows, qint64 widthWhenTheyLeft)
+{
+    // A row held by an undo record missed the empty fields that the columns
+    // added meanwhile gave every row of the table: it gets them as it comes
+    // back (no undo, as for the others), so that no cell of it shows a
+    // missing field and it compares equal to the rows it looks like. With no
+    // column added meanwhile a short row comes back as short as it left.
+    if (m_numberOfColumns <= widthWhenTheyLeft)
+        return;
+    for (const CSVRowPointer &row : rows) {
+        if (row->size() < m_numberOfColumns)
+            row->padToSize(m_numberOfColumns);
+    }
 }
 
 void CSVDocument::reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
@@ -345,7 +366,10 @@ void CSVDocument::removeCSVRowsAtIndexes(const IndexSet &indexes)
     removed.reserve(indexes.count());
     for (qint64 index : indexes)
         removed.append(m_rowArrays.at(index));
-    registerUndo([this, removed, indexes] { insertCSVRowsAtIndexes(removed, indexes); });
+    registerUndo([this, removed, indexes, width = m_numberOfColumns] {
+        fillOutReturningRows(removed, width);
+        insertCSVRowsAtIndexes(removed, indexes);
+    });
     removeRowsAtIndexes(m_rowArrays, indexes);
     // The filtered list must not keep rows that left the table.
     const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : indexes;
@@ -363,7 +387,10 @@ void CSVDocument::removeCSVRowsInRange(IndexRange range)
     if (range.length == 0)
         return;
     const CSVRowArray removed = m_rowArrays.mid(range.location, range.length);
-    registerUndo([this, removed, location = range.location] { insertCSVRowsAtIndex(removed, location); });
+    registerUndo([this, removed, location = range.location, width = m_numberOfColumns] {
+        fillOutReturningRows(removed, width);
+        insertCSVRowsAtIndex(removed, location);
+    });
     m_rowArrays.remove(range.location, range.length);
     const IndexSet shown = isFiltered() ? removeRowsFromFilteredList(removed) : IndexSet(range);
     refreshAfterRemovingRows(shown, false);
@@ -438,7 +465,10 @@ void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRowsToReplace,
     // The opposite swaps each pair back, the last pair first.
     std::reverse(replacedOld.begin(), replacedOld.end());
     std::reverse(replacedNew.begin(), replacedNew.end());
-    registerUndo([this, replacedOld, replacedNew] { replaceCSVRowsWithCSVRows(replacedNew, replacedOld); });
+    registerUndo([this, replacedOld, replacedNew, width = m_numberOfColumns] {
+        fillOutReturningRows(replacedOld, width);
+        replaceCSVRowsWithCSVRows(replacedNew, replacedOld);
+    });
     refreshChangedRows(replacedNew);
 }
 
@@ -528,8 +558,9 @@ void CSVDocument::setStringValues(const CSVFieldEdits &edits)
 
 void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
 {
-    // Each opposite holds the field and the row length from just before its
-    // write; replayed last to first they restore both, padding included.
+    // Each opposite holds the field from just before its write, and the row
+    // length when the write padded the row; replayed last to first they
+    // restore both.
     CSVFieldEdits opposites;
     opposites.reserve(changes.size(), changes.textLength());
     CSVRowArena arena;
@@ -541,7 +572,10 @@ void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
     for (qsizetype i = 0; i < changes.size(); ++i) {
         CSVRow &row = *changes.row(i);
         const qint64 column = changes.column(i);
-        opposites.appendRestoringSize(&row, column, column < row.size() ? row.at(column) : QStringView(), row.size());
+        // Only a write past the row's end pads it, and only its opposite
+        // takes padding back: fields a column added later gave the row stay.
+        const bool pads = column >= row.size();
+        opposites.appendRestoringSize(&row, column, pads ? QStringView() : row.at(column), pads ? row.size() : -1);
         row.setField(column, changes.value(i), blocks);
         const qsizetype size = changes.restoredSize(i);
         if (size >= 0 && size < row.size())

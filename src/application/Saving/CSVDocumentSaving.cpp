@@ -16,6 +16,11 @@ bool CSVDocument::isDocumentEdited() const
     return isEditable() && (Document::isDocumentEdited() || hasEditInProgress());
 }
 
+bool CSVDocument::isReadingFile() const
+{
+    return m_readingFile || Document::isReadingFile();
+}
+
 bool CSVDocument::commitEditing()
 {
     return m_display && m_display->commitEditing();
@@ -23,7 +28,8 @@ bool CSVDocument::commitEditing()
 
 bool CSVDocument::hasEditInProgress() const
 {
-    return m_display && m_display->isEditingCell();
+    // An editor only opened, with nothing typed, changes nothing yet.
+    return m_display && m_display->hasTypedTextInCell();
 }
 
 CSVPresetAccessoryView *CSVDocument::saveAccessorView() const

@@ -12,6 +12,7 @@
 #include "DocumentAlerts.h"
 #include "FocusedTextField.h"
 #include "MoveObjectsAtIndexes.h"
+#include "StandardShortcut.h"
 #include "StringsTable.h"
 #include "Tag.h"
 #include "UndoManager.h"
@@ -19,6 +20,7 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -131,15 +133,31 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
 
     // Remembered so that commands chosen from an open menu (which takes the
     // focus) still act on the table or the field the keyboard was in.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && now->window() == this && !qobject_cast<QMenuBar *>(now))
             m_lastContentFocus = now;
+        // Cut, Copy and Paste act on the text of a field that has the
+        // keyboard (a cell editor, the search field) and on the rows while
+        // the table has it; their keys work only while their items are
+        // enabled, so a move of the keyboard between these brings this
+        // window's items up to date.
+        const auto editTarget = [this](QWidget *widget) {
+            if (!widget || widget->window() != this)
+                return 0;
+            if (FocusedTextField::canPerform(widget, FocusedTextField::EditCommand::Copy))
+                return 1;
+            return widget == m_tableView || m_tableView->isAncestorOf(widget) ? 2 : 0;
+        };
+        if (editTarget(old) != editTarget(now))
+            updateActionStates();
     });
 }
 
 // Menus validate as they open and commands as they run; a window that comes
-// to the front brings its toolbar and shortcuts up to date once. Nothing
-// validates on a mere focus change: with many windows open, every window
+// to the front brings its toolbar and shortcuts up to date once. Of focus
+// changes only the keyboard moving between this window's table, a text
+// field and elsewhere validates, in this window alone: with many windows
+// open, every window
 // doing so on every focus change froze the application.
 void CSVDocumentWindow::changeEvent(QEvent *event)
 {
@@ -150,8 +168,26 @@ void CSVDocumentWindow::changeEvent(QEvent *event)
 
 CSVDocumentWindow::~CSVDocumentWindow()
 {
-    if (m_document && m_document->display() == this)
+    // The children go only later, in ~QWidget, when this window's own part
+    // is gone and its document may be in its destructor: what they emit on
+    // their way out (an open cell editor closing, the focus moving between
+    // them) must reach neither. The editor's text is dropped: a close that
+    // keeps it commits it before the window goes.
+    QObjectList senders = findChildren<QObject *>();
+    senders << QCoreApplication::instance() << UserDefaults::standardUserDefaults() << QGuiApplication::clipboard()
+            << m_document.data();
+    for (const QObject *sender : std::as_const(senders)) {
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
+    }
+    m_tableView->discardEditing();
+    m_tableView->setDocumentWindow(nullptr);
+    // A document in its destructor has let go of its display already.
+    if (m_document && m_document->display() == this) {
         m_document->setDisplay(nullptr);
+        // The dropped text is no change of the document any more.
+        m_document->updateEditedState();
+    }
 }
 
 CSVDocument *CSVDocumentWindow::document() const
@@ -285,7 +321,7 @@ void CSVDocumentWindow::buildMenus()
                [this](qint64) { m_document->saveDocument(); }, 0, QKeySequence::Save);
     addCommand(QStringLiteral("File"), QStringLiteral("saveDocumentAs"),
                localizedString(QStringLiteral("LSMenuSaveAs")), [this](qint64) { m_document->saveDocumentAs(); }, 0,
-               QKeySequence::SaveAs);
+               StandardShortcut::keySequence(QKeySequence::SaveAs));
     addCommand(QStringLiteral("File"), QStringLiteral("revertDocumentToSaved"),
                localizedString(QStringLiteral("LSMenuRevert")), [this](qint64) { m_document->revertDocumentToSaved(); });
     m_menus.value(QStringLiteral("File"))->addSeparator();
@@ -762,13 +798,22 @@ void CSVDocumentWindow::scrollRowToVisible(qint64 row)
         m_tableView->scrollTo(m_model->index(int(row), column));
 }
 
-void CSVDocumentWindow::makeFirstCellCurrent(qint64 row)
+void CSVDocumentWindow::makeCellCurrent(qint64 row, qint64 column)
 {
-    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
         return;
-    // The first column as shown, wherever the user moved the columns.
-    const QModelIndex first = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(0));
-    m_tableView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    // The column at that place as shown, wherever the header put it.
+    const QModelIndex cell = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(int(column)));
+    m_tableView->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    m_tableView->scrollTo(cell);
+    // Typing fills it, also when the keyboard was in the search field.
+    m_tableView->setFocus(Qt::OtherFocusReason);
+}
+
+qint64 CSVDocumentWindow::currentRow() const
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    return current.isValid() ? current.row() : NotFound;
 }
 
 IndexSet CSVDocumentWindow::selectedColumnIndexes() const
@@ -837,6 +882,11 @@ void CSVDocumentWindow::buildAndSetSearchMenu()
 bool CSVDocumentWindow::isEditingCell() const
 {
     return m_tableView->isEditingCell();
+}
+
+bool CSVDocumentWindow::hasTypedTextInCell() const
+{
+    return m_tableView->editorTextDiffersFromCell();
 }
 
 bool CSVDocumentWindow::commitEditing()

@@ -140,7 +140,8 @@ public:
     IndexSet selectedRowIndexes() const override;
     void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) override;
     void scrollRowToVisible(qint64 row) override;
-    void makeFirstCellCurrent(qint64 row) override;
+    void makeCellCurrent(qint64 row, qint64 column) override;
+    qint64 currentRow() const override;
     IndexSet selectedColumnIndexes() const override;
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) override;
     void scrollColumnToVisible(qint64 column) override;
@@ -152,6 +153,7 @@ public:
     void setSearchFieldString(const QString &string) override;
     void buildAndSetSearchMenu() override;
     bool isEditingCell() const override;
+    bool hasTypedTextInCell() const override;
     bool commitEditing() override;
 
     // CSVTableHeaderViewDelegate

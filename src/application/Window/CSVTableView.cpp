@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QPainter>
@@ -74,6 +75,20 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
 }
 
+void CSVTableView::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    // Rows and columns that come, go or move carry the selection along
+    // without a selection change: the selection the commands act on is read
+    // again, or it would name what took the selected ones' places.
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                         &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model, changed, this, &CSVTableView::refreshSelectionCache);
+    connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
+}
+
 void CSVTableView::resizeSectionsUniformly(Qt::Orientation orientation, int size)
 {
     QHeaderView *sections = orientation == Qt::Vertical ? verticalHeader() : horizontalHeader();
@@ -99,7 +114,7 @@ QItemSelectionModel::SelectionFlags CSVTableView::selectionCommand(const QModelI
 
 void CSVTableView::mousePressEvent(QMouseEvent *event)
 {
-    m_selectsColumns = false;
+    selectRowsFromNowOn();
     QTableView::mousePressEvent(event);
 }
 
@@ -107,7 +122,7 @@ void CSVTableView::keyPressEvent(QKeyEvent *event)
 {
     // Ctrl or Shift held for a click on the column header keeps the columns.
     if (!isModifierKey(event->key()))
-        m_selectsColumns = false;
+        selectRowsFromNowOn();
     // Return edits the current cell; while an editor is open its own Return
     // (handed back up unhandled) must not open another.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -182,7 +197,7 @@ void CSVTableView::moveCurrentRowBy(int rows)
         return;
     const int row = std::clamp(current.row() + rows, 0, model()->rowCount() - 1);
     const QModelIndex next = model()->index(row, current.column());
-    m_selectsColumns = false;
+    selectRowsFromNowOn();
     selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(next);
 }
@@ -255,8 +270,17 @@ bool CSVTableView::viewportEvent(QEvent *event)
 
 void CSVTableView::selectAll()
 {
-    m_selectsColumns = false;
+    selectRowsFromNowOn();
     QTableView::selectAll();
+}
+
+void CSVTableView::selectRowsFromNowOn()
+{
+    // With one column or one row shown, the cells of the selected columns
+    // are those of a row selection that the click or key may leave as it
+    // is, and then no selection change tells of it.
+    if (std::exchange(m_selectsColumns, false))
+        refreshSelectionCache();
 }
 
 void CSVTableView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -278,12 +302,34 @@ void CSVTableView::updateSelectionCache()
         if (!range.isValid())
             continue;
         if (m_selectsColumns) {
-            if (range.top() == 0 && range.bottom() == rows - 1)
+            if (range.top() == 0 && range.bottom() == rows - 1) {
                 m_selectedColumns.addIndexesInRange({range.left(), range.right() - range.left() + 1});
+                continue;
+            }
+            // Whole columns may stand in pieces: those of a row selection
+            // taken over by a column click on a one-row table, say.
+            for (int column = range.left(); column <= range.right(); ++column) {
+                if (!m_selectedColumns.containsIndex(column) && selectionModel()->isColumnSelected(column))
+                    m_selectedColumns.addIndex(column);
+            }
         } else if (range.left() == 0 && range.right() == columns - 1) {
             m_selectedRows.addIndexesInRange({range.top(), range.bottom() - range.top() + 1});
+        } else {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                if (!m_selectedRows.containsIndex(row) && selectionModel()->isRowSelected(row))
+                    m_selectedRows.addIndex(row);
+            }
         }
     }
+}
+
+void CSVTableView::refreshSelectionCache()
+{
+    const IndexSet rows = m_selectedRows;
+    const IndexSet columns = m_selectedColumns;
+    updateSelectionCache();
+    if (rows != m_selectedRows || columns != m_selectedColumns)
+        emit selectionDidChange();
 }
 
 void CSVTableView::selectRowIndexes(const IndexSet &rows, bool byExtendingSelection)
@@ -343,6 +389,9 @@ void CSVTableView::beginColumnSelection()
     if (!m_selectsColumns && selectionModel())
         selectionModel()->clearSelection();
     m_selectsColumns = true;
+    // The keys go to the columns now, as after a click on a cell: Ctrl+C
+    // copies them even when the search field had the keyboard.
+    setFocus(Qt::MouseFocusReason);
 }
 
 void CSVTableView::deselectAll()
@@ -360,11 +409,21 @@ bool CSVTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
     const bool wasEditing = isEditingCell();
     if (!QTableView::edit(index, trigger, event))
         return false;
-    if (state() == EditingState && indexWidget(index)) {
-        m_editedIndex = index;
-        if (!wasEditing)
-            emit editingStateChanged();
-    }
+    QWidget *editor = state() == EditingState ? indexWidget(index) : nullptr;
+    if (!editor)
+        return true;
+    m_editedIndex = index;
+    // The view selects an opened editor's whole text. F2 goes on from the
+    // end of it, as spreadsheets do, so typing adds to the field.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && trigger == EditKeyPressed && event && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2)
+        line->end(false);
+    // Typing changes what the document holds before the editor closes.
+    if (line)
+        connect(line, &QLineEdit::textChanged, this, &CSVTableView::editingStateChanged, Qt::UniqueConnection);
+    if (!wasEditing)
+        emit editingStateChanged();
     return true;
 }
 
@@ -381,6 +440,14 @@ bool CSVTableView::isEditingCell() const
     return m_editedIndex.isValid() && indexWidget(m_editedIndex);
 }
 
+bool CSVTableView::editorTextDiffersFromCell() const
+{
+    if (!isEditingCell())
+        return false;
+    QWidget *editor = indexWidget(m_editedIndex);
+    return editor->metaObject()->userProperty().read(editor) != m_editedIndex.data(Qt::EditRole);
+}
+
 bool CSVTableView::commitEditing()
 {
     if (!isEditingCell())
@@ -389,6 +456,12 @@ bool CSVTableView::commitEditing()
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+void CSVTableView::discardEditing()
+{
+    if (isEditingCell())
+        closeEditor(indexWidget(m_editedIndex), QAbstractItemDelegate::NoHint);
 }
 
 // ---------------------------------------------------------------------------

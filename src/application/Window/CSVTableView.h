@@ -3,7 +3,8 @@
 // with copy, cut and paste handed to the window's commands and rows that
 // can be dragged within the same table. Row or column selection is one or
 // the other, as the last click decided. Keyboard editing as on a desktop
-// table: F2, Return or a typed character edits the current cell, Return
+// table: F2 edits the current cell with the caret after its text, Return
+// edits it with its text selected, a typed character replaces it; Return
 // commits and moves down, Tab moves right, Escape cancels; the current cell
 // carries a focus frame, also inside a selected row. A cell whose text is cut
 // off shows all of it in a tool tip. Owned by its document window.
@@ -26,6 +27,7 @@ public:
     explicit CSVTableView(QWidget *parent = nullptr);
 
     void setDocumentWindow(CSVDocumentWindow *window) { m_window = window; }
+    void setModel(QAbstractItemModel *model) override;
 
     // The selection as the document sees it: whole rows, or whole columns
     // (visible positions). Kept up to date on every selection change.
@@ -36,7 +38,7 @@ public:
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection);
     void deselectAll();
     // The next selection change comes from the column header; a row
-    // selection does not carry over into it.
+    // selection does not carry over into it, and the table takes the keys.
     void beginColumnSelection();
 
     // The pasteboard commands, run through the window by name.
@@ -55,10 +57,14 @@ public:
     // million rows holds the window up for seconds.
     void resizeSectionsUniformly(Qt::Orientation orientation, int size);
 
-    // The cell editor: whether one is open, and ending it with its text
-    // written to the model (false when none was open).
+    // The cell editor: whether one is open, whether its text differs from
+    // the cell's (something was typed), and ending it with its text written
+    // to the model (false when none was open).
     bool isEditingCell() const;
+    bool editorTextDiffersFromCell() const;
     bool commitEditing();
+    // Closes the editor without writing its text (its document is going).
+    void discardEditing();
     using QTableView::edit;
 
     // Whether the cell's text is wider than the cell or holds a line break,
@@ -71,7 +77,7 @@ public:
 
 signals:
     void selectionDidChange();
-    // A cell editor opened or closed.
+    // A cell editor opened or closed, or its text changed.
     void editingStateChanged();
 
 protected:
@@ -93,7 +99,11 @@ protected:
 
 private:
     void noteEditorClosed();
+    // A click or key on the cells: rows are selected, no longer columns.
+    void selectRowsFromNowOn();
     void updateSelectionCache();
+    // The same, telling a change of it.
+    void refreshSelectionCache();
     bool acceptsDrag(const QDropEvent *event) const;
     void moveCurrentRowBy(int rows);
     bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);

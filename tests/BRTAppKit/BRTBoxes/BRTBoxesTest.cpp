@@ -231,9 +231,10 @@ TEST(ColorBackgroundViewTest, BlendedPicture)
     EXPECT_EQ(view->grab().toImage().pixelColor(50, 0).red(), std::lround(0.8 * 255));
 }
 
-// A view that paints itself draws through the unit-square scale set on it
-// or on an ancestor; its frame stays as it is.
-TEST(ColorBackgroundViewTest, DrawsThroughTheScaleOfItselfAndItsAncestors)
+// A scale changes a view's own units, not its frame: the view draws into its
+// frame divided by the scale, so a view that fills its bounds fills its whole
+// frame whatever the scale set on it or on an ancestor.
+TEST(ColorBackgroundViewTest, FillsItsWholeFrameAtAnyScale)
 {
     struct Case
     {
@@ -241,16 +242,16 @@ TEST(ColorBackgroundViewTest, DrawsThroughTheScaleOfItselfAndItsAncestors)
         QSizeF windowScale;
         std::optional<QSizeF> viewScale; // none: the view's own scale is left alone
         bool resetView;
-        QPoint inside, outside;
     } cases[] = {
-        {"the view halved", {1, 1}, QSizeF(0.5, 0.5), false, {45, 45}, {55, 55}},
-        {"the window halved in width", {0.5, 1}, std::nullopt, false, {45, 95}, {55, 5}},
-        {"the view back to the window's scale", {0.5, 1}, std::nullopt, true, {95, 95}, {-1, -1}},
+        {"the view halved", {1, 1}, QSizeF(0.5, 0.5), false},
+        {"the view doubled", {1, 1}, QSizeF(2, 2), false},
+        {"the window halved in width", {0.5, 1}, std::nullopt, false},
+        {"the view back to the window's scale", {0.5, 1}, std::nullopt, true},
     };
     for (const Case &c : cases) {
         QWidget window;
-        makeBlueWindow(window, 100);
-        auto *view = new BRTColorBackgroundView(QRect(0, 0, 100, 100), &window);
+        makeBlueWindow(window, 110);
+        auto *view = new BRTColorBackgroundView(QRect(5, 5, 100, 100), &window);
         view->setBackgroundColor(QColor(255, 0, 0));
         BRTNSViewExtension::setScale(window, c.windowScale);
         if (c.viewScale)
@@ -258,10 +259,10 @@ TEST(ColorBackgroundViewTest, DrawsThroughTheScaleOfItselfAndItsAncestors)
         if (c.resetView)
             BRTNSViewExtension::resetScaling(*view);
         const QImage picture = window.grab().toImage();
-        EXPECT_EQ(view->geometry(), QRect(0, 0, 100, 100)) << c.name;
-        EXPECT_EQ(picture.pixelColor(c.inside), QColor(255, 0, 0)) << c.name;
-        if (c.outside.x() >= 0)
-            EXPECT_EQ(picture.pixelColor(c.outside), QColor(0, 0, 255)) << c.name;
+        EXPECT_EQ(view->geometry(), QRect(5, 5, 100, 100)) << c.name;
+        for (const QPoint corner : {QPoint(5, 5), QPoint(104, 5), QPoint(5, 104), QPoint(104, 104), QPoint(55, 55)})
+            EXPECT_EQ(picture.pixelColor(corner), QColor(255, 0, 0)) << c.name << " at " << corner.x() << "," << corner.y();
+        EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 255)) << c.name;
     }
 }
 

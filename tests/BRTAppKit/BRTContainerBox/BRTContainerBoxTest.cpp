@@ -1,6 +1,7 @@
 #include "BRTContainerBox.h"
 
 #include "BRTMeasurementTextField.h"
+#include "BRTNSViewExtension.h"
 #include "BRTMeasurementUnits.h"
 #include "BRTNumberValueFormatter.h"
 #include "BRTNumberTextField.h"
@@ -123,6 +124,32 @@ TEST(ContainerBoxTest, AllFourSidesMakeOneInnerOnePointFrameWhateverTheWidths)
         EXPECT_TRUE(near(image.pixelColor(p), Border, 0)) << p.x() << "," << p.y();
     for (QPoint p : {QPoint(100, 1), QPoint(100, 28), QPoint(1, 15), QPoint(198, 15)})
         EXPECT_TRUE(near(image.pixelColor(p), Fill, 0)) << p.x() << "," << p.y();
+}
+
+// What the box draws in its own units takes its scale: the one-point frame
+// is as many pixels wide as the scale, and still runs along the edges of the
+// box's frame, which the scale leaves as it is.
+TEST(ContainerBoxTest, ItsOnePointFrameTakesTheScale)
+{
+    const struct {
+        double scale;
+        int border; // pixels
+    } cases[] = {{1, 1}, {2, 2}, {4, 4}};
+    for (const auto &c : cases) {
+        BoxScene scene;
+        BRTNSViewExtension::setScale(*scene.box, QSizeF(c.scale, c.scale));
+        const QImage image = scene.picture();
+        EXPECT_EQ(scene.box->geometry(), QRect(10, 10, 200, 30));
+        for (const QPoint p : {QPoint(100, c.border - 1), QPoint(100, 30 - c.border), QPoint(c.border - 1, 15),
+                               QPoint(200 - c.border, 15)})
+            EXPECT_TRUE(near(image.pixelColor(p), Border, 0)) << c.scale << " at " << p.x() << "," << p.y();
+        for (const QPoint p : {QPoint(100, c.border), QPoint(100, 29 - c.border), QPoint(c.border, 15),
+                               QPoint(199 - c.border, 15)})
+            EXPECT_TRUE(near(image.pixelColor(p), Fill, 0)) << c.scale << " at " << p.x() << "," << p.y();
+        if (c.scale == 2)
+            TestSupport::saveScreenshot(QPixmap::fromImage(image.scaled(image.size() * 2)),
+                                        QStringLiteral("container-box-scaled-2.png"));
+    }
 }
 
 TEST(ContainerBoxTest, EachSideSwitchStrokesItsOwnEdgeWithItsOwnWidth)

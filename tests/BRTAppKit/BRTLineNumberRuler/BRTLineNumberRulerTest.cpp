@@ -284,19 +284,6 @@ TEST(BRTLineNumberRuler, DrawsNumbersMarkersAndSeparatorInTheirColours)
     EXPECT_EQ(image.pixelColor(width - 1, w.middleOfRow(0)), QColor(85, 85, 85));
 }
 
-// Counts the paints a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Find all hands the ruler its hits in one list; a fresh ruler (no marker
 // picture asked for yet) must show them tagged, and repaint on its own.
 TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
@@ -304,7 +291,7 @@ TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
     RulerWindow w(10);
     w.ruler->setBackgroundColor(QColor(212, 212, 212));
     w.ruler->addMarkerWithLineNumber(5); // the merge keeps lines already marked
-    PaintCounter counter;
+    TestSupport::PaintCounter counter;
     w.ruler->installEventFilter(&counter);
     w.ruler->addMarkersWithLineNumbers({4, 2, 4, 0, 500});
     EXPECT_EQ(markedLines(*w.ruler), (QList<quint64>{2, 4, 5, 500}));
@@ -318,7 +305,7 @@ TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
 
     for (const bool throughSetMarkers : {false, true}) {
         RulerWindow fresh(10);
-        PaintCounter freshCounter;
+        TestSupport::PaintCounter freshCounter;
         fresh.ruler->installEventFilter(&freshCounter);
         if (throughSetMarkers)
             fresh.ruler->setMarkers({BRTLineNumberRulerMarker(4), BRTLineNumberRulerMarker(2)});

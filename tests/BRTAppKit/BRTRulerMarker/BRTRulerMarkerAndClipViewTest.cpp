@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(BRTRulerMarker, FourTrianglesWithTheirOrigins)
@@ -22,7 +24,7 @@ TEST(BRTRulerMarker, FourTrianglesWithTheirOrigins)
     const QColor dark = QColor::fromRgbF(0.141f, 0.141f, 0.141f);
     // Corner pixels in widget coordinates (y down): which are dark.
     const struct {
-        BRTRulerMarker marker;
+        std::shared_ptr<BRTRulerMarker> marker;
         QPointF origin;
         bool topLeft, topRight, bottomLeft, bottomRight;
     } cases[] = {
@@ -36,11 +38,11 @@ TEST(BRTRulerMarker, FourTrianglesWithTheirOrigins)
     QPainter painter(&sheet);
     int column = 0;
     for (const auto &c : cases) {
-        const QImage image = c.marker.image();
+        const QImage image = c.marker->image();
         EXPECT_EQ(image.size(), QSize(8, 8));
-        EXPECT_EQ(c.marker.imageOrigin(), c.origin);
-        EXPECT_EQ(c.marker.markerLocation(), 0);
-        EXPECT_EQ(c.marker.rulerView(), &ruler);
+        EXPECT_EQ(c.marker->imageOrigin(), c.origin);
+        EXPECT_EQ(c.marker->markerLocation(), 0);
+        EXPECT_EQ(c.marker->rulerView(), &ruler);
         const bool corners[] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight};
         const QPoint points[] = {{0, 0}, {7, 0}, {0, 7}, {7, 7}};
         for (int i = 0; i < 4; ++i) {
@@ -87,10 +89,10 @@ struct RulerScene
     BRTRulerView *vertical = nullptr;
 };
 
-BRTRulerMarker markerAt(BRTRulerMarker marker, double location, bool movable = true)
+BRTRulerView::Marker markerAt(BRTRulerView::Marker marker, double location, bool movable = true)
 {
-    marker.setMarkerLocation(location);
-    marker.setMovable(movable);
+    marker->setMarkerLocation(location);
+    marker->setMovable(movable);
     return marker;
 }
 
@@ -109,10 +111,10 @@ TEST(BRTRulerView, DrawsMarkersAtTheirLocationWithTheirImageOrigin)
                    markerAt(BRTRulerMarker::rightEdgeRulerMarkerForRulerView(h), 120)});
     v->setMarkers({markerAt(BRTRulerMarker::topEdgeRulerMarkerForRulerView(v), 50),
                    markerAt(BRTRulerMarker::bottomEdgeRulerMarkerForRulerView(v), 100)});
-    EXPECT_EQ(h->imageRectOfMarker(h->markers().at(0)), QRectF(56, 8, 8, 8));
-    EXPECT_EQ(h->imageRectOfMarker(h->markers().at(1)), QRectF(129, 8, 8, 8));
-    EXPECT_EQ(v->imageRectOfMarker(v->markers().at(0)), QRectF(8, 50, 8, 8));
-    EXPECT_EQ(v->imageRectOfMarker(v->markers().at(1)), QRectF(8, 92, 8, 8));
+    EXPECT_EQ(h->imageRectOfMarker(*h->markers().at(0)), QRectF(56, 8, 8, 8));
+    EXPECT_EQ(h->imageRectOfMarker(*h->markers().at(1)), QRectF(129, 8, 8, 8));
+    EXPECT_EQ(v->imageRectOfMarker(*v->markers().at(0)), QRectF(8, 50, 8, 8));
+    EXPECT_EQ(v->imageRectOfMarker(*v->markers().at(1)), QRectF(8, 92, 8, 8));
 
     const struct {
         BRTRulerView *ruler;
@@ -153,7 +155,7 @@ TEST(BRTRulerView, DraggingMovesAMovableMarkerAndReportsIt)
     QTest::mouseMove(h, QPoint(70, 11));
     QTest::mouseMove(h, QPoint(83, 12));
     QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(83, 12));
-    EXPECT_EQ(h->markers().at(0).markerLocation(), 65);
+    EXPECT_EQ(h->markers().at(0)->markerLocation(), 65);
     ASSERT_EQ(moved.count(), 2);
     EXPECT_EQ(moved.at(0).at(1).toDouble(), 52);
     EXPECT_EQ(moved.at(1).at(1).toDouble(), 65);
@@ -165,9 +167,54 @@ TEST(BRTRulerView, DraggingMovesAMovableMarkerAndReportsIt)
     QTest::mousePress(h, Qt::LeftButton, {}, QPoint(134, 10));
     QTest::mouseMove(h, QPoint(160, 10));
     QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(160, 10));
-    EXPECT_EQ(h->markers().at(1).markerLocation(), 120);
+    EXPECT_EQ(h->markers().at(1)->markerLocation(), 120);
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(ended.count(), 1);
+}
+
+// The client keeps the markers it placed: setting a marker's location, image
+// or image origin moves what the ruler shows, without handing the marker
+// over again; a marker taken off the ruler no longer redraws it.
+TEST(BRTRulerView, AMarkerChangedByTheClientIsRedrawnWhereItNowIs)
+{
+    RulerScene scene;
+    BRTRulerView *h = scene.horizontal;
+    const BRTRulerView::Marker marker = markerAt(BRTRulerMarker::leftEdgeRulerMarkerForRulerView(h), 40);
+    h->addMarker(marker);
+    TestSupport::PaintCounter counter;
+    h->installEventFilter(&counter);
+    QImage bottomLeft(8, 8, QImage::Format_ARGB32_Premultiplied);
+    bottomLeft.fill(Qt::transparent);
+    for (int row = 4; row < 8; ++row)
+        for (int column = 0; column < 4; ++column)
+            bottomLeft.setPixelColor(column, row, Qt::black);
+    // Content x lies at ruler x + 16; the dark spot is where the image now is.
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        QPoint dark, light;
+    } cases[] = {
+        {"location", [&] { marker->setMarkerLocation(100); }, {117, 9}, {57, 9}},
+        {"origin", [&] { marker->setImageOrigin(QPointF(4, 0)); }, {113, 9}, {119, 11}},
+        {"image", [&] { marker->setImage(bottomLeft); }, {113, 14}, {113, 9}},
+    };
+    for (const auto &c : cases) {
+        counter.paints = 0;
+        c.change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; })) << c.name;
+        const QImage picture = h->grab().toImage();
+        EXPECT_TRUE(RulerScene::isDark(picture, c.dark)) << c.name;
+        EXPECT_FALSE(RulerScene::isDark(picture, c.light)) << c.name;
+    }
+    EXPECT_EQ(h->markers().at(0), marker);
+    TestSupport::saveWindowScreenshot(&scene.area, QStringLiteral("ruler-marker-moved.png"));
+
+    h->removeMarkerAt(0);
+    QApplication::processEvents();
+    counter.paints = 0;
+    marker->setMarkerLocation(10);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
 }
 
 class BlueDocument : public QWidget

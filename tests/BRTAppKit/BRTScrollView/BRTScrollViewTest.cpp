@@ -149,7 +149,9 @@ TEST(BRTScrollViewTest, AHeaderPushesTheContentDownAndKeepsTheScrollPosition)
 
 // Rulers sit against the content: the horizontal one across its top (from
 // the vertical ruler's left edge), the vertical one down its left side; a
-// header comes above both and moves them down by its height.
+// header comes above both and moves them down by its height. The scroll bars
+// start where the content does: the vertical one at its top, the horizontal
+// one at its left edge.
 TEST(BRTScrollViewTest, AHeaderPushesTheRulersDownByItsHeight)
 {
     const struct {
@@ -157,6 +159,7 @@ TEST(BRTScrollViewTest, AHeaderPushesTheRulersDownByItsHeight)
     } cases[] = {{0}, {17}, {30}};
     for (const auto &c : cases) {
         ScrollScene scene;
+        scene.list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scene.list.show();
         scene.list.verticalScrollBar()->setValue(5);
         const QRect plain = scene.frameOf(scene.list.viewport());
@@ -177,7 +180,15 @@ TEST(BRTScrollViewTest, AHeaderPushesTheRulersDownByItsHeight)
         EXPECT_EQ(scene.frameOf(horizontal), QRect(plain.x(), plain.y() + c.header, plain.width(), 12)) << c.header;
         EXPECT_EQ(scene.frameOf(vertical), QRect(plain.x(), plain.y() + c.header + 12, 30, content.height()))
             << c.header;
+        const QRect verticalScroller = scene.frameOf(scene.list.verticalScrollBar());
+        EXPECT_EQ(verticalScroller.y(), content.y()) << c.header;
+        EXPECT_EQ(verticalScroller.bottom(), content.bottom()) << c.header;
+        const QRect horizontalScroller = scene.frameOf(scene.list.horizontalScrollBar());
+        EXPECT_EQ(horizontalScroller.x(), content.x()) << c.header;
+        EXPECT_EQ(horizontalScroller.right(), content.right()) << c.header;
         EXPECT_EQ(scene.list.verticalScrollBar()->value(), 5);
+        if (c.header == 17)
+            TestSupport::saveScreenshot(scene.list.grab(), "scrollview-header-and-rulers.png");
 
         // Without rulers the content takes their room back.
         scene.scrollView.setHorizontalRulerView(nullptr);
@@ -185,6 +196,8 @@ TEST(BRTScrollViewTest, AHeaderPushesTheRulersDownByItsHeight)
         EXPECT_EQ(scene.frameOf(scene.list.viewport()),
                   QRect(plain.x(), plain.y() + c.header, plain.width(), plain.height() - c.header))
             << c.header;
+        EXPECT_EQ(scene.frameOf(scene.list.verticalScrollBar()).y(), plain.y() + c.header) << c.header;
+        EXPECT_EQ(scene.frameOf(scene.list.horizontalScrollBar()).x(), plain.x()) << c.header;
     }
 }
 

@@ -159,6 +159,62 @@ TEST(BRTSplitViewToolbar, LaysButtonsOutWithDelimiterOffsets)
     }
 }
 
+// Adding or removing a button lays nothing out: the client lays the bar out
+// once its buttons are in. Anchoring at the top moves what stands in the bar
+// up one point, off the edge line that is now at the bottom.
+TEST(BRTSplitViewToolbar, TheClientLaysTheBarOutAfterAddingOrRemoving)
+{
+    using B = BRTSplitViewToolbarButton;
+    QWidget window;
+    window.resize(200, 24);
+    auto *bar = new BRTSplitViewToolbar(&window);
+    bar->resize(200, 24);
+    B *first = buttonOfWidth(36, B::AlignLeft);
+    bar->addItem(first);
+    bar->addItem(buttonOfWidth(28, B::AlignRight));
+    window.show();
+    QApplication::processEvents(); // the first drawing lays the bar out
+    EXPECT_EQ(buttonXs(*bar), (QList<int>{0, 172}));
+
+    B *added = buttonOfWidth(30, B::AlignLeft);
+    bar->addItem(added);
+    bar->repaint();
+    EXPECT_EQ(added->geometry(), QRect(0, 1, 30, 23)); // waits at the left end, on the bottom edge
+    bar->recalculateItemPositions();
+    EXPECT_EQ(buttonXs(*bar), (QList<int>{0, 172, 37}));
+    EXPECT_EQ(bar->delimiterOffsets(), (QList<int>{36, 171, 67}));
+
+    bar->removeItem(first);
+    bar->repaint();
+    EXPECT_EQ(buttonXs(*bar), (QList<int>{172, 37}));
+    bar->recalculateItemPositions();
+    EXPECT_EQ(buttonXs(*bar), (QList<int>{172, 0}));
+
+    const auto ys = [bar] {
+        QList<int> found;
+        for (const B *button : bar->items())
+            found.append(button->y());
+        return found;
+    };
+    const struct {
+        int edge;
+        bool layOut;
+        QList<int> ys;
+    } anchoring[] = {
+        {BRTSplitViewToolbar::AnchoredTop, false, {0, 0}},
+        {BRTSplitViewToolbar::AnchoredTop, false, {0, 0}}, // anchored there already: nothing moves
+        {BRTSplitViewToolbar::AnchoredTop, true, {0, 0}},
+        {BRTSplitViewToolbar::AnchoredBottom, false, {0, 0}},
+        {BRTSplitViewToolbar::AnchoredBottom, true, {1, 1}},
+    };
+    for (const auto &a : anchoring) {
+        bar->setAnchoredEdge(a.edge);
+        if (a.layOut)
+            bar->recalculateItemPositions();
+        EXPECT_EQ(ys(), a.ys) << a.edge << (a.layOut ? " laid out" : "");
+    }
+}
+
 TEST(BRTSplitViewToolbar, GripReservesRoomAtItsEnd)
 {
     PanesWithToolbar f;

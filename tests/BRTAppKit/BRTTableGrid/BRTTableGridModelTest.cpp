@@ -203,6 +203,41 @@ TEST_F(TableGridTest, CountsCanBeSetWithoutReloading)
     EXPECT_EQ(grid->numberOfRows(), source.rows);
 }
 
+// Setting the column count stores it; the widths of columns counted anew are
+// asked for once, when the layout is next used; a reload asks for every
+// width not yet cached.
+TEST(BRTTableGridWidthsTest, TheColumnCountIsStoredAndWidthsAskedAtFirstUse)
+{
+    struct WidthSource : MinimalDataSource
+    {
+        QList<qint64> asked;
+        bool respondsToTableGridSetWidthForColumn() const override { return true; }
+        float tableGridSetWidthForColumn(BRTTableGrid *, qint64 column) override
+        {
+            asked.append(column);
+            return float(30 + column);
+        }
+    } source;
+    BRTTableGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSource(&source);
+
+    grid.setNumberOfColumns(4);
+    EXPECT_EQ(grid.numberOfColumns(), 4);
+    EXPECT_TRUE(source.asked.isEmpty());
+    // Column 3 starts after 30 + 31 + 32: the first hit test lays the columns out.
+    EXPECT_EQ(grid.columnAtPoint(grid.gridPointFromContent(QPointF(93.5, 5))), 3);
+    EXPECT_EQ(source.asked, (QList<qint64>{0, 1, 2, 3}));
+    grid.setNumberOfColumns(6);
+    grid.setNumberOfColumns(2);
+    EXPECT_EQ(grid.columnAtPoint(grid.gridPointFromContent(QPointF(93.5, 5))), NotFound);
+    EXPECT_EQ(source.asked.size(), 4);
+
+    grid.reloadData(); // 30 columns: the 26 not cached are asked now
+    EXPECT_EQ(source.asked.size(), 30);
+    EXPECT_EQ(grid.contentView()->frameSize().width(), 30 * 30 + 29 * 30 / 2);
+}
+
 TEST_F(TableGridTest, SettingsCanBeSetByKey)
 {
     const struct {

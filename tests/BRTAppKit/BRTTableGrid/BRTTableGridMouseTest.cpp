@@ -1,5 +1,6 @@
 #include "TableGridFixture.h"
 
+#include "BRTNSViewExtension.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>
@@ -323,4 +324,40 @@ TEST_F(TableGridTest, KeptTextsFollowChangedValuesAndWidths)
     fresh.reloadData();
     fresh.resizeColumnWithIndexWithDistance(2, -25);
     EXPECT_EQ(fresh.contentView()->viewport()->grab().toImage(), kept);
+}
+
+// A scaled grid lays its strips and cells out in its own units and maps the
+// pointer into them: a click lands on the cell drawn under it, in the cell
+// area and in the column header strip alike.
+TEST_F(TableGridTest, AClickOnAScaledGridHitsTheCellDrawnThere)
+{
+    const QColor marked(40, 160, 60);
+    const struct {
+        double scale;
+        qint64 column, row;
+    } cases[] = {{2, 1, 2}, {0.5, 5, 20}, {0.5, 7, 0}, {1, 2, 3}};
+    for (const auto &c : cases) {
+        source.colours.clear();
+        source.colours.insert({c.column, c.row}, marked);
+        BRTNSViewExtension::setScale(*grid, QSizeF(c.scale, c.scale));
+        grid->setSelectedColumnIndexes(makeTableGridIndexes(IndexSet()));
+        grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet()));
+        // Where the cell is drawn, in the viewport's pixels.
+        const QPointF inView = grid->contentView()->frameOfCellAtColumnRow(c.column, c.row).center() - grid->scrollOffset();
+        const QPoint at = (inView * c.scale).toPoint();
+        const QImage picture = viewport()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(at), marked) << c.scale;
+        EXPECT_NE(picture.pixelColor(at + QPoint(0, int(20 * c.scale))), marked) << c.scale;
+
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(columns(), IndexSet(c.column)) << c.scale;
+        EXPECT_EQ(rows(), IndexSet(c.row)) << c.scale;
+
+        const QPointF header = grid->columnHeaderView()->headerRectOfColumn(c.column).center();
+        QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, (header * c.scale).toPoint());
+        EXPECT_EQ(columns(), IndexSet(c.column)) << c.scale;
+        EXPECT_EQ(rows(), cells(0, source.rows - 1)) << c.scale;
+        if (c.scale == 2)
+            TestSupport::saveWindowScreenshot(window.get(), QStringLiteral("table-grid-scaled-2.png"));
+    }
 }

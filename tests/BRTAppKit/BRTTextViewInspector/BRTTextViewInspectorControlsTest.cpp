@@ -160,9 +160,28 @@ TEST_F(BRTTextViewInspectorOpeningTest, OpensOnlyWebPagesAndPlainMailAddresses)
         QString address;
         QString opened;
     };
+    // One plain recipient opens; anything that could name another one, or
+    // other fields of the mail, opens nothing.
     const MailCase mailCases[] = {
         {QStringLiteral("a@b.c"), QStringLiteral("mailto:a@b.c")},
         {QStringLiteral("j\u00F6rg@b.c"), QStringLiteral("mailto:j%C3%B6rg@b.c")},
+        {QStringLiteral("first.last+tag@mail.ex-ample.org"), QStringLiteral("mailto:first.last+tag@mail.ex-ample.org")},
+        {QStringLiteral("o'brien@x.ie"), QStringLiteral("mailto:o'brien@x.ie")},
+        {QStringLiteral("a@b.c,evil@x.y"), {}},
+        {QStringLiteral("a@b.c;evil@x.y"), {}},
+        {QStringLiteral("a@b.c, evil@x.y"), {}},
+        {QStringLiteral("a,evil@x.y"), {}},
+        {QStringLiteral("a%2Cevil@x.y"), {}},
+        {QStringLiteral("a@b.c%2Cevil@x.y"), {}},
+        {QStringLiteral("\"a,b\"@x.y"), {}},
+        {QStringLiteral("Ann <a@b.c>"), {}},
+        {QStringLiteral("a@b.c (Ann)"), {}},
+        {QStringLiteral("a@b@c.d"), {}},
+        {QStringLiteral("@b.c"), {}},
+        {QStringLiteral("a@"), {}},
+        {QStringLiteral("a..b@c.d"), {}},
+        {QStringLiteral("a@b.c."), {}},
+        {QStringLiteral("a@[1.2.3.4]"), {}},
         {QStringLiteral("ann%x@b.c"), {}},
         {QStringLiteral(" a@b.c"), {}},
         {QStringLiteral("a@b.c?cc=e@f.g"), {}},

@@ -338,6 +338,8 @@ TEST_F(BRTTextViewInspectorAddressFieldTest, ButtonsOpenSafeAddressesAndBeepOthe
         {mail.get(), QStringLiteral("ann@b.c"), QStringLiteral("mailto:ann@b.c"), 0},
         {mail.get(), QStringLiteral(" ann@b.c"), {}, 0}, // forms no URL: nothing
         {mail.get(), QStringLiteral("ann@b.c?cc=eve@f.g"), {}, 1},
+        {mail.get(), QStringLiteral("ann@b.c,eve@f.g"), {}, 1},
+        {mail.get(), QStringLiteral("ann@b.c;eve@f.g"), {}, 1},
     };
     for (const Case &entry : cases) {
         opened.clear();

@@ -180,6 +180,48 @@ TEST(BRTNSStringExtension, ReplaceWithinARange)
     EXPECT_THROW(stringByReplaceOccurrencesOfStringWithStringOptionsRange("abc", "a", "b", 0, {2, 5}), ProgrammerError);
 }
 
+// Overlapping occurrences pair up from the side the search starts; anchored
+// takes the run of occurrences at that end; without the literal option
+// canonically equivalent texts match, whole characters only.
+TEST(BRTNSStringExtension, ReplaceSearchesFromTheSideTheOptionsName)
+{
+    constexpr quint32 Back = BackwardsSearch, Anchored = AnchoredSearch, Literal = LiteralSearch;
+    constexpr quint32 Fold = CaseInsensitiveSearch;
+    const QString composed = u(u"caf\u00E9 caf\u00E9"), decomposed = u(u"cafe\u0301");
+    struct Case
+    {
+        QString text, target;
+        quint32 options;
+        QString expected;
+    } cases[] = {
+        {"aaa", "aa", 0, "Xa"},
+        {"aaa", "aa", Back, "aX"},
+        {"aaa", "aa", Literal | Back, "aX"},
+        {"aaaa", "aa", Back, "XX"},
+        {"ababa", "aba", 0, "Xba"},
+        {"ababa", "aba", Back, "abX"},
+        {"aXa", "a", Anchored | Back, "aXX"},
+        {"aaXaa", "a", Anchored, "XXXaa"},
+        {"aaXaa", "a", Anchored | Back, "aaXXX"},
+        {"Xaa", "a", Anchored, "Xaa"},
+        {"AAa", "aa", Fold | Back, "AX"},
+        {composed, decomposed, 0, "X X"},
+        {composed, decomposed, Back, "X X"},
+        {composed, decomposed, Literal, composed},
+        {decomposed, u(u"caf\u00C9"), Fold, "X"},
+        {decomposed, "cafe", 0, decomposed},   // the accent belongs to the "e"
+        {decomposed, "cafe", Literal, u(u"X\u0301")},
+        {decomposed, u(u"\u0301"), 0, decomposed},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stringByReplaceOccurrencesOfStringWithStringOptionsRange(c.text, c.target, "X", c.options,
+                                                                           {0, c.text.size()}),
+                  c.expected)
+            << c.text.toStdString() << " / " << c.target.toStdString() << " options " << c.options;
+    // Only the range is searched, and backwards starts at its end.
+    EXPECT_EQ(stringByReplaceOccurrencesOfStringWithStringOptionsRange("aaaaa", "aa", "X", Back, {0, 3}), "aXaa");
+}
+
 TEST(BRTNSStringExtension, RemovingCharactersHonoursTheSearchOptions)
 {
     const CharacterSet lowerAOrSpace = [](char32_t c) { return c == 'a' || c == ' '; };

@@ -757,6 +757,16 @@ TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
          "LSAPasteTooLargeMsg"},
         {"a copied row too long", TabwrightRowsPBoardType, rowTooLong, Pasteboard::PasteProblem::TooLarge,
          "LSAPasteTooLargeMsg"},
+        // Offered, but none came: what Qt answers when the program holding
+        // the clipboard does not hand a very large text over in time.
+        {"text not handed over", StringType, QByteArray(), Pasteboard::PasteProblem::NotHandedOver,
+         "LSAPasteNotHandedOverMsg"},
+        {"tab-separated text not handed over", TabularTextType, QByteArray(), Pasteboard::PasteProblem::NotHandedOver,
+         "LSAPasteNotHandedOverMsg"},
+        {"copied rows not handed over", TabwrightRowsPBoardType, QByteArray(), Pasteboard::PasteProblem::NotHandedOver,
+         "LSAPasteNotHandedOverMsg"},
+        {"copied columns not handed over", TabwrightColumnsPBoardType, QByteArray(),
+         Pasteboard::PasteProblem::NotHandedOver, "LSAPasteNotHandedOverMsg"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -784,5 +794,12 @@ TEST(DocumentPasteboardTest, ARefusedPasteIsStoppedWhileScanningAndSaysWhy)
         }
         EXPECT_TRUE(shown.startsWith(localizedString(c.messageKey).left(20))) << shown.toStdString();
         EXPECT_EQ(TestSupport::closeAlerts(), 1);
+
+        // A new document from the clipboard is empty for the same reason.
+        setClipboard(data());
+        problem = Pasteboard::PasteProblem::None;
+        std::unique_ptr<CSVDocument> made = Pasteboard::initWithDataFromGeneralPasteboard(&problem);
+        EXPECT_TRUE(made->rowArrays().isEmpty());
+        EXPECT_EQ(problem, c.problem);
     }
 }

@@ -16,12 +16,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,64 @@ TEST(ColumnContentCommandsTest, FillSeriesAndTexts)
         EXPECT_EQ(f.lastActionName(), key("LSUDFillColumn")) << c.name;
         f.undo()->undo();
         EXPECT_EQ(f.rows(), "0,x|1|2,y|3,") << c.name << ": undo also takes the padding back";
+    }
+}
+
+// The series counts in whole numbers: a step that is not one, or a start
+// that is a number with a fraction, is refused at its field with a message,
+// and the sheet waits for the field to be mended.
+TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
+{
+    struct Case
+    {
+        QString start;
+        QString step;
+        const char *refusedTitleKey; // null: filled at once
+        QString after;               // once the refused field holds "2"
+    };
+    const Case cases[] = {
+        {"1", "0.25", "LSAFillStepNotWholeTitle", "1|3|5"},
+        {"1", "two", "LSAFillStepNotWholeTitle", "1|3|5"},
+        {"1", "", "LSAFillStepNotWholeTitle", "1|3|5"},
+        {"0.25", "1", "LSAFillStartFractionTitle", "2|3|4"},
+        {"A1", "-1", nullptr, "A1|A1|A1"}, // a step below 1 repeats the start
+        {"007", " 10 ", nullptr, "007|17|27"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.start + " / " + c.step));
+        ContentFixture f(QStringLiteral("a|b|c"));
+        f.selectColumns({0});
+        f.commands.fillSelectedColumns();
+        CSVFillColumnsSheet *sheet = f.commands.fillColumnsWindow();
+        sheet->fillTabView()->setCurrentIndex(1);
+        for (QLineEdit *field : {sheet->fillNumberStartField(), sheet->fillNumberIncrementField()}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, field == sheet->fillNumberStartField() ? c.start : c.step);
+        }
+        buttonWithTitle(sheet, key("LSFillButton"))->click();
+        QApplication::processEvents();
+        if (c.refusedTitleKey) {
+            QMessageBox *alert = TestSupport::waitForAlert();
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->text(), key(c.refusedTitleKey));
+            EXPECT_TRUE(sheet->isVisible()) << "the sheet stays for the field to be mended";
+            EXPECT_EQ(f.rows(), "a|b|c");
+            TestSupport::saveSheetScreenshot(alert, "fill-columns-refused-step.png");
+            alert->buttons().first()->click();
+            QApplication::processEvents();
+            QLineEdit *refused = QString::fromLatin1(c.refusedTitleKey).contains("Step")
+                                     ? sheet->fillNumberIncrementField()
+                                     : sheet->fillNumberStartField();
+            ASSERT_TRUE(TestSupport::waitFor([&] { return refused->hasFocus(); }, 2000));
+            EXPECT_EQ(refused->selectedText(), refused->text());
+            QTest::keyClicks(refused, QStringLiteral("2"));
+            buttonWithTitle(sheet, key("LSFillButton"))->click();
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(f.rows(), c.after);
     }
 }
 

@@ -60,9 +60,9 @@ TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAppendsAnEmptyRowUndoablyAndS
     EXPECT_FALSE(f.document->filteredRowArrays().has_value());
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f|,,");
     EXPECT_EQ(f.lastActionName(), key("LSUDAddRow"));
-    // The new row alone is selected and scrolled to.
+    // The new row alone is selected, and its first cell is where typing goes.
     EXPECT_EQ(f.display.rowSelection, IndexSet(2));
-    EXPECT_TRUE(f.display.log.contains(QStringLiteral("scrollRow(2)"))) << f.display.log.join(' ').toStdString();
+    EXPECT_TRUE(f.display.log.contains(QStringLiteral("current(2,0)"))) << f.display.log.join(' ').toStdString();
 
     f.undo()->undo();
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f");

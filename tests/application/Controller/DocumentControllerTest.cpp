@@ -8,11 +8,15 @@
 #include "DamagedFile.h"
 #include "DocumentController.h"
 #include "DocumentRestorableState.h"
+#include "InterruptedWrites.h"
 #include "NotificationCenter.h"
 #include "RecentDocuments.h"
 #include "SmallDisk.h"
+#include "StringEncodings.h"
+#include "StringsTable.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
+#include "WriteHelper.h"
 
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
@@ -33,7 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -587,7 +594,7 @@ TEST(RestorableSessionTest, AFullDiskKeepsThePreviousSession)
 {
     SmallDisk disk;
     if (!disk.isMounted())
-        GTEST_SKIP() << "no right to mount a small file system here";
+        GTEST_SKIP() << SmallDisk::whatItNeeds();
     const RestorableSession session(disk.filePath(QStringLiteral("WindowState.cbor")));
     QList<RestorableSession::Entry> entries{{QStringLiteral("/tmp/kept.csv"), QCborMap{{QStringLiteral("k"), 1}}}};
     ASSERT_TRUE(session.save(entries));
@@ -729,4 +736,193 @@ TEST(RestorableSessionTest, ADamagedFileIsKeptBesideTheNewOne)
     ASSERT_TRUE(session.save({{QStringLiteral("/tmp/a.csv"), QCborMap{{QStringLiteral("k"), 1}}}}));
     EXPECT_EQ(TestSupport::fileContents(path + ".damaged"), damaged);
     EXPECT_EQ(session.load().size(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Saving while reading, interrupted saves, names by their bytes
+
+TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
+{
+    UserDefaults::standardUserDefaults()->setIntegerForKey(1, TBWDefaultAutoSaveTimeKey);
+    controller()->handlePrefsChange();
+    const QByteArray onDisk = "a,b\n1,2\n";
+    const struct {
+        const char *name;
+        std::function<void(CSVDocument *)> reread;
+    } cases[] = {
+        {"revert",
+         [](CSVDocument *document) {
+             Error error;
+             EXPECT_TRUE(document->revertToContentsOfFile(document->filePath(), CSVDocument::DocumentType, &error));
+         }},
+        {"reopen with another encoding",
+         [](CSVDocument *document) {
+             document->reopenWithEncoding(StringEncodings::UTF8);
+             // The question about the edits, answered with Discard and Reopen.
+             QMessageBox *question = TestSupport::waitForAlert(5000);
+             ASSERT_NE(question, nullptr);
+             for (QAbstractButton *button : question->buttons()) {
+                 if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))
+                     button->click();
+             }
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TestSupport::writeScratchFile("read-while-autosaved.csv", onDisk);
+        CSVDocument *document = openWithSeparator(path, BRTCSVSeparatorComma);
+        ASSERT_NE(document, nullptr);
+        document->setStringValueToRowArrayWithColumn("discarded", document->rowArrays().at(0), 0);
+        QApplication::processEvents();
+        ASSERT_TRUE(document->isDocumentEdited());
+
+        // A long read on a pool thread: the autosave timer fires meanwhile.
+        const LongReads longReads;
+        std::atomic<bool> autosaveRan{false};
+        CSVReadProgress::setBeforeReadHook([this, &autosaveRan](const BRTProgressDescriptor &) {
+            QMetaObject::invokeMethod(
+                controller(),
+                [this, &autosaveRan] {
+                    controller()->autosaveDoTimer();
+                    autosaveRan = true;
+                },
+                Qt::QueuedConnection);
+            const QDeadlineTimer deadline(10000);
+            while (!autosaveRan && !deadline.hasExpired())
+                QThread::msleep(5);
+        });
+        c.reread(document);
+        EXPECT_TRUE(autosaveRan);
+        EXPECT_EQ(TestSupport::fileContents(path), onDisk);
+        EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"a", "b"}));
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+        document->close();
+        QApplication::processEvents();
+    }
+}
+
+namespace {
+
+// A save in place of `path` (a file with a second name) killed halfway, as
+// a run ended by kill -9 leaves it.
+void killASaveInPlaceHalfway(const QString &path, const QByteArray &before)
+{
+    ASSERT_FALSE(TestSupport::writeScratchFile(QFileInfo(path).fileName(), before).isEmpty());
+    const QString link = path + QStringLiteral(".link");
+    QFile::remove(link);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
+    ASSERT_TRUE(InterruptedWrites::pendingFor(path).has_value());
+}
+
+// Answers the next offer of an interrupted save with `button`, keeping what
+// it said; `then` runs once it is answered.
+void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std::function<void()> then = {})
+{
+    QTimer::singleShot(0, [button, said, then] {
+        QMessageBox *offer = TestSupport::visibleAlert();
+        if (!offer)
+            return;
+        *said = offer->text() + QLatin1Char('\n') + offer->informativeText();
+        TestSupport::saveScreenshot(offer->grab(), QStringLiteral("interrupted-save.png"));
+        offer->button(button)->click();
+        if (then)
+            then();
+    });
+}
+
+} // namespace
+
+TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingItsCopy)
+{
+    const QString path = QFileInfo(TestSupport::writeScratchFile("cut-off.csv", {})).absoluteFilePath();
+    const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool filePutBack;
+        bool copyStays;
+    } cases[] = {
+        {QMessageBox::Save, true, false},     // Put Back
+        {QMessageBox::Discard, false, false}, // Keep File
+        {QMessageBox::Cancel, false, true},   // Later
+    };
+    for (const auto &c : cases) {
+        killASaveInPlaceHalfway(path, before);
+        const InterruptedWrite interrupted = *InterruptedWrites::pendingFor(path);
+        const QByteArray cutOff = TestSupport::fileContents(path);
+        ASSERT_NE(cutOff, before);
+
+        startApplication();
+        QString said;
+        answerOfferWhenShown(c.answer, &said);
+        controller()->offerInterruptedSaves();
+        EXPECT_EQ(said, QStringLiteral("A save of “%1” was interrupted.\nTabwright stopped while it was writing “%1” in "
+                                       "place. The file may now hold part of the new contents and part of the old. "
+                                       "Its contents from before that save are kept in “%2”.\n\nPut Back writes "
+                                       "those contents into the file again. Keep File removes the copy and leaves "
+                                       "the file as it is. Later leaves both, and asks again at the next start.")
+                            .arg(path, QFile::decodeName(interrupted.copy)));
+        EXPECT_EQ(TestSupport::fileContents(path), c.filePutBack ? before : cutOff);
+        EXPECT_EQ(TestSupport::fileContents(path + ".link"), c.filePutBack ? before : cutOff);
+        EXPECT_EQ(QFile::exists(QFile::decodeName(interrupted.copy)), c.copyStays);
+        EXPECT_EQ(InterruptedWrites::pendingFor(path).has_value(), c.copyStays);
+    }
+
+    // Left for later: not asked again in this run, but asked when the file
+    // is opened in the next, before it is read.
+    {
+        QString said;
+        answerOfferWhenShown(QMessageBox::Save, &said);
+        answerAssistantWhenShown({});
+        EXPECT_NE(controller()->openDocumentWithContentsOfURL(path), nullptr);
+        EXPECT_TRUE(said.isEmpty());
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).has_value());
+    }
+    startApplication();
+    QString said;
+    answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
+    CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
+    EXPECT_FALSE(said.isEmpty());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"kept", "row"}));
+    EXPECT_EQ(TestSupport::fileContents(path), before);
+    EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+}
+
+TEST_F(DocumentControllerTest, AFileWhoseNameIsNotUTF8IsOpenedAndSavedByItsBytes)
+{
+    const QByteArray folder = QFile::encodeName(TestSupport::scratchDirectory());
+    const QByteArray bytes = folder + "/caf\xe9 \xff.csv";
+    {
+        QFile file;
+        const int descriptor = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, "a,b\n", 4), 4);
+        ::close(descriptor);
+    }
+    // What Qt makes of the name: each byte that is not UTF-8 as U+FFFD.
+    const QString asText = QFile::decodeName(bytes);
+    ASSERT_TRUE(asText.contains(QChar::ReplacementCharacter));
+    ASSERT_FALSE(QFile::exists(asText));
+
+    CSVDocument *document = openWithSeparator(asText, BRTCSVSeparatorComma);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    EXPECT_EQ(document->displayName(), QFileInfo(asText).fileName());
+    EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"a", "b"}));
+    EXPECT_EQ(controller()->openDocumentWithContentsOfURL(asText), document) << "the same file, not a second one";
+
+    document->setStringValueToRowArrayWithColumn("saved", document->rowArrays().at(0), 0);
+    QApplication::processEvents();
+    document->saveDocument();
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    QFile written;
+    const int descriptor = ::open(bytes.constData(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_TRUE(written.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(written.readAll(), "saved,b\n");
+    EXPECT_FALSE(QFile::exists(asText)) << "no file under the name as Qt reads it";
+    // Qt could not remove it with the scratch folder.
+    ::unlink(bytes.constData());
 }

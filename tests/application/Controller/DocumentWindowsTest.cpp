@@ -9,6 +9,7 @@
 #include "AppController.h"
 #include "ApplicationDefaults.h"
 #include "CSVDocumentWindow.h"
+#include "CSVTableView.h"
 #include "DocumentController.h"
 #include "LastClosedWindowFrame.h"
 #include "RecentDocuments.h"
@@ -172,10 +173,9 @@ CSVDocument *openFile(DocumentController *controller, const QString &path)
     return controller->openDocumentWithContentsOfURL(path);
 }
 
-// Runs Save As in the window and chooses `path` in its save panel.
-void saveAs(CSVDocumentWindow *window, const QString &path)
+// The save panel over `window` once it shows; null when none comes up.
+QFileDialog *shownSavePanel(CSVDocumentWindow *window)
 {
-    window->performAction(QStringLiteral("saveDocumentAs"));
     QFileDialog *panel = nullptr;
     TestSupport::waitFor([&] {
         for (QFileDialog *dialog : window->findChildren<QFileDialog *>())
@@ -183,9 +183,86 @@ void saveAs(CSVDocumentWindow *window, const QString &path)
                 panel = dialog;
         return panel != nullptr;
     }, 2000);
+    return panel;
+}
+
+// Runs Save As in the window and chooses `path` in its save panel.
+void saveAs(CSVDocumentWindow *window, const QString &path)
+{
+    window->performAction(QStringLiteral("saveDocumentAs"));
+    QFileDialog *panel = shownSavePanel(window);
     ASSERT_NE(panel, nullptr);
     panel->selectFile(path);
     static_cast<QDialog *>(panel)->accept(); // the panel checks the name as its button does
+    QApplication::processEvents();
+}
+
+// The Window menu marks an edited document with "*", as its title bar does;
+// saving takes the mark off both.
+TEST_F(DocumentWindowsTest, TheWindowMenuMarksEditedDocumentsAsTheirTitleBarsDo)
+{
+    const QString path = TestSupport::writeScratchFile("marked & listed.csv", "a,b\n");
+    CSVDocument *edited = openFile(controller(), path);
+    ASSERT_NE(edited, nullptr);
+    CSVDocument *other = controller()->newDocument();
+    CSVDocumentWindow *window = windowOf(edited);
+    window->activateWindow();
+    window->tableView()->setFocus();
+    TestSupport::waitFor([window] { return window->tableView()->hasFocus(); }, 2000);
+    QTest::keyClicks(window->tableView(), QStringLiteral("x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(window->isWindowModified());
+
+    const auto listed = [&] {
+        QMenu *menu = windowOf(other)->documentMenu(QStringLiteral("Window"));
+        emit menu->aboutToShow();
+        QStringList items;
+        for (QAction *item : menu->actions())
+            if (item->isCheckable())
+                items << item->text();
+        return items;
+    };
+    // "&" is shown as itself, not taken for a mnemonic.
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("marked && listed.csv*"), other->displayName()}));
+    window->performAction(QStringLiteral("saveDocument"));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("marked && listed.csv"), other->displayName()}));
+}
+
+// The standard items have the keys most desktops give them, also where the
+// desktop's theme names none (Save As, Quit and Deselect All on plain X11
+// and offscreen): Ctrl+Shift+S opens Save As, Ctrl+Shift+A clears the rows.
+TEST_F(DocumentWindowsTest, StandardItemsHaveTheirKeysWhereTheThemeNamesNone)
+{
+    CSVDocument *document = controller()->newDocument();
+    CSVDocumentWindow *window = windowOf(document);
+    const struct
+    {
+        const char *item;
+        QKeySequence::StandardKey standard;
+        QKeySequence common;
+    } items[] = {
+        {"saveDocumentAs", QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"terminate", QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"deselectAll", QKeySequence::Deselect, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+    };
+    for (const auto &item : items) {
+        QAction *action = window->findChild<QAction *>(QString::fromLatin1(item.item));
+        ASSERT_NE(action, nullptr) << item.item;
+        const QList<QKeySequence> themes = QKeySequence::keyBindings(item.standard);
+        EXPECT_EQ(action->shortcut(), themes.isEmpty() ? item.common : themes.first()) << item.item;
+    }
+
+    window->activateWindow();
+    TestSupport::waitFor([window] { return window->isActiveWindow(); }, 2000);
+    window->selectRowIndexes(IndexSet(0), false);
+    QTest::keyClick(window->tableView(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(window->selectedRowIndexes().isEmpty());
+    QTest::keyClick(window->tableView(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QFileDialog *panel = shownSavePanel(window);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    panel->reject();
     QApplication::processEvents();
 }
 

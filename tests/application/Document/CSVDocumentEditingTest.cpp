@@ -639,3 +639,45 @@ TEST(EditingTest, BatchWithoutRowOrWithAColumnNoRowCanHaveIsAProgrammerError)
         edits.append(document->rowArrays().at(0), 1, edits.value(i));
     EXPECT_EQ(edits.value(200), u"first value");
 }
+
+// A row that an undo record held while a column was added misses the empty
+// field every row of the table got: when it comes back it gets it, so that
+// no cell of it shows a missing field and it equals the rows it looks like.
+TEST(EditingTest, RowsThatComeBackHaveTheFieldsOfColumnsAddedMeanwhile)
+{
+    using Step = std::function<void(CSVDocument &)>;
+    const Step addColumn = [](CSVDocument &document) {
+        document.insertStorageColumnsAtIndex({CSVTableColumn::tableColumnForStorageIndex(2, "3")}, 2);
+    };
+    const Step undo = [](CSVDocument &document) { document.undoManager()->undo(); };
+    const Step redo = [](CSVDocument &document) { document.undoManager()->redo(); };
+    const struct
+    {
+        const char *name;
+        Step away; // takes row 1 out of the table, or changes it, as one step
+    } cases[] = {
+        {"removed", [](CSVDocument &document) { document.removeCSVRow(document.rowArrays().at(1)); }},
+        {"removed with others", [](CSVDocument &document) { document.removeCSVRowsAtIndexes(IndexSet(IndexRange{0, 2})); }},
+        {"removed as a range", [](CSVDocument &document) { document.removeCSVRowsInRange({1, 2}); }},
+        {"removed by a batch", [](CSVDocument &document) {
+             document.removeCSVRows({document.rowArrays().at(1), document.rowArrays().at(2)});
+         }},
+        {"replaced", [](CSVDocument &document) { document.replaceCSVRowWithCSVRow(document.rowArrays().at(1), newRow("n")); }},
+        {"edited", [](CSVDocument &document) { document.setStringValueToRowArrayWithColumn("e", document.rowArrays().at(1), 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = documentWithRows(3);
+        c.away(*document);
+        endStep(*document);
+        addColumn(*document);
+        endStep(*document);
+        // The column goes and the row comes back; then both again.
+        for (const Step &step : {undo, undo, redo, redo, undo, undo}) {
+            step(*document);
+            ASSERT_EQ(document->numberOfColumns(), 3);
+            for (const CSVRowPointer &row : document->rowArrays())
+                EXPECT_EQ(row->size(), 3) << row->field(0).toStdString();
+        }
+    }
+}

@@ -419,42 +419,50 @@ TEST_F(ReadingTest, ReopenOfAnEditedDocumentAsksFirst)
     }
 }
 
-TEST_F(ReadingTest, InsertedRowsAddColumnsAfterTheLastStorageIndex)
+// The fields of inserted rows go to the shown columns in their order (a
+// removed column takes none), the rest to new columns after the last
+// storage index; every row is padded to the new width.
+TEST_F(ReadingTest, InsertedRowsFillTheShownColumnsThenNewOnes)
 {
-    // The lengths of the rows there are measured on the reading thread when
-    // the read runs on one.
-    for (const bool onPool : {false, true}) {
-        SCOPED_TRACE(onPool ? "on a pool thread" : "here");
-        const ReadsOnAPoolThread reads(onPool);
-        auto document = open(QStringLiteral("base.csv"), "a,b,c,d\ne,f,g,h\n");
-        ASSERT_TRUE(document);
-        RecordingDocumentDisplay display(document.get());
-        document->removeTableColumn(document->tableColumns().at(1));
-        document->undoManager()->closeEventGroup();
-        const QString other = TestSupport::writeScratchFile("longer.csv", "1,2,3,4,5,6\n7,8,9,10,11,12\n");
+    auto document = open(QStringLiteral("base.csv"), "a,b,c,d\ne,f,g,h\n");
+    ASSERT_TRUE(document);
+    RecordingDocumentDisplay display(document.get());
+    document->removeTableColumn(document->tableColumns().at(1));
+    document->undoManager()->closeEventGroup();
+    const QString other = TestSupport::writeScratchFile("longer.csv", "1,2,3,4,5,6\n7,8,9,10,11,12\n");
 
-        document->insertRowsFromURLWithPreset(other, presetWith(true));
-        document->undoManager()->closeEventGroup();
-        // The header switch is not applied to inserted rows.
-        ASSERT_EQ(document->rowArrays().size(), 4);
-        EXPECT_EQ(document->rowArrays().at(2)->fields(), QStringList({"1", "2", "3", "4", "5", "6"}));
-        EXPECT_EQ(document->numberOfColumns(), 6);
-        EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5"}));
-        EXPECT_EQ(titlesOf(*document), QStringList({"1", "3", "4", "5", "6"}));
-        EXPECT_TRUE(document->columnMismatch());
-        // The sheet speaks of the inserted rows, not of the document's file.
-        QMessageBox *alert = TestSupport::waitForAlert();
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAImportDataErrorTitle")));
-        TestSupport::closeAlerts();
+    document->insertRowsFromURLWithPreset(other, presetWith(true));
+    document->undoManager()->closeEventGroup();
+    // The header switch is not applied to inserted rows.
+    ASSERT_EQ(document->rowArrays().size(), 4);
+    EXPECT_EQ(document->rowArrays().at(0)->fields(), QStringList({"a", "b", "c", "d", "", "", ""}));
+    EXPECT_EQ(document->rowArrays().at(2)->fields(), QStringList({"1", "", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(document->numberOfColumns(), 7);
+    EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(titlesOf(*document), QStringList({"1", "3", "4", "5", "6", "7"}));
+    EXPECT_FALSE(document->columnMismatch()) << "nothing is left to repair";
+    EXPECT_EQ(TestSupport::waitForAlert(300), nullptr);
 
-        document->undoManager()->undo();
-        EXPECT_EQ(document->rowArrays().size(), 2);
-        EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3"}));
-        document->undoManager()->redo();
-        EXPECT_EQ(document->rowArrays().size(), 4);
-        EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5"}));
-    }
+    document->undoManager()->undo();
+    EXPECT_EQ(document->rowArrays().size(), 2);
+    EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3"}));
+    document->undoManager()->redo();
+    EXPECT_EQ(document->rowArrays().size(), 4);
+    EXPECT_EQ(identifiersOf(*document), QStringList({"0", "2", "3", "4", "5", "6"}));
+}
+
+// Into a document left without rows, an empty file still raises the sheet,
+// worded for the inserted rows.
+TEST_F(ReadingTest, InsertingNoRowsIntoAnEmptyDocumentRaisesTheSheet)
+{
+    CSVDocument document;
+    document.removeCSVRow(document.rowArrays().at(0));
+    document.insertRowsFromURLWithPreset(TestSupport::writeScratchFile("nothing.csv", "\n"), presetWith(false));
+    EXPECT_TRUE(document.columnMismatch());
+    QMessageBox *alert = TestSupport::waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSAImportDataErrorTitle")));
+    TestSupport::closeAlerts();
 }
 
 TEST_F(ReadingTest, InsertingEqualRowsRaisesNoSheetAndAFailedReadInsertsNothing)
@@ -510,7 +518,7 @@ TEST_F(ReadingTest, InsertingShorterRowsNeverLowersTheColumnCount)
     document.insertRowsFromURLWithPreset(TestSupport::writeScratchFile("two.csv", "a,b\n"), presetWith(false));
     EXPECT_EQ(document.numberOfColumns(), 4);
     EXPECT_EQ(document.tableColumns().size(), 4);
-    EXPECT_EQ(document.rowArrays().at(0)->fields(), QStringList({"a", "b"}));
+    EXPECT_EQ(document.rowArrays().at(0)->fields(), QStringList({"a", "b", "", ""}));
 }
 
 TEST_F(ReadingTest, PreferenceAndRuleChangesReloadTheTable)

@@ -79,6 +79,10 @@ public:
         rowSelection.addIndexes(rows);
     }
     void scrollRowToVisible(qint64 row) override { log << QStringLiteral("scrollRow(%1)").arg(row); }
+    void makeCellCurrent(qint64 row, qint64 column) override
+    {
+        log << QStringLiteral("current(%1,%2)").arg(row).arg(column);
+    }
     IndexSet selectedColumnIndexes() const override { return columnSelection; }
     void selectColumnIndexes(const IndexSet &columns, bool extend) override
     {

@@ -670,7 +670,7 @@ TEST(CSVDocumentWindow, KeyboardEditsTheCurrentCell)
 {
     const KeyboardCase cases[] = {
         {"typing replaces, Return commits and moves down", 0, {typed('x'), Return}, "x", 1, 0, false},
-        {"F2 edits", 0, {F2, typed('y'), Return}, "y", 1, 0, false},
+        {"F2 edits after the text", 0, {F2, typed('y'), Return}, "r0y", 1, 0, false},
         {"Return edits, Return commits", 0, {Return, typed('z'), Return}, "z", 1, 0, false},
         {"Tab commits and moves right", 0, {typed('w'), Tab}, "w", 0, 1, true},
         {"Escape cancels", 0, {typed('q'), Escape}, "r0", 0, 0, false},
@@ -935,11 +935,15 @@ namespace {
 TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNotOnFocusChanges)
 {
     // With a thousand windows open, each validating on every focus change
-    // (and asking the clipboard each time) froze the application.
+    // (and asking the clipboard each time) froze the application. The
+    // keyboard moving between the table and a field of one window brings
+    // that window's Edit keys up to date, and no other window's.
     Fixture f(numberedRows(3));
+    Fixture other(numberedRows(2));
     f.window->show();
-    f.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    other.window->show();
+    other.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.window));
     int asked = 0;
     bool allowed = true;
     f.window->setActionValidator(QStringLiteral("paste"), [&](qint64) {
@@ -948,14 +952,16 @@ TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNo
     });
     asked = 0;
     for (int i = 0; i < 5; ++i) {
-        f.window->searchField()->setFocus();
+        other.window->searchField()->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), f.window->searchField());
-        f.window->tableView()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), other.window->searchField());
+        other.window->tableView()->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), f.window->tableView());
+        ASSERT_EQ(QApplication::focusWidget(), other.window->tableView());
     }
-    EXPECT_EQ(asked, 0) << "focus changes";
+    EXPECT_EQ(asked, 0) << "focus changes in another window";
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
 
     QMenu *edit = f.window->documentMenu(QStringLiteral("Edit"));
     emit edit->aboutToShow();

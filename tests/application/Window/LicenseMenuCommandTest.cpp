@@ -7,6 +7,7 @@
 #include "URLTextView.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QTextDocument>
 #include <QMenu>
@@ -51,4 +52,14 @@ TEST(LicenseMenuCommand, TheAboutBoxCopyrightAgreesWithTheLicence)
     for (const QString &text : {copyright, licence})
         EXPECT_FALSE(text.contains("rights reserved", Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_TRUE(copyright.contains(QStringLiteral("Licence Agreement")));
+}
+
+TEST(LicenseMenuCommand, TheLicenceShownIsTheOneInTheLicenceFile)
+{
+    // LICENSE at the top of the sources also becomes the package's
+    // copyright file: word for word what the window shows.
+    QFile file(QStringLiteral(TABWRIGHT_LICENSE_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << TABWRIGHT_LICENSE_FILE;
+    const QString shown = BRTLicenseWindowController::sharedLicenseWindow()->textView()->document()->toPlainText();
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).simplified(), shown.simplified());
 }

@@ -18,12 +18,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -92,6 +94,16 @@ struct EditedWindow
         return qobject_cast<QLineEdit *>(table->indexWidget(cell));
     }
 
+    // Makes row 1, column 0 current with a click and opens its editor with `key`.
+    QLineEdit *openCellEditorWithKey(int key) const
+    {
+        CSVTableView *table = window->tableView();
+        const QModelIndex cell = window->tableModel()->index(1, 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        QTest::keyClick(table, Qt::Key(key));
+        return qobject_cast<QLineEdit *>(table->indexWidget(cell));
+    }
+
     QLineEdit *focusSearchField() const
     {
         QLineEdit *field = window->searchField();
@@ -117,6 +129,50 @@ TEST(OpenCellEditor, CountsAsAnEditAndIsWrittenBySave)
     EXPECT_TRUE(fixture.document->undoManager()->canUndo());
 }
 
+// An editor only opened changes nothing: no edited mark, nothing to ask on
+// closing. What is typed into it marks the document at once; Escape takes
+// the mark back with the text.
+TEST(OpenCellEditor, OnlyTypedTextMarksTheDocumentEdited)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QLineEdit *(EditedWindow &)> open;
+    } ways[] = {
+        {"double click", [](EditedWindow &f) { return f.openCellEditorWithTheMouse(); }},
+        {"F2", [](EditedWindow &f) { return f.openCellEditorWithKey(Qt::Key_F2); }},
+        {"Return", [](EditedWindow &f) { return f.openCellEditorWithKey(Qt::Key_Return); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        EditedWindow fixture(QStringLiteral("editor-untouched.csv"));
+        ASSERT_TRUE(fixture.document);
+        fixture.window->activateWindow();
+        QLineEdit *editor = way.open(fixture);
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(fixture.window->isWindowModified());
+        EXPECT_FALSE(fixture.document->isDocumentEdited());
+
+        QTest::keyClick(editor, Qt::Key_X);
+        EXPECT_TRUE(fixture.window->isWindowModified());
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        EXPECT_EQ(fixture.window->isWindowModified(), editor->text() != QStringLiteral("1"));
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(fixture.window->tableView()->isEditingCell());
+        EXPECT_FALSE(fixture.window->isWindowModified());
+
+        // Opened and left alone, the window closes without a question.
+        way.open(fixture);
+        fixture.command(QStringLiteral("performClose"))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(TestSupport::visibleAlert(), nullptr);
+        EXPECT_TRUE(fixture.document->isClosed());
+        EXPECT_EQ(TestSupport::fileContents(fixture.path), QByteArray("a,b\n1,2\n"));
+    }
+}
+
 TEST(OpenCellEditor, ClosingAsksAndKeepsTheText)
 {
     EditedWindow fixture(QStringLiteral("editor-close.csv"));
@@ -132,6 +188,58 @@ TEST(OpenCellEditor, ClosingAsksAndKeepsTheText)
     EXPECT_EQ(fixture.document->rowArrays().at(1)->field(0), QStringLiteral("kept"));
     EXPECT_TRUE(fixture.document->isDocumentEdited());
     EXPECT_EQ(TestSupport::fileContents(fixture.path), QByteArray("a,b\n1,2\n"));
+}
+
+// A window that goes with a cell editor open (its document going with it,
+// or the window alone) drops the editor's text, and nothing the editor or
+// the focus does on the way out reaches the window or the document: the
+// children's signals are cut before the window's own part is gone.
+TEST(OpenCellEditor, AWindowDestroyedWithAnOpenEditorDropsItsText)
+{
+    const struct
+    {
+        const char *name;
+        bool documentGoesToo;
+        // Else the search field has the focus (which moves as the window's
+        // children go).
+        bool editorOpen;
+    } cases[] = {
+        {"the document goes with an editor open", true, true},
+        {"the window goes with an editor open", false, true},
+        {"the window goes with the search field focused", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedWindow fixture(QStringLiteral("editor-teardown.csv"));
+        ASSERT_TRUE(fixture.document);
+        fixture.window->activateWindow();
+        if (c.editorOpen) {
+            QLineEdit *editor = fixture.openCellEditorWithTheMouse();
+            ASSERT_TRUE(editor);
+            editor->setText(QStringLiteral("typed"));
+            ASSERT_EQ(fixture.window->focusWidget(), editor);
+        } else {
+            QLineEdit *field = fixture.focusSearchField();
+            ASSERT_EQ(fixture.window->focusWidget(), field);
+        }
+        CSVDocument *document = fixture.document.get();
+        QSignalSpy editedChanges(document, &Document::documentEditedChanged);
+        if (c.documentGoesToo) {
+            fixture.document.reset();
+            EXPECT_EQ(editedChanges.count(), 0);
+            continue;
+        }
+        delete std::exchange(fixture.window, nullptr);
+        EXPECT_EQ(document->rowArrays().at(1)->field(0), QStringLiteral("1"));
+        EXPECT_FALSE(document->undoManager()->canUndo());
+        EXPECT_EQ(document->display(), nullptr);
+        EXPECT_TRUE(document->windows().isEmpty());
+        EXPECT_FALSE(document->isDocumentEdited());
+        // The document goes on without a window.
+        document->setStringValueToRowArrayWithColumn(QStringLiteral("later"), document->rowArrays().at(1), 0);
+        QApplication::processEvents();
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
 }
 
 TEST(OpenCellEditor, CommandsSeeTheTypedText)

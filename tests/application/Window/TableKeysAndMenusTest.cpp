@@ -4,11 +4,13 @@
 #include "CSVDocumentWindow.h"
 
 #include "../Document/DocumentWithFields.h"
+#include "ModelCheck/WindowDriver.h"
 #include "ApplicationDefaults.h"
 #include "RowColumn/CSVInsertColumnsSheet.h"
 #include "CSVRulesManager.h"
 #include "CSVTableModel.h"
 #include "CSVTableView.h"
+#include "Pasteboard/CSVPasteboardFormat.h"
 #include "Duplicates/DuplicateRowsOptionSheet.h"
 #include "Sort/SortRowsSheet.h"
 #include "StringsTable.h"
@@ -16,6 +18,8 @@
 #include "UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QMimeData>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -343,6 +347,124 @@ TEST(TableKeysAndMenus, ReturnInTheDuplicateRowsSheetRunsTheCommand)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(w.firstFields(), QStringLiteral("a b c"));
+}
+
+// ---------------------------------------------------------------------------
+// What the commands act on
+
+QString identifiersOf(const CSVTableColumnArray &columns)
+{
+    QStringList identifiers;
+    for (const CSVTableColumnPointer &column : columns)
+        identifiers.append(column->identifier());
+    return identifiers.join(',');
+}
+
+// The rows or columns a command acts on are those the table shows selected,
+// also after columns moved or went, and where a row and a column of a
+// one-row or one-column table cover the same cells.
+TEST(TableKeysAndMenus, CommandsActOnTheSelectionShown)
+{
+    const struct
+    {
+        const char *name;
+        QList<QStringList> rows;
+        std::function<void(WindowDriver &)> steps;
+        IndexSet rowsSelected;
+        IndexSet columnsSelected;
+        const char *columnsActedOn; // their identifiers
+    } cases[] = {
+        {"a column dragged to the front, its header clicked", fiveRows(),
+         [](WindowDriver &d) {
+             d.dragHeader(1, 0);
+             d.clickHeader(0);
+         },
+         {}, IndexSet(0), "1"},
+        {"the columns not selected removed", fiveRows(),
+         [](WindowDriver &d) {
+             d.selectColumns({2});
+             ASSERT_TRUE(d.chooseMenuItem(QStringLiteral("removeSelectedColumns"), 1));
+             QMessageBox *confirmation = TestSupport::waitForAlert();
+             ASSERT_NE(confirmation, nullptr);
+             d.click(buttonTitled(confirmation, "LSyes"));
+         },
+         {}, IndexSet(0), "2"},
+        {"one column: its header, then a row", {{"a"}, {"b"}},
+         [](WindowDriver &d) {
+             d.clickHeader(0);
+             d.clickCell(1, 0);
+         },
+         IndexSet(1), {}, ""},
+        {"one row: the row, then a header", {{"a", "b"}},
+         [](WindowDriver &d) {
+             d.clickCell(0, 0);
+             d.clickHeader(1);
+         },
+         {}, IndexSet(1), "1"},
+    };
+    for (const auto &c : cases) {
+        Window w(c.rows);
+        w.window->resize(1000, 420);
+        WindowDriver driver(w.window, TestSupport::scratchDirectory());
+        c.steps(driver);
+        EXPECT_EQ(w.window->selectedRowIndexes(), c.rowsSelected) << c.name;
+        EXPECT_EQ(w.window->selectedColumnIndexes(), c.columnsSelected) << c.name;
+        EXPECT_EQ(identifiersOf(w.document->selectedColumns()), QString::fromLatin1(c.columnsActedOn)) << c.name;
+    }
+}
+
+// Typing and the Edit keys reach what the user turned to, wherever the
+// keyboard was before: in the search field or in a cell editor.
+TEST(TableKeysAndMenus, TheKeysReachTheTableTheUserTurnedTo)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(WindowDriver &)> steps;
+        const char *firstFields; // of the rows afterwards
+        bool columnsOnClipboard;
+    } cases[] = {
+        {"typing after Add Row, the search field had the keys",
+         [](WindowDriver &d) {
+             d.search(QStringLiteral("b"));
+             d.clickToolbarItem(QStringLiteral("AddRow"));
+             d.type(QStringLiteral("new"));
+             d.key(Qt::Key_Return);
+         },
+         "a b c d e new", false},
+        {"Ctrl+X on a row clicked after filtering",
+         [](WindowDriver &d) {
+             d.search(QStringLiteral("b"));
+             d.clickCell(0, 0);
+             d.key(Qt::Key_X, Qt::ControlModifier);
+         },
+         "a c d e", false},
+        {"Ctrl+X on a row clicked while a cell editor was open",
+         [](WindowDriver &d) {
+             d.clickCell(0, 0);
+             d.type(QStringLiteral("q"));
+             d.key(Qt::Key_Tab);
+             d.clickCell(2, 0);
+             d.key(Qt::Key_X, Qt::ControlModifier);
+         },
+         "q b d e", false},
+        {"Ctrl+C on a column header clicked after filtering",
+         [](WindowDriver &d) {
+             d.search(QStringLiteral("b"));
+             d.clickHeader(1);
+             d.key(Qt::Key_C, Qt::ControlModifier);
+         },
+         "a b c d e", true},
+    };
+    for (const auto &c : cases) {
+        Window w(fiveRows());
+        QGuiApplication::clipboard()->clear();
+        WindowDriver driver(w.window, TestSupport::scratchDirectory());
+        c.steps(driver);
+        EXPECT_EQ(w.firstFields(), QString::fromLatin1(c.firstFields)) << c.name;
+        const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+        EXPECT_EQ(clipboard && clipboard->hasFormat(CSVPasteboardFormat::TabwrightColumnsPBoardType), c.columnsOnClipboard) << c.name;
+    }
 }
 
 } // namespace

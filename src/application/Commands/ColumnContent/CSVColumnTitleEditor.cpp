@@ -103,7 +103,7 @@ void CSVColumnTitleEditor::abortActionForShowTitleEditWindow(qint64 tag)
     if (m_attachedWindowHandler)
         m_attachedWindowHandler(nullptr);
     if (m_document && m_document->isEditable() && tag == kOK) {
-        m_document->tableColumnSetTitle(column, title);
+        m_document->tableColumnSetSavedTitle(column, title);
         m_document->undoManager()->setActionName(localizedString(QStringLiteral("LSUDEditColumnTitle")));
     }
     // Closed from one of its own buttons or keys: it goes once they are done.

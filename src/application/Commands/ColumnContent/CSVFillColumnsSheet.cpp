@@ -2,6 +2,8 @@
 
 #include "CSVFieldTransforms.h"
 #include "CommandSheets.h"
+#include "Formatter.h"
+#include "SheetPresenter.h"
 #include "StringsTable.h"
 
 #include <QButtonGroup>
@@ -10,6 +12,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,9 +23,30 @@ namespace {
 const QStringList kModeKeys{QStringLiteral("LSFillReplace"), QStringLiteral("LSFillAppend"),
                             QStringLiteral("LSFillPrepend")};
 
+constexpr int kOK = 1;
+
 QGroupBox *modeBox(QWidget *tab, QButtonGroup **group)
 {
     return CommandSheets::makeRadioBox(tab, QStringLiteral("LSFillMode"), kModeKeys, group);
+}
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const std::optional<QVariant> value = IntegerFormatter().objectValueForString(text);
+    if (!value)
+        return std::nullopt;
+    return value->toLongLong();
+}
+
+// A number, in the user's notation or in digits with a point, that is not
+// a whole one: the series would go on from its whole part.
+bool isNumberWithFraction(const QString &text)
+{
+    bool isNumber = false;
+    QLocale().toDouble(text.trimmed(), &isNumber);
+    if (!isNumber)
+        QLocale::c().toDouble(text.trimmed(), &isNumber);
+    return isNumber && !wholeNumber(text);
 }
 
 } // namespace
@@ -93,8 +119,46 @@ CSVFillColumnsSheet::Fill CSVFillColumnsSheet::fill() const
     fill.mode = m_numberMode->checkedId();
     fill.isSeries = true;
     fill.number = CSVFieldTransforms::integerValue(m_start->text());
-    fill.step = CSVFieldTransforms::integerValue(m_step->text());
+    fill.step = wholeNumber(m_step->text()).value_or(0);
     if (m_separator->isChecked())
         fill.separator = QStringLiteral(" ");
     return fill;
+}
+
+QLineEdit *CSVFillColumnsSheet::refusedNumberField() const
+{
+    if (m_tabs->currentWidget()->objectName() != NumberTabIdentifier)
+        return nullptr;
+    if (isNumberWithFraction(m_start->text()))
+        return m_start;
+    if (!wholeNumber(m_step->text()))
+        return m_step;
+    return nullptr;
+}
+
+void CSVFillColumnsSheet::done(int result)
+{
+    QLineEdit *refused = result == kOK ? refusedNumberField() : nullptr;
+    if (!refused) {
+        QDialog::done(result);
+        return;
+    }
+    refuseField(refused);
+}
+
+void CSVFillColumnsSheet::refuseField(QLineEdit *field)
+{
+    const QString titleKey = field == m_step ? QStringLiteral("LSAFillStepNotWholeTitle")
+                                             : QStringLiteral("LSAFillStartFractionTitle");
+    const QString message = localizedString(QStringLiteral("LSAFillNotWholeMsg")).arg(field->text());
+    QMessageBox *alert = SheetPresenter::makeAlert(localizedString(titleKey), message,
+                                                   {{localizedString(QStringLiteral("LSok")), kOK}}, this);
+    // The text stays for the user to mend.
+    SheetPresenter::beginAlertSheet(alert, this, [field = QPointer<QLineEdit>(field)](qint64) {
+        if (!field)
+            return;
+        field->activateWindow();
+        field->setFocus();
+        field->selectAll();
+    });
 }

@@ -1,6 +1,9 @@
 // The fill sheet: a text tab (object name "text": a text to put in,
 // append or prepend) and a number tab (a series from a start text with a
 // step, put in, appended or prepended, optionally with one space between).
+// The step is a whole number, and a start that is a number is one too: the
+// sheet refuses to end with OK otherwise, says why over itself and puts the
+// keyboard back into the field. A start may be any other text ("A1").
 // Kept by its command object between uses; prepare() resets it each time.
 #pragma once
 
@@ -45,7 +48,15 @@ public:
     QButtonGroup *fillNumberMatrix() const { return m_numberMode; }
     QCheckBox *fillNumberInsertSeparatorButton() const { return m_separator; }
 
+    // OK is refused while a number field holds what the series cannot count
+    // with; every other ending goes through.
+    void done(int result) override;
+
 private:
+    // The number field whose text the series cannot count with, or null.
+    QLineEdit *refusedNumberField() const;
+    void refuseField(QLineEdit *field);
+
     QTabWidget *m_tabs;
     QLineEdit *m_text;
     QButtonGroup *m_textMode;

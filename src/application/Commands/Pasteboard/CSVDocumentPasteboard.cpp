@@ -4,6 +4,7 @@
 
 #include "CSVDocument.h"
 #include "CSVPasteboardReader.h"
+#include "CSVShownColumnPlacement.h"
 #include "StringsTable.h"
 #include "UndoManager.h"
 
@@ -152,15 +153,23 @@ PasteProblem problemOf(CSVPasteboardReader::Refusal refusal)
     return refusal == CSVPasteboardReader::Refusal::TooLarge ? PasteProblem::TooLarge : PasteProblem::Damaged;
 }
 
+bool offersText(const QMimeData &data)
+{
+    return data.hasFormat(TabularTextType) || data.hasFormat(StringType) || data.hasText();
+}
+
 // The rows of the rows archive, else of the text. An archive that fails its
-// checks counts as absent.
+// checks counts as absent. Data of a type on offer is never empty: empty, it
+// did not come (another program's clipboard that Qt stopped waiting for).
 std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFactory &rows,
                                           PasteProblem *problem = nullptr)
 {
     const bool hasArchive = data.hasFormat(TabwrightRowsPBoardType);
     CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
+    bool archiveNotHandedOver = false;
     if (hasArchive) {
         const QByteArray archive = data.data(TabwrightRowsPBoardType);
+        archiveNotHandedOver = archive.isEmpty();
         if (auto archived = rows.read([&archive, &refusal](const CSVPasteboardReader::RowFactories &factories) {
                 return CSVPasteboardReader::rowsFromRowsArchive(archive, factories, &refusal);
             }))
@@ -171,6 +180,10 @@ std::optional<CSVRowArray> rowsOfMimeData(const QMimeData &data, BoundedRowFacto
         }
     }
     const QByteArray text = CSVPasteboardReader::textOfMimeData(data);
+    if (text.isEmpty() && (offersText(data) || archiveNotHandedOver)) {
+        setProblem(problem, PasteProblem::NotHandedOver);
+        return std::nullopt;
+    }
     if (text.isNull()) {
         setProblem(problem, hasArchive ? problemOf(refusal) : PasteProblem::NothingToPaste);
         return std::nullopt;
@@ -196,9 +209,10 @@ std::optional<CSVPasteboardReader::ColumnsArchive> columnsOfMimeData(const QMime
         return std::nullopt;
     }
     CSVPasteboardReader::Refusal refusal = CSVPasteboardReader::Refusal::Damaged;
-    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(data.data(TabwrightColumnsPBoardType), &refusal);
+    const QByteArray bytes = data.data(TabwrightColumnsPBoardType);
+    auto archive = CSVPasteboardReader::ColumnsArchive::fromData(bytes, &refusal);
     if (!archive) {
-        setProblem(problem, problemOf(refusal));
+        setProblem(problem, bytes.isEmpty() ? PasteProblem::NotHandedOver : problemOf(refusal));
         return std::nullopt;
     }
     if (qint64(archive->columns().size()) * std::max(rowCount, archive->rowCount()) > MaximumPastedFieldCount) {
@@ -387,34 +401,13 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
 {
     if (!self.isEditable())
         return false;
-    // Where each storage index takes its field from: the position of the
-    // visible column that shows it. Source fields beyond the visible columns
-    // go to new columns after the last storage index, in their order.
-    const qint64 width = self.numberOfColumns();
-    std::vector<qsizetype> sourceOfField(std::max<qint64>(width, 0), -1);
-    const QList<qint64> storage = CSVDocument::storageIndexesOfColumns(self.tableColumns());
-    for (qsizetype q = 0; q < storage.size(); ++q) {
-        if (storage.at(q) < width && sourceOfField[storage.at(q)] < 0)
-            sourceOfField[storage.at(q)] = q;
-    }
-    const qsizetype shown = storage.size();
+    const CSVShownColumnPlacement placement(self);
     BoundedRowFactory factory(BoundedRowFactory::Count::MadeFields,
-                              [&sourceOfField, shown](BoundedRowFactory::Fields &row, qsizetype,
-                                                      std::span<const QStringView> fields) {
-        for (qsizetype source : sourceOfField)
-            row.push_back(source >= 0 && source < qsizetype(fields.size()) ? fields[source] : QStringView());
-        for (qsizetype extra = shown; extra < qsizetype(fields.size()); ++extra)
-            row.push_back(fields[extra]);
-    });
+                              [&placement](BoundedRowFactory::Fields &row, qsizetype,
+                                           std::span<const QStringView> fields) { placement.place(row, fields); });
     const std::optional<CSVRowArray> rows = rowsOfMimeData(data, factory, problem);
     if (!rows || rows->isEmpty())
         return false;
-
-    qint64 newWidth = width;
-    for (const CSVRowPointer &row : *rows)
-        newWidth = std::max<qint64>(newWidth, row->size());
-    for (const CSVRowPointer &row : *rows)
-        row->padToSize(newWidth);
 
     const CSVRowArray selected = self.selectedRows();
     qint64 position = selected.isEmpty() ? NotFound : lowestStorageIndex(self.rowArrays(), selected);
@@ -422,13 +415,7 @@ bool insertRowsFromMimeData(CSVDocument &self, const QMimeData &data, PasteProbl
         position = self.rowArrays().size();
     // The rows below `position` are the only ones to go, so it stays put.
     self.removeCSVRows(selected);
-    // The new columns, titled as Add Column titles them, come first, so that
-    // the pasted rows (which hold their fields already) are selected whole.
-    CSVTableColumnArray columns;
-    for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
-        columns.append(CSVTableColumn::numberedColumnForStorageIndex(storageIndex));
-    self.insertStorageColumnsAtIndex(columns, self.tableColumns().size(), false);
-    self.insertCSVRowsAtIndex(*rows, position);
+    self.insertPlacedRowsAtIndex(*rows, position);
     nameUndoAction(self, "LSUDPasteRows");
     return true;
 }
@@ -525,6 +512,9 @@ void showPasteProblem(CSVDocument &self, PasteProblem problem)
         break;
     case PasteProblem::Damaged:
         message = localizedString(QStringLiteral("LSAPasteDamagedMsg"));
+        break;
+    case PasteProblem::NotHandedOver:
+        message = localizedString(QStringLiteral("LSAPasteNotHandedOverMsg"));
         break;
     }
     self.presentError(localizedString(QStringLiteral("LSAPasteFailedTitle")),

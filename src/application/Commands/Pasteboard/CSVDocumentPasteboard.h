@@ -43,7 +43,10 @@ void writeSelectedColumnsToPasteboard(CSVDocument &self);
 // is not editable never does. Why a paste changed nothing goes to `problem`
 // when given.
 
-enum class PasteProblem { None, NothingToPaste, TooLarge, Damaged };
+// NotHandedOver: the clipboard offered data of a type but gave none of it,
+// as when the program holding it does not hand a very large text over
+// within the few seconds the system clipboard waits.
+enum class PasteProblem { None, NothingToPaste, TooLarge, Damaged, NotHandedOver };
 
 // Source field q goes to the storage index of visible column q (missing
 // ones empty); fields beyond the visible columns go to new columns added

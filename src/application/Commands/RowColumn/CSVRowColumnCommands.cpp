@@ -50,16 +50,6 @@ Removal removalOf(bool rows, qint64 tag)
             rows ? QStringLiteral("LSUDRemoveRow") : QStringLiteral("LSUDRemoveColumn")};
 }
 
-// Switches the line of column titles on saving on or off, undoably.
-void setSavesColumnTitles(CSVDocument *document, bool on)
-{
-    CSVImportExportPreset &preset = *document->exportPreset();
-    document->undoManager()->registerUndo(document, [document, was = preset.firstRowIsHeader()] {
-        setSavesColumnTitles(document, was);
-    });
-    preset.setFirstRowIsHeader(on);
-}
-
 // Begins the confirmation on `window`, dimming it when the confirmation is
 // going to show; `confirmed` gets the simplified code and the state of the
 // suppression check box.
@@ -107,14 +97,16 @@ void CSVRowColumnCommands::addNewRow()
     if (!m_document)
         return;
     m_document->resetSearchField();
+    // A table without a column would have no cell to type into.
+    if (m_document->tableColumns().isEmpty())
+        insertStorageColumns(1, 0);
     const qint64 row = m_document->rowArrays().size();
     m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()), row);
     nameUndoAction(QStringLiteral("LSUDAddRow"));
     // The new row is the one to fill in next, from its first cell.
     if (CSVDocumentDisplay *view = display()) {
         view->selectRowIndexes(IndexSet(row), false);
-        view->makeFirstCellCurrent(row);
-        view->scrollRowToVisible(row);
+        view->makeCellCurrent(row, 0);
     }
 }
 
@@ -128,6 +120,19 @@ void CSVRowColumnCommands::addNewColumn()
 }
 
 void CSVRowColumnCommands::insertNewColumns(qint64 count, qint64 position)
+{
+    const qint64 row = display() ? display()->currentRow() : NotFound;
+    insertStorageColumns(count, position);
+    // A table without a row would have no cell to type into.
+    if (m_document->rowArrays().isEmpty())
+        m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()), 0);
+    // Typing goes on in the first new column: in the row it was in, else
+    // in the first row.
+    if (CSVDocumentDisplay *view = display())
+        view->makeCellCurrent(row == NotFound ? 0 : row, position);
+}
+
+void CSVRowColumnCommands::insertStorageColumns(qint64 count, qint64 position)
 {
     CSVTableColumnArray columns;
     for (qint64 storageIndex = m_document->numberOfColumns(); columns.size() < count; ++storageIndex)
@@ -275,6 +280,9 @@ void CSVRowColumnCommands::abortActionForInsertRows(qint64 tag)
         rows.append(emptyRow->mutableCopy());
     m_document->insertCSVRowsAtIndex(rows, position);
     nameUndoAction(QStringLiteral("LSUDInsertRows"));
+    // As after Add Row, typing fills the first new row from its first cell.
+    if (CSVDocumentDisplay *view = display())
+        view->makeCellCurrent(position, 0);
 }
 
 void CSVRowColumnCommands::insertColumns()
@@ -343,7 +351,7 @@ void CSVRowColumnCommands::selectedRowIsHeader()
     }
     m_document->removeCSVRow(row);
     // The row now lives in the titles: saving writes it back as the first line.
-    setSavesColumnTitles(m_document, true);
+    m_document->setSavesColumnTitles(true);
     nameUndoAction(QStringLiteral("LSUDSelectedRowIsHeader"));
 }
 

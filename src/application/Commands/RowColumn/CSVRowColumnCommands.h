@@ -60,8 +60,12 @@ private:
     void removeDisplayedRows(const IndexSet &displayIndexes);
     void removeTableColumns(const IndexSet &positions);
     // Appends `count` new storage columns and shows them from visible
-    // position `position` on, in creation order.
+    // position `position` on, in creation order (and an empty row when the
+    // table has none); the first of them, in the current row, becomes the
+    // cell typing goes into.
     void insertNewColumns(qint64 count, qint64 position);
+    // The columns alone, titled by their 1-based storage indexes.
+    void insertStorageColumns(qint64 count, qint64 position);
 
     QPointer<CSVDocument> m_document;
     QPointer<QWidget> m_window;

@@ -2,6 +2,7 @@
 
 #include "CSVDocumentWindow.h"
 #include "CSVRowColumnCommands.h"
+#include "StandardShortcut.h"
 #include "StringsTable.h"
 
 #include <QMenu>
@@ -37,5 +38,6 @@ void installRowColumnCommands(CSVDocumentWindow &window)
 
     window.documentMenu(QStringLiteral("Edit"))->addSeparator();
     add("Edit", "invertSelection", "LSMenuInvertSelection", &C::invertSelection);
-    add("Edit", "deselectAll", "LSMenuDeselectAll", &C::deselectAll, 0, QKeySequence::Deselect);
+    add("Edit", "deselectAll", "LSMenuDeselectAll", &C::deselectAll, 0,
+        StandardShortcut::keySequence(QKeySequence::Deselect));
 }

@@ -1,0 +1,68 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs the installed program as a user would from a terminal, with a home,
+# settings and runtime folder of its own (SCRATCH):
+# - --help and --version print to standard output and exit 0 with no
+#   display at all (a window system it tried to reach would fail it) and
+#   leave the home untouched;
+# - an unknown option is an error on standard error with exit status 2;
+# - after "--" a file named "--help" is a file: the program starts and runs
+#   (it is stopped after a few seconds) instead of printing the help.
+# Arguments: PROGRAM, VERSION, SCRATCH.
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/home ${SCRATCH}/work)
+set(runtime ${SCRATCH}/runtime)
+file(MAKE_DIRECTORY ${runtime})
+file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(user_environment
+  HOME=${SCRATCH}/home XDG_CONFIG_HOME=${SCRATCH}/home/.config XDG_DATA_HOME=${SCRATCH}/home/.local/share
+  XDG_CACHE_HOME=${SCRATCH}/home/.cache XDG_STATE_HOME=${SCRATCH}/home/.local/state XDG_RUNTIME_DIR=${runtime})
+set(problems)
+
+# Runs the program; sets status, out and err in the caller.
+macro(run_program platform timeout)
+  set(display_environment --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=${platform})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${display_environment} ${user_environment} ${PROGRAM} ${ARGN}
+    WORKING_DIRECTORY ${SCRATCH}/work TIMEOUT ${timeout}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endmacro()
+
+macro(problem what)
+  list(APPEND problems "${what}: exit '${status}', standard output '${out}', standard error '${err}'")
+endmacro()
+
+foreach(option --help -h)
+  run_program(xcb 30 ${option})
+  string(FIND "${out}" "Usage: tabwright [options] [files...]\n" usage_at)
+  if(NOT status EQUAL 0 OR NOT usage_at EQUAL 0 OR NOT err STREQUAL "")
+    problem("${option} prints the help alone")
+  endif()
+  if(NOT out MATCHES "\n  -h, --help  " OR NOT out MATCHES "\n  -v, --version  " OR NOT out MATCHES "\n  files  ")
+    problem("${option} names every option and argument")
+  endif()
+endforeach()
+run_program(xcb 30 --version)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "Tabwright ${VERSION}\n" OR NOT err STREQUAL "")
+  problem("--version prints the version alone")
+endif()
+file(GLOB_RECURSE touched LIST_DIRECTORIES true ${SCRATCH}/home/* ${runtime}/*)
+if(touched)
+  list(APPEND problems "--help or --version left files behind: ${touched}")
+endif()
+
+run_program(offscreen 30 --bogus a.csv)
+if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unknown option 'bogus'")
+  problem("an unknown option is an error with exit status 2")
+endif()
+
+file(WRITE ${SCRATCH}/work/--help "name,value\nAda,1\n")
+run_program(offscreen 4 -- --help)
+if(NOT status MATCHES "timeout" OR out MATCHES "Usage" OR err MATCHES "Unknown option")
+  problem("after --, --help is a file the program opens and keeps open")
+endif()
+
+if(problems)
+  list(JOIN problems "\n  " report)
+  message(FATAL_ERROR "The command line of ${PROGRAM} is not right:\n  ${report}")
+endif()
+message(STATUS "--help, --version, an unknown option and a file named --help behave")

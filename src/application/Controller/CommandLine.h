@@ -1,0 +1,49 @@
+// What the command line asks of a start. `tabwright --help` and `--version`
+// print their answer and end before the application object exists, so they
+// need no display and touch no session; anything else opens the files named.
+//
+// Qt takes its own options (-platform, -style, -reverse ...) out of the
+// arguments when the application object is made, so unknown options can only
+// be told apart afterwards: answerBeforeStart() acts on --help and --version
+// alone, answerAfterStart() on what Qt left. Qt does not stop at "--", so
+// the arguments after it are taken from the original command line: a file
+// named "--help" or "-reverse" still opens.
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+// A start that ends at once: what it prints and how it exits.
+struct CommandLineAnswer
+{
+    int exitStatus = 0;
+    QString standardOutput;
+    QString standardError;
+};
+
+class CommandLine
+{
+public:
+    // Exit status of a command line that cannot be read.
+    static constexpr int UsageError = 2;
+
+    // `arguments` as the program got them, the program's name first.
+    explicit CommandLine(QStringList arguments);
+    static CommandLine fromMain(int argc, char **argv);
+
+    // The help or the version, when asked for before any "--".
+    std::optional<CommandLineAnswer> answerBeforeStart() const;
+    // An error for an option that neither Qt nor the program knows, else
+    // none, and files() names what to open.
+    std::optional<CommandLineAnswer> answerAfterStart(const QStringList &argumentsLeftByQt);
+    const QStringList &files() const { return m_files; }
+
+    // Writes the answer to standard output and standard error; returns its
+    // exit status.
+    static int print(const CommandLineAnswer &answer);
+
+private:
+    QStringList m_arguments;
+    QStringList m_files;
+};

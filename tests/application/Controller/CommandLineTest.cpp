@@ -1,0 +1,100 @@
+// What a start makes of its command line: the help and the version end it
+// before the application exists, an unknown option ends it with an error,
+// and everything after "--" is a file, whatever Qt made of it.
+#include "CommandLine.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList words(const char *line)
+{
+    return QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TEST(CommandLine, HelpAndVersionAnswerBeforeTheApplicationStarts)
+{
+    struct Case
+    {
+        const char *arguments;
+        const char *expectedStart; // nullptr: the start goes on
+    };
+    const Case cases[] = {
+        {"tabwright --help", "Usage: tabwright [options] [files...]\n"},
+        {"/usr/bin/tabwright -h a.csv", "Usage: tabwright [options] [files...]\n"},
+        {"tabwright -help", "Usage: tabwright [options] [files...]\n"},
+        // Qt's own options are not known yet and do not get in the way.
+        {"tabwright -platform offscreen --help", "Usage: tabwright"},
+        {"tabwright --version", "Tabwright "},
+        {"tabwright -v", "Tabwright "},
+        {"tabwright --version --help", "Usage: tabwright"},
+        {"tabwright -- --help", nullptr},
+        {"tabwright a.csv -- -v", nullptr},
+        {"tabwright -reverse", nullptr},
+        {"tabwright --bogus", nullptr},
+        {"tabwright", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::optional<CommandLineAnswer> answer = CommandLine(words(c.arguments)).answerBeforeStart();
+        if (!c.expectedStart) {
+            EXPECT_FALSE(answer.has_value());
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->exitStatus, 0);
+        EXPECT_TRUE(answer->standardOutput.startsWith(QString::fromUtf8(c.expectedStart))) << answer->standardOutput.toStdString();
+        EXPECT_TRUE(answer->standardError.isEmpty());
+    }
+}
+
+TEST(CommandLine, TheHelpNamesEveryOptionAndTheVersionIsOneLine)
+{
+    const QString help = CommandLine(words("tabwright --help")).answerBeforeStart()->standardOutput;
+    for (const char *expected : {"  -h, --help ", "  -v, --version ", "  files ", " --, "})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(expected))) << expected << "\n" << help.toStdString();
+
+    const QString version = CommandLine(words("tabwright --version")).answerBeforeStart()->standardOutput;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tabwright [0-9]+\\.[0-9]+\\.[0-9]+\\n$")).match(version).hasMatch())
+        << version.toStdString();
+}
+
+TEST(CommandLine, AfterQtTookItsOptionsTheRestAreFilesOrAnError)
+{
+    struct Case
+    {
+        const char *given;
+        const char *leftByQt;
+        const char *files;
+        const char *error; // nullptr: no error
+    };
+    const Case cases[] = {
+        {"tabwright a.csv b.tsv", "tabwright a.csv b.tsv", "a.csv b.tsv", nullptr},
+        {"tabwright -platform offscreen a.csv", "tabwright a.csv", "a.csv", nullptr},
+        // Qt does not stop at "--": what follows comes from the command line.
+        {"tabwright -- --help -reverse -v", "tabwright -- --help -v", "--help -reverse -v", nullptr},
+        {"tabwright a.csv -- -- -x", "tabwright a.csv -- -- -x", "a.csv -- -x", nullptr},
+        {"tabwright --bogus a.csv", "tabwright --bogus a.csv", "",
+         "tabwright: Unknown option 'bogus'.\nTry 'tabwright --help' for more information.\n"},
+        {"/opt/bin/tabwright -x", "/opt/bin/tabwright -x", "",
+         "tabwright: Unknown option 'x'.\nTry 'tabwright --help' for more information.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        CommandLine commandLine(words(c.given));
+        const std::optional<CommandLineAnswer> answer = commandLine.answerAfterStart(words(c.leftByQt));
+        EXPECT_EQ(commandLine.files(), words(c.files));
+        if (!c.error) {
+            EXPECT_FALSE(answer.has_value());
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->exitStatus, CommandLine::UsageError);
+        EXPECT_EQ(answer->standardError, QString::fromUtf8(c.error));
+        EXPECT_TRUE(answer->standardOutput.isEmpty());
+    }
+}
+
+} // namespace

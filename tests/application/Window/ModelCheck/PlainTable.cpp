@@ -1,0 +1,656 @@
+#include "PlainTable.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+PlainTable PlainTable::opened(const QList<QStringList> &lines, bool titleLine)
+{
+    PlainTable table;
+    qsizetype width = 0;
+    for (const QStringList &line : lines)
+        width = std::max(width, line.size());
+    table.columnsMade = int(width);
+    for (int column = 0; column < width; ++column) {
+        const QString title = titleLine && !lines.isEmpty() ? lines.first().value(column) : QString::number(column + 1);
+        table.content.columns.append({column, title});
+    }
+    for (qsizetype line = titleLine ? 1 : 0; line < lines.size(); ++line) {
+        Row row{table.rowsMade++, {}};
+        for (int column = 0; column < lines.at(line).size(); ++column)
+            row.fields.insert(column, lines.at(line).at(column));
+        table.content.rows.append(row);
+    }
+    table.content.titleLine = titleLine;
+    return table;
+}
+
+// ---------------------------------------------------------------------------
+// What is shown and saved
+
+QStringList PlainTable::titles() const
+{
+    QStringList titles;
+    for (const Column &column : content.columns)
+        titles.append(column.title);
+    return titles;
+}
+
+QList<const PlainTable::Row *> PlainTable::shownRows() const
+{
+    QList<const Row *> rows;
+    if (!filter) {
+        for (const Row &row : content.rows)
+            rows.append(&row);
+        return rows;
+    }
+    for (int key : *filter) {
+        for (const Row &row : content.rows) {
+            if (row.key == key)
+                rows.append(&row);
+        }
+    }
+    return rows;
+}
+
+QStringList PlainTable::shownFields(const Row &row) const
+{
+    QStringList fields;
+    for (const Column &column : content.columns)
+        fields.append(row.field(column.key));
+    return fields;
+}
+
+QList<QStringList> PlainTable::shownTable() const
+{
+    QList<QStringList> table;
+    for (const Row *row : shownRows())
+        table.append(shownFields(*row));
+    return table;
+}
+
+QList<QStringList> PlainTable::savedLines() const
+{
+    QList<QStringList> lines;
+    if (content.titleLine)
+        lines.append(titles());
+    for (const Row &row : content.rows)
+        lines.append(shownFields(row));
+    lines.removeIf([](const QStringList &line) { return line.isEmpty() || (line.size() == 1 && line.first().isEmpty()); });
+    return lines;
+}
+
+QList<QStringList> PlainTable::rowsOfText(const QString &text)
+{
+    QList<QStringList> rows;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\\x{000A}-\\x{000D}\\x{0085}\\x{2028}\\x{2029}]")))) {
+        if (!line.isEmpty())
+            rows.append(line.split(QLatin1Char('\t')));
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard and cell editor
+
+void PlainTable::typeText(const QString &text)
+{
+    if (editor) {
+        editor->text = editor->textSelected ? text : editor->text + text;
+        editor->textSelected = false;
+    } else if (current) {
+        // A typed character replaces the cell's text.
+        editor = Editor{*current, text, false};
+    }
+}
+
+void PlainTable::pressReturn()
+{
+    if (editor) {
+        commitEditor();
+        current->row = std::min(current->row + 1, shownRowCount() - 1);
+    } else if (current) {
+        editor = Editor{*current, shownFields(*shownRows().at(current->row)).at(current->column), true};
+    }
+}
+
+void PlainTable::pressTab()
+{
+    const bool editing = editor.has_value();
+    commitEditor();
+    if (!current)
+        return;
+    // The next cell to the right, then the first of the next row, then the
+    // first cell of the table.
+    Cell next = *current;
+    if (++next.column == columnCount()) {
+        next.column = 0;
+        if (++next.row == shownRowCount())
+            next.row = 0;
+    }
+    // A table of one cell has no next cell: the keyboard moves on to the
+    // window's next control, unless an editor was open, which opens again.
+    if (next == *current && !editing) {
+        current.reset();
+        return;
+    }
+    current = next;
+    // An editor goes along, its text selected so that typing replaces it.
+    if (editing)
+        editor = Editor{next, shownFields(*shownRows().at(next.row)).at(next.column), true};
+}
+
+void PlainTable::pressEscape()
+{
+    editor.reset();
+}
+
+void PlainTable::pressF2()
+{
+    // The editor opens with the caret after the text: typing adds to it.
+    if (!editor && current)
+        editor = Editor{*current, shownFields(*shownRows().at(current->row)).at(current->column), false};
+}
+
+void PlainTable::commitEditor()
+{
+    if (!editor)
+        return;
+    const Editor edited = *std::exchange(editor, std::nullopt);
+    current = edited.cell;
+    const int row = storageIndexOfShownRow(edited.cell.row);
+    const int column = content.columns.at(edited.cell.column).key;
+    if (content.rows.at(row).field(column) == edited.text)
+        return;
+    beginStep();
+    content.rows[row].fields.insert(column, edited.text);
+}
+
+void PlainTable::clickCell(Cell cell)
+{
+    commitEditor();
+    current = cell;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void PlainTable::addRow()
+{
+    commitEditor();
+    clearFilter();
+    beginStep();
+    // A table without a column would have no cell to type into.
+    if (content.columns.isEmpty())
+        addColumnAt(0, QString::number(columnsMade + 1));
+    content.rows.append(Row{rowsMade++, {}});
+    // The new row is the one to fill in next, from its first cell.
+    current = Cell{shownRowCount() - 1, 0};
+}
+
+void PlainTable::addColumn()
+{
+    commitEditor();
+    beginStep();
+    addColumnAt(columnCount(), QString::number(columnsMade + 1));
+    // A table without a row would have no cell to type into.
+    const bool rowAdded = content.rows.isEmpty();
+    if (rowAdded)
+        content.rows.append(Row{rowsMade++, {}});
+    // Typing goes on in the new column, in the row the keyboard was at, the
+    // first row when there was none.
+    const int row = current ? current->row : rowAdded ? 0 : -1;
+    if (row >= 0 && row < shownRowCount())
+        current = Cell{row, columnCount() - 1};
+    else
+        current.reset();
+}
+
+void PlainTable::removeRows(const QList<int> &shownRows)
+{
+    commitEditor();
+    current.reset();
+    if (shownRows.isEmpty())
+        return;
+    beginStep();
+    QSet<int> keys;
+    for (int row : shownRows)
+        keys.insert(content.rows.at(storageIndexOfShownRow(row)).key);
+    content.rows.removeIf([&keys](const Row &row) { return keys.contains(row.key); });
+    forgetMissingFilteredRows();
+}
+
+void PlainTable::removeColumns(const QList<int> &columns)
+{
+    commitEditor();
+    current.reset();
+    if (columns.isEmpty())
+        return;
+    beginStep();
+    QList<int> descending = columns;
+    std::sort(descending.begin(), descending.end(), std::greater<>());
+    for (int column : descending)
+        content.columns.removeAt(column);
+}
+
+void PlainTable::moveColumn(int from, int to)
+{
+    commitEditor();
+    current.reset();
+    if (from == to)
+        return;
+    beginStep();
+    content.columns.move(from, to);
+}
+
+void PlainTable::applyFilter(const QString &text)
+{
+    commitEditor();
+    current.reset();
+    if (text.isEmpty()) {
+        clearFilter();
+        return;
+    }
+    // A row matches when the text is in its fields joined by spaces, every
+    // field counted, also those of removed columns.
+    const QString needle = folded(text);
+    QList<int> keys;
+    for (const Row &row : content.rows) {
+        QStringList fields;
+        for (int column = 0; column < columnsMade; ++column)
+            fields.append(row.field(column));
+        if (folded(fields.join(QLatin1Char(' '))).contains(needle))
+            keys.append(row.key);
+    }
+    filter = keys;
+}
+
+void PlainTable::sortRows(int column, bool ascending, bool natural)
+{
+    commitEditor();
+    current.reset();
+    clearFilter();
+    beginStep();
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(natural);
+    const int key = content.columns.at(column).key;
+    // Rows that compare equal keep their order, in either direction.
+    std::stable_sort(content.rows.begin(), content.rows.end(), [&](const Row &a, const Row &b) {
+        const int order = collator.compare(a.field(key), b.field(key));
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+void PlainTable::copyRows(const QList<int> &shownRows)
+{
+    commitEditor();
+    current.reset();
+    clipboard = Clipboard{Clipboard::Kind::Rows, {}, {}, {}};
+    QList<int> ascending = shownRows;
+    std::sort(ascending.begin(), ascending.end());
+    for (int row : ascending)
+        clipboard.fields.append(shownFields(*this->shownRows().at(row)));
+}
+
+void PlainTable::copyColumns(const QList<int> &columns)
+{
+    commitEditor();
+    current.reset();
+    clipboard = Clipboard{Clipboard::Kind::Columns, {}, {}, {}};
+    QList<int> ascending = columns;
+    std::sort(ascending.begin(), ascending.end());
+    for (int column : ascending)
+        clipboard.titles.append(content.columns.at(column).title);
+    // Every row, also those a filter hides.
+    for (const Row &row : content.rows) {
+        QStringList fields;
+        for (int column : ascending)
+            fields.append(row.field(content.columns.at(column).key));
+        clipboard.fields.append(fields);
+    }
+}
+
+void PlainTable::putTextOnClipboard(const QString &text)
+{
+    clipboard = Clipboard{Clipboard::Kind::Text, {}, {}, text};
+}
+
+void PlainTable::cutRows(const QList<int> &shownRows)
+{
+    copyRows(shownRows);
+    removeRows(shownRows);
+}
+
+void PlainTable::cutColumns(const QList<int> &columns)
+{
+    copyColumns(columns);
+    removeColumns(columns);
+}
+
+void PlainTable::paste(const QList<int> &selectedRows, const QList<int> &selectedColumns)
+{
+    commitEditor();
+    current.reset();
+    switch (clipboard.kind) {
+    case Clipboard::Kind::Rows:
+        pasteRows(clipboard.fields, selectedRows);
+        break;
+    case Clipboard::Kind::Text:
+        pasteRows(rowsOfText(clipboard.text), selectedRows);
+        break;
+    case Clipboard::Kind::Columns:
+        pasteColumns(selectedColumns);
+        break;
+    case Clipboard::Kind::Nothing:
+        break;
+    }
+}
+
+void PlainTable::importRows(const QList<QStringList> &rows)
+{
+    commitEditor();
+    current.reset();
+    clearFilter();
+    // As a paste of the same rows with no row selected.
+    pasteRows(rows, {});
+}
+
+void PlainTable::useRowAsTitles(int shownRow)
+{
+    commitEditor();
+    current.reset();
+    beginStep();
+    const int row = storageIndexOfShownRow(shownRow);
+    for (Column &column : content.columns)
+        column.title = content.rows.at(row).field(column.key);
+    content.rows.removeAt(row);
+    content.titleLine = true;
+    forgetMissingFilteredRows();
+}
+
+void PlainTable::renameTitle(int column, const QString &title)
+{
+    commitEditor();
+    current.reset();
+    beginStep();
+    // A title is saved only on a title line: a changed one turns it on.
+    if (content.columns.at(column).title != title)
+        content.titleLine = true;
+    content.columns[column].title = title;
+}
+
+namespace {
+
+QString filled(const QString &old, const QString &value, int mode, const QString &separator)
+{
+    switch (mode) {
+    case 1:
+        return old + separator + value;
+    case 2:
+        return value + separator + old;
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+void PlainTable::fillText(const QList<int> &columns, const QString &text, int mode)
+{
+    commitEditor();
+    current.reset();
+    beginStep();
+    writeFields(columns, [&](const QString &old, int) { return filled(old, text, mode, QString()); });
+}
+
+void PlainTable::fillSeries(const QList<int> &columns, qint64 start, const QString &startText, qint64 step, int mode,
+                            bool separator)
+{
+    commitEditor();
+    current.reset();
+    beginStep();
+    // The first row takes the start as it was typed, the next ones the
+    // counter; a step of 0 or less repeats the start.
+    const QString space = separator && mode != 0 ? QStringLiteral(" ") : QString();
+    writeFields(columns, [&](const QString &old, int row) {
+        const QString value = row == 0 || step <= 0 ? startText : QString::number(start + step * row);
+        return filled(old, value, mode, space);
+    });
+}
+
+void PlainTable::transform(const QList<int> &columns, Transform transform)
+{
+    commitEditor();
+    current.reset();
+    beginStep();
+    writeFields(columns, [transform](const QString &old, int) {
+        switch (transform) {
+        case Transform::Upper:
+            return old.toUpper();
+        case Transform::Lower:
+            return old.toLower();
+        case Transform::Capitalize:
+            return capitalized(old);
+        case Transform::Trim:
+            return trimmed(old);
+        case Transform::Empty:
+            break;
+        }
+        return QString();
+    });
+}
+
+void PlainTable::removeDuplicates(std::optional<int> column)
+{
+    commitEditor();
+    current.reset();
+    clearFilter();
+    const auto fieldsCompared = [&](const Row &row) {
+        QStringList fields;
+        if (column) {
+            fields.append(row.field(content.columns.at(*column).key));
+            return fields;
+        }
+        for (int key = 0; key < columnsMade; ++key)
+            fields.append(row.field(key));
+        return fields;
+    };
+    QSet<QStringList> seen;
+    QList<Row> kept;
+    for (const Row &row : content.rows) {
+        const QStringList fields = fieldsCompared(row);
+        if (!seen.contains(fields)) {
+            seen.insert(fields);
+            kept.append(row);
+        }
+    }
+    if (kept.size() == content.rows.size())
+        return;
+    beginStep();
+    content.rows = kept;
+}
+
+void PlainTable::undo()
+{
+    // Undo is disabled while there is nothing to undo, an open editor's
+    // text included; else that text becomes a step first, which undo takes back.
+    if (undoSteps.isEmpty())
+        return;
+    commitEditor();
+    current.reset();
+    redoSteps.append(content);
+    content = undoSteps.takeLast();
+    forgetMissingFilteredRows();
+}
+
+void PlainTable::redo()
+{
+    // An open editor's changed text becomes a step first, which leaves
+    // nothing to redo.
+    if (redoSteps.isEmpty())
+        return;
+    commitEditor();
+    current.reset();
+    if (redoSteps.isEmpty())
+        return;
+    undoSteps.append(content);
+    content = redoSteps.takeLast();
+    forgetMissingFilteredRows();
+}
+
+// ---------------------------------------------------------------------------
+// Field texts
+
+QString PlainTable::capitalized(const QString &text)
+{
+    QString result;
+    bool wordStart = true;
+    for (const QChar ch : text) {
+        const bool separator = ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
+                               || ch == QLatin1Char('\r');
+        result.append(separator ? QString(ch) : wordStart ? QString(ch).toUpper() : QString(ch).toLower());
+        wordStart = separator;
+    }
+    return result;
+}
+
+QString PlainTable::trimmed(const QString &text)
+{
+    const auto isSpace = [](QChar ch) { return ch == QLatin1Char('\t') || ch.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString PlainTable::folded(const QString &text)
+{
+    QString bare;
+    for (const QChar ch : text.normalized(QString::NormalizationForm_D)) {
+        if (ch.category() != QChar::Mark_NonSpacing)
+            bare.append(ch);
+    }
+    return bare.toCaseFolded();
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+void PlainTable::beginStep()
+{
+    undoSteps.append(content);
+    redoSteps.clear();
+}
+
+void PlainTable::clearFilter()
+{
+    filter.reset();
+}
+
+void PlainTable::forgetMissingFilteredRows()
+{
+    if (!filter)
+        return;
+    // Rows that leave the document leave the filtered rows for good; rows
+    // that come (or come back) are not shown until the filter runs again.
+    QSet<int> present;
+    for (const Row &row : content.rows)
+        present.insert(row.key);
+    filter->removeIf([&present](int key) { return !present.contains(key); });
+}
+
+int PlainTable::storageIndexOfShownRow(int shownRow) const
+{
+    const int key = shownRows().at(shownRow)->key;
+    for (int index = 0; index < content.rows.size(); ++index) {
+        if (content.rows.at(index).key == key)
+            return index;
+    }
+    return -1;
+}
+
+void PlainTable::addColumnAt(int position, const QString &title)
+{
+    content.columns.insert(position, Column{columnsMade++, title});
+}
+
+void PlainTable::pasteRows(const QList<QStringList> &rows, const QList<int> &selectedRows)
+{
+    if (rows.isEmpty())
+        return;
+    beginStep();
+    // Field q goes to the column shown at q; fields beyond the last one shown
+    // go to new columns at the end, titled as Add Column titles them.
+    QList<int> keys;
+    for (const Column &column : content.columns)
+        keys.append(column.key);
+    qsizetype widest = 0;
+    for (const QStringList &fields : rows)
+        widest = std::max(widest, fields.size());
+    while (keys.size() < widest) {
+        keys.append(columnsMade);
+        addColumnAt(columnCount(), QString::number(columnsMade + 1));
+    }
+    QList<Row> made;
+    for (const QStringList &fields : rows) {
+        Row row{rowsMade++, {}};
+        for (int q = 0; q < fields.size(); ++q)
+            row.fields.insert(keys.at(q), fields.at(q));
+        made.append(row);
+    }
+    // Onto a selection the rows take the place of the selected ones, from
+    // the first of them in the document's order.
+    qsizetype position = content.rows.size();
+    QSet<int> replaced;
+    for (int shown : selectedRows) {
+        const int index = storageIndexOfShownRow(shown);
+        position = std::min<qsizetype>(position, index);
+        replaced.insert(content.rows.at(index).key);
+    }
+    content.rows.removeIf([&replaced](const Row &row) { return replaced.contains(row.key); });
+    for (qsizetype i = 0; i < made.size(); ++i)
+        content.rows.insert(position + i, made.at(i));
+    forgetMissingFilteredRows();
+}
+
+void PlainTable::pasteColumns(const QList<int> &selectedColumns)
+{
+    beginStep();
+    // In place of the selected columns, else after the last one.
+    int position = columnCount();
+    QList<int> descending = selectedColumns;
+    std::sort(descending.begin(), descending.end(), std::greater<>());
+    for (int column : descending) {
+        content.columns.removeAt(column);
+        position = column;
+    }
+    QList<int> keys;
+    for (qsizetype j = 0; j < clipboard.titles.size(); ++j) {
+        keys.append(columnsMade);
+        addColumnAt(position + int(j), clipboard.titles.at(j));
+    }
+    // The fields fill the rows from the top, all of them; rows missing are added.
+    for (qsizetype i = 0; i < clipboard.fields.size(); ++i) {
+        if (i == content.rows.size())
+            content.rows.append(Row{rowsMade++, {}});
+        for (qsizetype j = 0; j < keys.size(); ++j)
+            content.rows[i].fields.insert(keys.at(j), clipboard.fields.at(i).value(j));
+    }
+}
+
+void PlainTable::writeFields(const QList<int> &columns, const std::function<QString(const QString &, int)> &value)
+{
+    for (int index = 0; index < content.rows.size(); ++index) {
+        for (int column : columns) {
+            const int key = content.columns.at(column).key;
+            content.rows[index].fields.insert(key, value(content.rows.at(index).field(key), index));
+        }
+    }
+}

@@ -1,0 +1,396 @@
+#include "WindowDriver.h"
+
+#include "BRTCSVParser.h"
+#include "CSVDocumentWindow.h"
+#include "CSVMainToolbar.h"
+#include "CSVTableColumnHeaderView.h"
+#include "CSVTableModel.h"
+#include "CSVTableView.h"
+#include "Tag.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+namespace {
+
+// Collects what a read of the saved file gives, dropping blank lines (a
+// line of one empty field) as a document does.
+class LineCollector : public BRTCSVParserDelegate
+{
+public:
+    QList<QStringList> lines;
+
+    void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
+    void parserDidStartLine(BRTCSVParser *, quint64) override { m_line.clear(); }
+    void parserDidReadField(BRTCSVParser *, const QString &field) override { m_line.append(field); }
+    void parserDidEndLine(BRTCSVParser *, quint64) override
+    {
+        if (!(m_line.size() == 1 && m_line.first().isEmpty()))
+            lines.append(m_line);
+    }
+    void parserDidEndDocument(BRTCSVParser *, const QString &) override {}
+    void parserDidFailWithError(BRTCSVParser *, const Error &) override { lines.append({QStringLiteral("<failed>")}); }
+
+private:
+    QStringList m_line;
+};
+
+} // namespace
+
+WindowDriver::WindowDriver(CSVDocumentWindow *window, const QString &folder) : m_window(window), m_folder(folder) {}
+
+void WindowDriver::settle()
+{
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+void WindowDriver::activateWhenNoWindowIs()
+{
+    settle();
+    if (QApplication::activeWindow() || !m_window)
+        return;
+    m_window->activateWindow();
+    // The platform tells the activation through the event queue.
+    for (int turn = 0; turn < 100 && !QApplication::activeWindow(); ++turn)
+        QApplication::processEvents();
+    if (!QApplication::activeWindow())
+        TestSupport::waitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and keyboard
+
+int WindowDriver::logicalColumn(int shownColumn) const
+{
+    return m_window->headerView()->logicalIndex(shownColumn);
+}
+
+QPoint WindowDriver::cellCenter(int row, int column) const
+{
+    CSVTableView *table = m_window->tableView();
+    const QModelIndex index = m_window->tableModel()->index(row, logicalColumn(column));
+    table->scrollTo(index);
+    return table->visualRect(index).center();
+}
+
+QPoint WindowDriver::headerPoint(int column) const
+{
+    QHeaderView *header = m_window->headerView();
+    const int logical = logicalColumn(column);
+    m_window->tableView()->scrollTo(m_window->tableModel()->index(0, logical));
+    // A third into the section: the menu arrow takes its right end.
+    return {header->sectionViewportPosition(logical) + header->sectionSize(logical) / 3, header->height() / 2};
+}
+
+void WindowDriver::clickCell(int row, int column, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers, cellCenter(row, column));
+    settle();
+}
+
+void WindowDriver::clickHeader(int column, Qt::KeyboardModifiers modifiers)
+{
+    QHeaderView *header = m_window->headerView();
+    // The modifier goes down first, to the widget that has the keyboard.
+    if (modifiers != Qt::NoModifier)
+        QTest::keyPress(keyboardWidget(), Qt::Key_Control, modifiers);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, headerPoint(column));
+    if (modifiers != Qt::NoModifier)
+        QTest::keyRelease(keyboardWidget(), Qt::Key_Control);
+    settle();
+}
+
+void WindowDriver::doubleClickHeader(int column)
+{
+    QTest::mouseDClick(m_window->headerView()->viewport(), Qt::LeftButton, Qt::NoModifier, headerPoint(column));
+    settle();
+}
+
+void WindowDriver::dragHeader(int from, int to)
+{
+    QHeaderView *header = m_window->headerView();
+    QWidget *viewport = header->viewport();
+    const QPoint start = headerPoint(from);
+    const int target = logicalColumn(to);
+    const int middle = header->sectionViewportPosition(target) + header->sectionSize(target) / 2;
+    // Each step in a turn of the event loop of its own, as a hand makes them.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    settle();
+    // Past the drag distance first, then over the middle of the target.
+    const int direction = to >= from ? 1 : -1;
+    const QPoint begun = start + QPoint(direction * (QApplication::startDragDistance() + 2), 0);
+    const QPoint end(middle + direction * 2, start.y());
+    for (const QPoint &point : {begun, (begun + end) / 2, end}) {
+        QTest::mouseMove(viewport, point);
+        settle();
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    settle();
+}
+
+QWidget *WindowDriver::keyboardWidget() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus : m_window.data();
+}
+
+void WindowDriver::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(keyboardWidget(), Qt::Key(key), modifiers);
+    settle();
+}
+
+void WindowDriver::type(const QString &text)
+{
+    // Key by key to the widget that has the keyboard: the first one may
+    // open a cell editor, which takes the others.
+    for (const QChar ch : text)
+        typeInto(keyboardWidget(), QString(ch));
+    settle();
+}
+
+void WindowDriver::typeInto(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(widget, char(ch.unicode()));
+        } else {
+            // A key of its own, as a keyboard with that letter sends it.
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        }
+    }
+}
+
+void WindowDriver::selectRows(const QList<int> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Qt::KeyboardModifiers modifiers = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
+        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers,
+                          cellCenter(rows.at(i), 0));
+    }
+    settle();
+}
+
+void WindowDriver::selectColumns(const QList<int> &columns)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        clickHeader(columns.at(i), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+}
+
+bool WindowDriver::deselectAll()
+{
+    const CSVTableModel *model = m_window->tableModel();
+    if (model->rowCount() == 0 || model->columnCount() == 0) {
+        // Into the empty table.
+        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        settle();
+        return true;
+    }
+    clickCell(0, 0);
+    return chooseMenuItem(QStringLiteral("deselectAll"));
+}
+
+void WindowDriver::clickToolbarItem(const QString &identifier)
+{
+    QAction *item = m_window->mainToolbar()->item(identifier);
+    QWidget *button = item ? m_window->mainToolbar()->widgetForAction(item) : nullptr;
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+void WindowDriver::search(const QString &text)
+{
+    QLineEdit *field = m_window->searchField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        typeInto(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+}
+
+bool WindowDriver::chooseMenuItem(const QString &actionName, qint64 tag)
+{
+    m_refusal = QStringLiteral("no item %1 (tag %2)").arg(actionName).arg(tag);
+    m_window->updateActionStates();
+    for (const char *menu : {"File", "Edit", "Rows", "Columns", "Find", "View"}) {
+        QMenu *items = m_window->documentMenu(QString::fromLatin1(menu));
+        if (!items)
+            continue;
+        for (QAction *item : items->actions()) {
+            if (item->objectName() != actionName || Tag::tag(item) != tag)
+                continue;
+            if (!item->isEnabled()) {
+                m_refusal = QStringLiteral("%1 (tag %2) is disabled with %3 rows and %4 columns selected")
+                                .arg(actionName)
+                                .arg(tag)
+                                .arg(m_window->selectedRowIndexes().count())
+                                .arg(m_window->selectedColumnIndexes().count());
+                return false;
+            }
+            item->trigger();
+            settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowDriver::click(QAbstractButton *button)
+{
+    // A radio button or check box takes clicks on its mark and its title,
+    // not on the rest of the row the layout gives it.
+    QPoint point = button->rect().center();
+    if (qobject_cast<QRadioButton *>(button) || qobject_cast<QCheckBox *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QStyle::SubElement mark =
+            qobject_cast<QRadioButton *>(button) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+        point = button->style()->subElementRect(mark, &option, button).center();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, point);
+    settle();
+}
+
+QAbstractButton *WindowDriver::okButton(QDialog *sheet)
+{
+    for (QAbstractButton *button : sheet->findChild<QDialogButtonBox *>()->buttons()) {
+        if (Tag::tag(button, -1) == 1)
+            return button;
+    }
+    return nullptr;
+}
+
+QWidget *WindowDriver::waitForSheet(const QMetaObject *type) const
+{
+    QWidget *shown = nullptr;
+    TestSupport::waitFor([&] {
+        for (QDialog *sheet : m_window->findChildren<QDialog *>()) {
+            if (sheet->isVisible() && type->cast(sheet))
+                shown = sheet;
+        }
+        return shown != nullptr;
+    }, 2000);
+    return shown;
+}
+
+bool WindowDriver::answerAlert(int milliseconds)
+{
+    QMessageBox *alert = TestSupport::waitForAlert(milliseconds);
+    if (!alert)
+        return false;
+    click(alert->buttons().first());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// What the window shows
+
+QStringList WindowDriver::titles() const
+{
+    QStringList titles;
+    QHeaderView *header = m_window->headerView();
+    for (int shown = 0; shown < header->count(); ++shown) {
+        const int logical = header->logicalIndex(shown);
+        if (!header->isSectionHidden(logical))
+            titles.append(m_window->tableModel()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    return titles;
+}
+
+QList<QStringList> WindowDriver::shownRows() const
+{
+    QList<QStringList> rows;
+    QHeaderView *header = m_window->headerView();
+    const CSVTableModel *model = m_window->tableModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList fields;
+        for (int shown = 0; shown < header->count(); ++shown) {
+            const int logical = header->logicalIndex(shown);
+            if (!header->isSectionHidden(logical))
+                fields.append(model->data(model->index(row, logical), Qt::DisplayRole).toString());
+        }
+        rows.append(fields);
+    }
+    return rows;
+}
+
+std::optional<WindowDriver::Cell> WindowDriver::currentCell() const
+{
+    const QModelIndex current = m_window->tableView()->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return Cell{current.row(), m_window->headerView()->visualIndex(current.column())};
+}
+
+std::optional<QString> WindowDriver::editorText() const
+{
+    if (!m_window->tableView()->isEditingCell())
+        return std::nullopt;
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!editor || !m_window->tableView()->isAncestorOf(editor))
+        return QStringLiteral("<editor without the keyboard>");
+    return editor->text();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+QString WindowDriver::writeFileAt(const QString &path, const QList<QStringList> &lines)
+{
+    QByteArray bytes;
+    for (const QStringList &line : lines) {
+        QStringList quoted;
+        for (QString field : line)
+            quoted.append(QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+        bytes += quoted.join(QLatin1Char(',')).toUtf8() + '\n';
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+QString WindowDriver::writeFile(const QString &name, const QList<QStringList> &lines) const
+{
+    return writeFileAt(QDir(m_folder).filePath(name), lines);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+bool WindowDriver::save()
+{
+    return chooseMenuItem(QStringLiteral("saveDocument"));
+}
+
+QList<QStringList> WindowDriver::readSavedFile() const
+{
+    LineCollector collector;
+    std::unique_ptr<BRTCSVParser> parser =
+        BRTCSVParser::initWithContentsOfCSVFileEncodingError(m_window->document()->filePath(), 4, nullptr);
+    if (!parser)
+        return {{QStringLiteral("<no file>")}};
+    parser->setSeparatorType(BRTCSVSeparatorComma);
+    parser->setParserDelegate(&collector);
+    parser->parse();
+    return collector.lines;
+}

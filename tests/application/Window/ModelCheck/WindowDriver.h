@@ -1,0 +1,114 @@
+// Drives one document window as its user does: mouse clicks and key presses
+// sent through QTest to the widget under them or with the keyboard, the
+// window's own menu and toolbar items, its sheets and alerts. Reads back what
+// the window shows (the columns in the order the header shows them, their
+// titles, the shown rows, the current cell and an open cell editor) and what
+// saving writes, read again as the application reads a file.
+// Borrows the window; the window must stay open while the driver is used.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CSVDocumentWindow;
+class QAbstractButton;
+class QDialog;
+class QWidget;
+
+class WindowDriver
+{
+public:
+    // Files it writes go into `folder`.
+    WindowDriver(CSVDocumentWindow *window, const QString &folder);
+
+    CSVDocumentWindow *window() const { return m_window; }
+
+    // ---- Mouse and keyboard
+
+    void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void clickHeader(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void doubleClickHeader(int column);
+    // Drags column `from`'s header until the column stands at `to`.
+    void dragHeader(int from, int to);
+    // To the widget that has the keyboard.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const QString &text);
+    // Types into that widget, whatever has the keyboard.
+    static void typeInto(QWidget *widget, const QString &text);
+    // A click on the first, Ctrl+clicks on the others.
+    void selectRows(const QList<int> &rows);
+    void selectColumns(const QList<int> &columns);
+    // Clicks the first cell, which puts the keyboard in the table, and
+    // chooses Deselect All; false when the item was disabled.
+    [[nodiscard]] bool deselectAll();
+    void clickToolbarItem(const QString &identifier);
+    // Types into the toolbar's search field and presses Return.
+    void search(const QString &text);
+    // Chooses the menu item of that action and tag, as a click on it does;
+    // false when the item is missing or disabled.
+    [[nodiscard]] bool chooseMenuItem(const QString &actionName, qint64 tag = 0);
+    // Why the last item chosen was not run.
+    QString refusal() const { return m_refusal; }
+    void clearRefusal() { m_refusal = QStringLiteral("a sheet, alert or editor did not come"); }
+    void click(QAbstractButton *button);
+    // The shown sheet of that class, waited for; null when none comes.
+    template<typename Sheet>
+    Sheet *shownSheet() const
+    {
+        return qobject_cast<Sheet *>(waitForSheet(&Sheet::staticMetaObject));
+    }
+    // The button that ends `sheet` with OK.
+    static QAbstractButton *okButton(QDialog *sheet);
+    // Presses the first button of the alert that comes within `milliseconds`;
+    // false when none came.
+    bool answerAlert(int milliseconds);
+    // Lets queued work and repaints run.
+    static void settle();
+    // Once a sheet or the title editor has closed, the window manager makes
+    // the document window active again; the offscreen platform has none.
+    void activateWhenNoWindowIs();
+
+    // ---- What the window shows
+
+    QStringList titles() const;
+    QList<QStringList> shownRows() const;
+    struct Cell
+    {
+        int row = 0;
+        int column = 0; // as shown
+    };
+    std::optional<Cell> currentCell() const;
+    // The text of the open cell editor, if one is open.
+    std::optional<QString> editorText() const;
+
+    // ---- Files
+
+    // Writes the lines as a file that reads back as they are (every field
+    // quoted): into the driver's folder, or at `path`. Answers the path,
+    // empty when it could not be written.
+    QString writeFile(const QString &name, const QList<QStringList> &lines) const;
+    static QString writeFileAt(const QString &path, const QList<QStringList> &lines);
+
+    // ---- Saving
+
+    // Saves the document (File > Save) and reads the file back: one list of
+    // fields per line, without the blank lines that reading drops.
+    [[nodiscard]] bool save();
+    QList<QStringList> readSavedFile() const;
+
+private:
+    // The widget that has the keyboard, else the window.
+    QWidget *keyboardWidget() const;
+    QWidget *waitForSheet(const QMetaObject *type) const;
+    QPoint cellCenter(int row, int column) const;
+    QPoint headerPoint(int column) const;
+    int logicalColumn(int shownColumn) const;
+
+    QPointer<CSVDocumentWindow> m_window;
+    QString m_folder;
+    QString m_refusal;
+};
