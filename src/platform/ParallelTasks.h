@@ -10,6 +10,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace ParallelTasks {
@@ -40,8 +41,14 @@ void run(int count, Task task)
             state.done.count_down();
         }
     };
-    for (int i = 1; i < count; ++i)
-        QThreadPool::globalInstance()->start([shared, runIfFree, i] { runIfFree(*shared, i); });
+    // A task that cannot be handed to the pool (no memory for it) is done
+    // here like every task no pool thread took; leaving by the exception
+    // would leave the tasks handed over with `task` gone.
+    try {
+        for (int i = 1; i < count; ++i)
+            QThreadPool::globalInstance()->start([shared, runIfFree, i] { runIfFree(*shared, i); });
+    } catch (const std::bad_alloc &) {
+    }
     for (int i = 0; i < count; ++i)
         runIfFree(*shared, i);
     shared->done.wait();

@@ -179,8 +179,10 @@ void BRTTableGrid::moveLeftAndModifySelection()
     CellRange range;
     if (!selectedCellRange(range))
         return;
-    if (range.firstColumn > 0)
-        scrollToCell(range.firstColumn - 1, range.firstRow);
+    // Read from a copy: gcc 12 takes the out-parameter for a dangling pointer.
+    const CellRange selected = range;
+    if (selected.firstColumn > 0)
+        scrollToCell(selected.firstColumn - 1, selected.firstRow);
     qint64 first, last;
     moveSelectionEdge(Axis::Columns, -1, first, last);
 }

@@ -84,6 +84,19 @@ constexpr quint8 kMayJoinPrevious = 8;     // a mark, or a surrogate whose code 
 constexpr quint8 kLineBreak = 16;          // in the line-break set
 constexpr quint8 kEndsByteRun = 32;        // a prepend character, a line break or the delimiter
 
+// Makes each pair of quotes in `units`, left to right, one quote; the new
+// length.
+qsizetype collapseQuotePairs(char16_t *units, qsizetype count)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        units[kept++] = units[i];
+        if (units[i] == u'"' && i + 1 < count && units[i + 1] == u'"')
+            ++i;
+    }
+    return kept;
+}
+
 // First index at or after `from` that is not printable ASCII (U+0020 to
 // U+007E) other than the quote, the backslash and `delimiter`; eight units
 // at a time where SSE2 is there. Such units are whole characters the field
@@ -1137,16 +1150,8 @@ bool BRTCSVParser::plainFieldsFromBytes()
         } else {
             char16_t *out = fieldTextOfSize(e - b);
             qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);
-            if (hasPairs) {
-                // Each pair of quotes becomes one, left to right.
-                qsizetype kept = 0;
-                for (qsizetype i = 0; i < count; ++i) {
-                    out[kept++] = out[i];
-                    if (out[i] == u'"' && i + 1 < count && out[i + 1] == u'"')
-                        ++i;
-                }
-                count = kept;
-            }
+            if (hasPairs)
+                count = collapseQuotePairs(out, count);
             m_fieldText.truncate(count);
         }
         sendWholeField(!isDelimiter);
@@ -1623,6 +1628,7 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
         text = m_fieldSpill.data();
         length = m_fieldSpill.size();
     }
+    const bool spilled = !m_fieldSpill.isEmpty();
     qsizetype b = 0;
     qsizetype e = length;
     trimRange_csv(text, b, e, [this](char16_t unit) { return bool(m_unitClasses[unit] & kLineBreak); });
@@ -1637,21 +1643,24 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     }
     if (m_trimSpaces)
         trimRange_csv(text, b, e, isWhiteSpace_csv);
-    char16_t *out = fieldTextOfSize(e - b);
-    if (m_fieldHasQuotePair) {
-        // Each pair of quotes, left to right, becomes one while copying.
-        char16_t *const outStart = out;
-        for (qsizetype i = b; i < e; ++i) {
-            *out++ = text[i].unicode();
-            if (text[i] == u'"' && i + 1 < e && text[i + 1] == u'"')
-                ++i;
-        }
-        m_fieldText.truncate(out - outStart);
-    } else {
-        std::copy_n(reinterpret_cast<const char16_t *>(text) + b, e - b, out);
-    }
-    if (!m_fieldSpill.isEmpty())
+    if (spilled) {
+        // Finished where it lies and handed over as it is: a long field is
+        // never copied again.
+        m_fieldSpill.truncate(e);
+        m_fieldSpill.dropFront(b);
+        if (m_fieldHasQuotePair)
+            m_fieldSpill.truncate(collapseQuotePairs(m_fieldSpill.units(), m_fieldSpill.size()));
+        if (m_state != State::Cancelled)
+            m_state = State::BetweenFields;
+        if (m_delegate)
+            m_delegate->parserDidReadFieldBuffer(this, m_fieldSpill);
         m_fieldSpill.clear();
+        return;
+    }
+    char16_t *out = fieldTextOfSize(e - b);
+    std::copy_n(reinterpret_cast<const char16_t *>(text) + b, e - b, out);
+    if (m_fieldHasQuotePair)
+        m_fieldText.truncate(collapseQuotePairs(out, e - b));
     if (m_state != State::Cancelled)
         m_state = State::BetweenFields;
     sendFieldText();
@@ -1672,19 +1681,4 @@ void BRTCSVParser::finishCurrentLine()
         m_state = State::LineNotBegun;
     if (m_delegate)
         m_delegate->parserDidEndLine(this, m_currentLine);
-}
-
-void BRTCSVParser::FieldBuffer::release()
-{
-    m_data.reset();
-    m_size = m_capacity = 0;
-}
-
-void BRTCSVParser::FieldBuffer::reallocate(qsizetype wanted)
-{
-    const qsizetype capacity = std::max<qsizetype>({wanted, 2 * m_capacity, 256});
-    auto data = std::make_unique_for_overwrite<char16_t[]>(capacity);
-    std::copy_n(m_data.get(), m_size, data.get());
-    m_data = std::move(data);
-    m_capacity = capacity;
 }

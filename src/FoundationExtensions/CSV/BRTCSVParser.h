@@ -224,45 +224,10 @@ private:
     bool m_balancedEscapes = true;
     bool m_previousIsLineBreak = false;
     qsizetype m_fieldBegin = 0;           // the open field is m_fieldSpill + m_text[m_fieldBegin, m_pos)
-    // A plain growable buffer, reused field after field: the open field's
-    // text as far as it no longer lies in m_text.
-    class FieldBuffer
-    {
-    public:
-        const QChar *data() const { return reinterpret_cast<const QChar *>(m_data.get()); }
-        qsizetype size() const { return m_size; }
-        bool isEmpty() const { return m_size == 0; }
-        char16_t back() const { return m_data[m_size - 1]; }
-        void clear() { m_size = 0; }
-        void truncate(qsizetype size) { m_size = size; }
-        void release();
-        // Room for `extra` more units at the end; commit() counts those written.
-        char16_t *reserveAtEnd(qsizetype extra)
-        {
-            if (m_size + extra > m_capacity)
-                reallocate(m_size + extra);
-            return m_data.get() + m_size;
-        }
-        void commit(qsizetype count) { m_size += count; }
-        void append(const QChar *text, qsizetype count)
-        {
-            std::copy_n(reinterpret_cast<const char16_t *>(text), count, reserveAtEnd(count));
-            m_size += count;
-        }
-        void append(char16_t unit)
-        {
-            *reserveAtEnd(1) = unit;
-            ++m_size;
-        }
-
-    private:
-        void reallocate(qsizetype wanted);
-        std::unique_ptr<char16_t[]> m_data;
-        qsizetype m_size = 0;
-        qsizetype m_capacity = 0;
-    };
-    FieldBuffer m_fieldSpill;
-    FieldBuffer m_fieldText;              // the finished field handed to the delegate
+    // Reused field after field: the open field's text as far as it no longer
+    // lies in m_text.
+    BRTCSVTextBuffer m_fieldSpill;
+    BRTCSVTextBuffer m_fieldText;         // the finished field handed to the delegate
     bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
     std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip
 };

@@ -3,6 +3,8 @@
 // last either the end of the document or the failure. The reader does not own it.
 #pragma once
 
+#include "BRTCSVTextBuffer.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -27,6 +29,14 @@ public:
     virtual void parserDidReadFieldView(BRTCSVParser *parser, QStringView field)
     {
         parserDidReadField(parser, field.toString());
+    }
+    // A field whose text the reader collected in a buffer of its own (a long
+    // one, say) comes here instead: a delegate that keeps the text may take
+    // the buffer over (moving it out) rather than copy it. By default it is
+    // read as a view.
+    virtual void parserDidReadFieldBuffer(BRTCSVParser *parser, BRTCSVTextBuffer &field)
+    {
+        parserDidReadFieldView(parser, field.view());
     }
     virtual void parserDidEndLine(BRTCSVParser *parser, quint64 line) = 0;
     virtual void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) = 0;

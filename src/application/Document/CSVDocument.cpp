@@ -1,6 +1,7 @@
 #include "CSVDocument.h"
 
 #include "BRTCSVParser.h"
+#include "BackgroundRelease.h"
 #include "CSVPieceReading.h"
 #include "CSVReadProgress.h"
 #include "CSVDocumentDisplay.h"
@@ -58,31 +59,43 @@ void copyPresetSettings(const CSVImportExportPreset &from, CSVImportExportPreset
         to.setTrimSpaces(from.trimSpaces());
 }
 
-// Longest and shortest row length; both 0 without rows.
-std::pair<qsizetype, qsizetype> rowLengthRange(const CSVRowArray &rows)
+// Below this many, rows are let go of where they are: at once, and as
+// tests expect.
+constexpr qsizetype kRowsReleasedInBackground = 65536;
+
+// Lets go of rows nobody needs any more without holding up the window.
+void releaseRows(CSVRowArray &&rows)
 {
-    if (rows.isEmpty())
-        return {0, 0};
-    qsizetype shortest = rows.first()->size();
-    qsizetype longest = shortest;
-    for (const CSVRowPointer &row : rows) {
-        shortest = std::min(shortest, row->size());
-        longest = std::max(longest, row->size());
-    }
-    return {shortest, longest};
+    if (rows.size() >= kRowsReleasedInBackground)
+        BackgroundRelease::release(std::move(rows));
+    else
+        rows = CSVRowArray();
+}
+
+void releaseColumns(CSVTableColumnArray &&columns)
+{
+    if (columns.size() >= kRowsReleasedInBackground)
+        BackgroundRelease::release(std::move(columns));
+    else
+        columns = CSVTableColumnArray();
 }
 
 } // namespace
 
 // What one parse of a file gave: whether the file could be opened, the rows
-// of its lines and why the parse stopped early, if it did.
+// of its lines and why the parse stopped early, if it did; and what the
+// reading thread worked out from them.
 struct CSVDocument::ReadResult
 {
     bool opened = false;
     BRTCSVLineEndType detectedLineEnd = NotFound;
     CSVRowArray rows;
+    CSVRowLengths lengths;   // of the rows as read, a header row among them
     std::optional<Error> failure;
     quint64 commentLines = 0;
+    // Filled by the work a read is given to finish with.
+    CSVRowPointer headerRow;
+    CSVTableColumnArray columns;
 };
 
 CSVDocument::CSVDocument(QObject *parent)
@@ -128,7 +141,7 @@ std::unique_ptr<CSVDocument> CSVDocument::initWithRowsWithPresetError(const CSVR
     copyPresetSettings(preset, *document->m_importPreset, false, true);
     copyPresetSettings(preset, *document->m_exportPreset, false, false);
     document->m_rowArrays = rows;
-    document->m_numberOfColumns = rowLengthRange(rows).second;
+    document->m_numberOfColumns = CSVRowLengths::of(rows).longest;
     document->buildTableViewColumns();
     return document;
 }
@@ -173,21 +186,36 @@ void CSVDocument::windowDidLoad()
 
 void CSVDocument::buildTableViewColumns()
 {
-    m_tableColumns.clear();
-    const QVariantList descriptions = m_attributes.value(QStringLiteral("tableColumnsDescription")).toList();
-    for (qint64 index = 0; index < m_numberOfColumns; ++index) {
+    setTableColumns(tableColumnsFor(m_numberOfColumns, m_firstRowArray, columnDescriptions()));
+}
+
+QVariantList CSVDocument::columnDescriptions() const
+{
+    return m_attributes.value(QStringLiteral("tableColumnsDescription")).toList();
+}
+
+CSVTableColumnArray CSVDocument::tableColumnsFor(qint64 count, const CSVRowPointer &titles,
+                                                 const QVariantList &descriptions)
+{
+    CSVTableColumnArray columns = CSVTableColumn::numberedColumnsForStorageIndexes(count);
+    for (qint64 index = 0; index < count; ++index) {
+        CSVTableColumn &column = *columns.at(index);
         if (index < descriptions.size()) {
             const QVariantMap description = descriptions.at(index).toMap();
-            m_tableColumns.append(CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
-                description.value(QStringLiteral("name")).toString(), QString::number(index),
-                description.value(QStringLiteral("width")).toDouble(),
-                description.value(QStringLiteral("contentAlignment")).toLongLong()));
-            continue;
+            column.setTitle(description.value(QStringLiteral("name")).toString());
+            column.setWidth(description.value(QStringLiteral("width")).toDouble());
+            column.setContentAlignment(description.value(QStringLiteral("contentAlignment")).toLongLong());
+        } else if (titles && index < titles->size()) {
+            column.setTitle(titles->field(index));
         }
-        const QString title = m_firstRowArray && index < m_firstRowArray->size() ? m_firstRowArray->field(index)
-                                                                                 : QString::number(index + 1);
-        m_tableColumns.append(CSVTableColumn::tableColumnForStorageIndex(index, title));
     }
+    return columns;
+}
+
+void CSVDocument::setTableColumns(CSVTableColumnArray columns)
+{
+    std::swap(m_tableColumns, columns);
+    releaseColumns(std::move(columns));
     if (m_display) {
         m_display->columnsReloaded();
         m_display->buildAndSetSearchMenu();
@@ -342,10 +370,17 @@ void CSVDocument::parserDidReadFieldView(BRTCSVParser *, QStringView field)
     m_importedRowContent.appendField(field);
 }
 
+void CSVDocument::parserDidReadFieldBuffer(BRTCSVParser *, BRTCSVTextBuffer &field)
+{
+    m_importedRowContent.appendField(field);
+}
+
 void CSVDocument::parserDidEndLine(BRTCSVParser *, quint64)
 {
-    if (!m_importedRowContent.isBlankLine())
+    if (!m_importedRowContent.isBlankLine()) {
+        m_importedLengths.note(m_importedRowContent.fieldCount());
         m_importedContent.append(m_importedRowContent.makeRow());
+    }
     m_importedRowContent.clear();
 }
 
@@ -366,7 +401,8 @@ void CSVDocument::parserDidFailWithError(BRTCSVParser *, const Error &error)
         m_readError = error;
 }
 
-CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error)
+CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImportExportPreset &preset, Error *error,
+                                              const std::function<void(ReadResult &)> &finish)
 {
     ReadResult result;
     if (!FileAccess::checkReadableRegularFile(path, error))
@@ -380,12 +416,16 @@ CSVDocument::ReadResult CSVDocument::readRows(const QString &path, const CSVImpo
     }
     m_readingFile = true;
     const auto reading = qScopeGuard([this] { m_readingFile = false; });
-    const bool finished = CSVReadProgress::run(QFileInfo(path).fileName(), QFileInfo(path).size(),
-                                               [&](BRTCSVReadObserver *observer) {
-                                                   result = readRowsWatched(path, preset, error, observer);
-                                               });
+    const bool finished = CSVReadProgress::run(
+        QFileInfo(path).fileName(), QFileInfo(path).size(), [&](BRTCSVReadObserver *observer) {
+            result = readRowsWatched(path, preset, error, observer);
+            if (finish && result.opened && !(observer && observer->parserShouldStop()))
+                finish(result);
+        });
     if (!finished) {
         reportError(error, Error(Document::ErrorDomain, Document::ReadCancelledError));
+        releaseRows(std::move(result.rows));
+        releaseColumns(std::move(result.columns));
         return ReadResult();
     }
     return result;
@@ -399,8 +439,9 @@ CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const 
     if (preset.stringEncoding() == StringEncodings::UTF8) {
         if (std::optional<CSVPieceReading::Result> read =
                 CSVPieceReading::readRows(path, preset.separatorType(), preset.trimSpaces(), {}, observer)) {
-            result.opened = true;
+            result.opened = !read->cancelled;
             result.rows = std::move(read->rows);
+            result.lengths = read->lengths;
             result.failure = std::move(read->failure);
             result.detectedLineEnd = read->detectedLineEnd;
             result.commentLines = read->commentLines;
@@ -427,6 +468,7 @@ CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const 
     parser->setTrimSpaces(preset.trimSpaces());
     parser->setReadObserver(observer);
     m_importedContent = CSVRowArray();
+    m_importedLengths = CSVRowLengths();
     m_readError.reset();
     parser->parse();
     m_importedRowContent.releaseArena();
@@ -434,6 +476,7 @@ CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const 
     result.commentLines = parser->commentLineCount();
     result.detectedLineEnd = parser->detectedLineEnd();
     result.rows = std::move(m_importedContent);
+    result.lengths = m_importedLengths;
     result.failure = std::move(m_readError);
     m_importedContent = CSVRowArray();
     m_readError.reset();
@@ -467,7 +510,16 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
 {
     if (m_importPreset->onlyInitilized())
         takePresetsFromStoreOrDetection(path);
-    ReadResult result = readRows(path, *m_importPreset, error);
+    // The header row and the columns are made on the reading thread too,
+    // under its progress: a line of millions of fields makes millions of
+    // columns.
+    const bool hasHeader = m_importPreset->firstRowIsHeader();
+    const QVariantList descriptions = columnDescriptions();
+    ReadResult result = readRows(path, *m_importPreset, error, [hasHeader, &descriptions](ReadResult &read) {
+        if (hasHeader && !read.rows.isEmpty())
+            read.headerRow = read.rows.takeFirst();
+        read.columns = tableColumnsFor(read.lengths.longest, read.headerRow, descriptions);
+    });
     if (!result.opened)
         return false;
     // A first line longer than the assistant's preview leaves the line ending
@@ -477,25 +529,22 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
             preset->setLineEndingType(result.detectedLineEnd);
     }
 
-    CSVRowArray rows = std::move(result.rows);
     m_commentLineCount = result.commentLines;
     m_commentSheetPending = m_commentLineCount > 0;
     // A header row still counts here, for the longest and the shortest row.
-    const auto [shortest, longest] = rowLengthRange(rows);
-    m_numberOfColumns = longest;
+    m_numberOfColumns = result.lengths.longest;
     // An empty file (or one of blank lines) is an empty table, not one whose
     // rows differ in length.
-    if (shortest != longest)
+    if (result.lengths.differ())
         m_columnMismatch = true;
-    m_firstRowArray.reset();
-    if (!rows.isEmpty() && m_importPreset->firstRowIsHeader())
-        m_firstRowArray = rows.takeFirst();
-    m_rowArrays = std::move(rows);
+    m_firstRowArray = std::move(result.headerRow);
+    std::swap(m_rowArrays, result.rows);
+    releaseRows(std::move(result.rows));
     // The filtered and duplicate views showed rows of the old contents.
     m_filteredRowArrays.reset();
     m_displayMode = CSVDisplayModeAllRows;
     setReadIsIncomplete(result.failure.has_value());
-    buildTableViewColumns();
+    setTableColumns(std::move(result.columns));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "CSVFieldEdits.h"
 #include "CSVImportExportPreset.h"
 #include "CSVRow.h"
+#include "CSVRowLengths.h"
 #include "CSVTableColumn.h"
 #include "Document.h"
 #include "IndexSet.h"
@@ -285,6 +286,7 @@ public:
     void parserDidStartLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidReadField(BRTCSVParser *parser, const QString &field) override;
     void parserDidReadFieldView(BRTCSVParser *parser, QStringView field) override;
+    void parserDidReadFieldBuffer(BRTCSVParser *parser, BRTCSVTextBuffer &field) override;
     void parserDidEndLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) override;
     void parserDidFailWithError(BRTCSVParser *parser, const Error &error) override;
@@ -331,10 +333,20 @@ private:
 
     // Reads on a pool thread, with the progress window past a second; a
     // cancelled read opens nothing and reports Document::ReadCancelledError.
-    ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error);
+    // `finish` (may be empty) runs on the reading thread after a read that
+    // opened the file, under the same progress.
+    ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error,
+                        const std::function<void(ReadResult &)> &finish = {});
     ReadResult readRowsWatched(const QString &path, const CSVImportExportPreset &preset, Error *error,
                                BRTCSVReadObserver *observer);
     void takePresetsFromStoreOrDetection(const QString &path);
+    // The columns buildTableViewColumns() makes, on any thread: for
+    // storage indexes 0 ..< count, titled by `titles` (may be null).
+    static CSVTableColumnArray tableColumnsFor(qint64 count, const CSVRowPointer &titles,
+                                              const QVariantList &descriptions);
+    QVariantList columnDescriptions() const;
+    // Shows `columns` in place of the table's columns (no undo).
+    void setTableColumns(CSVTableColumnArray columns);
     void setReadIsIncomplete(bool incomplete);
     void finishReread();
     void performReopenWithEncoding(StringEncoding encoding);
@@ -395,6 +407,7 @@ private:
 
     // Reader delegate state.
     CSVRowArray m_importedContent;
+    CSVRowLengths m_importedLengths;
     CSVRowBuilder m_importedRowContent{true};
     std::optional<Error> m_readError;
     bool m_readingFile = false;

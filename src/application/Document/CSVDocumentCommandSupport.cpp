@@ -37,7 +37,7 @@ void CSVDocument::insertPlacedRowsAtIndex(const CSVRowArray &rows, qint64 positi
     // the new rows (which hold their fields already) are selected whole.
     CSVTableColumnArray columns;
     for (qint64 storageIndex = width; storageIndex < newWidth; ++storageIndex)
-        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
+        columns.append(CSVTableColumn::numberedColumnForStorageIndex(storageIndex));
     insertStorageColumnsAtIndex(columns, m_tableColumns.size(), false);
     insertCSVRowsAtIndex(rows, position);
 }

@@ -497,11 +497,16 @@ private:
 class FileSource
 {
 public:
-    FileSource(const QString &path, qint64 size) : m_file(path), m_size(size) {}
+    FileSource(const QString &path, qint64 size, const std::function<bool()> &shouldStop)
+        : m_file(path), m_size(size), m_shouldStop(shouldStop)
+    {
+    }
     bool open() { return m_file.open(QIODevice::ReadOnly) && !m_file.isSequential(); }
     qint64 size() const { return m_size; }
     std::optional<Window> window(qint64 from, qint64 to)
     {
+        if (stopped())
+            return std::nullopt;
         const qint64 begin = std::max<qint64>(0, from - kBefore);
         const qint64 end = std::min(m_size, to + kMargin);
         m_buffer.resize(end - begin);
@@ -512,6 +517,8 @@ public:
     qint64 placeAfterLineFeed(qint64 from, qint64 to)
     {
         for (qint64 at = std::max<qint64>(0, from - 1); at < to - 1; at += kChunk) {
+            if (stopped())
+                return -1;
             const qint64 end = std::min(to - 1, at + kChunk);
             m_buffer.resize(end - at);
             if (!m_file.seek(at) || m_file.read(m_buffer.data(), end - at) != end - at)
@@ -524,8 +531,11 @@ public:
     }
 
 private:
+    bool stopped() const { return m_shouldStop && m_shouldStop(); }
+
     QFile m_file;
     qint64 m_size;
+    const std::function<bool()> &m_shouldStop;
     QByteArray m_buffer;
 };
 
@@ -696,20 +706,29 @@ std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64
     return cuts;
 }
 
-std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces)
+std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces,
+                                              const std::function<bool()> &shouldStop)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return std::nullopt;
-    FileSource source(path, file.size());
+    FileSource source(path, file.size(), shouldStop);
     if (!source.open())
         return std::nullopt;
-    const std::vector<Region> regions = scannedRegions(source, pieces, [&](Region &region) {
-        FileSource own(path, source.size());
+    std::vector<Region> regions = regionsOf(source, pieces);
+    // A file with no line feed past its first region (one long line, say)
+    // has no cut to look for.
+    if (regions.size() < 2)
+        return std::vector<qint64>();
+    ParallelTasks::runRethrowingFirstError(int(regions.size()), [&](int k) {
+        Region &region = regions[size_t(k)];
+        FileSource own(path, source.size(), shouldStop);
         region.complete = own.open();
         if (region.complete)
             scan(own, region);
     });
+    if (shouldStop && shouldStop())
+        return std::nullopt;
     const Chain chained = chain(regions);
     std::vector<qint64> cuts;
     for (size_t k = 1; k < regions.size(); ++k)

@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,9 @@ std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64
 // For the file at `path` cut into `pieces` of about the same size, the
 // first cut at or after each of the places size * k / pieces (k = 1 to
 // pieces - 1), on as many threads, each reading a chunk at a time; empty
-// when the file cannot be read.
-std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces);
+// when the file cannot be read. `shouldStop` (may be empty) is asked before
+// each chunk; once it answers true no more is read and there are no cuts.
+std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces,
+                                              const std::function<bool()> &shouldStop = {});
 
 } // namespace CSVPieceCuts

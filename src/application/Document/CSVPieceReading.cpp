@@ -1,7 +1,9 @@
 #include "CSVPieceReading.h"
 
 #include "BRTCSVParser.h"
+#include "BackgroundRelease.h"
 #include "CSVPieceCuts.h"
+#include "CheckedReserve.h"
 #include "CSVPieceRowList.h"
 #include "ParallelTasks.h"
 #include "StringEncodings.h"
@@ -46,6 +48,7 @@ public:
     RowCollector(int piece, const PieceStop &stop) : m_piece(piece), m_stop(stop) {}
 
     CSVPieceRowList rows;
+    CSVRowLengths lengths;
     std::optional<Error> failure;
 
     void parserDidStartDocument(BRTCSVParser *, const QString &) override { m_row.clear(); }
@@ -57,10 +60,13 @@ public:
     }
     void parserDidReadField(BRTCSVParser *, const QString &field) override { m_row.appendField(field); }
     void parserDidReadFieldView(BRTCSVParser *, QStringView field) override { m_row.appendField(field); }
+    void parserDidReadFieldBuffer(BRTCSVParser *, BRTCSVTextBuffer &field) override { m_row.appendField(field); }
     void parserDidEndLine(BRTCSVParser *, quint64) override
     {
-        if (!m_row.isBlankLine())
+        if (!m_row.isBlankLine()) {
+            lengths.note(m_row.fieldCount());
             rows.append(m_row.makeRow());
+        }
         m_row.clear();
     }
     void parserDidEndDocument(BRTCSVParser *, const QString &) override { m_row.releaseArena(); }
@@ -86,19 +92,26 @@ struct Piece
     BRTCSVLineEndType detectedLineEnd = NotFound;
     quint64 commentLines = 0;
     CSVPieceRowList rows;
+    CSVRowLengths lengths;
     std::optional<Error> failure;
 };
 
+bool stopped(BRTCSVReadObserver *observer)
+{
+    return observer && observer->parserShouldStop();
+}
+
 } // namespace
 
-std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting)
+std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
 {
     const qint64 size = QFileInfo(path).size();
     const int cores = cutting.pieces > 0 ? cutting.pieces : std::max(1, QThread::idealThreadCount());
     const int wanted = int(std::min<qint64>(cores, size / std::max<qint64>(1, cutting.minimumPieceBytes)));
     if (wanted < 2)
         return {};
-    const std::optional<std::vector<qint64>> found = CSVPieceCuts::cutsInFile(path, wanted);
+    const std::optional<std::vector<qint64>> found =
+        CSVPieceCuts::cutsInFile(path, wanted, [observer] { return stopped(observer); });
     std::vector<qint64> cuts;
     if (!found)
         return cuts;
@@ -114,7 +127,12 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
 {
     // A file that cannot be cut is known here, before any piece is read.
     const qint64 size = QFileInfo(path).size();
-    const std::vector<qint64> cuts = cutsOf(path, cutting);
+    const std::vector<qint64> cuts = cutsOf(path, cutting, observer);
+    if (stopped(observer)) {
+        Result cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
     if (cuts.empty())
         return std::nullopt;
     std::vector<Piece> pieces(cuts.size() + 1);
@@ -143,6 +161,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         parser->setParserDelegate(&collector);
         parser->parse();
         piece.rows = std::move(collector.rows);
+        piece.lengths = collector.lengths;
         piece.failure = std::move(collector.failure);
         piece.endedAfterLineBreak = parser->endedAfterLineBreak();
         piece.detectedLineEnd = parser->detectedLineEnd();
@@ -152,10 +171,15 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     });
 
     Result result;
+    if (stopped(observer)) {
+        BackgroundRelease::release(std::move(pieces));
+        result.cancelled = true;
+        return result;
+    }
     qsizetype rowCount = 0;
     for (const Piece &piece : pieces)
         rowCount += piece.rows.size();
-    result.rows.reserve(rowCount);
+    CheckedReserve::reserve(result.rows, rowCount);
     for (size_t k = 0; k < pieces.size(); ++k) {
         Piece &piece = pieces[k];
         if (!piece.opened)
@@ -163,6 +187,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         // The piece's own list goes now, not with the last piece: the
         // joined list and every piece's list would otherwise all be held.
         piece.rows.moveTo(result.rows);
+        result.lengths.add(piece.lengths);
         result.commentLines += piece.commentLines;
         // The file's line end is the first one met, as on one thread.
         if (result.detectedLineEnd == NotFound)

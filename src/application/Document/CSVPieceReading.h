@@ -11,6 +11,7 @@
 #include "BRTCSVParser.h"
 #include "BRTCSVTypes.h"
 #include "CSVRow.h"
+#include "CSVRowLengths.h"
 #include "Error.h"
 
 #include <QString>
@@ -23,7 +24,9 @@ namespace CSVPieceReading {
 struct Result
 {
     CSVRowArray rows;
+    CSVRowLengths lengths;          // of `rows`
     std::optional<Error> failure;   // as the reader reported it; the rows before it are kept
+    bool cancelled = false;         // the observer stopped the read: no rows
     BRTCSVLineEndType detectedLineEnd = NotFound;
     quint64 commentLines = 0;       // lines skipped as comments
 };
@@ -36,12 +39,15 @@ struct Cutting
 
 // Where readRows() cuts the file: ascending places, none when the file is
 // too small to cut, cannot be read, or has no place to cut (one quote left
-// open near its start, say).
-std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {});
+// open near its start, say), or when the observer (may be null) stops the
+// search.
+std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
+                           BRTCSVReadObserver *observer = nullptr);
 
 // Empty when the file cannot be cut or a piece cannot be opened: then read
 // it on one thread. The observer (may be null) watches every piece and may
-// stop them all.
+// stop them all; what a stopped read had made goes on another thread, so
+// that the stop takes effect at once.
 std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
                                const Cutting &cutting = {}, BRTCSVReadObserver *observer = nullptr);
 

@@ -1,5 +1,7 @@
 #include "CSVPieceRowList.h"
 
+#include "CheckedReserve.h"
+
 #include <new>
 #include <utility>
 
@@ -43,7 +45,7 @@ void CSVPieceRowList::grow()
 
 void CSVPieceRowList::moveTo(CSVRowArray &rows)
 {
-    rows.reserve(rows.size() + m_size);
+    CheckedReserve::reserve(rows, rows.size() + m_size);
     for (qsizetype i = 0; i < m_size; ++i)
         rows.append(CSVRowPointer(m_rows[i], QAdoptSharedDataTag{}));
     m_size = 0;

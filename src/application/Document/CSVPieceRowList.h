@@ -28,6 +28,7 @@ public:
         m_rows[m_size++] = row.take();
     }
     // Moves the rows to the end of `rows` and lets go of the list's memory.
+    // Throws std::bad_alloc, moving nothing, when `rows` cannot grow.
     void moveTo(CSVRowArray &rows);
     // Drops the rows and the list's memory.
     void clear();

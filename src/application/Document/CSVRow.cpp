@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -224,7 +225,7 @@ void CSVRow::operator delete(CSVRow *row, std::destroying_delete_t)
     if (inArena)
         CSVRowArena::deallocate(row, bytes);
     else
-        ::operator delete(row);
+        std::free(row);
 }
 
 CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype spareFields, CSVRowArena *arena)
@@ -234,7 +235,12 @@ CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype s
     const size_t bytes = sizeof(CSVRow) + Block::dataBytes(endCapacity, textCapacity);
     if (void *memory = arena ? arena->allocate(bytes) : nullptr)
         return new (memory) CSVRow(endCapacity, textCapacity, true);
-    return new (::operator new(bytes)) CSVRow(endCapacity, textCapacity, false);
+    // From malloc, not operator new: a builder hands a long row its text
+    // buffer, allocated so (see CSVRowBuilder::makeRow()).
+    void *memory = std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    return new (memory) CSVRow(endCapacity, textCapacity, false);
 }
 
 void CSVRow::setEnds(const quint32 *ends, qsizetype count)
@@ -456,9 +462,21 @@ qsizetype CSVRow::allocatedBytes() const
     return bytes;
 }
 
+namespace {
+
+// A line at least this long becomes its row in place of the builder's text
+// buffer, which a long field may have brought along whole.
+constexpr qsizetype kRowInPlaceUnits = 65536;
+static_assert(kRowInPlaceUnits > 0xFFFF, "rows made in place have wide ends");
+
+} // namespace
+
 void CSVRowBuilder::clear()
 {
-    m_text.truncate(0);
+    // A long line's memory is not kept for the short ones after it.
+    if (m_text.size() >= kRowInPlaceUnits)
+        m_text.release();
+    m_text.clear();
     m_ends.clear();
 }
 
@@ -468,11 +486,37 @@ void CSVRowBuilder::appendField(QStringView field)
     m_ends.push_back(checkedLength(m_text.size()));
 }
 
+void CSVRowBuilder::appendField(BRTCSVTextBuffer &field)
+{
+    if (field.size() < kRowInPlaceUnits || field.size() <= m_text.size()) {
+        appendField(field.view());
+        return;
+    }
+    // The long text stays where it is; what the line held so far goes in
+    // front of it.
+    BRTCSVTextBuffer before = std::exchange(m_text, std::move(field));
+    m_text.prepend(before.view());
+    m_ends.push_back(checkedLength(m_text.size()));
+}
+
 CSVRowPointer CSVRowBuilder::makeRow(qsizetype spareFields)
 {
-    CSVRow *row = CSVRow::allocate(fieldCount(), m_text.size(), spareFields, m_usesArena ? &m_arena : nullptr);
+    const qsizetype length = m_text.size();
+    if (length >= kRowInPlaceUnits) {
+        // The row takes the text's memory: its header and ends go in front
+        // of the text, which is never held twice.
+        const quint32 endCapacity = checkedFieldCount(fieldCount() + spareFields);
+        const quint32 textCapacity = checkedLength(length);
+        const size_t headerBytes =
+            sizeof(CSVRow) + CSVRow::Block::dataBytes(endCapacity, textCapacity) - size_t(textCapacity) * sizeof(char16_t);
+        auto *row = new (m_text.releaseInto(headerBytes)) CSVRow(endCapacity, textCapacity, false);
+        row->setEnds(m_ends.data(), fieldCount());
+        row->m_count = quint32(m_ends.size());
+        return CSVRowPointer(row);
+    }
+    CSVRow *row = CSVRow::allocate(fieldCount(), length, spareFields, m_usesArena ? &m_arena : nullptr);
     row->setEnds(m_ends.data(), fieldCount());
-    std::copy_n(m_text.utf16(), m_text.size(), row->block()->text());
+    std::copy_n(m_text.data(), length, reinterpret_cast<QChar *>(row->block()->text()));
     row->m_count = quint32(m_ends.size());
     return CSVRowPointer(row);
 }

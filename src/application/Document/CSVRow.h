@@ -16,6 +16,7 @@
 // so padding every row of a table for new columns touches no field storage.
 #pragma once
 
+#include "BRTCSVTextBuffer.h"
 #include "CSVArenaPoisoning.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -210,6 +211,8 @@ private:
 
 // Collects the fields of one line and makes a row of exactly their size.
 // Keeps its buffers between lines, so reading a file allocates once per row.
+// A long line becomes its row where its text lies (the row's header and
+// field ends are put in front of it), so its text is never held twice.
 class CSVRowBuilder
 {
 public:
@@ -219,6 +222,9 @@ public:
 
     void clear();
     void appendField(QStringView field);
+    // The same for a field the reader collected in a buffer of its own: a
+    // long one is taken over (leaving `field` empty) instead of copied.
+    void appendField(BRTCSVTextBuffer &field);
     qsizetype fieldCount() const { return qsizetype(m_ends.size()); }
     // Exactly one field of length 0: what a blank line reads as.
     bool isBlankLine() const { return m_ends.size() == 1 && m_text.isEmpty(); }
@@ -241,7 +247,7 @@ public:
     }
 
 private:
-    QString m_text;
+    BRTCSVTextBuffer m_text;
     std::vector<quint32> m_ends;
     CSVRowArena m_arena;
     bool m_usesArena;

@@ -3,6 +3,10 @@
 // alignment. Columns are found by identity, so undo puts back the very
 // column that was removed; shared through CSVTableColumnPointer. The
 // document keeps them in visible order; the window shows them.
+// A column as a read makes it (titled with its number, all else at the
+// defaults) holds its storage index only; its settings get memory of their
+// own once one of them is set. A line of millions of fields makes millions
+// of columns.
 #pragma once
 
 #include "Foundation.h"
@@ -11,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CSVTableColumn;
 using CSVTableColumnPointer = std::shared_ptr<CSVTableColumn>;
@@ -32,33 +37,53 @@ public:
     // The column of storage index `index`: identifier "%ld", the given title,
     // width 200, left-aligned cells.
     static CSVTableColumnPointer tableColumnForStorageIndex(qint64 index, const QString &title);
+    // The same titled with the 1-based column number. It holds no text of its
+    // own until one is set: a file of millions of fields makes one per field.
+    static CSVTableColumnPointer numberedColumnForStorageIndex(qint64 index);
+    // Such columns for the storage indexes 0 ..< count, made together in one
+    // allocation (which lives as long as any of them): one allocation per
+    // column of a line of millions of fields takes seconds.
+    static CSVTableColumnArray numberedColumnsForStorageIndexes(qint64 count);
 
-    QString identifier() const { return m_identifier; }
+    CSVTableColumn() = default;
+    CSVTableColumn(const CSVTableColumn &other);
+    CSVTableColumn &operator=(const CSVTableColumn &other);
+
+    QString identifier() const;
     void setIdentifier(const QString &identifier);
     // The storage index named by the identifier, or NotFound when it names
     // none (the row-title column). Read per cell, so parsed once when set.
     qint64 storageIndex() const { return m_storageIndex; }
 
-    QString title() const { return m_title; }
-    void setTitle(const QString &title) { m_title = title; }
-    double width() const { return m_width; }
-    void setWidth(double width) { m_width = width; }
-    double minWidth() const { return m_minWidth; }
-    void setMinWidth(double minWidth) { m_minWidth = minWidth; }
-    qint64 contentAlignment() const { return m_contentAlignment; }
-    void setContentAlignment(qint64 alignment) { m_contentAlignment = alignment; }
-    qint64 headerAlignment() const { return m_headerAlignment; }
-    void setHeaderAlignment(qint64 alignment) { m_headerAlignment = alignment; }
-    bool isEditable() const { return m_editable; }
-    void setEditable(bool editable) { m_editable = editable; }
+    QString title() const;
+    void setTitle(const QString &title) { settings().title = title; }
+    double width() const { return m_settings ? m_settings->width : kDefaultWidth; }
+    void setWidth(double width) { settings().width = width; }
+    double minWidth() const { return m_settings ? m_settings->minWidth : kDefaultMinWidth; }
+    void setMinWidth(double minWidth) { settings().minWidth = minWidth; }
+    qint64 contentAlignment() const { return m_settings ? m_settings->contentAlignment : LeftAlignment; }
+    void setContentAlignment(qint64 alignment) { settings().contentAlignment = alignment; }
+    qint64 headerAlignment() const { return m_settings ? m_settings->headerAlignment : CenterAlignment; }
+    void setHeaderAlignment(qint64 alignment) { settings().headerAlignment = alignment; }
+    bool isEditable() const { return m_settings ? m_settings->editable : true; }
+    void setEditable(bool editable) { settings().editable = editable; }
 
 private:
-    QString m_identifier;
+    static constexpr double kDefaultWidth = 200;
+    static constexpr double kDefaultMinWidth = 20;
+    struct Settings
+    {
+        QString identifier;               // null while it is the storage index in decimal
+        std::optional<QString> title;     // none while it is the 1-based column number
+        double width = kDefaultWidth;
+        double minWidth = kDefaultMinWidth;
+        qint64 contentAlignment = LeftAlignment;
+        qint64 headerAlignment = CenterAlignment;
+        bool editable = true;
+    };
+    // The settings, made with their defaults on first use.
+    Settings &settings();
+
     qint64 m_storageIndex = NotFound;
-    QString m_title;
-    double m_width = 200;
-    double m_minWidth = 20;
-    qint64 m_contentAlignment = LeftAlignment;
-    qint64 m_headerAlignment = CenterAlignment;
-    bool m_editable = true;
+    std::unique_ptr<Settings> m_settings;
 };

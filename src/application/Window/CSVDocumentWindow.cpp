@@ -37,7 +37,6 @@
 #include <algorithm>
 #include <new>
 #include <unordered_map>
-#include <vector>
 
 namespace {
 
@@ -128,7 +127,7 @@ CSVDocumentWindow::CSVDocumentWindow(CSVDocument *document) : m_document(documen
     buildMenus();
 
     setTableViewFont(defaultTableFont());
-    document->buildTableViewColumns();
+    // The document's columns are those of its contents already.
     columnsReloaded();
     updateUI();
 
@@ -614,7 +613,7 @@ void CSVDocumentWindow::setTableViewFont(const QFont &font)
     m_tableView->setFont(font);
     const int height = QFontMetrics(font).height();
     if (height > 0)
-        m_tableView->verticalHeader()->setDefaultSectionSize(height + 4);
+        m_tableView->resizeSectionsUniformly(Qt::Vertical, height + 4);
     reloadData();
     rulerNeedsDisplay();
 }
@@ -626,22 +625,26 @@ void CSVDocumentWindow::applyColumnWidths()
 {
     m_applyingColumnWidths = true;
     const int count = m_model->columnCount();
-    std::vector<int> widths(size_t(count), -1);
+    static const CSVTableColumnArray none;
+    const CSVTableColumnArray &columns = m_document ? m_document->tableColumns() : none;
+    const int known = int(std::min<qsizetype>(count, columns.size()));
+    const auto widthOf = [&columns](int i) {
+        return int(std::max(columns.at(i)->width(), columns.at(i)->minWidth()));
+    };
     std::unordered_map<int, int> uses;
-    for (int i = 0; i < count; ++i) {
-        if (const CSVTableColumnPointer column = m_model->tableColumn(i))
-            ++uses[widths[size_t(i)] = int(std::max(column->width(), column->minWidth()))];
-    }
+    for (int i = 0; i < known; ++i)
+        ++uses[widthOf(i)];
     // Each resizeSection() costs time in proportion to the number of
-    // sections: the most common width goes to all of them in one pass as the
+    // sections: the most common width goes to all of them in one step as the
     // default, and only the others are resized one by one.
     const auto common = std::max_element(uses.begin(), uses.end(),
                                          [](const auto &a, const auto &b) { return a.second < b.second; });
-    if (common != uses.end() && common->second > 1)
-        m_headerView->setDefaultSectionSize(common->first);
-    for (int i = 0; i < count; ++i) {
-        if (widths[size_t(i)] >= 0)
-            m_headerView->resizeSection(i, widths[size_t(i)]);
+    const int commonWidth = common != uses.end() && common->second > 1 ? common->first : -1;
+    if (commonWidth >= 0)
+        m_tableView->resizeSectionsUniformly(Qt::Horizontal, commonWidth);
+    for (int i = 0; i < known; ++i) {
+        if (const int width = widthOf(i); width != commonWidth)
+            m_headerView->resizeSection(i, width);
     }
     m_applyingColumnWidths = false;
 }

@@ -89,6 +89,18 @@ void CSVTableView::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
 }
 
+void CSVTableView::resizeSectionsUniformly(Qt::Orientation orientation, int size)
+{
+    QHeaderView *sections = orientation == Qt::Vertical ? verticalHeader() : horizontalHeader();
+    {
+        const QSignalBlocker quiet(sections);
+        sections->setDefaultSectionSize(size);
+    }
+    // What the header's signals would have brought about, once; the ruler
+    // beside the table is redrawn by its window.
+    doItemsLayout();
+}
+
 // ---------------------------------------------------------------------------
 // Selection
 

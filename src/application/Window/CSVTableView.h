@@ -52,6 +52,11 @@ public:
 
     void selectAll() override;
 
+    // Gives every row (or column) the size `size` in one step. The header
+    // would otherwise announce each section's new size, which over ten
+    // million rows holds the window up for seconds.
+    void resizeSectionsUniformly(Qt::Orientation orientation, int size);
+
     // The cell editor: whether one is open, whether its text differs from
     // the cell's (something was typed), and ending it with its text written
     // to the model (false when none was open).

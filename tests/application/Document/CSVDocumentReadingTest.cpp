@@ -1,10 +1,12 @@
 #include "CSVDocument.h"
 
 #include "BRTCSVParser.h"
+#include "CSVReadProgress.h"
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
 #include "NotificationCenter.h"
+#include "ProcessMemory.h"
 #include "RecordingDocumentDisplay.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
@@ -20,6 +22,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -85,6 +90,22 @@ protected:
     void TearDown() override { TestSupport::closeAlerts(); }
 };
 
+// With `on`, every read, however small, runs on a pool thread as a large one
+// does (the progress window stays away for the time a test takes).
+class ReadsOnAPoolThread
+{
+public:
+    explicit ReadsOnAPoolThread(bool on) : m_saved(CSVReadProgress::timing())
+    {
+        if (on)
+            CSVReadProgress::setTiming({0, 600000});
+    }
+    ~ReadsOnAPoolThread() { CSVReadProgress::setTiming(m_saved); }
+
+private:
+    CSVReadProgress::Timing m_saved;
+};
+
 } // namespace
 
 TEST_F(ReadingTest, NewDocumentHasOneRowOfFourEmptyFields)
@@ -133,18 +154,23 @@ TEST_F(ReadingTest, RowsColumnsHeaderAndMismatch)
         {"header shorter than the rows", "h1\n1,2\n", true, {{"1", "2"}}, 2, true, {"h1", "2"}},
         {"quoted line break", "\"a\nb\",c\n", false, {{"a\nb", "c"}}, 2, false, {"1", "2"}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto document = open(QStringLiteral("rows.csv"), c.bytes, c.header);
-        ASSERT_TRUE(document);
-        EXPECT_EQ(contentsOf(document->rowArrays()), c.rows);
-        EXPECT_EQ(document->numberOfColumns(), c.columns);
-        EXPECT_EQ(document->columnMismatch(), c.mismatch);
-        EXPECT_EQ(titlesOf(*document), c.titles);
-        EXPECT_EQ(bool(document->firstRowArray()), c.header);
-        EXPECT_TRUE(document->isEditable());
-        EXPECT_FALSE(document->isDocumentEdited());
-        EXPECT_EQ(QFileInfo(document->filePath()).fileName(), "rows.csv");
+    // The header row, the lengths and the columns are worked out on the
+    // reading thread when the read runs on one.
+    for (const bool onPool : {false, true}) {
+        const ReadsOnAPoolThread reads(onPool);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onPool ? ", on a pool thread" : ""));
+            auto document = open(QStringLiteral("rows.csv"), c.bytes, c.header);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(contentsOf(document->rowArrays()), c.rows);
+            EXPECT_EQ(document->numberOfColumns(), c.columns);
+            EXPECT_EQ(document->columnMismatch(), c.mismatch);
+            EXPECT_EQ(titlesOf(*document), c.titles);
+            EXPECT_EQ(bool(document->firstRowArray()), c.header);
+            EXPECT_TRUE(document->isEditable());
+            EXPECT_FALSE(document->isDocumentEdited());
+            EXPECT_EQ(QFileInfo(document->filePath()).fileName(), "rows.csv");
+        }
     }
 }
 
@@ -565,4 +591,48 @@ TEST_F(ReadingTest, AStoredEncodingWithoutAConverterIsIgnored)
     EXPECT_TRUE(StringEncodings::info(document.importPreset()->stringEncoding()));
     EXPECT_TRUE(document.isEditable());
     EXPECT_EQ(contentsOf(document.rowArrays()), QList<QStringList>({{"a", "b"}, {"1", "2"}}));
+}
+
+TEST_F(ReadingTest, AVeryLongFieldIsHeldOnce)
+{
+    if (ProcessMemory::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers hold memory of their own";
+    // One line: a quoted field of 48 MB with doubled quotes, then a short one.
+    QByteArray block(1 << 20, 'x');
+    block[100] = block[101] = '"';
+    QByteArray bytes = "\"";
+    for (int i = 0; i < 48; ++i)
+        bytes += block;
+    bytes += "\",end\n";
+    const QString path = TestSupport::writeScratchFile("long-field.csv", bytes);
+    const qint64 fileBytes = bytes.size();
+    bytes.clear();
+    bytes.squeeze();
+    block.clear();
+    block.squeeze();
+
+    // In a child of its own, where the peak of the resident memory is the
+    // read's alone. Held once, its text takes twice the file (two bytes a
+    // character); reading it used to hold four copies at once.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!ProcessMemory::resetPeakResident()) {
+                std::fprintf(stderr, "peak cannot be measured\n");
+                std::_Exit(0);
+            }
+            const quint64 before = ProcessMemory::statusBytes("VmRSS");
+            Error error;
+            const auto document = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(
+                path, CSVDocument::DocumentType, presetWith(false), &error);
+            const quint64 growth = ProcessMemory::statusBytes("VmHWM") - before;
+            const bool whole = document && document->rowArrays().size() == 1
+                               && document->rowArrays().first()->field(0).size() == (48 << 20) - 48
+                               && document->rowArrays().first()->field(1) == "end";
+            std::fprintf(stderr, "%s, peak %.2f times the file\n", whole ? "read whole" : "not read",
+                         double(growth) / double(fileBytes));
+            std::fflush(stderr);
+            std::_Exit(whole && growth <= quint64(3 * fileBytes) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "read whole|peak cannot be measured");
 }

@@ -81,6 +81,15 @@ QString differenceOf(const CSVPieceReading::Result &pieces, const Read &expected
     const qsizetype expectedColumns = columnCountOf(expected.rows, [](const QStringList &row) { return row.size(); });
     if (columns != expectedColumns)
         return QStringLiteral("%1 columns, one thread %2").arg(columns).arg(expectedColumns);
+    // What the pieces noted of their rows as they read them.
+    const CSVRowLengths rowLengths = CSVRowLengths::of(pieces.rows);
+    if (pieces.lengths.shortest != rowLengths.shortest || pieces.lengths.longest != rowLengths.longest
+        || pieces.lengths.hasRows != rowLengths.hasRows)
+        return QStringLiteral("row lengths noted %1 to %2, the rows' %3 to %4")
+            .arg(pieces.lengths.shortest)
+            .arg(pieces.lengths.longest)
+            .arg(rowLengths.shortest)
+            .arg(rowLengths.longest);
     if (describe(pieces.failure) != describe(expected.failure))
         return QStringLiteral("failure %1, one thread %2").arg(describe(pieces.failure), describe(expected.failure));
     if (pieces.detectedLineEnd != expected.lineEnd)

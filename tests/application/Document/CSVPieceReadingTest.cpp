@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
@@ -101,4 +102,43 @@ TEST(CSVPieceReading, FileWithAQuoteLeftOpenHasNoPlaceToCut)
     cutting.minimumPieceBytes = 1;
     EXPECT_TRUE(CSVPieceReading::cutsOf(path, cutting).empty());
     EXPECT_FALSE(CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting).has_value());
+}
+
+// Cancel during the first pass over a large file: the pass ends at the next
+// chunk of each thread instead of reading the whole file, and the read
+// gives nothing.
+TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("stopped.csv");
+    QByteArray bytes;
+    while (bytes.size() < (24 << 20))
+        bytes += "some plain text,\"quoted, text\",12345\n";
+    ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+
+    class StopAfter : public BRTCSVReadObserver
+    {
+    public:
+        explicit StopAfter(int answers) : m_left(answers) {}
+        std::atomic<int> asked{0};
+        bool parserShouldStop() override { return asked.fetch_add(1) >= m_left; }
+        void parserDidReadBytes(qint64) override {}
+
+    private:
+        int m_left;
+    };
+    CSVPieceReading::Cutting cutting;
+    cutting.pieces = 4;
+    cutting.minimumPieceBytes = 1;
+    for (const int answers : {0, 1, 3}) {
+        StopAfter observer(answers);
+        const std::optional<CSVPieceReading::Result> read =
+            CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting, &observer);
+        ASSERT_TRUE(read.has_value()) << answers;
+        EXPECT_TRUE(read->cancelled);
+        EXPECT_TRUE(read->rows.isEmpty());
+        // Each of the four threads reads at most one more megabyte; the
+        // whole pass would ask some 24 times.
+        EXPECT_LE(observer.asked.load(), answers + 8) << answers;
+    }
 }

@@ -363,3 +363,49 @@ TEST(CSVRowTest, EditsCarryRowsAcrossTheShortTextLimit)
         }
     }
 }
+
+TEST(CSVRowTest, LongFieldsTakenOverMakeTheSameRowsAsCopiedOnes)
+{
+    // Each line: its fields, those given as a buffer to take marked.
+    const QString longText = QString(70000, u'L');
+    const QString otherLong = QString(90000, u'M');
+    struct Field
+    {
+        QString text;
+        bool asBuffer;
+    };
+    const QList<QList<Field>> lines = {
+        {{longText, true}},
+        {{"a", false}, {"b", false}, {longText, true}, {"c", false}},
+        {{longText, true}, {otherLong, true}},
+        {{otherLong, false}, {longText, true}},   // shorter than what the line holds: copied
+        {{"short", true}, {"", false}},           // too short to take: copied
+        {{QString(), false}, {longText, true}, {QString(), false}},
+    };
+    for (const bool usesArena : {false, true}) {
+        CSVRowBuilder builder(usesArena);
+        CSVRowBuilder copying;
+        for (const QList<Field> &line : lines) {
+            builder.clear();
+            copying.clear();
+            for (const Field &field : line) {
+                copying.appendField(field.text);
+                if (!field.asBuffer) {
+                    builder.appendField(field.text);
+                    continue;
+                }
+                BRTCSVTextBuffer buffer;
+                buffer.append(QStringView(field.text));
+                builder.appendField(buffer);
+            }
+            const CSVRowPointer row = builder.makeRow();
+            EXPECT_EQ(row->fields(), copying.makeRow()->fields());
+            // The row lives apart from the builder, which goes on to the next line.
+            row->setField(0, u"edited");
+            EXPECT_EQ(row->field(0), "edited");
+        }
+        builder.clear();
+        builder.appendField(u"after");
+        EXPECT_EQ(builder.makeRow()->fields(), QStringList({"after"}));
+    }
+}

@@ -575,6 +575,48 @@ TEST(CSVDocumentWindow, TheFontsDialogOpensOnTheTableFontAndASizeChangeKeepsTheS
     EXPECT_EQ(QFontInfo(f.window->tableViewFont()).pointSize(), before.pointSize());
 }
 
+TEST(CSVDocumentWindow, RowsAndColumnsTakeTheirSizesInOneStep)
+{
+    // The header's per-section announcements are skipped: what the table
+    // shows must still follow the new sizes.
+    QList<QStringList> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.append(QStringList(60, QStringLiteral("v%1").arg(i)));
+    Fixture f(rows);
+    f.document->tableColumns().at(7)->setWidth(90);
+    f.window->columnsReloaded();
+    f.window->resize(800, 500);
+    f.window->show();
+    QApplication::processEvents();
+    CSVTableView *table = f.window->tableView();
+    const QHeaderView *columns = table->horizontalHeader();
+    EXPECT_EQ(columns->sectionSize(0), 200);
+    EXPECT_EQ(columns->sectionSize(7), 90);
+    EXPECT_EQ(columns->sectionSize(59), 200);
+    EXPECT_EQ(columns->length(), 59 * 200 + 90);
+    EXPECT_EQ(table->columnViewportPosition(8) - table->columnViewportPosition(7), 90);
+
+    for (const int points : {9, 24, 12}) {
+        SCOPED_TRACE(points);
+        const QFont font(QStringLiteral("Sans Serif"), points);
+        f.window->setTableViewFont(font);
+        QApplication::processEvents();
+        const int height = QFontMetrics(font).height() + 4;
+        EXPECT_EQ(table->rowHeight(0), height);
+        EXPECT_EQ(table->rowHeight(4999), height);
+        EXPECT_EQ(table->verticalHeader()->length(), 5000 * height);
+        // The rows the viewport shows, and where the last one lies.
+        EXPECT_EQ(table->rowAt(table->viewport()->height() - 1), (table->viewport()->height() - 1) / height);
+        table->scrollToBottom();
+        QApplication::processEvents();
+        const QRect last = table->visualRect(f.model()->index(4999, 0));
+        // The cell gives its last line to the grid.
+        EXPECT_EQ(last.height() + (table->showGrid() ? 1 : 0), height);
+        EXPECT_TRUE(table->viewport()->rect().contains(last));
+        table->scrollToTop();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard editing
 

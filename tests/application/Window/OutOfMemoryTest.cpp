@@ -3,12 +3,13 @@
 #include "CSVDocumentWindow.h"
 
 #include "BRTCSVParser.h"
+#include "CSVReadProgress.h"
 #include "CSVRulesManager.h"
+#include "ProcessMemory.h"
 #include "StringEncodings.h"
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -16,16 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TABWRIGHT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TABWRIGHT_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -37,34 +31,24 @@ std::unique_ptr<CSVDocument> openCommaSeparated(const QString &path, Error *erro
     return CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, error);
 }
 
-// The address space this process uses now, from the kernel's account.
-rlim_t addressSpaceInUse()
+// 48 MB of rows "1,2": small rows cost far more in memory than in the file.
+constexpr qsizetype kManyRows = (48 << 20) / 4;
+QString writeManySmallRows()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
-    }
-    return 0;
+    QByteArray rows;
+    rows.reserve(kManyRows * 4);
+    while (rows.size() < kManyRows * 4)
+        rows += "1,2\n";
+    return TestSupport::writeScratchFile(QStringLiteral("rows.csv"), rows);
 }
 
 } // namespace
 
 TEST(OutOfMemory, ReadingAFileTooLargeForTheMemoryLeftFailsWithAClearMessage)
 {
-#ifdef TABWRIGHT_SANITIZED
-    GTEST_SKIP() << "the sanitizers reserve far more address space than any limit would leave";
-#endif
-    // Small rows cost far more in memory than in the file.
-    QByteArray rows;
-    rows.reserve(48 << 20);
-    while (rows.size() < (48 << 20))
-        rows += "1,2\n";
-    const QString big = TestSupport::writeScratchFile(QStringLiteral("rows.csv"), rows);
-    rows.clear();
-    rows.squeeze();
+    if (ProcessMemory::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than any limit would leave";
+    const QString big = writeManySmallRows();
     const QString small = TestSupport::writeScratchFile(QStringLiteral("small.csv"), "a,b\n1,2\n");
     ASSERT_FALSE(big.isEmpty());
 
@@ -72,11 +56,7 @@ TEST(OutOfMemory, ReadingAFileTooLargeForTheMemoryLeftFailsWithAClearMessage)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            rlimit limit{};
-            ::getrlimit(RLIMIT_AS, &limit);
-            const rlimit previous = limit;
-            limit.rlim_cur = addressSpaceInUse() + (256u << 20);
-            ::setrlimit(RLIMIT_AS, &limit);
+            const rlimit previous = ProcessMemory::limitAddressSpace(256u << 20);
             Error error;
             const std::unique_ptr<CSVDocument> failed = openCommaSeparated(big, &error);
             std::fprintf(stderr, "%s\n", error.localizedDescription().toUtf8().constData());
@@ -86,6 +66,38 @@ TEST(OutOfMemory, ReadingAFileTooLargeForTheMemoryLeftFailsWithAClearMessage)
         },
         ::testing::ExitedWithCode(0),
         "Tabwright ran out of memory while reading .rows.csv.\\. The file has not been changed\\.");
+}
+
+TEST(OutOfMemory, UnderAnyLimitAReadOpensTheWholeFileOrSaysItRanOutOfMemory)
+{
+    if (ProcessMemory::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than any limit would leave";
+    const QString big = writeManySmallRows();
+    ASSERT_FALSE(big.isEmpty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // From too little for the rows, through enough for the rows but not for
+    // joining the pieces' lists, to enough for all.
+    for (const quint64 headroom : {160, 320, 448, 512, 576, 2048}) {
+        SCOPED_TRACE(headroom);
+        EXPECT_EXIT(
+            {
+                // The progress window stays away: Qt draws large areas on
+                // threads of a pool of its own, which, when no thread can
+                // be made, waits for ever for the one it asked for.
+                CSVReadProgress::setTiming({CSVReadProgress::timing().minimumBytes, 600000});
+                ProcessMemory::limitAddressSpace(headroom << 20);
+                Error error;
+                const std::unique_ptr<CSVDocument> document = openCommaSeparated(big, &error);
+                if (document)
+                    std::fprintf(stderr, "opened %lld rows\n", (long long)document->rowArrays().size());
+                else
+                    std::fprintf(stderr, "%s\n", error.localizedDescription().toUtf8().constData());
+                std::fflush(stderr);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            "opened " + std::to_string(kManyRows) + " rows|ran out of memory while reading .rows.csv.");
+    }
 }
 
 TEST(OutOfMemory, ACommandThatRunsOutOfMemoryIsStoppedWithAnAlert)

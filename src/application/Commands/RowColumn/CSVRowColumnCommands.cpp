@@ -136,7 +136,7 @@ void CSVRowColumnCommands::insertStorageColumns(qint64 count, qint64 position)
 {
     CSVTableColumnArray columns;
     for (qint64 storageIndex = m_document->numberOfColumns(); columns.size() < count; ++storageIndex)
-        columns.append(CSVTableColumn::tableColumnForStorageIndex(storageIndex, QString::number(storageIndex + 1)));
+        columns.append(CSVTableColumn::numberedColumnForStorageIndex(storageIndex));
     m_document->insertStorageColumnsAtIndex(columns, position);
 }
 
