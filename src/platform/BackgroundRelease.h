@@ -5,6 +5,8 @@
 // thread (shared data counted atomically, no thread-bound objects).
 #pragma once
 
+#include "ThreadHandOff.h"
+
 #include <QThreadPool>
 
 #include <memory>
@@ -17,7 +19,8 @@ void release(T &&value)
 {
     auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
     try {
-        QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+        ThreadHandOff::send([held = std::move(held)]() mutable { held.reset(); },
+                            [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
     } catch (...) {
         // No task to be had: the value goes here, with the last copy of `held`.
     }

@@ -1,5 +1,7 @@
 #include "OperationQueue.h"
 
+#include "ThreadHandOff.h"
+
 #include <QMutexLocker>
 #include <QRunnable>
 
@@ -14,7 +16,7 @@ OperationQueue::~OperationQueue()
 {
     // The blocks and their count reports use this object until they return.
     cancelAllOperations();
-    m_pool.waitForDone();
+    waitUntilAllOperationsAreFinished();
 }
 
 std::shared_ptr<Operation> OperationQueue::addOperationWithBlock(Block block)
@@ -26,11 +28,13 @@ std::shared_ptr<Operation> OperationQueue::addOperationWithBlock(Block block)
     }
     const qsizetype count = ++m_operationCount;
     emit operationCountChanged(count);
-    m_pool.start(QRunnable::create([this, operation, block = std::move(block)] {
-        if (!operation->isCancelled())
-            block(*operation);
-        finish(operation);
-    }));
+    ThreadHandOff::send(
+        [this, operation, block = std::move(block)] {
+            if (!operation->isCancelled())
+                block(*operation);
+            finish(operation);
+        },
+        [this](auto &&job) { m_pool.start(std::move(job)); }, &m_finished);
     return operation;
 }
 
@@ -55,4 +59,5 @@ void OperationQueue::cancelAllOperations()
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
     m_pool.waitForDone();
+    m_finished.collect();
 }

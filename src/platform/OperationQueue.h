@@ -6,6 +6,8 @@
 // destructor cancels everything and waits for the running blocks.
 #pragma once
 
+#include "ThreadHandOff.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QThreadPool>
@@ -59,6 +61,7 @@ private:
     void finish(const std::shared_ptr<Operation> &operation);
 
     QThreadPool m_pool;
+    ThreadHandOff::Order m_finished;
     std::atomic<qsizetype> m_operationCount{0};
     mutable QMutex m_mutex;
     std::vector<std::shared_ptr<Operation>> m_operations; // not finished yet

@@ -11,6 +11,8 @@
 // system puts aside delays only its own piece.
 #pragma once
 
+#include "ThreadHandOff.h"
+
 #include <QThreadPool>
 
 #include <atomic>
@@ -73,7 +75,8 @@ bool run(int slotCount, Prepare prepare, Make make, Consume consume)
             return;
         }
         states[size_t(slot)].store(Prepared, std::memory_order_release);
-        QThreadPool::globalInstance()->start([makeOnPool, slot] { makeOnPool(slot); });
+        ThreadHandOff::send([makeOnPool, slot] { makeOnPool(slot); },
+                            [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
         ++prepared;
     };
     // Waits for `slot` to be made, making other prepared pieces meanwhile.

@@ -3,6 +3,8 @@
 // read on every core.
 #pragma once
 
+#include "ThreadHandOff.h"
+
 #include <QThreadPool>
 
 #include <atomic>
@@ -46,7 +48,8 @@ void run(int count, Task task)
     // would leave the tasks handed over with `task` gone.
     try {
         for (int i = 1; i < count; ++i)
-            QThreadPool::globalInstance()->start([shared, runIfFree, i] { runIfFree(*shared, i); });
+            ThreadHandOff::send([shared, runIfFree, i] { runIfFree(*shared, i); },
+                                [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
     } catch (const std::bad_alloc &) {
     }
     for (int i = 0; i < count; ++i)

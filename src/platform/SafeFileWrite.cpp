@@ -4,6 +4,7 @@
 #include "InterruptedWrites.h"
 #include "PosixFile.h"
 #include "StringsTable.h"
+#include "ThreadHandOff.h"
 #include "WholeWriteDevice.h"
 
 #include <QDebug>
@@ -73,7 +74,8 @@ public:
     void closeInBackground()
     {
         if (m_descriptor >= 0)
-            QThreadPool::globalInstance()->start([descriptor = m_descriptor] { ::close(descriptor); });
+            ThreadHandOff::send([descriptor = m_descriptor] { ::close(descriptor); },
+                                [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
         m_descriptor = -1;
     }
 

@@ -19,7 +19,7 @@ BRTCoverFlowImageLoader::BRTCoverFlowImageLoader(QObject *parent)
 BRTCoverFlowImageLoader::~BRTCoverFlowImageLoader()
 {
     m_pool.clear();
-    m_pool.waitForDone();
+    waitForDone();
 }
 
 QImage BRTCoverFlowImageLoader::decode(const QByteArray &bytes, QSize maximum)
@@ -38,20 +38,21 @@ void BRTCoverFlowImageLoader::queue(Request request, Priority priority)
 {
     QPointer<BRTCoverFlowImageLoader> self(this);
     Decoder decoder = m_decoder;
-    m_pool.start([self, request = std::move(request), decoder = std::move(decoder)] {
+    const auto loadAndReport = [self, request = std::move(request), decoder = std::move(decoder)] {
         Result result = load(request, decoder);
         // The loader waits for this thread before it goes, so `self` is
         // either alive here or already null.
         if (!self)
             return;
-        QMetaObject::invokeMethod(
-            self.data(),
+        ThreadHandOff::send(
             [self, result = std::move(result)] {
                 if (self)
                     emit self->loaded(result);
             },
-            Qt::QueuedConnection);
-    }, priority);
+            [&self](auto &&job) { QMetaObject::invokeMethod(self.data(), std::move(job), Qt::QueuedConnection); });
+    };
+    ThreadHandOff::send(loadAndReport, [this, priority](auto &&job) { m_pool.start(std::move(job), priority); },
+                        &m_loadsFinished);
 }
 
 BRTCoverFlowImageLoader::Result BRTCoverFlowImageLoader::load(const Request &request, const Decoder &decoder)

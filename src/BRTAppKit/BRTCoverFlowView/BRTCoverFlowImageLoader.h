@@ -8,6 +8,8 @@
 // Destruction drops queued loads and waits for the running one.
 #pragma once
 
+#include "ThreadHandOff.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -56,7 +58,11 @@ public:
     void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
     static QImage decode(const QByteArray &bytes, QSize maximum);
     // Runs every queued load and waits for it (results still arrive queued).
-    void waitForDone() { m_pool.waitForDone(); }
+    void waitForDone()
+    {
+        m_pool.waitForDone();
+        m_loadsFinished.collect();
+    }
 
 signals:
     void loaded(const BRTCoverFlowImageLoader::Result &result);
@@ -66,4 +72,5 @@ private:
 
     Decoder m_decoder;
     QThreadPool m_pool;
+    ThreadHandOff::Order m_loadsFinished;
 };

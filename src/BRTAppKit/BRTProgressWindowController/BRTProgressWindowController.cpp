@@ -4,6 +4,7 @@
 #include "ProgrammerError.h"
 #include "SheetPresenter.h"
 #include "StringsTable.h"
+#include "ThreadHandOff.h"
 #include "ZQProgressWindowController.h"
 
 #include <QCoreApplication>
@@ -379,10 +380,12 @@ void BRTProgressWindowController::deliverOnMainThread(
         (this->*handler)(descriptor, notification.userInfo);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, handler, descriptor, userInfo = notification.userInfo] {
-        if (m_shouldProcessNotfications)
-            (this->*handler)(descriptor, userInfo);
-    }, Qt::QueuedConnection);
+    ThreadHandOff::send(
+        [this, handler, descriptor, userInfo = notification.userInfo] {
+            if (m_shouldProcessNotfications)
+                (this->*handler)(descriptor, userInfo);
+        },
+        [this](auto &&job) { QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection); });
 }
 
 void BRTProgressWindowController::didBeginProcessing(const std::shared_ptr<BRTProgressDescriptor> &descriptor,

@@ -1,6 +1,7 @@
 #include "BRTPerformBlock.h"
 
 #include "ProgrammerError.h"
+#include "ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -146,18 +147,25 @@ void performOnThread(QObject *self, TargetBlock block, QThread *thread, bool wai
     context->moveToThread(thread);
     QPointer<QObject> receiver(self);
     if (!wait) {
-        QMetaObject::invokeMethod(context, [context, receiver, block = std::move(block)] {
-            context->deleteLater();
-            if (receiver)
-                invokeTargetBlock(receiver, block);
-        }, Qt::QueuedConnection);
+        ThreadHandOff::send(
+            [context, receiver, block = std::move(block)] {
+                context->deleteLater();
+                if (receiver)
+                    invokeTargetBlock(receiver, block);
+            },
+            [context](auto &&job) { QMetaObject::invokeMethod(context, std::move(job), Qt::QueuedConnection); });
         return;
     }
     WaitedRun waited;
-    QMetaObject::invokeMethod(context, [&] {
-        context->deleteLater();
-        waited.run(receiver, block);
-    }, Qt::BlockingQueuedConnection);
+    ThreadHandOff::Order finished;
+    ThreadHandOff::send(
+        [&] {
+            context->deleteLater();
+            waited.run(receiver, block);
+        },
+        [context](auto &&job) { QMetaObject::invokeMethod(context, std::move(job), Qt::BlockingQueuedConnection); },
+        &finished);
+    finished.collect();
     waited.rethrow();
 }
 
@@ -201,21 +209,29 @@ void performOnQueue(QObject *self, TargetBlock block, QThreadPool *queue, bool w
     }
     QPointer<QObject> receiver(self);
     if (!wait) {
-        queue->start([receiver, block = std::move(block)] {
-            if (receiver)
-                invokeTargetBlock(receiver, block);
-        });
+        ThreadHandOff::send(
+            [receiver, block = std::move(block)] {
+                if (receiver)
+                    invokeTargetBlock(receiver, block);
+            },
+            [queue](auto &&job) { queue->start(std::move(job)); });
         return;
     }
     WaitedRun waited;
     QSemaphore done;
-    const bool started = queue->tryStart([&] {
-        waited.run(receiver, block);
-        done.release();
-    });
-    if (started)
+    ThreadHandOff::Order finished;
+    bool started = false;
+    ThreadHandOff::send(
+        [&] {
+            waited.run(receiver, block);
+            finished.post();
+            done.release();
+        },
+        [&](auto &&job) { started = queue->tryStart(std::move(job)); });
+    if (started) {
         done.acquire();
-    else
+        finished.collect();
+    } else
         waited.run(receiver, block);
     waited.rethrow();
 }

@@ -3,6 +3,7 @@
 #include "BRTCSVParser.h"
 #include "BRTProgressWindowController.h"
 #include "StringsTable.h"
+#include "ThreadHandOff.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -70,7 +71,9 @@ bool CSVReadProgress::run(const QString &title, qint64 fileBytes,
             failure = std::current_exception();
         }
         done.store(true);
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        ThreadHandOff::send([&waiting] { waiting.quit(); }, [&waiting](auto &&job) {
+            QMetaObject::invokeMethod(&waiting, std::move(job), Qt::QueuedConnection);
+        });
     });
     // The windows go on drawing; what the user does waits until the read is
     // over or the progress window takes over.
