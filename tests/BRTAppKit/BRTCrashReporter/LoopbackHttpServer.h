@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
+
 class LoopbackHttpServer : public QThread
 {
 public:
@@ -35,7 +37,7 @@ public:
     quint16 port() const { return m_port; }
     QUrl url(const QString &path = QStringLiteral("/report")) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port.load()).arg(path));
     }
     int connectionCount() const
     {
@@ -116,7 +118,7 @@ private:
     }
 
     const Answer m_answer;
-    quint16 m_port = 0;
+    std::atomic<quint16> m_port{0}; // set on the server's thread
     QSemaphore m_ready;
     mutable QMutex m_mutex;
     int m_connections = 0;

@@ -15,6 +15,7 @@
 #include "StringEncodings.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
+#include "ThreadHandOff.h"
 #include "UndoManager.h"
 #include "WriteHelper.h"
 
@@ -780,13 +781,12 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
         const LongReads longReads;
         std::atomic<bool> autosaveRan{false};
         CSVReadProgress::setBeforeReadHook([this, &autosaveRan](const BRTProgressDescriptor &) {
-            QMetaObject::invokeMethod(
-                controller(),
+            ThreadHandOff::send(
                 [this, &autosaveRan] {
                     controller()->autosaveDoTimer();
                     autosaveRan = true;
                 },
-                Qt::QueuedConnection);
+                [this](auto &&job) { QMetaObject::invokeMethod(controller(), std::move(job), Qt::QueuedConnection); });
             const QDeadlineTimer deadline(10000);
             while (!autosaveRan && !deadline.hasExpired())
                 QThread::msleep(5);
