@@ -40,11 +40,28 @@ void BRTSplitViewToolbar::addItem(BRTSplitViewToolbarButton *button)
 // The other buttons stay where they are until the client lays the bar out.
 void BRTSplitViewToolbar::removeItem(BRTSplitViewToolbarButton *button)
 {
-    if (!m_buttons.removeOne(button))
+    if (!button)
         return;
-    button->hide();
-    button->setParent(nullptr);
-    button->deleteLater();
+    m_buttons.removeAll(button);
+    if (button->parentWidget()) {
+        button->hide();
+        button->setParent(nullptr);
+    }
+}
+
+QList<BRTSplitViewToolbarButton *> BRTSplitViewToolbar::items() const
+{
+    QList<BRTSplitViewToolbarButton *> buttons;
+    for (const QPointer<BRTSplitViewToolbarButton> &button : m_buttons) {
+        if (button)
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+void BRTSplitViewToolbar::dropDeletedButtons()
+{
+    m_buttons.removeIf([](const QPointer<BRTSplitViewToolbarButton> &button) { return button.isNull(); });
 }
 
 void BRTSplitViewToolbar::removeAllItems()
@@ -79,18 +96,21 @@ void BRTSplitViewToolbar::disable()
     NotificationCenter::defaultCenter()->postNotificationName(ToolbarItemsDisableNotification);
 }
 
-// At the top edge the bar's edge line is its bottom row: what stands in the
-// bar moves up by one point to leave it free. Nothing is laid out again.
+// Each child stands where the edge puts it, however often the edge is set;
+// nothing is laid out again sideways.
 void BRTSplitViewToolbar::setAnchoredEdge(int edge)
 {
-    const bool movesUp = edge == AnchoredTop && m_anchoredEdge != AnchoredTop;
     m_anchoredEdge = edge;
-    if (movesUp) {
-        const QPoint up(0, int(std::lround(BRTNSViewExtension::pointToFrame(*this, QPointF(0, 1)).y())));
-        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->move(child->pos() - up);
-    }
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->move(child->x(), originOnBaseline(*child, 0).y());
     update();
+}
+
+QPoint BRTSplitViewToolbar::originOnBaseline(const QWidget &child, double x) const
+{
+    const double height = BRTNSViewExtension::rectFromFrame(*this, QRectF(child.rect())).height();
+    const double top = BRTNSViewExtension::drawingRect(*this).height() - itemBaseline() - height;
+    return BRTNSViewExtension::pointToFrame(*this, QPointF(x, top)).toPoint();
 }
 
 void BRTSplitViewToolbar::setItemDelimiterEnabled(bool enabled)
@@ -140,14 +160,15 @@ int BRTSplitViewToolbar::dividerIndexNearestToHandle() const
     return isInLastSubview() ? splitView->count() - 2 : splitView->indexOf(pane);
 }
 
-// The grip runs the bar's full height at the end of the pane it names.
+// The grip is as high as the bar, at the end of the pane it names, and
+// stands on the item baseline.
 QRect BRTSplitViewToolbar::handleFrame() const
 {
     const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
     const double paneWidth =
         parentWidget() ? BRTNSViewExtension::rectFromFrame(*this, QRectF(parentWidget()->rect())).width() : bounds.width();
-    return BRTNSViewExtension::rectToFrame(
-        *this, QRectF(m_drawDraggingButtonOnRight ? paneWidth - handleWidth : 0, 0, handleWidth, bounds.height()));
+    return BRTNSViewExtension::rectToFrame(*this, QRectF(m_drawDraggingButtonOnRight ? paneWidth - handleWidth : 0,
+                                                         -itemBaseline(), handleWidth, bounds.height()));
 }
 
 void BRTSplitViewToolbar::setDrawDraggingButton(bool draw)
@@ -181,19 +202,16 @@ void BRTSplitViewToolbar::setDrawDraggingButtonOnRight(bool onRight)
 // Positions and offsets are in the bar's own units (see drawingRect).
 void BRTSplitViewToolbar::recalculateItemPositions()
 {
+    dropDeletedButtons();
     const int width = int(BRTNSViewExtension::drawingRect(*this).width());
     const int reserve = !m_draggingHandler ? 0 : (dividersAreVertical() ? handleReserveVertical : handleWidth);
     int left = m_drawDraggingButtonOnRight ? 0 : reserve;
     int right = m_drawDraggingButtonOnRight ? width - reserve : width;
-    // Buttons fill the bar's height but the edge line's row.
-    const int y = m_anchoredEdge == AnchoredBottom ? 1 : 0;
     const int d = m_itemDelimiterEnabled ? delimiterWidth : 0;
     const auto widthOf = [this](const QWidget *button) {
         return int(std::lround(BRTNSViewExtension::rectFromFrame(*this, QRectF(button->rect())).width()));
     };
-    const auto place = [this, y](QWidget *button, int x) {
-        button->move(BRTNSViewExtension::pointToFrame(*this, QPointF(x, y)).toPoint());
-    };
+    const auto place = [this](QWidget *button, int x) { button->move(originOnBaseline(*button, x)); };
     m_delimiterOffsets.clear();
     if (m_contentAlign == AlignByButton) {
         for (BRTSplitViewToolbarButton *button : std::as_const(m_buttons)) {
@@ -235,10 +253,11 @@ void BRTSplitViewToolbar::layOutIfResized()
 
 void BRTSplitViewToolbar::resizeEvent(QResizeEvent *event)
 {
-    if (m_draggingHandler && m_drawDraggingButtonOnRight)
-        m_draggingHandler->move(m_draggingHandler->x() + event->size().width() - event->oldSize().width(), 0);
-    if (m_draggingHandler)
+    if (m_draggingHandler) {
+        const int shift = m_drawDraggingButtonOnRight ? event->size().width() - event->oldSize().width() : 0;
         m_draggingHandler->resize(handleWidth, event->size().height());
+        m_draggingHandler->move(m_draggingHandler->x() + shift, originOnBaseline(*m_draggingHandler, 0).y());
+    }
     layOutIfResized();
 }
 

@@ -2,10 +2,15 @@
 // gradient with an edge line toward the pane's content, small buttons laid
 // out from the left, from the right or centred with one-pixel delimiters
 // between them, and optionally a grip at one end whose drags move the
-// nearest divider. The bar owns its buttons and grip (as child widgets).
+// nearest divider. The bar owns the buttons in it and its grip (as child
+// widgets): removeItem() hands a button back to the caller, removeAllItems()
+// deletes what the bar holds, and a button its client deletes leaves the bar.
 // Layout runs when the bar's size changes and when a setting asks for it;
 // adding or removing a button lays nothing out (the client calls
 // recalculateItemPositions() once it has put its buttons in).
+//
+// The bar's coordinates count up from its bottom edge, as a pane's do: a
+// button at y 0 stands on that edge, whatever the bar's height.
 #pragma once
 
 #include "BRTSplitViewToolbarButton.h"
@@ -39,10 +44,13 @@ public:
     explicit BRTSplitViewToolbar(QWidget *parent = nullptr);
 
     void addItem(BRTSplitViewToolbarButton *button);
+    // Takes the button out of the bar's items (every time it is listed) and
+    // out of the view it is in; it lives on and belongs to the caller.
     void removeItem(BRTSplitViewToolbarButton *button);
-    // Removes every child, the grip too (drawDraggingButton stays as it is).
+    // Deletes every child, the grip too (drawDraggingButton stays as it is).
     void removeAllItems();
-    const QList<BRTSplitViewToolbarButton *> &items() const { return m_buttons; }
+    // The buttons in the order they were added.
+    QList<BRTSplitViewToolbarButton *> items() const;
     bool containsSubView(const QWidget *view) const;
     // Keeps the notification's sender as the enclosing split view, for
     // clients that post it. Only the address is kept: the bar neither owns
@@ -58,6 +66,8 @@ public:
     double toolbarHeight() const { return m_height; }
     void setToolbarHeight(double height) { m_height = height; }
     int anchoredEdge() const { return m_anchoredEdge; }
+    // Puts what stands in the bar where the layout puts it for the edge:
+    // one point up at the top edge, whose edge line is the bar's bottom row.
     void setAnchoredEdge(int edge);
     bool isItemDelimiterEnabled() const { return m_itemDelimiterEnabled; }
     void setItemDelimiterEnabled(bool enabled);
@@ -90,6 +100,12 @@ private:
     // The direct child of the split view that holds the bar, or null.
     QWidget *paneInSplitView(BRTSplitView **splitView) const;
     bool dividersAreVertical() const;
+    // How far above the bar's bottom edge its buttons and grip stand.
+    int itemBaseline() const { return m_anchoredEdge == AnchoredBottom ? 0 : 1; }
+    // The frame position of `child` with its left edge at `x` (the bar's
+    // units), standing on the item baseline.
+    QPoint originOnBaseline(const QWidget &child, double x) const;
+    void dropDeletedButtons();
     QRect handleFrame() const;
     void layOutIfResized();
     void drawItemDelimiter(QPainter &painter, const QRectF &bounds);
@@ -103,6 +119,6 @@ private:
     QRect m_previousToolbarRect;
     const BRTSplitView *m_enclosingSplitView = nullptr;
     QList<int> m_delimiterOffsets;
-    QList<BRTSplitViewToolbarButton *> m_buttons;
+    QList<QPointer<BRTSplitViewToolbarButton>> m_buttons;
     QPointer<BRTSplitViewToolbarDraggingHandle> m_draggingHandler;
 };

@@ -10,10 +10,12 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -32,6 +34,19 @@ QList<int> buttonXs(const BRTSplitViewToolbar &bar)
         xs.append(button->x());
     return xs;
 }
+
+// A bar 200 x 24 filling a window that is not shown yet.
+struct BarInWindow
+{
+    BarInWindow()
+    {
+        window.resize(200, 24);
+        bar = new BRTSplitViewToolbar(&window);
+        bar->resize(200, 24);
+    }
+    QWidget window;
+    BRTSplitViewToolbar *bar = nullptr;
+};
 
 // Two panes side by side, 200 + 6 + 200, the first with a text and a toolbar
 // whose grip sits at its right end.
@@ -160,19 +175,16 @@ TEST(BRTSplitViewToolbar, LaysButtonsOutWithDelimiterOffsets)
 }
 
 // Adding or removing a button lays nothing out: the client lays the bar out
-// once its buttons are in. Anchoring at the top moves what stands in the bar
-// up one point, off the edge line that is now at the bottom.
+// once its buttons are in.
 TEST(BRTSplitViewToolbar, TheClientLaysTheBarOutAfterAddingOrRemoving)
 {
     using B = BRTSplitViewToolbarButton;
-    QWidget window;
-    window.resize(200, 24);
-    auto *bar = new BRTSplitViewToolbar(&window);
-    bar->resize(200, 24);
+    BarInWindow f;
+    BRTSplitViewToolbar *bar = f.bar;
     B *first = buttonOfWidth(36, B::AlignLeft);
     bar->addItem(first);
     bar->addItem(buttonOfWidth(28, B::AlignRight));
-    window.show();
+    f.window.show();
     QApplication::processEvents(); // the first drawing lays the bar out
     EXPECT_EQ(buttonXs(*bar), (QList<int>{0, 172}));
 
@@ -185,33 +197,103 @@ TEST(BRTSplitViewToolbar, TheClientLaysTheBarOutAfterAddingOrRemoving)
     EXPECT_EQ(bar->delimiterOffsets(), (QList<int>{36, 171, 67}));
 
     bar->removeItem(first);
+    std::unique_ptr<B> removed(first);
     bar->repaint();
     EXPECT_EQ(buttonXs(*bar), (QList<int>{172, 37}));
     bar->recalculateItemPositions();
     EXPECT_EQ(buttonXs(*bar), (QList<int>{172, 0}));
+}
 
-    const auto ys = [bar] {
-        QList<int> found;
-        for (const B *button : bar->items())
-            found.append(button->y());
-        return found;
-    };
-    const struct {
-        int edge;
-        bool layOut;
-        QList<int> ys;
-    } anchoring[] = {
-        {BRTSplitViewToolbar::AnchoredTop, false, {0, 0}},
-        {BRTSplitViewToolbar::AnchoredTop, false, {0, 0}}, // anchored there already: nothing moves
-        {BRTSplitViewToolbar::AnchoredTop, true, {0, 0}},
-        {BRTSplitViewToolbar::AnchoredBottom, false, {0, 0}},
-        {BRTSplitViewToolbar::AnchoredBottom, true, {1, 1}},
-    };
-    for (const auto &a : anchoring) {
-        bar->setAnchoredEdge(a.edge);
-        if (a.layOut)
-            bar->recalculateItemPositions();
-        EXPECT_EQ(ys(), a.ys) << a.edge << (a.layOut ? " laid out" : "");
+// A removed button belongs to its caller again: it lives on out of the view
+// tree and can be added again (add, remove, add the same button, lay out).
+TEST(BRTSplitViewToolbar, ARemovedButtonLivesOnAndCanComeBack)
+{
+    using B = BRTSplitViewToolbarButton;
+    BarInWindow f;
+    BRTSplitViewToolbar *bar = f.bar;
+    f.window.show();
+    B *kept = buttonOfWidth(36, B::AlignLeft);
+    B *other = buttonOfWidth(28, B::AlignLeft);
+    bar->addItem(kept);
+    bar->addItem(other);
+    bar->removeItem(kept);
+    const QPointer<B> alive(kept);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(kept->parentWidget(), nullptr);
+    EXPECT_FALSE(kept->isVisible());
+    EXPECT_EQ(bar->items(), QList<B *>{other});
+    EXPECT_FALSE(bar->containsSubView(kept));
+
+    bar->addItem(kept);
+    bar->recalculateItemPositions();
+    bar->repaint();
+    EXPECT_EQ(bar->items(), (QList<B *>{other, kept}));
+    EXPECT_EQ(buttonXs(*bar), (QList<int>{0, 29}));
+    EXPECT_EQ(bar->delimiterOffsets(), (QList<int>{28, 65}));
+    EXPECT_TRUE(kept->isVisible());
+
+    // Listed twice, removed once: gone from the list entirely.
+    bar->addItem(kept);
+    bar->removeItem(kept);
+    EXPECT_EQ(bar->items(), QList<B *>{other});
+    std::unique_ptr<B> owned(kept);
+
+    // A button in the bar but not among its items is taken out all the same.
+    auto *stray = new B(bar);
+    bar->removeItem(stray);
+    std::unique_ptr<B> strayOwned(stray);
+    EXPECT_EQ(stray->parentWidget(), nullptr);
+    EXPECT_EQ(bar->items(), QList<B *>{other});
+
+    // A button its client deletes leaves the bar; the next layout and
+    // drawing go on without it.
+    B *doomed = buttonOfWidth(30, B::AlignLeft);
+    bar->addItem(doomed);
+    bar->addItem(buttonOfWidth(20, B::AlignLeft));
+    delete doomed;
+    bar->recalculateItemPositions();
+    bar->repaint();
+    EXPECT_EQ(buttonXs(*bar), (QList<int>{0, 29}));
+    EXPECT_EQ(bar->items().size(), 2);
+}
+
+// The layout stands the buttons on the bar's bottom edge, or one point above
+// it at the top edge, in a bar of any height; setting the edge puts what is
+// in the bar there, however often it is set.
+TEST(BRTSplitViewToolbar, AnchoringNeverLetsTheItemsDrift)
+{
+    using B = BRTSplitViewToolbarButton;
+    for (int height : {24, 30}) {
+        BRTSplitViewToolbar bar;
+        bar.resize(200, height);
+        bar.show();
+        B *button = buttonOfWidth(36, B::AlignLeft);
+        bar.addItem(button);
+        bar.setDrawDraggingButton(true); // outside a split view, at the bottom: a grip
+        ASSERT_NE(bar.draggingHandler(), nullptr);
+        const int onBottom = height - 23;
+        EXPECT_EQ(button->geometry(), QRect(0, onBottom, 36, 23)) << height; // added
+        bar.recalculateItemPositions();
+        EXPECT_EQ(button->geometry(), QRect(0, onBottom, 36, 23)) << height; // laid out: the same place
+        EXPECT_EQ(bar.draggingHandler()->geometry(), QRect(180, 0, 20, height)) << height;
+
+        for (int edge : {2, 1, 2, 1, 2, 2}) {
+            bar.setAnchoredEdge(edge);
+            const int raised = edge == BRTSplitViewToolbar::AnchoredTop ? 1 : 0;
+            EXPECT_EQ(button->y(), onBottom - raised) << height << " edge " << edge;
+            EXPECT_EQ(bar.draggingHandler()->y(), -raised) << height << " edge " << edge;
+        }
+        bar.recalculateItemPositions();
+        EXPECT_EQ(button->y(), onBottom - 1) << height;
+        TestSupport::saveScreenshot(bar.grab().scaled(bar.size() * 3),
+                                    QStringLiteral("splitview-toolbar-top-%1.png").arg(height));
+        bar.resize(240, height);
+        EXPECT_EQ(button->y(), onBottom - 1) << height;
+        EXPECT_EQ(bar.draggingHandler()->geometry(), QRect(220, -1, 20, height)) << height;
+        bar.setAnchoredEdge(BRTSplitViewToolbar::AnchoredBottom);
+        bar.recalculateItemPositions();
+        EXPECT_EQ(button->y(), onBottom) << height;
     }
 }
 
