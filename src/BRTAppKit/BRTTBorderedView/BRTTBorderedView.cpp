@@ -51,6 +51,7 @@ BRTTBorderedView::BRTTBorderedView(const QRect &frame, QWidget *parent) : QWidge
 BRTTBorderedView::BRTTBorderedView(const QCborMap &coder, QWidget *parent) : QWidget(parent)
 {
     init();
+    m_isActive = false;
     if (KeyedArchive::containsValueForKey(coder, ThemeKeyKey))
         m_themeKey = coder.value(ThemeKeyKey).toString();
 }

@@ -38,7 +38,9 @@ public:
 
     explicit BRTTBorderedView(QWidget *parent = nullptr);
     explicit BRTTBorderedView(const QRect &frame, QWidget *parent = nullptr);
-    // Only "themeKey" is archived; everything else starts at its default.
+    // Only "themeKey" is archived. A decoded view starts with every other
+    // setting off: it shows the inactive look until it is made active or
+    // "isActive" is bound.
     explicit BRTTBorderedView(const QCborMap &coder, QWidget *parent = nullptr);
     void encodeWithCoder(QCborMap &coder) const;
 

@@ -203,17 +203,38 @@ TEST(TBorderedViewTest, DarkThemeHandsItsStyleToControlsInside)
     EXPECT_EQ(other->backgroundStyle(), int(BackgroundStyle::Light));
 }
 
-TEST(TBorderedViewTest, ArchiveKeepsOnlyTheThemeKey)
+// Only the theme key comes back from an archive; the decoded view shows the
+// inactive look until it is made active or bound.
+TEST(TBorderedViewTest, ArchiveKeepsOnlyTheThemeKeyAndStartsInactive)
 {
     BRTTBorderedView view;
-    view.setThemeKey(QStringLiteral("BRTGlassTheme"));
+    view.setThemeKey(QStringLiteral("BRTGrayTheme"));
     view.setBorderSides(5);
     QCborMap coder;
     view.encodeWithCoder(coder);
-    const BRTTBorderedView decoded(coder);
-    EXPECT_EQ(decoded.themeKey(), QStringLiteral("BRTGlassTheme"));
-    EXPECT_EQ(decoded.borderSides(), 0u);
-    EXPECT_TRUE(decoded.isActive());
+
+    BorderedScene scene(QString{});
+    delete scene.view;
+    scene.view = new BRTTBorderedView(coder, &scene.window);
+    scene.view->setGeometry(10, 10, 120, 30);
+    EXPECT_EQ(scene.view->themeKey(), QStringLiteral("BRTGrayTheme"));
+    EXPECT_EQ(scene.view->borderSides(), 0u);
+    EXPECT_FALSE(scene.view->isActive());
+    EXPECT_EQ(scene.view->stateMask(), ThemeState::WindowInactive);
+    // The light gray bar (0.821 along the bottom), not the gray bar (0.678).
+    EXPECT_NEAR(scene.picture().pixelColor(60, 29).red(), grey(0.821), 3);
+    TestSupport::saveScreenshot(QPixmap::fromImage(scene.picture()), "bordered-view-decoded.png");
+
+    scene.view->setActive(true);
+    EXPECT_NEAR(scene.picture().pixelColor(60, 29).red(), grey(0.678), 3);
+
+    Document document;
+    document.setLocked(true);
+    const BRTTBorderedView unset(coder);
+    EXPECT_FALSE(unset.isActive());
+    BRTTBorderedView bound(coder);
+    bound.bind(QStringLiteral("isActive"), &document, QStringLiteral("locked"));
+    EXPECT_TRUE(bound.isActive());
     EXPECT_TRUE(BRTTBorderedView(QCborMap()).themeKey().isEmpty());
 }
 
