@@ -4,6 +4,7 @@
 #include "BRTTableGridContentView.h"
 #include "BRTTableGridHeaderView.h"
 #include "Gradient.h"
+#include "SystemColors.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -475,7 +476,7 @@ void BRTTableGrid::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(ring, 2));
         painter.drawRect(bounds.adjusted(1, 1, -1, -1));
     }
-    painter.setPen(QPen(palette().color(QPalette::Dark), 1));
+    painter.setPen(QPen(systemColor(SystemColor::DarkGray), 1));
     painter.drawRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 

@@ -245,6 +245,25 @@ TEST_F(TableGridTest, PicturesOfTheSelection)
     EXPECT_EQ(header.pixelColor(plainHeader).red(), header.pixelColor(plainHeader).blue());
 }
 
+// The grid's outline is a fixed dark grey (one third white), whatever the
+// palette's dark colour, with the grid focused or not.
+TEST_F(TableGridTest, OutlineIsAFixedDarkGrey)
+{
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Dark, Qt::red);
+    grid->setPalette(palette);
+    const QColor darkGrey(85, 85, 85);
+    for (bool focused : {true, false}) {
+        if (!focused)
+            grid->clearFocus();
+        ASSERT_EQ(grid->isFocusedForDrawing(), focused);
+        const QImage picture = grid->grab().toImage();
+        // Along the top and left edges of the corner, where no strip covers it.
+        for (QPoint edge : {QPoint(20, 0), QPoint(0, 10)})
+            EXPECT_EQ(picture.pixelColor(edge).name(), darkGrey.name()) << focused << " " << edge.x() << "," << edge.y();
+    }
+}
+
 TEST_F(TableGridTest, LongTextsAreCutAndEmptyValuesDrawWhite)
 {
     source.values.insert({0, 0}, QString(200, QChar('W')));
