@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include <cmath>
+#include <utility>
 
 using Node = BRTOutlineSourceListModel::Node;
 
@@ -132,14 +133,13 @@ public:
         const bool group = m_list->isGroupRow(row);
         if (group)
             cell.font = groupFont(cell.font);
-        BRTOutlineSourceListDelegate *client = m_list->delegate();
-        if (client) {
-            if (QAbstractItemDelegate *own = client->sourceListDataCellForItem(m_list, item)) {
-                own->paint(painter, cell, index);
-                return;
-            }
-            client->sourceListWillDisplayCellForItem(m_list, cell, item);
+        QAbstractItemDelegate *dataCell = m_list->dataCellForItem(item);
+        if (dataCell != this) {
+            dataCell->paint(painter, cell, index);
+            return;
         }
+        if (BRTOutlineSourceListDelegate *client = m_list->delegate())
+            client->sourceListWillDisplayCellForItem(m_list, cell, item);
         const bool selected = cell.state & QStyle::State_Selected;
         QColor colour = cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         if (group)
@@ -164,8 +164,35 @@ public:
         editor->setGeometry(m_list->frameOfCellAtColumnRow(0, m_list->rowForIndex(index)));
     }
 
+    // A press decides whether the cell tracks the click: always in a selected
+    // row, in another row when the client says so. A tracked press the cell
+    // takes leaves the selection alone; its release goes to the same cell.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const int row = m_list->rowForIndex(index);
+        BRTSourceListItem item = m_list->itemAtRow(row);
+        QAbstractItemDelegate *dataCell = m_list->dataCellForItem(item);
+        bool tracked = true;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            m_tracking = m_list->selectionModel()->isSelected(index)
+                         || m_list->outlineViewShouldTrackCellForItem(dataCell, item);
+            tracked = m_tracking;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            tracked = std::exchange(m_tracking, false);
+        }
+        if (!tracked)
+            return false;
+        QStyleOptionViewItem cell = option;
+        cell.rect = m_list->frameOfCellAtColumnRow(0, row);
+        if (dataCell == this)
+            return QStyledItemDelegate::editorEvent(event, model, cell, index);
+        return dataCell->editorEvent(event, model, cell, index);
+    }
+
 private:
     BRTOutlineSourceList *m_list;
+    bool m_tracking = false;
 };
 
 } // namespace
@@ -533,6 +560,23 @@ bool BRTOutlineSourceList::outlineViewShouldEditItem(BRTSourceListItem item) con
         return false;
     return !m_sourceListDelegate
            || m_sourceListDelegate->sourceListShouldEditItem(const_cast<BRTOutlineSourceList *>(this), item);
+}
+
+bool BRTOutlineSourceList::outlineViewShouldTrackCellForItem(QAbstractItemDelegate *cell, BRTSourceListItem item) const
+{
+    return m_sourceListDelegate
+           && m_sourceListDelegate->sourceListShouldTrackCellForItem(const_cast<BRTOutlineSourceList *>(this), cell,
+                                                                     item);
+}
+
+QAbstractItemDelegate *BRTOutlineSourceList::dataCellForItem(BRTSourceListItem item) const
+{
+    if (m_sourceListDelegate) {
+        if (QAbstractItemDelegate *own =
+                m_sourceListDelegate->sourceListDataCellForItem(const_cast<BRTOutlineSourceList *>(this), item))
+            return own;
+    }
+    return itemDelegate();
 }
 
 bool BRTOutlineSourceList::outlineViewShouldExpandItem(BRTSourceListItem item) const

@@ -100,6 +100,10 @@ public:
     // The tree delegate's answers, from the source-list rules and the client.
     bool outlineViewShouldSelectItem(BRTSourceListItem item) const;
     bool outlineViewShouldEditItem(BRTSourceListItem item) const;
+    bool outlineViewShouldTrackCellForItem(QAbstractItemDelegate *cell, BRTSourceListItem item) const;
+    // The cell that draws and tracks the item's row: the client delegate's
+    // own, else the list's.
+    QAbstractItemDelegate *dataCellForItem(BRTSourceListItem item) const;
     bool outlineViewShouldExpandItem(BRTSourceListItem item) const;
     bool outlineViewShouldCollapseItem(BRTSourceListItem item) const;
     IndexSet outlineViewSelectionIndexesForProposedSelection(const IndexSet &proposed) const;

@@ -98,6 +98,15 @@ public:
     virtual bool sourceListShouldSelectItem(BRTOutlineSourceList *, BRTSourceListItem) { return true; }
     virtual IndexSet sourceListSelectionIndexesForProposedSelection(BRTOutlineSourceList *, const IndexSet &proposed);
     virtual bool sourceListShouldEditItem(BRTOutlineSourceList *, BRTSourceListItem) { return true; }
+    // Whether a click on the cell of a row that is not selected goes to the
+    // cell first (a check box in it may take the click) instead of only
+    // selecting the row. `cell` is the row's painter: the delegate's own
+    // cell for the item, else the list's. A selected row's cell always
+    // sees its clicks.
+    virtual bool sourceListShouldTrackCellForItem(BRTOutlineSourceList *, QAbstractItemDelegate *, BRTSourceListItem)
+    {
+        return false;
+    }
     virtual std::optional<double> sourceListHeightOfRowByItem(BRTOutlineSourceList *, BRTSourceListItem)
     {
         return {};

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -453,4 +454,98 @@ TEST(BRTOutlineSourceList, OnlyItemsAreEdited)
     EXPECT_FALSE(model->flags(f.list->indexForRow(0)) & Qt::ItemIsSelectable);
     EXPECT_TRUE(model->flags(f.list->indexForRow(1)) & Qt::ItemIsEditable);
     EXPECT_EQ(model->data(f.list->indexForRow(1), Qt::DisplayRole).toString(), "Music");
+}
+
+namespace {
+
+// A row cell with a check box: it takes every press in its frame and turns
+// the box of its item over on the release; a checked box is drawn black.
+class CheckBoxCell : public QStyledItemDelegate
+{
+public:
+    QSet<QString> checked;
+
+    static QRect boxIn(const QRect &cell) { return QRect(cell.x() + 2, cell.center().y() - 5, 10, 10); }
+    static QString nameOf(const QModelIndex &index)
+    {
+        const auto *model = static_cast<const BRTOutlineSourceListModel *>(index.model());
+        return ScriptedClient::entry(model->itemOf(index))->name;
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->fillRect(boxIn(option.rect), checked.contains(nameOf(index)) ? Qt::black : Qt::white);
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const auto *mouse = dynamic_cast<QMouseEvent *>(event);
+        if (!mouse || !option.rect.contains(mouse->position().toPoint()))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QString name = nameOf(index);
+            if (!checked.remove(name))
+                checked.insert(name);
+        }
+        return true;
+    }
+};
+
+struct TrackingClient : ScriptedClient
+{
+    CheckBoxCell cell;
+    QSet<QString> tracked;
+    QStringList asked;
+
+    QAbstractItemDelegate *sourceListDataCellForItem(BRTOutlineSourceList *source, BRTSourceListItem item) override
+    {
+        return source->isGroupItem(item) ? nullptr : &cell;
+    }
+    bool sourceListShouldTrackCellForItem(BRTOutlineSourceList *, QAbstractItemDelegate *dataCell,
+                                          BRTSourceListItem item) override
+    {
+        asked.append(entry(item)->name + (dataCell == &cell ? "" : " (another cell)"));
+        return tracked.contains(entry(item)->name);
+    }
+};
+
+} // namespace
+
+// A click on a row that is not selected reaches the row's cell only when the
+// client delegate says so (by default it does not); a selected row's cell
+// always gets its clicks.
+TEST(BRTOutlineSourceList, TheDelegateDecidesWhichUnselectedCellsTrackClicks)
+{
+    BasicSourceListWindow<TrackingClient> f(twoGroups());
+    f.client.tracked = {"Films"};
+    const auto boxIsBlack = [&](int row) {
+        const QImage picture = f.window.grab().toImage();
+        const QPoint box = CheckBoxCell::boxIn(f.list->frameOfCellAtColumnRow(0, row)).center();
+        return picture.pixelColor(f.list->viewport()->mapTo(&f.window, box)) == QColor(Qt::black);
+    };
+    const struct {
+        int row;
+        QStringList asked; // the delegate's questions for this click
+        IndexSet selected;
+        QSet<QString> checked;
+    } clicks[] = {
+        {1, {"Music"}, rows({1}), {}},                // not tracked: the click selects the row
+        {2, {"Films"}, rows({1}), {"Films"}},         // tracked: the cell takes it, the selection stays
+        {1, {}, rows({1}), {"Films", "Music"}},       // the selected row's cell, without asking
+        {4, {"Phone"}, rows({4}), {"Films", "Music"}},
+    };
+    for (const auto &c : clicks) {
+        f.client.asked.clear();
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(c.row));
+        EXPECT_EQ(f.client.asked, c.asked) << c.row;
+        EXPECT_EQ(f.list->selectedRowIndexes(), c.selected) << c.row;
+        EXPECT_EQ(f.client.cell.checked, c.checked) << c.row;
+    }
+    EXPECT_TRUE(boxIsBlack(2));
+    EXPECT_TRUE(boxIsBlack(1));
+    EXPECT_FALSE(boxIsBlack(4));
+    TestSupport::saveScreenshot(f.window.grab(), "sourcelist-tracked-cells.png");
+
+    // Without an answer of the client's, no unselected cell tracks.
+    SourceListWindow plain(twoGroups());
+    EXPECT_FALSE(plain.list->outlineViewShouldTrackCellForItem(plain.list->itemDelegate(), plain.list->itemAtRow(1)));
 }
