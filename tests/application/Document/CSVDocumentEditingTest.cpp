@@ -6,7 +6,7 @@
 #include "UndoManager.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -407,20 +407,27 @@ TEST(EditingTest, ManyRowsCostOnePassNotOnePerRow)
 {
     auto document = documentWithRows(200000);
     CSVRowArray every4th;
+    IndexSet every4thIndex;
     CSVFieldEdits edits;
     for (qsizetype i = 0; i < document->rowArrays().size(); i += 4) {
         every4th.append(document->rowArrays().at(i));
+        every4thIndex.addIndex(i);
         edits.append(document->rowArrays().at(i + 1), 1, u"edited");
     }
-    QElapsedTimer timer;
-    timer.start();
-    document->removeCSVRows(every4th);
-    document->setStringValues(edits);
+    // Each step tells the table once, whatever the number of rows (the time
+    // of each is measured in bench/csv_document_bench).
+    RecordingDocumentDisplay display(document.get());
+    const auto step = [&display](const std::function<void()> &action) {
+        display.clearLog();
+        action();
+        return display.log;
+    };
+    EXPECT_EQ(step([&] { document->removeCSVRows(every4th); }),
+              QStringList{QStringLiteral("rowsRemoved") + every4thIndex.description()});
+    EXPECT_EQ(step([&] { document->setStringValues(edits); }).size(), 1);
     endStep(*document);
-    document->undoManager()->undo();
-    document->undoManager()->redo();
-    // One pass each: well under a second; one search per row would take minutes.
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(step([&] { document->undoManager()->undo(); }).size(), 2);
+    EXPECT_EQ(step([&] { document->undoManager()->redo(); }).size(), 2);
     EXPECT_EQ(document->rowArrays().size(), 150000);
     EXPECT_EQ(document->rowArrays().at(0)->field(1), "edited");
 }

@@ -14,7 +14,6 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressBar>
