@@ -1,4 +1,4 @@
-// The row-number ruler beside a table of 1,000,000 rows (nothing stored):
+// The row-number ruler beside a table of 1,000,000 empty rows:
 // 200 steps that scroll the table and paint the ruler offscreen into an
 // image, as scrolling does. Prints the median and the best of 20 runs of the
 // 200 steps in thread CPU time. Run by hand on a release build
@@ -7,34 +7,15 @@
 #include "BRTLineNumberRulerWithMarker.h"
 #include "BenchSupport.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <cstdio>
-
-namespace {
-
-class CountingModel : public QAbstractTableModel
-{
-public:
-    explicit CountingModel(int rows) : m_rows(rows) {}
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
-    }
-
-private:
-    int m_rows;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -43,7 +24,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1'000'000;
 
-    CountingModel model(rows);
+    // Rows without items: the ruler needs only their count and heights.
+    QStandardItemModel model(rows, 3);
     QWidget window;
     auto *table = new QTableView;
     table->setModel(&model);
