@@ -5,6 +5,7 @@
 #include "NotificationCenter.h"
 
 #include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -37,6 +38,8 @@ public:
     ~SteppedAnimationDriver() override { uninstall(); }
     void step(int milliseconds)
     {
+        // Animations started since join the clock from the event loop.
+        QCoreApplication::processEvents();
         m_elapsed += milliseconds;
         advance();
     }
