@@ -6,6 +6,7 @@
 #include "UndoManager.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -414,20 +415,27 @@ TEST(EditingTest, ManyRowsCostOnePassNotOnePerRow)
         every4thIndex.addIndex(i);
         edits.append(document->rowArrays().at(i + 1), 1, u"edited");
     }
-    // Each step tells the table once, whatever the number of rows (the time
-    // of each is measured in bench/csv_document_bench).
+    // Each step tells the table what changed in one call, whatever the
+    // number of rows (the time of each is measured in
+    // bench/csv_document_bench).
     RecordingDocumentDisplay display(document.get());
+    // The names of the calls a step made.
     const auto step = [&display](const std::function<void()> &action) {
         display.clearLog();
         action();
-        return display.log;
+        QStringList names;
+        for (const QString &call : std::as_const(display.log))
+            names.append(call.section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0));
+        return names.join(u' ').toStdString();
     };
-    EXPECT_EQ(step([&] { document->removeCSVRows(every4th); }),
+    EXPECT_EQ(step([&] { document->removeCSVRows(every4th); }), "removeMarkers rowsRemoved ruler updateUI");
+    EXPECT_EQ(display.calls(QStringLiteral("rowsRemoved")),
               QStringList{QStringLiteral("rowsRemoved") + every4thIndex.description()});
-    EXPECT_EQ(step([&] { document->setStringValues(edits); }).size(), 1);
+    EXPECT_EQ(step([&] { document->setStringValues(edits); }), "");
     endStep(*document);
-    EXPECT_EQ(step([&] { document->undoManager()->undo(); }).size(), 2);
-    EXPECT_EQ(step([&] { document->undoManager()->redo(); }).size(), 2);
+    EXPECT_EQ(step([&] { document->undoManager()->undo(); }),
+              "removeMarkers rowsInserted ruler selectRows scrollRow updateUI");
+    EXPECT_EQ(step([&] { document->undoManager()->redo(); }), "removeMarkers rowsRemoved ruler updateUI");
     EXPECT_EQ(document->rowArrays().size(), 150000);
     EXPECT_EQ(document->rowArrays().at(0)->field(1), "edited");
 }
