@@ -1,5 +1,7 @@
-// Times the cell colour lookup with the default rules over generated cells
-// (run by hand): build/bench/cell_color_bench [cells]
+// Times the cell colour lookup with the default rules over generated cells,
+// then a screenful of cells that a runaway pattern ("^(a+)+$") would search
+// for ever (run by hand): build/bench/cell_color_bench [cells]
+#include "CSVRuleData.h"
 #include "CSVRulesManager.h"
 
 #include <QCoreApplication>
@@ -32,5 +34,16 @@ int main(int argc, char **argv)
     const qint64 ns = timer.nsecsElapsed();
     QTextStream(stdout) << cellCount << " cells in " << ns / 1'000'000 << " ms (" << double(ns) / cellCount
                         << " ns per cell), " << transparent << " without background\n";
+
+    CSVRulesManager runaway;
+    for (const CSVRulesManager::Rule &rule : runaway.rules())
+        runaway.removeRule(rule);
+    runaway.addRule(CSVRuleData::ruleWithNameMatchStringUseRegexIgnorCaseCellColorActive(
+        QStringLiteral("runaway"), QStringLiteral("^(a+)+$"), true, false, Qt::red, true));
+    const QString cell = QString(40, QLatin1Char('a')) + QLatin1Char('b');
+    timer.restart();
+    for (int i = 0; i < 1000; ++i)
+        runaway.colorMatchingString(cell);
+    QTextStream(stdout) << "1000 cells under a runaway pattern in " << timer.nsecsElapsed() / 1'000'000 << " ms\n";
     return 0;
 }

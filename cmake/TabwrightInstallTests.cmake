@@ -11,7 +11,7 @@ endif()
 add_test(NAME install_into_stage
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${stage} -DCONFIG=$<CONFIG>
           -P ${CMAKE_CURRENT_LIST_DIR}/checks/InstallIntoStage.cmake)
-set_tests_properties(install_into_stage PROPERTIES FIXTURES_SETUP TabwrightInstallTree)
+set_tests_properties(install_into_stage PROPERTIES FIXTURES_SETUP TabwrightInstallTree COST 2000)
 
 # A tool the setup script installs; without it the check fails and says so.
 function(tabwright_add_tool_test name program package)
@@ -60,13 +60,20 @@ set_tests_properties(install_consumer_builds_and_runs PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # Every installed header compiles alone: one source per header, one target,
-# only compiled, without optimisation.
-add_test(NAME install_headers_compile_alone
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/tests/consumer/headers
-          -DBINARY=${PROJECT_BINARY_DIR}/install-check/headers "-DGENERATOR=${CMAKE_GENERATOR}"
-          "-DOPTIONS=-DTabwright_DIR=${staged_package_dir};-DHEADER_ROOT=${staged_prefix}/${CMAKE_INSTALL_INCLUDEDIR}/tabwright;${outside_compiler_options}"
-          -P ${CMAKE_CURRENT_LIST_DIR}/checks/BuildOutsideProject.cmake)
-set_tests_properties(install_headers_compile_alone PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
+# only compiled, without optimisation. The headers are shared among a few
+# checks, so that they spread over the cores beside the other tests; being
+# the longest tests, they are started first.
+set(TABWRIGHT_HEADER_CHECKS 4 CACHE STRING "Checks that share the installed headers' compiles")
+math(EXPR last_header_check "${TABWRIGHT_HEADER_CHECKS} - 1")
+foreach(part RANGE ${last_header_check})
+  add_test(NAME install_headers_compile_alone_${part}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/tests/consumer/headers
+            -DBINARY=${PROJECT_BINARY_DIR}/install-check/headers-${part} "-DGENERATOR=${CMAKE_GENERATOR}"
+            "-DOPTIONS=-DTabwright_DIR=${staged_package_dir};-DHEADER_ROOT=${staged_prefix}/${CMAKE_INSTALL_INCLUDEDIR}/tabwright;-DPART=${part};-DPARTS=${TABWRIGHT_HEADER_CHECKS};${outside_compiler_options}"
+            -DSHARE=${TABWRIGHT_HEADER_CHECKS} -P ${CMAKE_CURRENT_LIST_DIR}/checks/BuildOutsideProject.cmake)
+  set_tests_properties(install_headers_compile_alone_${part} PROPERTIES
+    FIXTURES_REQUIRED TabwrightInstallTree COST 1000)
+endforeach()
 
 # A program of the non-graphical layers builds where neither Clipper nor
 # SQLite can be found, and asking for a drawing layer there names Clipper.

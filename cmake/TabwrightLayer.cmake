@@ -51,7 +51,9 @@ function(tabwright_add_layer target dir)
   endif()
 endfunction()
 
-# One test executable per layer of tests/, made of all its sources.
+# One test executable per layer of tests/, made of all its sources. Each of
+# its GoogleTest suites is a CTest test of its own (TabwrightTestSuites.cmake),
+# so a new TEST() needs no CMake edit.
 function(tabwright_add_test_suite target dir)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -61,8 +63,5 @@ function(tabwright_add_test_suite target dir)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tabwright_test_support)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${TABWRIGHT_PRECOMPILE_WIDGETS})
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 600)
+  tabwright_add_suite_tests(${target})
 endfunction()

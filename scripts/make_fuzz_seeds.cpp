@@ -1,5 +1,6 @@
 // Writes the seed inputs of the fuzz targets (fuzz/seeds/<target>/): small
-// CSV samples, preferences maps and clipboard archives. Not part of the
+// CSV samples, preferences maps and clipboard archives (some past the size
+// the clipboard reader decodes in one piece). Not part of the
 // build; run by hand when the input formats change:
 //   g++ -std=c++20 -fPIC scripts/make_fuzz_seeds.cpp $(pkg-config --cflags --libs Qt6Core) -o /tmp/make_fuzz_seeds
 //   /tmp/make_fuzz_seeds fuzz/seeds
@@ -14,6 +15,8 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -108,6 +111,52 @@ QCborMap column(const char *name, double width, int alignment)
                     {QStringLiteral("contentAlignment"), alignment}};
 }
 
+// Clipboard data past the 64 KiB the reader decodes in one piece: about
+// 140 KiB each, so that it is cut into pieces decoded on several threads,
+// with rows of varied lengths, line breaks inside fields and several kinds
+// of line ends across the places where pieces begin.
+constexpr qsizetype kLargeSeedBytes = 140 * 1024;
+
+const char *const kLargeFields[] = {"4711", "Anna", "", "Z\xC3\xBCrich", "line one\nline two", "\xE6\x9D\xB1\xE4\xBA\xAC",
+                                    "a much longer field that holds a sentence or two of text, as notes do", "\t"};
+
+QCborArray largeRows(int columns, qsizetype bytes)
+{
+    QCborArray result;
+    qsizetype size = 0;
+    for (int row = 0; size < bytes; ++row) {
+        QCborArray fields;
+        const int count = columns > 0 ? columns : 1 + row % 5;
+        for (int column = 0; column < count; ++column) {
+            const char *field = kLargeFields[(row * 3 + column) % std::size(kLargeFields)];
+            fields.append(QString::fromUtf8(field));
+            size += qsizetype(std::strlen(field)) + 1;
+        }
+        result.append(fields);
+    }
+    return result;
+}
+
+void writeLargeClipboardSeeds(const QString &target)
+{
+    write(target, QStringLiteral("rows-large"),
+          QCborValue(QCborMap{{QStringLiteral("rows"), largeRows(0, kLargeSeedBytes)}}).toCbor());
+    write(target, QStringLiteral("columns-large"),
+          QCborValue(QCborMap{{QStringLiteral("columns"),
+                               QCborArray{column("id", 60, 1), column("Name", 200, 0), column("Stadt", 120.5, 2)}},
+                              {QStringLiteral("rows"), largeRows(3, kLargeSeedBytes)}})
+              .toCbor());
+    // Text lines end in LF, CR LF, CR, U+0085, U+2028 and U+2029 in turn.
+    const QByteArray lineEnds[] = {"\n", "\r\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    QByteArray text("\xEF\xBB\xBFid\tname\tcity\n");
+    for (int line = 0; text.size() < kLargeSeedBytes; ++line) {
+        text += QByteArray::number(line) + '\t' + kLargeFields[line % std::size(kLargeFields)] + '\t'
+                + kLargeFields[(line + 3) % std::size(kLargeFields)];
+        text += lineEnds[line % std::size(lineEnds)];
+    }
+    write(target, QStringLiteral("text-large"), text);
+}
+
 void writeClipboardSeeds()
 {
     const QString target = QStringLiteral("clipboard_archive_fuzz");
@@ -122,6 +171,7 @@ void writeClipboardSeeds()
                               {QStringLiteral("rows"), rows({{"1", "Anna", "Z\xC3\xBCrich"}, {"2", "Bob", "\t"}})}})
               .toCbor());
     write(target, QStringLiteral("text"), QByteArray("id\tname\n1\tAnna\n2\t\"quoted\"\n"));
+    writeLargeClipboardSeeds(target);
 }
 
 } // namespace

@@ -9,6 +9,9 @@ PACKAGES=(
   libgtest-dev
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
+  # Loads every core beside the test run, to check that the suite holds on a
+  # busy machine: stress-ng --cpu $((2 * $(nproc))) & scripts/test.sh
+  stress-ng
 )
 
 # The sanitizer builds: clang, its sanitizer runtimes, and llvm-symbolizer,

@@ -15,7 +15,8 @@
 
 int main(int argc, char **argv)
 {
-    // --help and --version answer without a display and touch nothing.
+    // --help, --version and unknown options answer without a display and
+    // touch nothing.
     CommandLine commandLine = CommandLine::fromMain(argc, argv);
     if (const std::optional<CommandLineAnswer> answer = commandLine.answerBeforeStart())
         return CommandLine::print(*answer);

@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 # - --help and --version print to standard output and exit 0 with no
 #   display at all (a window system it tried to reach would fail it) and
 #   leave the home untouched;
-# - an unknown option is an error on standard error with exit status 2;
+# - an unknown option is an error on standard error with exit status 2,
+#   with no display too;
 # - after "--" a file named "--help" is a file: the program starts and runs
 #   (it is stopped after a few seconds) instead of printing the help.
 # Arguments: PROGRAM, VERSION, SCRATCH.
@@ -50,10 +51,14 @@ if(touched)
   list(APPEND problems "--help or --version left files behind: ${touched}")
 endif()
 
-run_program(offscreen 30 --bogus a.csv)
-if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unknown option 'bogus'")
-  problem("an unknown option is an error with exit status 2")
-endif()
+# With no display at all too: the option is judged before the windowing
+# system is reached.
+foreach(platform offscreen xcb)
+  run_program(${platform} 30 --bogus a.csv)
+  if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unknown option 'bogus'")
+    problem("an unknown option is an error with exit status 2 (${platform})")
+  endif()
+endforeach()
 
 file(WRITE ${SCRATCH}/work/--help "name,value\nAda,1\n")
 run_program(offscreen 4 -- --help)

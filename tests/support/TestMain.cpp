@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 QTemporaryDir *scratch = nullptr;
 
@@ -139,12 +141,48 @@ int TestSupport::closeAlerts()
     return count;
 }
 
+namespace {
+
+// Listing the tests (ctest asks each program for its suites) needs no
+// window system and must not fail for want of one.
+bool onlyListsTests(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    }
+    return false;
+}
+
+// A filter that selects no test runs nothing: that is no pass.
+bool nothingSelected()
+{
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    return unit.total_test_count() > 0 && unit.test_to_run_count() == 0 && unit.disabled_test_count() == 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (onlyListsTests(argc, argv)) {
+        ::testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
+
+    // Suites of one program run side by side, each in a process of its own:
+    // each has its own settings, temporary files and runtime folder (the
+    // running copy's socket), which the programs it starts inherit.
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
+    for (const char *variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const QString folder = home.path() + u'/' + QString::fromLatin1(variable).toLower();
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(variable, QFile::encodeName(folder));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -156,5 +194,10 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeleteFlush);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (status == 0 && nothingSelected()) {
+        std::fprintf(stderr, "No test matches the filter: nothing ran.\n");
+        return 1;
+    }
+    return status;
 }

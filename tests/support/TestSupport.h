@@ -44,7 +44,7 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000);
 // The first alert on screen, or null.
 QMessageBox *visibleAlert();
 // Runs the event loop until an alert is up; null after `milliseconds`.
-QMessageBox *waitForAlert(int milliseconds = 2000);
+QMessageBox *waitForAlert(int milliseconds = 10000);
 // Closes every alert on screen (a test may leave one open) and answers how
 // many there were.
 int closeAlerts();

@@ -1,5 +1,6 @@
 #include "URLTextView.h"
 
+#include "BRTTextViewInspectorOpening.h"
 #include "TextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -168,6 +169,12 @@ void URLTextView::mouseReleaseEvent(QMouseEvent *event)
     colorLink(visitedLinkColor());
     m_tracked.reset();
     event->accept();
-    if (open && m_opener)
-        m_opener(link.url);
+    if (!open)
+        return;
+    if (const std::optional<QUrl> url = BRTTextViewInspectorOpening::urlForLink(link.url)) {
+        if (m_opener)
+            m_opener(*url);
+    } else {
+        BRTTextViewInspectorOpening::beep();
+    }
 }

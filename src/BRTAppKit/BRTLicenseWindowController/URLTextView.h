@@ -1,7 +1,9 @@
 // A read-only text view whose links the user opens by clicking: pressing on
 // a link colours it orange and follows the mouse (orange while over the
 // link, the visited blue once off it); releasing over the link opens its
-// address; afterwards the link keeps the visited blue. The theme's
+// address when it is one the text view inspector would open too (a web page
+// or one plain mail recipient: the text may come from anywhere) and beeps
+// otherwise; afterwards the link keeps the visited blue. The theme's
 // pointing-hand cursor shows over the visible parts of links only. Presses
 // elsewhere select text as in any text view. Links are the text's Link
 // attribute (TextStorage over the view's document).
@@ -27,7 +29,8 @@ public:
 
     explicit URLTextView(QWidget *parent = nullptr);
 
-    // What opens an address (the desktop's handler unless set otherwise).
+    // What opens an address that passed the check (the desktop's handler
+    // unless set otherwise).
     using LinkOpener = std::function<void(const QUrl &)>;
     void setLinkOpener(LinkOpener opener) { m_opener = std::move(opener); }
 

@@ -102,4 +102,18 @@ std::optional<QUrl> mailUrlForAddress(const QString &address)
     return url;
 }
 
+std::optional<QUrl> urlForLink(const QUrl &link)
+{
+    if (!link.isValid())
+        return std::nullopt;
+    const QString scheme = link.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https")
+        return webUrlForText(link.toString(QUrl::FullyEncoded));
+    // The path decoded, so that an escaped separator counts as the separator
+    // the mail program will read.
+    if (scheme == u"mailto" && !link.hasQuery() && !link.hasFragment())
+        return mailUrlForAddress(link.path(QUrl::FullyDecoded));
+    return std::nullopt;
+}
+
 } // namespace BRTTextViewInspectorOpening

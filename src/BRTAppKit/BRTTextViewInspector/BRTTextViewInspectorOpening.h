@@ -32,5 +32,10 @@ std::optional<QUrl> webUrlForText(const QString &text);
 // by single full stops (no ",", ";", spaces, quotes, angle brackets, "%",
 // "?", "&" or "#", which would add recipients, a body or attachments).
 std::optional<QUrl> mailUrlForAddress(const QString &address);
+// The address a link found in text may open, by the same rules: an http or
+// https address that webUrlForText() takes, or a mailto address of one plain
+// recipient with no headers or fragment after it; nothing for any other
+// link (ftp, file, a script ...).
+std::optional<QUrl> urlForLink(const QUrl &link);
 
 } // namespace BRTTextViewInspectorOpening

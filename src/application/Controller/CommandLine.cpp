@@ -6,7 +6,9 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +31,59 @@ void describeOptions(QCommandLineParser &parser)
                                  localizedString(QStringLiteral("LSCommandLineFilesSyntax")));
 }
 
+// Qt's own options, as the application object and the X11 platform take
+// them out of the arguments, written with one dash or two: those that take
+// the next argument as their value, those that stand alone, and those that
+// may carry their value after "=". The platforms other than X11 take none.
+constexpr QLatin1StringView QtOptionsWithValue[] = {
+    QLatin1StringView("platform"), QLatin1StringView("platformpluginpath"), QLatin1StringView("platformtheme"),
+    QLatin1StringView("plugin"), QLatin1StringView("qwindowgeometry"), QLatin1StringView("geometry"),
+    QLatin1StringView("qwindowtitle"), QLatin1StringView("title"), QLatin1StringView("qwindowicon"),
+    QLatin1StringView("icon"), QLatin1StringView("session"), QLatin1StringView("style"),
+    QLatin1StringView("stylesheet"), QLatin1StringView("qmljsdebugger"), QLatin1StringView("display"),
+    QLatin1StringView("name"), QLatin1StringView("visual")};
+constexpr QLatin1StringView QtFlags[] = {
+    QLatin1StringView("reverse"), QLatin1StringView("testability"), QLatin1StringView("widgetcount"),
+    QLatin1StringView("qdevel"), QLatin1StringView("qdebug"), QLatin1StringView("nograb"), QLatin1StringView("dograb"),
+    QLatin1StringView("sync")};
+constexpr QLatin1StringView QtOptionsWithEquals[] = {
+    QLatin1StringView("session"), QLatin1StringView("style"), QLatin1StringView("stylesheet"),
+    QLatin1StringView("qmljsdebugger")};
+
+template<size_t Count>
+bool isAmong(QStringView name, const QLatin1StringView (&names)[Count])
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The arguments less Qt's own options and their values, up to "--": what
+// the application object would leave, judged before it exists.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList left;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i > 0 && argument == EndOfOptions) {
+            left += arguments.mid(i);
+            break;
+        }
+        if (i == 0 || !argument.startsWith(u'-')) {
+            left.append(argument);
+            continue;
+        }
+        const QStringView name = QStringView(argument).sliced(argument.startsWith(EndOfOptions) ? 2 : 1);
+        const qsizetype equals = name.indexOf(u'=');
+        if (equals > 0 ? isAmong(name.first(equals), QtOptionsWithEquals) : isAmong(name, QtFlags))
+            continue;
+        if (isAmong(name, QtOptionsWithValue)) {
+            ++i;
+            continue;
+        }
+        left.append(argument);
+    }
+    return left;
+}
+
 QString programName(const QStringList &arguments)
 {
     return arguments.isEmpty() ? InfoDictionary::executableName() : QFileInfo(arguments.constFirst()).fileName();
@@ -38,6 +93,12 @@ QString versionText()
 {
     return QStringLiteral("%1 %2\n").arg(InfoDictionary::stringForKey(InfoDictionary::BundleName),
                                          InfoDictionary::stringForKey(InfoDictionary::BundleShortVersionString));
+}
+
+CommandLineAnswer usageError(const QCommandLineParser &parser, const QString &program)
+{
+    const QString message = localizedString(QStringLiteral("LSCommandLineError")).arg(program, parser.errorText());
+    return CommandLineAnswer{CommandLine::UsageError, {}, message + QLatin1Char('\n')};
 }
 
 // Help before version, as Qt's own parser has it.
@@ -76,12 +137,21 @@ CommandLine CommandLine::fromMain(int argc, char **argv)
 
 std::optional<CommandLineAnswer> CommandLine::answerBeforeStart() const
 {
-    // Qt's options are still here and unknown to the parser: only what was
-    // recognised counts.
+    // Qt's options are still here and unknown to the parser: the help or
+    // the version is answered whatever else stands beside it.
     QCommandLineParser parser;
     describeOptions(parser);
     parser.parse(m_arguments);
-    return answerToQuestion(parser, programName(m_arguments));
+    const QString program = programName(m_arguments);
+    if (std::optional<CommandLineAnswer> answer = answerToQuestion(parser, program))
+        return answer;
+    // An option that neither Qt nor the program knows ends the start before
+    // the windowing system is reached, with or without a display.
+    QCommandLineParser rest;
+    describeOptions(rest);
+    if (!rest.parse(withoutQtOptions(m_arguments)))
+        return usageError(rest, program);
+    return std::nullopt;
 }
 
 std::optional<CommandLineAnswer> CommandLine::answerAfterStart(const QStringList &argumentsLeftByQt)
@@ -95,10 +165,8 @@ std::optional<CommandLineAnswer> CommandLine::answerAfterStart(const QStringList
     QCommandLineParser parser;
     describeOptions(parser);
     const QString program = programName(m_arguments);
-    if (!parser.parse(arguments)) {
-        const QString message = localizedString(QStringLiteral("LSCommandLineError")).arg(program, parser.errorText());
-        return CommandLineAnswer{UsageError, {}, message + QLatin1Char('\n')};
-    }
+    if (!parser.parse(arguments))
+        return usageError(parser, program);
     if (std::optional<CommandLineAnswer> answer = answerToQuestion(parser, program))
         return answer;
     m_files = parser.positionalArguments();

@@ -3,11 +3,13 @@
 // need no display and touch no session; anything else opens the files named.
 //
 // Qt takes its own options (-platform, -style, -reverse ...) out of the
-// arguments when the application object is made, so unknown options can only
-// be told apart afterwards: answerBeforeStart() acts on --help and --version
-// alone, answerAfterStart() on what Qt left. Qt does not stop at "--", so
-// the arguments after it are taken from the original command line: a file
-// named "--help" or "-reverse" still opens.
+// arguments when the application object is made. answerBeforeStart() leaves
+// those it knows to be Qt's (and their values) to Qt and refuses any other
+// unknown option before the windowing system is reached, so that a start
+// without a display says so too; answerAfterStart() judges again what Qt
+// left (an option that only X11 takes, given elsewhere). Qt does not stop at
+// "--", so the arguments after it are taken from the original command line:
+// a file named "--help" or "-reverse" still opens.
 #pragma once
 
 #include <QStringList>
@@ -32,7 +34,8 @@ public:
     explicit CommandLine(QStringList arguments);
     static CommandLine fromMain(int argc, char **argv);
 
-    // The help or the version, when asked for before any "--".
+    // The help or the version, when asked for before any "--"; else an error
+    // for an option that is neither the program's nor Qt's.
     std::optional<CommandLineAnswer> answerBeforeStart() const;
     // An error for an option that neither Qt nor the program knows, else
     // none, and files() names what to open.

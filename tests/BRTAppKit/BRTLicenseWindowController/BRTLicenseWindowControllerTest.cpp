@@ -1,5 +1,6 @@
 #include "BRTLicenseWindowController.h"
 #include "BRTNSMutableAttributedStringExtensions.h"
+#include "BRTTextViewInspectorOpening.h"
 #include "TestSupport.h"
 #include "TextStorage.h"
 #include "URLTextView.h"
@@ -122,6 +123,55 @@ TEST(URLTextView, AClickOnALinkOpensItOnce)
     EXPECT_EQ(colorAt(&linked.view, at), URLTextView::visitedLinkColor());
     EXPECT_EQ(colorAt(&linked.view, at + 14), URLTextView::visitedLinkColor());
     EXPECT_EQ(colorAt(&linked.view, 0), QColor()); // the plain text keeps its colour
+}
+
+// The text may come from anywhere: a click opens what the text view
+// inspector would open (web pages, one plain mail recipient) and beeps at
+// any other link the text holds.
+TEST(URLTextView, OnlyWebPagesAndOnePlainRecipientOpen)
+{
+    const struct
+    {
+        QString word;
+        QString opened; // empty: refused with a beep
+    } cases[] = {
+        {"https://example.org/a?b=c", "https://example.org/a?b=c"},
+        {"www.example.org", "http://www.example.org"},
+        {"mailto:ann@example.org", "mailto:ann@example.org"},
+        {"mailto:a@b.c,evil@x.y", {}},
+        {"mailto:a@b.c;evil@x.y", {}},
+        {"mailto:a@b,c", {}},
+        {"mailto:a%2Cevil@x.y", {}},
+        {"mailto:a@b.c?cc=evil@x.y", {}},
+        {"mailto:a@b.c?attach=/etc/passwd", {}},
+        {"mailto:a@b.c#x", {}},
+        {"ftp.example.org", {}},
+        {"file:///etc/passwd", {}},
+        {"gopher://example.org", {}},
+        {"smb://server/share", {}},
+        {"javascript://example.org/%0Aalert(1)", {}},
+        {"http://", {}},
+    };
+    int beeps = 0;
+    BRTTextViewInspectorOpening::setBeeper([&beeps] { ++beeps; });
+    for (const auto &c : cases) {
+        LinkedView linked("See " + c.word + " now");
+        const qint64 at = 4;
+        ASSERT_TRUE(TextStorage(linked.view.document()).attributeAtIndex(TextAttribute::Link, at).isValid())
+            << c.word.toStdString() << " is a link";
+        const int beepsBefore = beeps;
+        const QPointF link = linked.centreOf(c.word);
+        sendMouse(&linked.view, QEvent::MouseButtonPress, link, Qt::LeftButton);
+        sendMouse(&linked.view, QEvent::MouseButtonRelease, link, Qt::NoButton);
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(linked.opened.isEmpty()) << c.word.toStdString();
+            EXPECT_EQ(beeps, beepsBefore + 1) << c.word.toStdString();
+        } else {
+            EXPECT_EQ(linked.opened, QList<QUrl>{QUrl(c.opened)}) << c.word.toStdString();
+            EXPECT_EQ(beeps, beepsBefore) << c.word.toStdString();
+        }
+    }
+    BRTTextViewInspectorOpening::setBeeper({});
 }
 
 TEST(URLTextView, DraggingOffALinkOpensNothing)

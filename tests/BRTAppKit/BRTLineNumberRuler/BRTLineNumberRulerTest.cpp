@@ -3,10 +3,10 @@
 #include "Foundation.h"
 #include "KeyedArchive.h"
 #include "TestSupport.h"
+#include "TextRecorder.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -331,14 +331,26 @@ TEST(BRTLineNumberRuler, MillionRowsPaintOnlyWhatIsVisible)
     QApplication::processEvents();
     EXPECT_EQ(w.ruler->lineNumberForLocation(w.middleOfRow(500000)), 500001);
 
-    QImage canvas(w.ruler->size(), QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer timer;
-    timer.start();
+    // Each paint draws the numbers of the rows in view and nothing else,
+    // wherever the table stands (the time it takes is measured in
+    // bench/line_number_ruler_bench).
+    TestSupport::TextRecorder recorder(w.ruler->size());
+    const auto rowsInView = [&w] {
+        QHeaderView *rows = w.table->verticalHeader();
+        const int first = rows->visualIndexAt(0);
+        const int last = rows->visualIndexAt(w.table->viewport()->height() - 1);
+        QStringList numbers;
+        for (int row = first; row <= (last < 0 ? rows->count() - 1 : last); ++row)
+            numbers << QString::number(row + 1);
+        return numbers;
+    };
     for (int i = 0; i < 200; ++i) {
         w.table->verticalScrollBar()->setValue(400000 + i * 7);
-        w.ruler->render(&canvas);
+        const QStringList labels = recorder.textsPaintedBy(w.ruler);
+        ASSERT_EQ(labels, rowsInView()) << "step " << i;
+        ASSERT_LE(labels.size(), w.table->viewport()->height() / w.table->rowHeight(0) + 1) << "step " << i;
     }
-    EXPECT_LT(timer.elapsed(), 2000) << "200 scroll-and-paint steps";
+    EXPECT_EQ(recorder.textsPaintedBy(w.ruler).value(0), QString::number(400000 + 199 * 7 + 1));
 }
 
 // The ruler beside a plain or a rich text view.

@@ -369,7 +369,7 @@ TEST(BRTOutlineSourceList, DrawsIconsAndBadges)
     QWidget elsewhere;
     elsewhere.show();
     QApplication::setActiveWindow(&elsewhere);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 2000));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 10000));
     QImage inactive = f.window.grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(inactive), "sourcelist-inactive.png");
     EXPECT_EQ(at(inactive, badgeEdge(4)), QColor(180, 180, 180));

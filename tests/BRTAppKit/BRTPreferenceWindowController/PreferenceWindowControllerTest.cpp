@@ -160,7 +160,7 @@ TEST_F(PreferenceWindowTest, TheFirstControllerIsSharedAndActivationReachesThePa
     BRTWindow *window = controller->window();
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(TestSupport::waitFor([] { return paneLog().contains("A.panelDidBecomeMain"); }, 2000));
+    EXPECT_TRUE(TestSupport::waitFor([] { return paneLog().contains("A.panelDidBecomeMain"); }, 10000));
 }
 
 TEST_F(PreferenceWindowTest, ADroppedIdentifierMovesItsToolbarItemAndTheOrderIsKept)

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 2000)
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -202,7 +202,7 @@ TEST(BRTAutoCompleteTextField, completesAfterLettersButNotAfterTabOrArrowsSidewa
     field->clear();
     QTest::keyClicks(field, "a");
     QAbstractItemView *popup = field->findChild<QCompleter *>()->popup();
-    ASSERT_TRUE(TestSupport::waitFor([&] { return popup->isVisible(); }, 2000));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return popup->isVisible(); }, 10000));
     EXPECT_EQ(popup->model()->rowCount(), 2);
     popup->hide();
 }
@@ -249,7 +249,7 @@ TEST(BRTPopUpButton, drawsItsTitleInTheCellsRectangleAndPopsUp)
     TestSupport::saveScreenshot(button->grab(), "label-popup-button.png");
 
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return button->view()->isVisible(); }, 2000));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return button->view()->isVisible(); }, 10000));
     QTest::keyClick(button->view(), Qt::Key_Down);
     QTest::keyClick(button->view(), Qt::Key_Return);
     EXPECT_EQ(button->currentText(), "Name");

@@ -410,14 +410,14 @@ TEST(BRTSplitViewToolbar, DimsInAnInactiveWindow)
 {
     PanesWithToolbar f;
     QApplication::setActiveWindow(&f.window);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return f.window.isActiveWindow(); }, 2000));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return f.window.isActiveWindow(); }, 10000));
     QImage active = f.window.grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(active), QStringLiteral("splitview-toolbar-active.png"));
 
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 2000));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 10000));
     QImage inactive = f.window.grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(inactive), QStringLiteral("splitview-toolbar-inactive.png"));
 

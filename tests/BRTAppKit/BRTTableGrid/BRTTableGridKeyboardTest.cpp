@@ -4,6 +4,8 @@
 
 #include "NotificationCenter.h"
 
+#include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -27,6 +29,26 @@ struct KeyCase
 };
 
 const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+
+// Qt's animations, driven by a clock the test moves while it is installed.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    SteppedAnimationDriver() { install(); }
+    ~SteppedAnimationDriver() override { uninstall(); }
+    void step(int milliseconds)
+    {
+        // Animations started since join the clock from the event loop.
+        QCoreApplication::processEvents();
+        m_elapsed += milliseconds;
+        advance();
+    }
+    void advance() override { advanceAnimation(); }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
 
 } // namespace
 
@@ -113,13 +135,19 @@ TEST_F(TableGridTest, ScrollingToAnAreaAnimatesWhenAsked)
     vertical->setValue(0);
     QList<int> steps;
     QObject::connect(vertical, &QScrollBar::valueChanged, vertical, [&steps](int value) { steps.append(value); });
-    grid->scrollToAreaAnimate(far, true);
-    EXPECT_LT(vertical->value(), target) << "the grid does not jump when asked to animate";
-    EXPECT_TRUE(grid->isAnimatingScroll());
-    QTRY_COMPARE_WITH_TIMEOUT(vertical->value(), target, 5000);
-    // The last step can land on the target a moment before the animation reports its end.
-    QTRY_VERIFY_WITH_TIMEOUT(!grid->isAnimatingScroll(), 5000);
-    EXPECT_GE(steps.size(), 2);
+    {
+        // The animation's clock is moved by hand in fifths of its length,
+        // so that it takes its steps however late a busy machine runs it.
+        SteppedAnimationDriver clock;
+        grid->scrollToAreaAnimate(far, true);
+        EXPECT_LT(vertical->value(), target) << "the grid does not jump when asked to animate";
+        EXPECT_TRUE(grid->isAnimatingScroll());
+        for (int fifth = 0; fifth < 10 && grid->isAnimatingScroll(); ++fifth)
+            clock.step(BRTTableGrid::ScrollAnimationMilliseconds / 5);
+    }
+    EXPECT_EQ(vertical->value(), target);
+    EXPECT_FALSE(grid->isAnimatingScroll());
+    EXPECT_GE(steps.size(), 4);
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 
     grid->scrollToAreaAnimate(grid->contentView()->frameOfCellAtColumnRow(0, 0), true);

@@ -188,10 +188,23 @@ TEST_F(BRTTextViewInspectorOpeningTest, OpensOnlyWebPagesAndPlainMailAddresses)
         {QStringLiteral("a@b.c&body=x"), {}},
         {QStringLiteral("a@b.c#x"), {}},
         {QStringLiteral("a@b.c\r\nx"), {}},
+        {QStringLiteral("a@b.c,evil"), {}},
+        {QStringLiteral("a@b,c"), {}},
+        {QStringLiteral("a@b.c;evil"), {}},
+        {QStringLiteral("a@b;c"), {}},
     };
     for (const MailCase &entry : mailCases) {
         const auto url = mailUrlForAddress(entry.address);
         EXPECT_EQ(url ? url->toString(QUrl::FullyEncoded) : QString(), entry.opened) << entry.address.toStdString();
+    }
+    // Every character that separates recipients or starts other parts of a
+    // mail, anywhere in either half of the address.
+    for (const QChar separator : QStringView(u",; <>()\"[]\\:%?&#\t")) {
+        for (const QString &address : {QStringLiteral("a%1b@c.d"), QStringLiteral("ab%1@c.d"), QStringLiteral("ab@c%1d.e"),
+                                       QStringLiteral("ab@c.d%1"), QStringLiteral("ab@c.d%1e"), QStringLiteral("ab@%1c.d")}) {
+            const QString text = address.arg(separator);
+            EXPECT_FALSE(mailUrlForAddress(text)) << text.toStdString();
+        }
     }
 
     QList<QUrl> opened;

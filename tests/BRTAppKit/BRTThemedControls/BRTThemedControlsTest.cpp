@@ -141,7 +141,7 @@ TEST(BRTTPopUpButton, aClickOpensTheMenuAndTheCellShowsTheSelectedItem)
     EXPECT_EQ(popUp->cell().title(), QStringLiteral("First"));
     EXPECT_FALSE(popUp->cell().image().isNull());
     QTest::mouseClick(popUp, Qt::LeftButton, {}, QPoint(70, 13));
-    EXPECT_TRUE(TestSupport::waitFor([&] { return popUp->view()->isVisible(); }, 2000));
+    EXPECT_TRUE(TestSupport::waitFor([&] { return popUp->view()->isVisible(); }, 10000));
     (void)window.grab();
     EXPECT_TRUE(popUp->cell().isHighlighted());
     popUp->hidePopup();

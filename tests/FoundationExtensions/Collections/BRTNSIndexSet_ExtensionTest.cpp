@@ -2,7 +2,6 @@
 
 #include "IndexSets.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,14 +27,14 @@ TEST(BRTNSIndexSet_Extension, InvertedWithinARange)
 
 TEST(BRTNSIndexSet_Extension, MillionRowSelectionStaysCheap)
 {
-    // Select all but three of ten million rows, then invert: a few ranges in,
-    // a few ranges out, whatever the number of indexes.
-    const IndexSet selection = indexSetOf({{0, 4'000'000}, {4'000'001, 3'000'000}, {7'000'002, 2'999'997}});
-    QElapsedTimer timer;
-    timer.start();
-    const IndexSet inverted = invertedIndexSetForRange(selection, {0, 10'000'000});
-    EXPECT_LT(timer.elapsed(), 50);
-    EXPECT_EQ(inverted, indexSetOf({{4'000'000, 1}, {7'000'001, 1}, {9'999'999, 1}}));
+    // Select all but three of 9 * 10^18 rows, then invert: a few ranges in,
+    // a few ranges out. A walk over the indexes would never end; the time
+    // of ten million is measured in bench/index_set_bench.
+    constexpr qint64 E18 = 1'000'000'000'000'000'000;
+    const IndexSet selection = indexSetOf({{0, 4 * E18}, {4 * E18 + 1, 3 * E18}, {7 * E18 + 2, 2 * E18 - 3}});
+    const IndexSet inverted = invertedIndexSetForRange(selection, {0, 9 * E18});
+    EXPECT_EQ(inverted, indexSetOf({{4 * E18, 1}, {7 * E18 + 1, 1}, {9 * E18 - 1, 1}}));
+    EXPECT_EQ(inverted.ranges().size(), 3u);
 }
 
 } // namespace

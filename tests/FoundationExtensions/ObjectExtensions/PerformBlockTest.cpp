@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -42,21 +41,21 @@ TEST(PerformBlockAfterDelay, RunsWithTheReceiverOnThisThreadAfterTheDelay)
     QTimer receiver; // any QObject; the block sees its own type
     QTimer *seen = nullptr;
     QThread *ranOn = nullptr;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 ranAfter = -1;
+    // The delay is told by the order of the timers due around it, which the
+    // event loop keeps however late it gets to them.
+    QStringList order;
+    QTimer::singleShot(40, Qt::PreciseTimer, &receiver, [&order] { order << "40 ms"; });
     const PerformHandle handle = performBlockAfterDelay(&receiver, [&](QTimer *self) {
         seen = self;
         ranOn = QThread::currentThread();
-        ranAfter = clock.elapsed();
+        order << "block";
     }, 0.05);
+    QTimer::singleShot(60, Qt::PreciseTimer, &receiver, [&order] { order << "60 ms"; });
     ASSERT_TRUE(handle);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(seen, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return seen != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(seen, &receiver);
     EXPECT_EQ(ranOn, QThread::currentThread());
-    EXPECT_GE(ranAfter, 45);
+    EXPECT_EQ(order, QStringList({"40 ms", "block", "60 ms"}));
 }
 
 TEST(PerformBlockAfterDelay, OnlyTheReturnedHandleCancels)
@@ -75,7 +74,10 @@ TEST(PerformBlockAfterDelay, OnlyTheReturnedHandleCancels)
     cancelPreviousPerformRequestsWithTargetBlock(&receiver, nullptr);
     cancelPreviousPerformRequestsWithTargetBlock(&receiver, cancelled);
 
-    spinFor(150);
+    // The two were due at the same moment: once one has run, the other
+    // would have too.
+    ASSERT_TRUE(spinUntil([&] { return runs > 0; }));
+    spinFor(50);
     EXPECT_EQ(runs, 1);
     // Cancelling a run that is over changes nothing.
     cancelPreviousPerformRequestsWithTargetBlock(&receiver, kept);

@@ -7,7 +7,8 @@
 #include "ProgrammerError.h"
 #include "UserDefaults.h"
 
-#include <QElapsedTimer>
+#include "RuleRegex.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,11 +185,17 @@ TEST_F(CSVRulesManagerTest, PathologicalRegexCannotStallPainting)
     const auto manager = managerWith({slow, rule(QStringLiteral("b"), false, false, Green)});
     const QString cell = QString(40, QLatin1Char('a')) + QLatin1Char('b');
 
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < 1000; ++i) // a screenful of such cells
         EXPECT_EQ(manager->colorMatchingString(cell), Green);
-    EXPECT_LT(timer.elapsed(), 2000);
+    // What bounds the screenful: the pattern runs into its time limit (steps
+    // of the regex engine, not the clock) on a few cells only, and is then
+    // set aside. The time is measured in bench/cell_color_bench.
+    RuleRegex pattern(slow->matchString(), false);
+    for (int i = 0; i < RuleRegex::TimeOutsBeforeSetAside; ++i) {
+        EXPECT_FALSE(pattern.isSetAside()) << i;
+        EXPECT_FALSE(pattern.findIn(cell)) << i;
+    }
+    EXPECT_TRUE(pattern.isSetAside());
 
     // Once edited, the rule takes part again.
     slow->setMatchString(QStringLiteral("^a+b$"));

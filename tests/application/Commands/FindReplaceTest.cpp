@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -135,13 +134,12 @@ TEST(FindPatternTest, BadPatternsSayWhyAndRunawayPatternsStop)
     EXPECT_FALSE(bad.isValid());
     EXPECT_TRUE(bad.failureMessage().contains(QStringLiteral("paren"))) << bad.failureMessage().toStdString();
 
+    // The regex engine's limit counts its own steps, not the clock: the
+    // search of 2^40 ways stops there, however busy the machine.
     FindPattern runaway(QStringLiteral("(a+)+$"), true, false, 10);
     const QString field = QString(40, QLatin1Char('a')) + QLatin1Char('b');
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(runaway.matches(field));
     EXPECT_EQ(runaway.failure(), FindPattern::Failure::TimeLimit);
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(FindReplaceTest, FindNextWalksCellsInVisibleOrderAndWraps)

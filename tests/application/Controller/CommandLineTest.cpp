@@ -27,13 +27,13 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeTheApplicationStarts)
         {"tabwright -help", "Usage: tabwright [options] [files...]\n"},
         // Qt's own options are not known yet and do not get in the way.
         {"tabwright -platform offscreen --help", "Usage: tabwright"},
+        {"tabwright --bogus --help", "Usage: tabwright"},
         {"tabwright --version", "Tabwright "},
         {"tabwright -v", "Tabwright "},
         {"tabwright --version --help", "Usage: tabwright"},
         {"tabwright -- --help", nullptr},
         {"tabwright a.csv -- -v", nullptr},
         {"tabwright -reverse", nullptr},
-        {"tabwright --bogus", nullptr},
         {"tabwright", nullptr},
     };
     for (const Case &c : cases) {
@@ -47,6 +47,48 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeTheApplicationStarts)
         EXPECT_EQ(answer->exitStatus, 0);
         EXPECT_TRUE(answer->standardOutput.startsWith(QString::fromUtf8(c.expectedStart))) << answer->standardOutput.toStdString();
         EXPECT_TRUE(answer->standardError.isEmpty());
+    }
+}
+
+// An unknown option ends the start before the windowing system is reached
+// (so without a display too); Qt's own options, with their values, are left
+// to Qt.
+TEST(CommandLine, UnknownOptionsAreRefusedBeforeTheApplicationStarts)
+{
+    struct Case
+    {
+        const char *arguments;
+        const char *unknown; // nullptr: the start goes on
+    };
+    const Case cases[] = {
+        {"tabwright --bogus", "bogus"},
+        {"tabwright a.csv -x b.csv", "x"},
+        {"/opt/bin/tabwright -platform offscreen --bogus a.csv", "bogus"},
+        {"tabwright -reverse -z", "z"},
+        {"tabwright -platform=offscreen", "platform"},
+        {"tabwright -platform offscreen -platformtheme gtk3 -style fusion -stylesheet a.qss -reverse a.csv", nullptr},
+        {"tabwright --platform offscreen --reverse --style=fusion -stylesheet=a.qss -session=s1 a.csv", nullptr},
+        {"tabwright -qwindowgeometry 10x10 -qwindowtitle T -qwindowicon i.png -plugin evdev a.csv", nullptr},
+        {"tabwright -display :0 -name n -geometry 10x10 -title t -icon i.png -visual 1 -sync -nograb a.csv", nullptr},
+        {"tabwright -testability -widgetcount -qmljsdebugger=port:1 -session s2 a.csv", nullptr},
+        // A value is the value, whatever it looks like.
+        {"tabwright -qwindowtitle --bogus a.csv", nullptr},
+        {"tabwright -- --bogus -x", nullptr},
+        {"tabwright a.csv -- -z", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::optional<CommandLineAnswer> answer = CommandLine(words(c.arguments)).answerBeforeStart();
+        if (!c.unknown) {
+            EXPECT_FALSE(answer.has_value()) << answer->standardError.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->exitStatus, CommandLine::UsageError);
+        EXPECT_TRUE(answer->standardOutput.isEmpty());
+        EXPECT_EQ(answer->standardError, QStringLiteral("tabwright: Unknown option '%1'.\nTry 'tabwright --help' for more "
+                                                        "information.\n")
+                                             .arg(QString::fromUtf8(c.unknown)));
     }
 }
 

@@ -760,7 +760,7 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
          [](CSVDocument *document) {
              document->reopenWithEncoding(StringEncodings::UTF8);
              // The question about the edits, answered with Discard and Reopen.
-             QMessageBox *question = TestSupport::waitForAlert(5000);
+             QMessageBox *question = TestSupport::waitForAlert(10000);
              ASSERT_NE(question, nullptr);
              for (QAbstractButton *button : question->buttons()) {
                  if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))

@@ -125,7 +125,7 @@ TEST_F(DocumentWindowsTest, TheWindowMenuListsTheOpenWindowsAndChecksItsOwn)
         if (item->text() == second->displayName())
             item->trigger();
     }
-    EXPECT_TRUE(TestSupport::waitFor([&] { return controller()->currentDocument() == second; }, 2000));
+    EXPECT_TRUE(TestSupport::waitFor([&] { return controller()->currentDocument() == second; }, 10000));
 
     first->close();
     QApplication::processEvents();

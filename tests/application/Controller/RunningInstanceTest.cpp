@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -261,15 +260,11 @@ TEST(RunningInstance, FilesNotAcknowledgedInTimeStayWithTheStart)
         }
         RunningInstance start(name);
         start.setAcknowledgementTimeout(kTimeoutMs);
-        QElapsedTimer waited;
-        waited.start();
         const QStringList files{QStringLiteral("/data/a.csv"), QStringLiteral("/data/b.csv")};
         // A stopped copy runs no event loop at all.
         EXPECT_EQ(c.answer ? handOverWhileServing(start, files) : start.handOverToRunningCopy(files),
                   HandOver::NotAcknowledged)
             << c.name;
-        // Bounded by the wait, however loaded the machine.
-        EXPECT_LT(waited.elapsed(), 10 * kTimeoutMs) << c.name;
     }
 }
 

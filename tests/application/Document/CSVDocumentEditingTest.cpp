@@ -6,7 +6,8 @@
 #include "UndoManager.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -407,20 +408,34 @@ TEST(EditingTest, ManyRowsCostOnePassNotOnePerRow)
 {
     auto document = documentWithRows(200000);
     CSVRowArray every4th;
+    IndexSet every4thIndex;
     CSVFieldEdits edits;
     for (qsizetype i = 0; i < document->rowArrays().size(); i += 4) {
         every4th.append(document->rowArrays().at(i));
+        every4thIndex.addIndex(i);
         edits.append(document->rowArrays().at(i + 1), 1, u"edited");
     }
-    QElapsedTimer timer;
-    timer.start();
-    document->removeCSVRows(every4th);
-    document->setStringValues(edits);
+    // Each step tells the table what changed in one call, whatever the
+    // number of rows (the time of each is measured in
+    // bench/csv_document_bench).
+    RecordingDocumentDisplay display(document.get());
+    // The names of the calls a step made.
+    const auto step = [&display](const std::function<void()> &action) {
+        display.clearLog();
+        action();
+        QStringList names;
+        for (const QString &call : std::as_const(display.log))
+            names.append(call.section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0));
+        return names.join(u' ').toStdString();
+    };
+    EXPECT_EQ(step([&] { document->removeCSVRows(every4th); }), "removeMarkers rowsRemoved ruler updateUI");
+    EXPECT_EQ(display.calls(QStringLiteral("rowsRemoved")),
+              QStringList{QStringLiteral("rowsRemoved") + every4thIndex.description()});
+    EXPECT_EQ(step([&] { document->setStringValues(edits); }), "");
     endStep(*document);
-    document->undoManager()->undo();
-    document->undoManager()->redo();
-    // One pass each: well under a second; one search per row would take minutes.
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(step([&] { document->undoManager()->undo(); }),
+              "removeMarkers rowsInserted ruler selectRows scrollRow updateUI");
+    EXPECT_EQ(step([&] { document->undoManager()->redo(); }), "removeMarkers rowsRemoved ruler updateUI");
     EXPECT_EQ(document->rowArrays().size(), 150000);
     EXPECT_EQ(document->rowArrays().at(0)->field(1), "edited");
 }

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -472,7 +471,7 @@ TEST_F(ReadingTest, InsertingEqualRowsRaisesNoSheetAndAFailedReadInsertsNothing)
     document->insertRowsFromURLWithPreset(TestSupport::writeScratchFile("more.csv", "e,f\n"), presetWith(false));
     EXPECT_EQ(document->rowArrays().size(), 3);
     EXPECT_FALSE(document->columnMismatch());
-    EXPECT_EQ(TestSupport::waitForAlert(), nullptr);
+    EXPECT_EQ(TestSupport::waitForAlert(2000), nullptr);
 
     document->insertRowsFromURLWithPreset(TestSupport::writeScratchFile("bad.csv", "x,y\n\xff\xfe\xfd,z\n"),
                                           presetWith(false));

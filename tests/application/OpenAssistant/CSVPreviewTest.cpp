@@ -5,7 +5,6 @@
 #include "StringsTable.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -203,10 +202,12 @@ TEST(CSVPreviewReader, UnclosedQuoteInAHugeFileIsReadOnlyAsFarAsTheHead)
         for (int megabyte = 0; megabyte < 100; ++megabyte)
             ASSERT_EQ(file.write(block), block.size());
     }
-    QElapsedTimer clock;
-    clock.start();
-    const CSVPreview preview = previewOf(path);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Only the head is read and parsed (the time it takes is measured in
+    // bench/open_preview_bench).
+    const CSVPreviewSource source(path);
+    EXPECT_TRUE(source.isTruncated());
+    EXPECT_EQ(source.head().size(), CSVPreviewSource::DefaultByteLimit);
+    const CSVPreview preview = CSVPreviewReader::readPreview(source, {});
     ASSERT_EQ(preview.rows.size(), 2);
     EXPECT_EQ(preview.rows.at(1).at(0), "1");
     EXPECT_EQ(preview.rows.at(1).at(1).size(), CSVPreviewReader::FieldLengthLimit);

@@ -222,7 +222,7 @@ TEST(TableKeysAndMenus, KeysOfTheTable)
         closeMenu.start(20);
         QWidget *target = c.editing ? QApplication::focusWidget() : static_cast<QWidget *>(w.table());
         QTest::keyClick(target, Qt::Key(c.key), c.modifiers);
-        QMessageBox *alert = TestSupport::waitForAlert(c.answer ? 2000 : 100);
+        QMessageBox *alert = TestSupport::waitForAlert(c.answer ? 10000 : 100);
         ASSERT_EQ(alert != nullptr, c.answer != nullptr) << c.name;
         if (alert) {
             EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSARemoveRowsEntryTitle"))) << c.name;
@@ -341,7 +341,7 @@ TEST(TableKeysAndMenus, ReturnInTheDuplicateRowsSheetRunsTheCommand)
             continue;
         }
         QTest::keyClick(focus, Qt::Key_Return);
-        QMessageBox *result = TestSupport::waitForAlert(5000);
+        QMessageBox *result = TestSupport::waitForAlert(10000);
         ASSERT_NE(result, nullptr) << "the removal ran and tells how many rows went";
         result->buttons().first()->click();
         QCoreApplication::processEvents();

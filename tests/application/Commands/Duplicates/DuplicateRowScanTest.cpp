@@ -2,7 +2,6 @@
 #include "Duplicates/DuplicateRowOrder.h"
 
 #include <QCollator>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 
@@ -155,7 +154,8 @@ TEST(DuplicateRowScan, ReportsProgressAndStopsWhenCancelled)
 
 TEST(DuplicateRowScan, ScansAMillionRowsInOnePass)
 {
-    // Measured, not timed: the pairwise scan would make 5 * 10^11 comparisons.
+    // The pairwise scan would make 5 * 10^11 comparisons; the time of this
+    // one is measured in bench/duplicate_rows_bench.
     constexpr int Count = 1000000;
     CSVRowArray rows;
     rows.reserve(Count);
@@ -164,15 +164,8 @@ TEST(DuplicateRowScan, ScansAMillionRowsInOnePass)
         rows.append(CSVRow::rowWithFields({QString::number(key), QStringLiteral("name %1").arg(key % 977),
                                            QStringLiteral("2026-12-%1").arg(key % 28 + 1), QStringLiteral("x")}));
     }
-    QElapsedTimer timer;
-    timer.start();
     const auto removed = DuplicateRowScan(Mode::Remove, All).markedRowIndexes(rows);
-    const double removeSeconds = timer.nsecsElapsed() / 1e9;
-    timer.restart();
     const auto shown = DuplicateRowScan(Mode::Show, 1).markedRowIndexes(rows);
-    const double showSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("[ measured ] 1,000,000 rows: remove scan %.3f s, show scan on one column %.3f s\n", removeSeconds,
-                showSeconds);
 
     ASSERT_TRUE(removed && shown);
     EXPECT_EQ(removed->count(), Count - 700000);

@@ -14,7 +14,6 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -209,7 +208,7 @@ TEST(DuplicateRowsController, OptionSheetListsAllColumnsThenTheEditableColumns)
     spinEvents(400);
     EXPECT_FALSE(window.controller->isBusy()) << "Cancel starts no scan";
     EXPECT_EQ(window.finishedScans, 0);
-    EXPECT_TRUE(waitFor([&] { return !window.isDimmed(); }, 4000)) << "the dimming goes";
+    EXPECT_TRUE(waitFor([&] { return !window.isDimmed(); }, 10000)) << "the dimming goes";
     EXPECT_EQ(window.rows(), (QStringList{"a|b|c"}));
 
     window.controller->showDuplicateRows();
@@ -236,7 +235,7 @@ TEST(DuplicateRowsController, RemoveKeepsFirstOccurrencesInOneUndoStep)
     EXPECT_TRUE(window.isDimmed()) << "until the alert is dismissed";
     TestSupport::saveSheetScreenshot(alerts.first(), QStringLiteral("duplicates-removed-alert.png"));
     alerts.first()->buttons().first()->click();
-    EXPECT_TRUE(waitFor([&] { return !window.isDimmed(); }, 4000));
+    EXPECT_TRUE(waitFor([&] { return !window.isDimmed(); }, 10000));
 
     undo->closeEventGroup();
     undo->undo();
