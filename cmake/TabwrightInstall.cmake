@@ -54,6 +54,8 @@ add_custom_target(tabwright_manual_page ALL DEPENDS ${docs_dir}/tabwright.1.gz)
 install(FILES ${docs_dir}/copyright ${docs_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tabwright COMPONENT Runtime)
 install(FILES ${docs_dir}/tabwright.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tabwright COMPONENT Runtime)
 
 # The libraries a programmer gets: target, folder under src/, imported name.
 set(TABWRIGHT_LIBRARIES

@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Builds the Debian package from the build's CPack configuration and checks
 # it: the application, its desktop entry, metadata, icons, manual page,
-# copyright and changelog under /usr, no development files, dependencies
-# found from the linked shared libraries, and a changelog whose newest entry
-# is the package's version.
+# copyright, changelog and lintian overrides under /usr, no development
+# files, dependencies found from the linked shared libraries, a changelog
+# whose newest entry is the package's version, and a program built with the
+# distribution's compiler flags (it calls the stack protector's handler).
 # Arguments: BUILD_DIR, OUT_DIR, APP_ID.
 file(REMOVE_RECURSE ${OUT_DIR})
 execute_process(
@@ -31,7 +32,8 @@ foreach(file ./usr/bin/tabwright
              ./usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
              ./usr/share/man/man1/tabwright.1.gz
              ./usr/share/doc/tabwright/copyright
-             ./usr/share/doc/tabwright/changelog.gz)
+             ./usr/share/doc/tabwright/changelog.gz
+             ./usr/share/lintian/overrides/tabwright)
   string(FIND "${contents}" " ${file}\n" at)
   if(at EQUAL -1)
     list(APPEND problems "${file} is not in the package")
@@ -47,6 +49,14 @@ execute_process(
   OUTPUT_VARIABLE changelog)
 if(NOT changelog MATCHES "^tabwright \\(([^)]+)\\)" OR NOT CMAKE_MATCH_1 STREQUAL version)
   list(APPEND problems "the changelog's newest entry is '${CMAKE_MATCH_1}', the package's version '${version}'")
+endif()
+execute_process(
+  COMMAND dpkg-deb --fsys-tarfile ${package}
+  COMMAND tar -xOf - ./usr/bin/tabwright
+  OUTPUT_FILE ${OUT_DIR}/tabwright.program)
+execute_process(COMMAND nm -D --undefined-only ${OUT_DIR}/tabwright.program OUTPUT_VARIABLE imported)
+if(NOT imported MATCHES "__stack_chk_fail")
+  list(APPEND problems "the program is built without the distribution's compiler flags (no stack protector)")
 endif()
 if(problems)
   list(JOIN problems "\n  " report)

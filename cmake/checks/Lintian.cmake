@@ -1,6 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs lintian on the Debian package the package check made; any error
-# fails (warnings are shown). Arguments: DEB_DIR.
+# fails, and so does any hardening tag, whatever its severity: the program is
+# built with the distribution's hardening flags (warnings are shown).
+# Arguments: DEB_DIR.
 find_program(LINTIAN lintian)
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian is not installed: install the Debian package lintian (scripts/setup.sh does)")
@@ -15,5 +17,10 @@ execute_process(COMMAND ${LINTIAN} --fail-on error --display-info ${packages}
 string(REGEX REPLACE "[^\n]*running with root privileges[^\n]*\n?" "" errors "${errors}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "lintian finds errors in ${packages}:\n${output}${errors}")
+endif()
+string(REGEX MATCHALL "[^\n]*: hardening-[^\n]*" unhardened "${output}")
+if(unhardened)
+  list(JOIN unhardened "\n" unhardened)
+  message(FATAL_ERROR "lintian finds the program built without hardening flags:\n${unhardened}")
 endif()
 message(STATUS "lintian: no errors\n${output}${errors}")

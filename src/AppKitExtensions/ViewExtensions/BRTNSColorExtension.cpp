@@ -25,19 +25,20 @@ void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QCo
 {
     // Snap the rect to whole window pixels, then move it by half a pixel so
     // that a line along it falls on pixel centres (window y grows downward).
-    // The view's own units are its pixels divided by its scale.
-    QRectF snapped;
-    QSizeF windowSize;
+    // The view's own units are its pixels divided by its scale. Without a
+    // view the rect is the empty one at the origin, moved the same way.
+    QRectF inWindow;
+    QPointF origin;
     if (view) {
-        const QPointF origin = view->mapTo(view->window(), QPoint(0, 0));
+        origin = view->mapTo(view->window(), QPoint(0, 0));
         const QSizeF factor = BRTNSViewExtension::scale(*view);
-        QRectF inWindow(QRectF(BRTNSViewExtension::pointToFrame(*view, rect.topLeft()) + origin,
-                               QSizeF(rect.width() * factor.width(), rect.height() * factor.height()))
-                            .toAlignedRect());
-        inWindow.translate(horizontal ? QPointF(0, 0.5) : QPointF(0.5, 0));
-        windowSize = inWindow.size();
-        snapped = BRTNSViewExtension::rectFromFrame(*view, inWindow.translated(-origin));
+        inWindow = QRectF(QRectF(BRTNSViewExtension::pointToFrame(*view, rect.topLeft()) + origin,
+                                 QSizeF(rect.width() * factor.width(), rect.height() * factor.height()))
+                              .toAlignedRect());
     }
+    inWindow.translate(horizontal ? QPointF(0, 0.5) : QPointF(0.5, 0));
+    const QSizeF windowSize = inWindow.size();
+    const QRectF snapped = view ? BRTNSViewExtension::rectFromFrame(*view, inWindow.translated(-origin)) : inWindow;
     if (flip)
         position = int((horizontal ? windowSize.height() : windowSize.width()) - position - 1);
 

@@ -22,7 +22,8 @@ QColor disabledColor(const QColor &self);
 // bottom edge with `flip`; vertical: across from its left or right edge),
 // leaving `inset` pixels free at both ends. Positions and insets are whole
 // points taken at a scale factor of 1. `painter` paints on `view`; a
-// null view counts as the empty rectangle at the origin.
+// null view counts as the empty rectangle at the painter's origin, laid on
+// pixel centres as a view's rectangle is.
 void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QColor &self, QPainter &painter,
                                                                        int position, int inset, const QRectF &rect,
                                                                        const QWidget *view, bool horizontal,

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScreen>
@@ -37,20 +39,55 @@ QSizeF ownScale(const QWidget &widget)
     return value.isValid() ? value.toSizeF() : QSizeF(1.0, 1.0);
 }
 
+// Fades `widget` between two opacities over half a second through an
+// opacity effect of its own; the effect holds the animation.
+QPropertyAnimation *fade(QWidget *widget, qreal from, qreal to)
+{
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(from);
+    widget->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(OverlayFadeMilliseconds);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start();
+    return animation;
+}
+
 void fadeIn(QWidget *overlay)
 {
     // A widget shows one effect at a time: one of its own stays, unfaded.
     if (overlay->graphicsEffect())
         return;
-    auto *effect = new QGraphicsOpacityEffect(overlay);
-    effect->setOpacity(0.0);
-    overlay->setGraphicsEffect(effect);
-    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setDuration(OverlayFadeMilliseconds);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, overlay, [overlay] { overlay->setGraphicsEffect(nullptr); });
-    fade->start();
+    QPropertyAnimation *animation = fade(overlay, 0.0, 1.0);
+    const QPointer<QGraphicsEffect> effect = overlay->graphicsEffect();
+    // The effect, and the animation with it, goes on the next turn: not while
+    // the animation still reports its end.
+    QObject::connect(
+        animation, &QPropertyAnimation::finished, overlay,
+        [overlay, effect] {
+            if (effect && overlay->graphicsEffect() == effect)
+                overlay->setGraphicsEffect(nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+// A removed overlay leaves its parent at once (it is its caller's again), so
+// a picture of it takes its place and fades out, letting clicks through,
+// then goes.
+void fadeOutPictureOf(QWidget *overlay)
+{
+    QWidget *parent = overlay->parentWidget();
+    if (!parent || !overlay->isVisibleTo(parent))
+        return;
+    auto *picture = new QLabel(parent);
+    picture->setPixmap(overlay->grab());
+    picture->setGeometry(overlay->geometry());
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->stackUnder(overlay);
+    picture->show();
+    QPropertyAnimation *animation = fade(picture, 1.0, 0.0);
+    QObject::connect(animation, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
 }
 
 } // namespace
@@ -178,18 +215,21 @@ QSizeF effectiveScreenResolutionScaleFactor(const QWidget &self)
 
 void addOverlayViewOrdered(QWidget &self, QWidget *overlay, WindowOrderingMode mode)
 {
-    QWidget *parent = self.parentWidget();
-    if (!overlay || !parent)
+    if (!overlay)
         return;
     auto *hooks = dynamic_cast<BRTOverlayView *>(overlay);
     if (hooks)
         hooks->viewWillBecomeOverlay();
-    overlay->setParent(parent);
-    overlay->stackUnder(&self);
-    if (mode == WindowOrderingMode::Above)
-        self.stackUnder(overlay);
-    overlay->show();
-    fadeIn(overlay);
+    // A receiver without a parent has nowhere to put the overlay; the hooks
+    // run all the same.
+    if (QWidget *parent = self.parentWidget()) {
+        overlay->setParent(parent);
+        overlay->stackUnder(&self);
+        if (mode == WindowOrderingMode::Above)
+            self.stackUnder(overlay);
+        overlay->show();
+        fadeIn(overlay);
+    }
     if (hooks)
         hooks->viewDidBecomeOverlay();
 }
@@ -206,7 +246,7 @@ void removeOverlayView(QWidget &, QWidget *overlay)
     auto *hooks = dynamic_cast<BRTOverlayView *>(overlay);
     if (hooks)
         hooks->viewWillResignOverlay();
-    // A widget taken out of the tree cannot be shown fading away.
+    fadeOutPictureOf(overlay);
     overlay->hide();
     overlay->setParent(nullptr);
     if (hooks)

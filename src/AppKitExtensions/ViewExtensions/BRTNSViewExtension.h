@@ -75,11 +75,13 @@ QSizeF effectiveScreenResolutionScaleFactor(const QWidget &self);
 
 // Adds `overlay` to the widget's parent, stacked right above the widget for
 // Above and right below it otherwise, fading in over half a second. The
-// overlay's hooks run before and right after (not when the fade ends).
+// overlay's hooks run before and right after (not when the fade ends), also
+// when the widget has no parent and the overlay goes nowhere.
 void addOverlayViewOrdered(QWidget &self, QWidget *overlay, WindowOrderingMode mode);
 void addOverlayViewOrderedAttachToMouse(QWidget &self, QWidget *overlay, WindowOrderingMode mode, bool attachToMouse);
-// Takes `overlay` out of its parent (the caller owns it afterwards), with
-// its two hooks.
+// Takes `overlay` out of its parent at once (the caller owns it afterwards),
+// with its two hooks; a picture of it fades out where it stood over half a
+// second.
 void removeOverlayView(QWidget &self, QWidget *overlay);
 
 // The overlay's frame; the empty rect at the origin for none.

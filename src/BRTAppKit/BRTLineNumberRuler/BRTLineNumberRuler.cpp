@@ -2,8 +2,10 @@
 
 #include "BRTNSViewExtension.h"
 #include "Foundation.h"
+#include "KeyedArchive.h"
 
 #include <QApplication>
+#include <QCborValue>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -29,6 +31,12 @@ constexpr qreal LabelRightInset = 6.0;
 constexpr qreal MinimumThickness = 24.0;
 // Where a marker's picture is anchored, relative to the middle of its row.
 constexpr qreal MarkerImageOriginY = 6.5;
+
+const QString RuleThicknessKey = QStringLiteral("ruleThickness");
+const QString FontKey = QStringLiteral("font");
+const QString TextColorKey = QStringLiteral("textColor");
+const QString AlternateTextColorKey = QStringLiteral("alternateTextColor");
+const QString BackgroundColorKey = QStringLiteral("backgroundColor");
 
 // The separator on the right edge (a third of white).
 QColor separatorColor()
@@ -81,7 +89,34 @@ BRTLineNumberRuler::BRTLineNumberRuler(QAbstractScrollArea *scrollView, QWidget 
     setRuleThickness(requiredThickness());
 }
 
+BRTLineNumberRuler::BRTLineNumberRuler(const QCborMap &coder, QAbstractScrollArea *scrollView, QWidget *parent)
+    : BRTLineNumberRuler(scrollView, parent)
+{
+    const QCborValue thickness = coder.value(RuleThicknessKey);
+    if (thickness.isDouble() && thickness.toDouble() > 0.0)
+        setRuleThickness(thickness.toDouble());
+    QFont archived;
+    if (coder.value(FontKey).isString() && archived.fromString(coder.value(FontKey).toString()))
+        setFont(archived);
+    m_textColor = KeyedArchive::decodeColorForKey(coder, TextColorKey);
+    m_alternateTextColor = KeyedArchive::decodeColorForKey(coder, AlternateTextColorKey);
+    m_backgroundColor = KeyedArchive::decodeColorForKey(coder, BackgroundColorKey);
+    // The width is checked against the restored font when the lines are
+    // next counted.
+    invalidateLineCount();
+}
+
 BRTLineNumberRuler::~BRTLineNumberRuler() = default;
+
+void BRTLineNumberRuler::encodeWithCoder(QCborMap &coder) const
+{
+    // The base ruler's own field first, then this ruler's, in this order.
+    coder.insert(RuleThicknessKey, m_ruleThickness);
+    coder.insert(FontKey, font().toString());
+    KeyedArchive::encodeColorForKey(coder, TextColorKey, m_textColor);
+    KeyedArchive::encodeColorForKey(coder, AlternateTextColorKey, m_alternateTextColor);
+    KeyedArchive::encodeColorForKey(coder, BackgroundColorKey, m_backgroundColor);
+}
 
 void BRTLineNumberRuler::setClientView(QAbstractScrollArea *clientView)
 {

@@ -14,6 +14,7 @@
 
 #include "BRTLineNumberRulerMarker.h"
 
+#include <QCborMap>
 #include <QColor>
 #include <QHeaderView>
 #include <QImage>
@@ -39,7 +40,15 @@ class BRTLineNumberRuler : public QWidget
 public:
     // A ruler for `scrollView`, which is also its client view.
     explicit BRTLineNumberRuler(QAbstractScrollArea *scrollView, QWidget *parent = nullptr);
+    // A ruler restored from the keyed archive encodeWithCoder() wrote, for
+    // `scrollView`: the rule thickness, then "font", "textColor",
+    // "alternateTextColor" and "backgroundColor". Markers, the line cache and
+    // the header view are not archived: it starts without them. A colour
+    // missing from the archive stays unset; a missing font is the default.
+    BRTLineNumberRuler(const QCborMap &coder, QAbstractScrollArea *scrollView, QWidget *parent = nullptr);
     ~BRTLineNumberRuler() override;
+
+    void encodeWithCoder(QCborMap &coder) const;
 
     QAbstractScrollArea *clientView() const { return m_clientView; }
     void setClientView(QAbstractScrollArea *clientView);

@@ -37,6 +37,13 @@ BRTLineNumberRulerWithMarker::BRTLineNumberRulerWithMarker(QAbstractScrollArea *
 {
 }
 
+BRTLineNumberRulerWithMarker::BRTLineNumberRulerWithMarker(const QCborMap &coder, QAbstractScrollArea *scrollView,
+                                                           QWidget *parent)
+    : BRTLineNumberRuler(coder, scrollView, parent)
+    , m_editable(false)
+{
+}
+
 void BRTLineNumberRulerWithMarker::setRuleThickness(qreal thickness)
 {
     BRTLineNumberRuler::setRuleThickness(thickness);

@@ -15,6 +15,9 @@ class BRTLineNumberRulerWithMarker : public BRTLineNumberRuler
 public:
     // Editable from the start.
     explicit BRTLineNumberRulerWithMarker(QAbstractScrollArea *scrollView, QWidget *parent = nullptr);
+    // Restored from an archive as the base ruler is; not editable, since the
+    // switch is not archived.
+    BRTLineNumberRulerWithMarker(const QCborMap &coder, QAbstractScrollArea *scrollView, QWidget *parent = nullptr);
 
     // Also gives the marker picture the new width (its height stays 13).
     void setRuleThickness(qreal thickness) override;

@@ -74,6 +74,7 @@ BRTPreferenceWindowController::BRTPreferenceWindowController(const QString &auto
     connect(m_window, &BRTWindow::windowWillClose, this, &BRTPreferenceWindowController::windowWillClose);
     connect(m_window, &BRTWindow::windowDidMove, this, &BRTPreferenceWindowController::saveFrame);
     connect(m_window, &BRTWindow::windowDidBecomeMain, this, &BRTPreferenceWindowController::windowDidBecomeMain);
+    m_window->setWindowWillUseStandardFrame([this](const QRect &) { return windowWillUseStandardFrame(); });
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &BRTPreferenceWindowController::windowWillClose);

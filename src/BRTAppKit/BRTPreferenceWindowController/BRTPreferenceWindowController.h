@@ -95,7 +95,7 @@ public:
     QRect frameForContentSize(const QSizeF &size) const;
     void changeContentView(QWidget *view);
     // The frame the window zooms to: the active pane's standard size, else
-    // the current frame.
+    // the current frame (never the whole screen the window offers).
     QRect windowWillUseStandardFrame() const;
 
     // The user default that keeps the window's place ("x y w h" of its

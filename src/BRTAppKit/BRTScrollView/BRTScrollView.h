@@ -3,15 +3,17 @@
 // scroll bar and above and below the vertical one, each shortening its scroll
 // bar by the room its views take; also a header view across the top and a
 // view for the corner where the two scroll bars meet. It decorates the area
-// it is made for (its parent) and places the views through the area's own
-// scroll-bar widgets, corner widget and viewport margins, so the area keeps
-// laying itself out. A scroll bar that carries slot views is always shown.
+// it is made for (its parent), which keeps laying itself out: each slot holds
+// an empty placeholder of its views' length beside its scroll bar, and the
+// views themselves, children of the area, are laid over that room. Both
+// scroll bars are always shown.
 //
-// Slot views keep their own width (beside the horizontal scroll bar) or
-// height (beside the vertical one) and take the scroll bar's thickness. The
-// scroll bars and their slots start where the content does: the vertical one
-// below the header and the horizontal ruler, the horizontal one right of the
-// vertical ruler.
+// A slot view keeps its own size as it is at each layout (one resized later
+// moves its neighbours and the scroll bar); beside the horizontal scroll bar
+// it takes the bar's height. The slot lists do not own their views: a view
+// its owner deletes leaves its list. The scroll bars and their slots start
+// where the content does: the vertical one below the header and the
+// horizontal ruler, the horizontal one right of the vertical ruler.
 #pragma once
 
 #include <QList>
@@ -44,13 +46,14 @@ public:
     // change nothing.
     void addViewTo(QWidget *view, BRTScrollViewSlotPosition position);
     // Takes the view out of its parent even when the slot does not hold it
-    // (the caller owns it then).
+    // (the caller owns it then); a slot lists it until it is removed from
+    // that slot or deleted, and keeps its room meanwhile.
     void removeViewFrom(QWidget *view, BRTScrollViewSlotPosition position);
 
-    QList<QWidget *> horLeftSlots() const { return m_slots[BRTScrollViewSlotHorLeft]; }
-    QList<QWidget *> horRightSlots() const { return m_slots[BRTScrollViewSlotHorRight]; }
-    QList<QWidget *> verTopSlots() const { return m_slots[BRTScrollViewSlotVerTop]; }
-    QList<QWidget *> verBottomSlots() const { return m_slots[BRTScrollViewSlotVerBottom]; }
+    QList<QWidget *> horLeftSlots() const { return slotViews(BRTScrollViewSlotHorLeft); }
+    QList<QWidget *> horRightSlots() const { return slotViews(BRTScrollViewSlotHorRight); }
+    QList<QWidget *> verTopSlots() const { return slotViews(BRTScrollViewSlotVerTop); }
+    QList<QWidget *> verBottomSlots() const { return slotViews(BRTScrollViewSlotVerBottom); }
 
     // Across the top of the area, above the content and the rulers, which
     // move down by its height; the previous header is deleted.
@@ -76,7 +79,15 @@ protected:
 
 private:
     static void checkPosition(BRTScrollViewSlotPosition position);
+    QList<QWidget *> slotViews(BRTScrollViewSlotPosition position) const;
+    // Measures the slot's views, gives its placeholder their length and lays
+    // them over it.
     void tileSlot(BRTScrollViewSlotPosition position);
+    void placeSlotViews(BRTScrollViewSlotPosition position);
+    void placeSlotsBeside(const QObject *container);
+    // The scroll bar's container inside the area, which lays out the bar and
+    // the placeholders.
+    QWidget *container(BRTScrollViewSlotPosition position) const;
     void placeHeader();
     void setRuler(QPointer<QWidget> &slot, QWidget *ruler);
     // Sets the room above and left of the content (header and rulers).
@@ -84,7 +95,10 @@ private:
     // Puts the rulers against the content's current place.
     void placeRulers();
 
-    QList<QWidget *> m_slots[4];
+    QList<QPointer<QWidget>> m_slots[4];
+    // The room each slot takes beside its scroll bar.
+    QPointer<QWidget> m_slotRoom[4];
+    bool m_tiling = false;
     QPointer<QWidget> m_bottomRightCornerView;
     QPointer<QWidget> m_headerView;
     QPointer<QWidget> m_viewport;
@@ -93,6 +107,9 @@ private:
     int m_headerHeight = 0;
     int m_horizontalRulerHeight = 0;
     int m_verticalRulerWidth = 0;
+    // What this view added to the area's viewport margins, above and left.
+    int m_reservedTop = 0;
+    int m_reservedLeft = 0;
     // Keep the room above the content free above the vertical scroll bar, and
     // the room left of it free left of the horizontal scroll bar.
     QPointer<QWidget> m_topSpacer;

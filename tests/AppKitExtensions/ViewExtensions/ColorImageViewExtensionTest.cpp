@@ -3,8 +3,10 @@
 #include "BRTNSViewExtension.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -146,6 +148,39 @@ TEST(ColorExtensionTest, HairlineWithFlipLiesOnePixelInsideTheFarSide)
     }
 }
 
+// Without a view the rectangle is the empty one at the origin, moved onto
+// pixel centres as a view's is: the line lands where it lands with a view
+// at the window's origin and that rectangle.
+TEST(ColorExtensionTest, HairlineWithoutAViewLandsOnThePixelsOfOneWithAView)
+{
+    QWidget view;
+    view.resize(30, 20);
+    for (const bool horizontal : {true, false}) {
+        for (const bool flip : {false, true}) {
+            for (const int position : {0, 3}) {
+                const auto draw = [&](const QWidget *in) {
+                    QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+                    picture.fill(Qt::white);
+                    QPainter painter(&picture);
+                    painter.translate(20, 20);
+                    // A negative inset reaches past the empty rectangle's ends.
+                    bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(
+                        Qt::black, painter, position, -6, QRectF(), in, horizontal, flip);
+                    return picture;
+                };
+                const QImage with = draw(&view);
+                const QImage without = draw(nullptr);
+                EXPECT_EQ(without, with) << horizontal << flip << position;
+                // Counted from the far side of an empty rectangle, a flipped
+                // line lies before the origin.
+                const int across = 20 + (flip ? -position - 1 : position);
+                const QPoint onLine = horizontal ? QPoint(22, across) : QPoint(across, 22);
+                EXPECT_EQ(without.pixel(onLine), qRgb(0, 0, 0)) << horizontal << flip << position;
+            }
+        }
+    }
+}
+
 TEST(ViewExtensionTest, DescendantsAndBringToFront)
 {
     QWidget root;
@@ -200,6 +235,62 @@ TEST(ViewExtensionTest, OverlaysStackAgainstTheReceiverAndRunTheirHooks)
     removeOverlayView(*target, above);
     EXPECT_EQ(above->calls, QStringList({"willBecome:0", "didBecome:1", "willResign", "didResign:0"}));
     delete above;
+}
+
+// A receiver without a parent has nowhere to put the overlay, but the overlay
+// still hears both hooks.
+TEST(ViewExtensionTest, OverlayHooksRunForAReceiverWithoutAParent)
+{
+    QWidget lone;
+    RecordingOverlay overlay;
+    addOverlayViewOrdered(lone, &overlay, WindowOrderingMode::Above);
+    EXPECT_EQ(overlay.calls, QStringList({"willBecome:0", "didBecome:0"}));
+    EXPECT_EQ(overlay.parentWidget(), nullptr);
+}
+
+// An overlay fades in when added and out when removed, each over half a
+// second. Removed, it leaves its parent at once (it is the caller's again)
+// and its picture fades where it stood, then goes.
+TEST(ViewExtensionTest, OverlaysFadeInAndOutOverHalfASecond)
+{
+    QWidget root;
+    root.resize(60, 40);
+    root.setAutoFillBackground(true);
+    root.setPalette(QPalette(Qt::white));
+    auto *target = new QWidget(&root);
+    target->setGeometry(0, 0, 60, 40);
+    auto *overlay = new RecordingOverlay;
+    overlay->setAutoFillBackground(true);
+    overlay->setPalette(QPalette(Qt::blue));
+    overlay->setGeometry(10, 10, 20, 20);
+    root.show();
+
+    // The overlay's blue over white: at the start, half way and at the end.
+    const auto expectSteps = [&](QPropertyAnimation *fade, const QList<int> &blueness) {
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->duration(), 500);
+        const QList<int> times{0, 250, 500};
+        for (qsizetype step = 0; step < times.size(); ++step) {
+            fade->setCurrentTime(times.at(step));
+            const QColor shown = root.grab().toImage().pixelColor(20, 20);
+            EXPECT_NEAR(255 - shown.red(), blueness.at(step), 3) << "at " << times.at(step) << " ms";
+            EXPECT_EQ(shown.blue(), 255);
+            EXPECT_EQ(root.grab().toImage().pixelColor(5, 5), QColor(Qt::white));
+        }
+    };
+
+    addOverlayViewOrdered(*target, overlay, WindowOrderingMode::Above);
+    expectSteps(root.findChild<QPropertyAnimation *>(), {0, 128, 255});
+    QApplication::processEvents();
+    EXPECT_EQ(overlay->graphicsEffect(), nullptr);
+
+    removeOverlayView(*target, overlay);
+    EXPECT_EQ(overlay->parentWidget(), nullptr);
+    EXPECT_EQ(overlay->calls.mid(2), QStringList({"willResign", "didResign:0"}));
+    expectSteps(root.findChild<QPropertyAnimation *>(), {255, 128, 0});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(descendantsKindOfClass(root, nullptr), QList<QWidget *>({target}));
+    delete overlay;
 }
 
 // A view's own scale is a scale of its unit square within its superview: a

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -48,14 +49,16 @@ private:
 // A window with the ruler to the left of a table, as a document lays it out.
 struct RulerWindow
 {
-    explicit RulerWindow(int rows, bool withCorner = true)
+    using RulerMaker = std::function<BRTLineNumberRulerWithMarker *(QTableView *)>;
+
+    explicit RulerWindow(int rows, bool withCorner = true, const RulerMaker &makeRuler = {})
         : model(rows)
     {
         table = new QTableView;
         table->setModel(&model);
         table->verticalHeader()->hide();
         table->setFrameShape(QFrame::NoFrame);
-        ruler = new BRTLineNumberRulerWithMarker(table);
+        ruler = makeRuler ? makeRuler(table) : new BRTLineNumberRulerWithMarker(table);
         if (withCorner)
             ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
         auto *layout = new QHBoxLayout(&window);
@@ -476,6 +479,61 @@ TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)
     EXPECT_EQ(BRTLineNumberRulerMarker(KeyedArchive::unarchivedRootObject(
                   KeyedArchive::archivedDataWithRootObject(coder)).value()).lineNumber(),
               0x1'0000'0005ULL);
+}
+
+// An archived ruler comes back with its font and three colours, written
+// after the base ruler's own fields in that order, and without markers;
+// colours never set stay unset. The restored ruler shows them.
+TEST(BRTLineNumberRuler, ArchivedRulerKeepsItsFontAndColoursButNoMarkers)
+{
+    RulerWindow w(12);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(11);
+    font.setBold(true);
+    w.ruler->setFont(font);
+    w.ruler->setTextColor(QColor(10, 20, 30));
+    w.ruler->setAlternateTextColor(QColor(200, 210, 220));
+    w.ruler->setBackgroundColor(QColor(212, 212, 212));
+    w.ruler->addMarkerWithLineNumber(3);
+    QCborMap coder;
+    w.ruler->encodeWithCoder(coder);
+    QStringList keys;
+    for (const QCborValue &key : coder.keys())
+        keys << key.toString();
+    const QStringList own({"font", "textColor", "alternateTextColor", "backgroundColor"});
+    ASSERT_GT(keys.size(), own.size());
+    EXPECT_EQ(keys.mid(keys.size() - own.size()), own);
+    const QCborMap archive =
+        KeyedArchive::unarchivedRootObject(KeyedArchive::archivedDataWithRootObject(coder)).value();
+
+    RulerWindow restored(12, true, [&](QTableView *table) { return new BRTLineNumberRulerWithMarker(archive, table); });
+    BRTLineNumberRulerWithMarker &ruler = *restored.ruler;
+    EXPECT_EQ(ruler.font(), font);
+    EXPECT_EQ(ruler.textColor(), QColor(10, 20, 30));
+    EXPECT_EQ(ruler.alternateTextColor(), QColor(200, 210, 220));
+    EXPECT_EQ(ruler.backgroundColor(), QColor(212, 212, 212));
+    EXPECT_TRUE(ruler.markers().isEmpty());
+    EXPECT_EQ(ruler.clientView(), restored.table);
+    EXPECT_FALSE(ruler.editable()); // not archived; only a ruler made for a scroll view starts editable
+    // The width follows the restored font on the next turn.
+    const int wide = int(expectedThickness(font, 2));
+    EXPECT_TRUE(TestSupport::waitFor([&] { return ruler.width() == wide; }, 2000)) << ruler.width();
+    const QImage shot = ruler.grab().toImage();
+    const int middle = restored.middleOfRow(2);
+    EXPECT_EQ(shot.pixelColor(2, middle), QColor(212, 212, 212));
+    int numberPixels = 0;
+    for (int y = middle - 6; y <= middle + 6; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            numberPixels += shot.pixelColor(x, y) == QColor(10, 20, 30);
+    EXPECT_GT(numberPixels, 5);
+
+    QCborMap plain;
+    BRTLineNumberRuler(restored.table).encodeWithCoder(plain);
+    const BRTLineNumberRuler unset(plain, restored.table);
+    EXPECT_FALSE(unset.backgroundColor().isValid());
+    EXPECT_EQ(unset.textColor(), QColor(Qt::black));
+    EXPECT_EQ(unset.alternateTextColor(), QColor(Qt::white));
+    EXPECT_EQ(unset.font(), BRTLineNumberRuler(restored.table).font());
 }
 
 // The pictures a document shows: a few marked rows, find all's hits on a

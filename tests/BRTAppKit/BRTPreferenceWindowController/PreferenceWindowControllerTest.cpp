@@ -9,9 +9,10 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QScreen>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -203,6 +204,80 @@ TEST_F(PreferenceWindowTest, ClosingAndQuittingUnselectButKeepThePane)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(paneLog(), QStringList({"A.willUnselect", "A.didUnselect"}));
     EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("A"));
+}
+
+// Zooming a resizable window (the title bar's maximise button) takes it to
+// the frame the active pane's standard size asks for, not the whole screen,
+// and zooming again brings the user's frame back; with a pane that gives no
+// standard size, the window stays as it is.
+TEST_F(PreferenceWindowTest, ZoomingTakesTheActivePanesStandardSize)
+{
+    auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 15);
+    auto pane = SamplePane::make("A");
+    pane->m_standardSize = QSizeF(500, 260);
+    controller->addPaneWithIdentifier(std::move(pane), "A");
+    controller->addPaneWithIdentifier(SamplePane::make("Tall", true), "Tall");
+    BRTWindow *window = controller->window();
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const QRect user = window->geometry();
+    const QRect standard = controller->frameForContentSize(QSizeF(500, 260));
+    ASSERT_NE(standard, user);
+    EXPECT_EQ(controller->windowWillUseStandardFrame(), standard);
+
+    const auto zoomAndWait = [window](const QRect &expected) {
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return TestSupport::waitFor([&] { return !window->isMaximized() && window->geometry() == expected; }, 2000);
+    };
+    EXPECT_TRUE(zoomAndWait(standard)) << "zoomed to " << window->geometry().width() << "x"
+                                       << window->geometry().height();
+    EXPECT_EQ(window->centralWidget()->size(), QSize(500, 260));
+    TestSupport::saveScreenshot(window->grab(), "prefs-4-zoomed.png");
+    EXPECT_TRUE(zoomAndWait(user));
+
+    controller->selectPaneWithIdentifier("Tall");
+    const QRect tall = window->geometry();
+    EXPECT_EQ(controller->windowWillUseStandardFrame(), tall);
+    EXPECT_TRUE(zoomAndWait(tall));
+    EXPECT_NE(window->size(), window->screen()->availableGeometry().size());
+}
+
+// setCanResize shows or hides the size grip in the window's bottom right
+// corner, which resizes the window when dragged.
+TEST_F(PreferenceWindowTest, CanResizeShowsTheSizeGrip)
+{
+    auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 15);
+    controller->addPaneWithIdentifier(SamplePane::make("A"), "A");
+    BRTWindow *window = controller->window();
+    window->show();
+    QApplication::processEvents();
+    auto *grip = window->findChild<QSizeGrip *>();
+    ASSERT_NE(grip, nullptr);
+    EXPECT_FALSE(window->canResize());
+    EXPECT_FALSE(grip->isVisible());
+    const QImage without = window->grab().toImage();
+
+    window->setCanResize(true);
+    EXPECT_TRUE(window->canResize());
+    EXPECT_TRUE(grip->isVisible());
+    EXPECT_EQ(grip->geometry().bottomRight(), window->rect().bottomRight());
+    const QImage with = window->grab().toImage();
+    TestSupport::saveScreenshot(window->grab(), "prefs-5-size-grip.png");
+    EXPECT_NE(with.copy(grip->geometry()), without.copy(grip->geometry()));
+
+    const QSize before = window->size();
+    const QPoint from = grip->rect().center();
+    sendMouse(grip, QEvent::MouseButtonPress, from);
+    sendMouse(grip, QEvent::MouseMove, from + QPoint(40, 30));
+    sendMouse(grip, QEvent::MouseButtonRelease, from + QPoint(40, 30));
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), before + QSize(40, 30));
+    EXPECT_EQ(grip->geometry().bottomRight(), window->rect().bottomRight());
+
+    window->setCanResize(false);
+    EXPECT_FALSE(window->canResize());
+    EXPECT_FALSE(grip->isVisible());
 }
 
 TEST_F(PreferenceWindowTest, TheRememberedTopLeftCornerIsKept)

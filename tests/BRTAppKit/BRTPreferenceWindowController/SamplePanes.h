@@ -71,12 +71,17 @@ public:
         record("mainView");
         return m_noView ? nullptr : BRTPreferencePanel::mainView();
     }
+    // Answered only when one is given.
+    QSizeF standardSize() const override { return m_standardSize; }
     bool respondsTo(BRTPrefPaneOperation operation) const override
     {
+        if (operation == BRTPrefPaneOperation::StandardSize)
+            return !m_standardSize.isEmpty();
         return operation == BRTPrefPaneOperation::LoadMainView || BRTPreferencePanel::respondsTo(operation);
     }
 
     bool m_noView = false;
+    QSizeF m_standardSize;
 
 protected:
     void init() override

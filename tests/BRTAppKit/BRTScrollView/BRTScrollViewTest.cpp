@@ -90,7 +90,6 @@ TEST(BRTScrollViewTest, RightAndBottomSlotsPutTheFirstViewFarthestOut)
     EXPECT_EQ(vertical.y(), 41);
     EXPECT_GT(scene.frameOf(low1).y(), scene.frameOf(low2).y());
     EXPECT_EQ(scene.frameOf(low2).y(), vertical.bottom() + 1);
-    EXPECT_EQ(scene.frameOf(top1).width(), vertical.width());
 }
 
 TEST(BRTScrollViewTest, BadPositionsRaiseAndChangeNothing)
@@ -199,6 +198,118 @@ TEST(BRTScrollViewTest, AHeaderPushesTheRulersDownByItsHeight)
         EXPECT_EQ(scene.frameOf(scene.list.verticalScrollBar()).y(), plain.y() + c.header) << c.header;
         EXPECT_EQ(scene.frameOf(scene.list.horizontalScrollBar()).x(), plain.x()) << c.header;
     }
+}
+
+// Both scroll bars show from the start, whatever the content needs, so the
+// slots beside them are always there.
+TEST(BRTScrollViewTest, BothScrollBarsShowFromCreation)
+{
+    QListWidget list;
+    list.resize(200, 150);
+    list.addItem(QStringLiteral("One short rule"));
+    BRTScrollView scrollView(&list);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+}
+
+// Views beside the vertical scroll bar keep their own width and height;
+// those beside the horizontal one their width, at the bar's height. Each
+// layout takes a view's size as it is then, so a view resized later moves
+// its neighbours and the scroll bar; one taken out is free of the slot.
+TEST(BRTScrollViewTest, SlotViewsKeepTheirOwnSizeAndFollowItsChanges)
+{
+    ScrollScene scene;
+    QPushButton *narrow = scene.button("1", QSize(10, 20));
+    QPushButton *wide = scene.button("2", QSize(30, 25));
+    scene.scrollView.addViewTo(narrow, BRTScrollViewSlotVerTop);
+    scene.scrollView.addViewTo(wide, BRTScrollViewSlotVerTop);
+    QRect vertical = scene.frameOf(scene.list.verticalScrollBar());
+    EXPECT_EQ(scene.frameOf(narrow), QRect(vertical.x(), 1, 10, 20));
+    EXPECT_EQ(scene.frameOf(wide), QRect(vertical.x(), 21, 30, 25));
+    EXPECT_EQ(vertical.y(), 46);
+
+    const int bare = scene.frameOf(scene.list.horizontalScrollBar()).width();
+    QPushButton *add = scene.button("+");
+    QPushButton *remove = scene.button("-");
+    scene.scrollView.addViewTo(add, BRTScrollViewSlotHorLeft);
+    scene.scrollView.addViewTo(remove, BRTScrollViewSlotHorLeft);
+    add->resize(35, 20);
+    wide->resize(30, 40);
+    const QRect horizontal = scene.frameOf(scene.list.horizontalScrollBar());
+    EXPECT_EQ(scene.frameOf(add), QRect(1, horizontal.y(), 35, horizontal.height()));
+    EXPECT_EQ(scene.frameOf(remove), QRect(36, horizontal.y(), 20, horizontal.height()));
+    EXPECT_EQ(horizontal.x(), 56);
+    EXPECT_EQ(bare - horizontal.width(), 55);
+    vertical = scene.frameOf(scene.list.verticalScrollBar());
+    EXPECT_EQ(scene.frameOf(wide), QRect(vertical.x(), 21, 30, 40));
+    EXPECT_EQ(vertical.y(), 61);
+    TestSupport::saveScreenshot(scene.list.grab(), "scrollview-own-sizes.png");
+
+    scene.scrollView.removeViewFrom(add, BRTScrollViewSlotHorLeft);
+    add->resize(50, 50);
+    EXPECT_EQ(add->size(), QSize(50, 50));
+    EXPECT_EQ(scene.frameOf(remove).x(), 1);
+    delete add;
+}
+
+// Removing a view from a slot that does not hold it takes it out of the
+// scroll view and changes no list; the next layout does not put it back,
+// and once its caller deletes it, it has left its list.
+TEST(BRTScrollViewTest, AViewRemovedFromAnotherSlotStaysOutAndMayBeDeleted)
+{
+    ScrollScene scene;
+    const int bare = scene.frameOf(scene.list.horizontalScrollBar()).width();
+    QPushButton *add = scene.button("+");
+    QPushButton *remove = scene.button("-");
+    scene.scrollView.addViewTo(add, BRTScrollViewSlotHorLeft);
+    scene.scrollView.addViewTo(remove, BRTScrollViewSlotHorLeft);
+    scene.scrollView.removeViewFrom(add, BRTScrollViewSlotHorRight);
+    EXPECT_EQ(add->parentWidget(), nullptr);
+    EXPECT_EQ(scene.scrollView.horLeftSlots(), QList<QWidget *>({add, remove}));
+
+    scene.scrollView.tile();
+    scene.frameOf(&scene.list);
+    EXPECT_EQ(add->parentWidget(), nullptr);
+    EXPECT_FALSE(add->isVisible());
+
+    delete add;
+    scene.scrollView.tile();
+    EXPECT_EQ(scene.scrollView.horLeftSlots(), QList<QWidget *>({remove}));
+    EXPECT_EQ(scene.frameOf(remove).x(), 1);
+    EXPECT_EQ(bare - scene.frameOf(scene.list.horizontalScrollBar()).width(), 20);
+}
+
+// A list that keeps room of its own above its content, for a caption.
+struct CaptionedList : QListWidget
+{
+    CaptionedList() { setViewportMargins(0, 12, 0, 0); }
+};
+
+// Laying out again leaves the area's own room above the content alone; a
+// header adds its height to it and gives it back when it goes.
+TEST(BRTScrollViewTest, TilingKeepsTheAreasOwnRoomAboveTheContent)
+{
+    CaptionedList list;
+    list.resize(200, 150);
+    BRTScrollView scrollView(&list);
+    list.show();
+    QApplication::processEvents();
+    const QRect viewport = list.viewport()->geometry();
+    ASSERT_EQ(viewport.y(), 1 + 12);
+    scrollView.tile();
+    QApplication::processEvents();
+    EXPECT_EQ(list.viewport()->geometry(), viewport);
+
+    auto *header = new QLabel(QStringLiteral("Header"));
+    header->resize(200, 17);
+    scrollView.setHeaderView(header);
+    QApplication::processEvents();
+    EXPECT_EQ(list.viewport()->geometry(), viewport.adjusted(0, 17, 0, 0));
+    scrollView.setHeaderView(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(list.viewport()->geometry(), viewport);
 }
 
 } // namespace
