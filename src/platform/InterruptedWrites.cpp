@@ -4,6 +4,7 @@
 #include "InterruptedWriteCheck.h"
 #include "PosixFile.h"
 #include "StringsTable.h"
+#include "WriteNote.h"
 
 #include <QDebug>
 #include <QDir>

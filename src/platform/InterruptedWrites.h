@@ -14,8 +14,6 @@
 // and nothing newer than the question is written over. Stateless.
 #pragma once
 
-#include "WriteNote.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,6 +21,8 @@
 #include <memory>
 
 #include <sys/stat.h>
+
+class WriteNoteFile;
 
 struct InterruptedWrite
 {

@@ -7,6 +7,7 @@
 #include "StringsTable.h"
 #include "ThreadHandOff.h"
 #include "WholeWriteDevice.h"
+#include "WriteNote.h"
 
 #include <QDebug>
 #include <QDir>

@@ -7,9 +7,9 @@
 #include <QCborStreamReader>
 #include <QCborValue>
 #include <QDebug>
-#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/file.h>
 
@@ -156,11 +156,6 @@ std::unique_ptr<WriteNoteFile> WriteNoteFile::make(const WriteNote &note, const 
 WriteNoteFile::WriteNoteFile(int descriptor, QByteArray path) : m_descriptor(descriptor), m_path(std::move(path)) {}
 
 WriteNoteFile::~WriteNoteFile() = default;
-
-QString WriteNoteFile::path() const
-{
-    return QFile::decodeName(m_path);
-}
 
 void WriteNoteFile::append(const WriteProgress &progress)
 {

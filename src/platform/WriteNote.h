@@ -70,8 +70,6 @@ public:
     WriteNoteFile(const WriteNoteFile &) = delete;
     WriteNoteFile &operator=(const WriteNoteFile &) = delete;
 
-    QString path() const;
-
     // `size` bytes of new contents at `data` are about to be written at
     // `offset` (which follows the last write).
     void aboutToWrite(qint64 offset, const char *data, qint64 size);

@@ -5,6 +5,7 @@
 
 #include "FileLocation.h"
 #include "InterruptedWrites.h"
+#include "WriteNote.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
