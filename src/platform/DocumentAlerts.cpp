@@ -121,13 +121,13 @@ QMessageBox *DocumentAlerts::askAboutMovedFile(QWidget *window, const QString &t
     return box;
 }
 
-QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString &file, const QString &copy,
+QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
+                                                 const QString &putBackLabel,
                                                  std::function<void(InterruptedSaveChoice)> completion)
 {
-    QMessageBox *box = makeAlert(window, QMessageBox::Warning, text("InterruptedSaveTitle").arg(file),
-                                 text("InterruptedSaveMessage").arg(file, copy));
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
     box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box->button(QMessageBox::Save)->setText(text("PutBack"));
+    box->button(QMessageBox::Save)->setText(putBackLabel);
     box->button(QMessageBox::Discard)->setText(text("KeepFile"));
     box->button(QMessageBox::Cancel)->setText(text("Later"));
     box->setDefaultButton(QMessageBox::Cancel);

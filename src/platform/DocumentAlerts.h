@@ -47,13 +47,15 @@ enum class MovedFileChoice { SaveThere, SaveAs, Cancel };
 QMessageBox *askAboutMovedFile(QWidget *window, const QString &title, const QString &message,
                                const QString &saveLabel, std::function<void(MovedFileChoice)> completion);
 
-// A write in place of `file` was cut off (a killed run) and left the file's
-// previous contents in `copy` (both as shown to the user). Later is the
+// A write in place was cut off (a killed run) and left the file's previous
+// contents in a copy: `title` and `message` say which and what putting it
+// back does, whose button carries `putBackLabel` (it puts the contents back
+// into the file, or beside it when the file was written since). Later is the
 // default: nothing is lost by a slip of the Return key.
 enum class InterruptedSaveChoice { PutBack, KeepFile, Later };
 
-QMessageBox *offerInterruptedSave(QWidget *window, const QString &file, const QString &copy,
-                                  std::function<void(InterruptedSaveChoice)> completion);
+QMessageBox *offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
+                                  const QString &putBackLabel, std::function<void(InterruptedSaveChoice)> completion);
 
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -89,15 +90,19 @@ QByteArray pathByItsBytes(const QString &path)
     return found;
 }
 
-// Links whose file is gone serve nobody.
-void removeStaleAliases(const QString &aliasesFolder)
+// Links whose file is gone serve nobody, unless a document still goes by one.
+void removeStaleAliases(const QString &aliasesFolder, const QStringList &inUse)
 {
+    QSet<QString> used;
+    for (const QString &path : inUse)
+        used.insert(QDir::cleanPath(path));
     const QDir folder(aliasesFolder);
     for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDir alias(folder.filePath(name));
         const QStringList links = alias.entryList(QDir::System | QDir::Files | QDir::Hidden);
         const bool stale = std::all_of(links.begin(), links.end(), [&](const QString &link) {
-            return !QFileInfo::exists(alias.filePath(link));
+            const QString path = alias.filePath(link);
+            return !used.contains(QDir::cleanPath(path)) && !QFileInfo::exists(path);
         });
         if (stale)
             alias.removeRecursively();
@@ -140,7 +145,7 @@ QString FileLocation::applicationDataFolder()
         + InfoDictionary::stringForKey(InfoDictionary::BundleName);
 }
 
-QString FileLocation::openablePath(const QString &path)
+QString FileLocation::openablePath(const QString &path, const QStringList &inUse)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (exists(QFile::encodeName(absolute)))
@@ -154,7 +159,7 @@ QString FileLocation::openablePath(const QString &path)
     // same path, so that it is recognised when it is opened again, in the
     // recent files and in the next session.
     const QString aliases = applicationDataFolder() + QStringLiteral("/Names");
-    removeStaleAliases(aliases);
+    removeStaleAliases(aliases, inUse);
     const QString folder = aliases + QLatin1Char('/')
         + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
     const QString alias = folder + QLatin1Char('/') + QFile::decodeName(nameOf(bytes));

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace FileLocation {
 
@@ -27,7 +28,9 @@ QString applicationDataFolder();
 // whose bytes are not valid UTF-8 (each such byte read as U+FFFD), a path to
 // that file Qt can use: a link under the application's folder, named as the
 // file is shown, to the file's bytes. Empty when neither names a file (or
-// more than one name reads the same).
-QString openablePath(const QString &path);
+// more than one name reads the same). Links whose file is gone are cleared
+// away, but never one of `inUse` (the paths open documents go by: a file
+// moved under an open document leaves its link leading where it was).
+QString openablePath(const QString &path, const QStringList &inUse = {});
 
 } // namespace FileLocation

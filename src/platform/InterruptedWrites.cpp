@@ -1,91 +1,171 @@
 #include "InterruptedWrites.h"
 
 #include "FileLocation.h"
-#include "KeyedArchive.h"
+#include "InterruptedWriteCheck.h"
 #include "PosixFile.h"
+#include "StringsTable.h"
+#include "WriteNote.h"
 
-#include <QCborMap>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using InterruptedWriteCheck::FileState;
+using PosixFile::Descriptor;
+
 namespace {
 
-const QString FileKey = QStringLiteral("file");
-const QString CopyKey = QStringLiteral("copy");
-const QString CopyDeviceKey = QStringLiteral("copyDevice");
-const QString CopyInodeKey = QStringLiteral("copyInode");
-const QString CopySizeKey = QStringLiteral("copySize");
+// No note of ours comes near this; a larger file in its place is not read.
+constexpr qint64 LargestNote = 16 << 20;
 
-// Notes of writes this process has under way.
-QSet<QString> &notesUnderWay()
+QString text(const char *key)
 {
-    static QSet<QString> notes;
-    return notes;
+    return StringsTable::localizedString(QStringLiteral("Document"), QLatin1String(key));
 }
 
-bool writeAll(int descriptor, const QByteArray &bytes)
+// A note open and locked for as long as this lives.
+struct HeldNote
 {
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t step = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (step < 0 && errno == EINTR)
+    Descriptor descriptor;
+    QByteArray path;
+    std::optional<WriteNote> note; // none when it cannot be read
+};
+
+// The note at `path`, locked and read; nothing when its writer (or another
+// running copy acting on it) holds the lock, or it is no longer there.
+std::optional<HeldNote> hold(const QString &path)
+{
+    HeldNote held;
+    held.path = QFile::encodeName(path);
+    held.descriptor.reset(::open(held.path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!held.descriptor.isOpen() || ::flock(held.descriptor.get(), LOCK_EX | LOCK_NB) != 0)
+        return std::nullopt;
+    // Removed, or another in its place, while it was being opened.
+    struct stat opened, named;
+    if (::fstat(held.descriptor.get(), &opened) != 0 || ::lstat(held.path.constData(), &named) != 0
+        || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode))
+        return std::nullopt;
+    if (opened.st_size <= LargestNote) {
+        QByteArray bytes(opened.st_size, Qt::Uninitialized);
+        if (::pread(held.descriptor.get(), bytes.data(), size_t(bytes.size()), 0) == bytes.size())
+            held.note = WriteNote::fromBytes(bytes);
+    }
+    return held;
+}
+
+// The note of `write` held again for an action on it, with its copy open
+// when it is still the one made; false with the reason when it is not.
+bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Descriptor *copy, QString *reason)
+{
+    *held = hold(write.note);
+    if (!*held || !(*held)->note || (*held)->note->file != write.file || (*held)->note->copy != write.copy) {
+        *reason = text("NoteTakenReason");
+        return false;
+    }
+    bool gone = false;
+    copy->reset(InterruptedWriteCheck::openCopy(*(*held)->note, &gone, reason));
+    if (gone)
+        *reason = qt_error_string(ENOENT);
+    return copy->isOpen();
+}
+
+Descriptor openFile(const QByteArray &file, int access)
+{
+    // Not through a link put in its place since, nor waiting on a pipe.
+    return Descriptor(::open(file.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+// Writes the copy's contents into `target` from its start, cut to their
+// length and synced.
+bool copyInto(int copy, int target, qint64 length, int *error)
+{
+    std::vector<char> buffer(1 << 20);
+    return PosixFile::copyAll(copy, target, buffer, error) && PosixFile::truncate(target, length, error)
+           && PosixFile::sync(target, error);
+}
+
+QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &wanted, bool reportUnreadable)
+{
+    QList<InterruptedWrite> writes;
+    const QDir notes(InterruptedWrites::folder());
+    // Notes a writer was cut off while making (where notes cannot be made
+    // without a name): never whole, so never read.
+    for (const QString &name : notes.entryList({QStringLiteral(".note-*")}, QDir::Files | QDir::Hidden)) {
+        if (const std::optional<HeldNote> held = hold(notes.filePath(name)))
+            PosixFile::remove(held->path);
+    }
+    for (const QString &name : notes.entryList({QStringLiteral("note-*")}, QDir::Files, QDir::Time)) {
+        const QString path = notes.filePath(name);
+        const std::optional<HeldNote> held = hold(path);
+        if (!held)
             continue;
-        if (step <= 0)
-            return false;
-        written += step;
+        InterruptedWrite write;
+        write.note = path;
+        if (!held->note) {
+            if (reportUnreadable) {
+                write.finding = InterruptedWrite::Finding::NotValid;
+                writes.append(write);
+            }
+            continue;
+        }
+        const WriteNote &note = *held->note;
+        if (!wanted(note))
+            continue;
+        write.file = note.file;
+        write.copy = note.copy;
+        bool gone = false;
+        const Descriptor copy(InterruptedWriteCheck::openCopy(note, &gone, &write.problem));
+        if (gone) {
+            // The write got as far as removing its copy.
+            PosixFile::remove(held->path);
+            continue;
+        }
+        if (!copy.isOpen()) {
+            write.finding = InterruptedWrite::Finding::NotValid;
+            writes.append(write);
+            continue;
+        }
+        const Descriptor file = openFile(note.file, O_RDONLY);
+        switch (InterruptedWriteCheck::fileState(note, file.get(), copy.get())) {
+        case FileState::HoldsNewContents:
+        case FileState::HoldsOldContents:
+            // Nothing to choose between.
+            WriteNoteFile::removeCopyThenNote(note.copy, held->path);
+            continue;
+        case FileState::AsLeft:
+            write.finding = InterruptedWrite::Finding::Interrupted;
+            break;
+        case FileState::ChangedSince:
+            write.finding = InterruptedWrite::Finding::ChangedSince;
+            break;
+        case FileState::Unknown:
+            write.finding = InterruptedWrite::Finding::Unconfirmed;
+            break;
+        }
+        writes.append(write);
     }
-    return true;
+    return writes;
 }
 
-std::optional<InterruptedWrite> readNote(const QString &path)
+// `base` cut to at most `size` bytes, never inside a character.
+QByteArray cutName(const QByteArray &base, qsizetype size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(file.readAll());
-    if (!root)
-        return std::nullopt;
-    InterruptedWrite write;
-    write.file = root->value(FileKey).toByteArray();
-    write.copy = root->value(CopyKey).toByteArray();
-    write.note = path;
-    write.copyDevice = KeyedArchive::decodeUInt64ForKey(*root, CopyDeviceKey);
-    write.copyInode = KeyedArchive::decodeUInt64ForKey(*root, CopyInodeKey);
-    write.copySize = KeyedArchive::decodeInt64ForKey(*root, CopySizeKey, -1);
-    if (write.file.isEmpty() || write.copy.isEmpty())
-        return std::nullopt;
-    return write;
-}
-
-// Opens the copy when it is still the one the note describes: in a folder
-// others may write to, something else may have taken its name.
-int openCopy(const InterruptedWrite &write)
-{
-    const int descriptor = ::open(write.copy.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || quint64(status.st_dev) != write.copyDevice
-        || quint64(status.st_ino) != write.copyInode || status.st_size != write.copySize) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
-void removeNote(const QString &note)
-{
-    if (note.isEmpty())
-        return;
-    notesUnderWay().remove(note);
-    QFile::remove(note);
+    if (base.size() <= size)
+        return base;
+    qsizetype cut = std::max<qsizetype>(size, 0);
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+        --cut;
+    return base.left(cut);
 }
 
 } // namespace
@@ -95,106 +175,129 @@ QString InterruptedWrites::folder()
     return FileLocation::applicationDataFolder() + QStringLiteral("/Interrupted Saves");
 }
 
-QString InterruptedWrites::note(const QByteArray &file, const QByteArray &copy, int copyDescriptor)
+std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, const struct stat &fileStatus,
+                                                       const QByteArray &copy, int copyDescriptor)
 {
-    struct stat status;
-    if (::fstat(copyDescriptor, &status) != 0)
-        return {};
-    QCborMap root;
-    root.insert(FileKey, file);
-    root.insert(CopyKey, copy);
-    KeyedArchive::encodeUInt64ForKey(root, CopyDeviceKey, quint64(status.st_dev));
-    KeyedArchive::encodeUInt64ForKey(root, CopyInodeKey, quint64(status.st_ino));
-    KeyedArchive::encodeInt64ForKey(root, CopySizeKey, status.st_size);
-    const QByteArray bytes = KeyedArchive::archivedDataWithRootObject(root);
-
-    const QString notes = folder();
-    if (!QDir().mkpath(notes))
-        return {};
-    const QByteArray encodedFolder = QFile::encodeName(notes);
-    QByteArray path;
-    int error = 0;
-    PosixFile::Descriptor descriptor(PosixFile::createExclusively(encodedFolder, "note-", 0600, &path, &error));
-    if (!descriptor.isOpen() || !writeAll(descriptor.get(), bytes) || ::fsync(descriptor.get()) != 0) {
-        qWarning().noquote() << "Could not note the copy" << FileLocation::shown(copy) << "-"
-                             << qt_error_string(descriptor.isOpen() ? errno : error);
-        if (!path.isEmpty())
-            ::unlink(path.constData());
-        return {};
-    }
-    PosixFile::syncFolder(encodedFolder);
-    const QString note = QFile::decodeName(path);
-    notesUnderWay().insert(note);
-    return note;
-}
-
-void InterruptedWrites::forget(const QString &note, const QByteArray &copy)
-{
-    // The copy first: a note without its copy is dropped at the next start,
-    // a copy without its note would be found by nobody.
-    ::unlink(copy.constData());
-    PosixFile::syncFolder(PosixFile::folderOf(copy));
-    removeNote(note);
+    struct stat copyStatus;
+    if (::fstat(copyDescriptor, &copyStatus) != 0 || !QDir().mkpath(folder()))
+        return nullptr;
+    WriteNote note;
+    note.file = file;
+    note.copy = copy;
+    note.fileDevice = quint64(fileStatus.st_dev);
+    note.fileInode = quint64(fileStatus.st_ino);
+    note.copyDevice = quint64(copyStatus.st_dev);
+    note.copyInode = quint64(copyStatus.st_ino);
+    note.copySize = copyStatus.st_size;
+    note.notesProgress = true;
+    return WriteNoteFile::make(note, QFile::encodeName(folder()));
 }
 
 QList<InterruptedWrite> InterruptedWrites::pending()
 {
-    QList<InterruptedWrite> writes;
-    const QDir notes(folder());
-    for (const QString &name : notes.entryList({QStringLiteral("note-*")}, QDir::Files | QDir::Hidden, QDir::Time)) {
-        const QString path = notes.filePath(name);
-        if (notesUnderWay().contains(path))
-            continue;
-        const std::optional<InterruptedWrite> write = readNote(path);
-        const int copy = write ? openCopy(*write) : -1;
-        if (copy < 0) {
-            // Nothing left to offer: the write got as far as removing its
-            // copy, or the copy is no longer the one it made.
-            if (write && QFile::exists(QFile::decodeName(write->copy)))
-                qWarning().noquote() << "The copy" << FileLocation::shown(write->copy)
-                                     << "is no longer the one set aside; it is left alone";
-            QFile::remove(path);
-            continue;
-        }
-        ::close(copy);
-        writes.append(*write);
-    }
-    return writes;
+    return found([](const WriteNote &) { return true; }, true);
 }
 
-std::optional<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
+QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
 {
     const QByteArray location = FileLocation::whereNameLeads(path);
-    for (const InterruptedWrite &write : pending()) {
-        if (write.file == location)
-            return write;
-    }
-    return std::nullopt;
+    return found([&location](const WriteNote &note) { return note.file == location; }, false);
 }
 
 bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason)
 {
-    PosixFile::Descriptor copy(openCopy(write));
-    if (!copy.isOpen()) {
-        *reason = qt_error_string(ENOENT);
+    std::optional<HeldNote> held;
+    Descriptor copy;
+    if (!holdAgain(write, &held, &copy, reason))
+        return false;
+    const WriteNote &note = *held->note;
+    // In place, as the write was: the file keeps its links, owner and group.
+    const Descriptor file = openFile(note.file, O_RDWR);
+    if (!file.isOpen() && errno != ENOENT && errno != ELOOP) {
+        *reason = qt_error_string(errno);
         return false;
     }
-    // In place, as the write was: the file keeps its links, owner and group.
-    PosixFile::Descriptor file(::open(write.file.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    std::vector<char> buffer(1 << 20);
-    int error = file.isOpen() ? 0 : errno;
-    if (error == 0 && PosixFile::copyAll(copy.get(), file.get(), buffer, &error)
-        && (::ftruncate(file.get(), write.copySize) != 0 || ::fsync(file.get()) != 0))
-        error = errno;
-    if (error != 0) {
+    switch (InterruptedWriteCheck::fileState(note, file.get(), copy.get())) {
+    case FileState::AsLeft:
+        break;
+    case FileState::HoldsOldContents:
+        WriteNoteFile::removeCopyThenNote(note.copy, held->path);
+        return true;
+    default:
+        *reason = text("WrittenSinceReason");
+        return false;
+    }
+    int error = 0;
+    if (!copyInto(copy.get(), file.get(), note.copySize, &error)) {
         *reason = qt_error_string(error);
         return false;
     }
-    forget(write.note, write.copy);
+    WriteNoteFile::removeCopyThenNote(note.copy, held->path);
+    return true;
+}
+
+QByteArray InterruptedWrites::besidePath(const InterruptedWrite &write)
+{
+    constexpr qsizetype LongestName = 255;
+    const QByteArray folder = PosixFile::folderOf(write.file);
+    const QByteArray name = PosixFile::nameOf(write.file);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray base = dot > 0 ? name.left(dot) : name;
+    const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+    for (int number = 1;; ++number) {
+        const QByteArray suffix =
+            ' '
+            + QFile::encodeName(number == 1 ? text("PreviousContentsSuffix")
+                                            : text("PreviousContentsNumberedSuffix").arg(number));
+        const QByteArray candidate = PosixFile::joined(
+            folder, cutName(base, LongestName - suffix.size() - extension.size()) + suffix + extension);
+        // A name that cannot be looked at is tried: making it says why.
+        struct stat status;
+        if (::lstat(candidate.constData(), &status) != 0 || number == 1000)
+            return candidate;
+    }
+}
+
+bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason)
+{
+    std::optional<HeldNote> held;
+    Descriptor copy;
+    if (!holdAgain(write, &held, &copy, reason))
+        return false;
+    // The file's own permissions where it is still there: the contents are
+    // the same table's.
+    struct stat status;
+    const mode_t mode = ::stat(write.file.constData(), &status) == 0 ? (status.st_mode & 0666) : 0600;
+    int error = 0;
+    Descriptor made(PosixFile::createNamed(beside, mode, &error));
+    if (!made.isOpen() || !copyInto(copy.get(), made.get(), held->note->copySize, &error)) {
+        if (made.isOpen())
+            PosixFile::remove(beside);
+        *reason = qt_error_string(error);
+        return false;
+    }
+    PosixFile::syncFolder(PosixFile::folderOf(beside));
+    WriteNoteFile::removeCopyThenNote(write.copy, held->path);
     return true;
 }
 
 void InterruptedWrites::discard(const InterruptedWrite &write)
 {
-    forget(write.note, write.copy);
+    const std::optional<HeldNote> held = hold(write.note);
+    if (!held || !held->note || held->note->file != write.file || held->note->copy != write.copy)
+        return;
+    bool gone = false;
+    QString problem;
+    const Descriptor copy(InterruptedWriteCheck::openCopy(*held->note, &gone, &problem));
+    if (copy.isOpen())
+        WriteNoteFile::removeCopyThenNote(write.copy, held->path);
+    else
+        // A file no longer the copy made is not removed.
+        PosixFile::remove(held->path);
+}
+
+void InterruptedWrites::dropNote(const InterruptedWrite &write)
+{
+    if (const std::optional<HeldNote> held = hold(write.note))
+        PosixFile::remove(held->path);
 }

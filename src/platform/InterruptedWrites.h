@@ -1,27 +1,50 @@
 // The copies set aside by writes in place. A file written in place (to keep
 // its hard links, or a group the user cannot give a new file) has its
 // contents copied aside first; each copy is noted in the application's
-// folder, synced, before the file is touched, and the note goes only once
-// the new contents are on the disk. A run killed in between leaves note and
-// copy: the next start (or the next open of the file) finds them here and
-// offers the copy to the user. Stateless, apart from the notes of the writes
-// this process has under way, which are never reported as interrupted.
+// folder (WriteNote), synced, before the file is touched, and the note goes
+// only once the new contents are on the disk. A run killed in between leaves
+// note and copy: the next start (or the next open of the file) finds them
+// here and offers the copy to the user.
+//
+// A note is offered only when no process writes it (its writer holds a lock
+// on it to the end) and only for a copy the application made; the file is
+// compared with what the write left: one written since keeps its contents,
+// and its old contents can only be put beside it. Each action takes the
+// note's lock and checks again, so two running copies never act on one note
+// and nothing newer than the question is written over. Stateless.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include <memory>
+
+#include <sys/stat.h>
+
+class WriteNoteFile;
 
 struct InterruptedWrite
 {
-    QByteArray file; // the file that was being written, in bytes
+    enum class Finding {
+        // The file is as the write left it: the copy may be put back in it.
+        Interrupted,
+        // The file was written since: the copy may only be put beside it.
+        ChangedSince,
+        // The note is of an older version, which noted too little to tell
+        // whether the file was written since: treated as ChangedSince.
+        Unconfirmed,
+        // The note names no copy the application made (or cannot be read):
+        // only the note may go.
+        NotValid,
+    };
+
+    QByteArray file; // the file that was being written, in bytes; empty when the note cannot be read
     QByteArray copy; // its contents from before that write
     QString note;
-    quint64 copyDevice = 0;
-    quint64 copyInode = 0;
-    qint64 copySize = 0;
+    Finding finding = Finding::Interrupted;
+    // NotValid: why the copy is not one the application made.
+    QString problem;
 };
 
 namespace InterruptedWrites {
@@ -29,24 +52,33 @@ namespace InterruptedWrites {
 // Where the notes (and the copies that cannot lie beside their file) are.
 QString folder();
 
-// Notes the synced copy at `copy` (open at `copyDescriptor`) of `file`
-// before `file` is written; answers the note, empty when it could not be
-// written (the write goes on: the copy is still there to put back).
-QString note(const QByteArray &file, const QByteArray &copy, int copyDescriptor);
-// The write is over: its copy is no longer wanted (removed first).
-void forget(const QString &note, const QByteArray &copy);
+// Notes the synced copy at `copy` (open at `copyDescriptor`) of the file at
+// `file` (as `fileStatus` describes it) before it is written; null when the
+// note could not be made (the write goes on: the copy is still there to put
+// back if it fails).
+std::unique_ptr<WriteNoteFile> note(const QByteArray &file, const struct stat &fileStatus, const QByteArray &copy,
+                                    int copyDescriptor);
 
-// Writes of earlier runs left unfinished whose copies are still there as
-// they were made; notes whose copy is gone or was replaced are dropped.
+// Writes of earlier runs (or of copies that stopped) left unfinished, newest
+// first. Notes whose copy is gone, and writes that got as far as the whole
+// new contents or never touched the file, are cleared without a word.
 QList<InterruptedWrite> pending();
-// The one that wrote the file `path` leads to, if any.
-std::optional<InterruptedWrite> pendingFor(const QString &path);
+// Those of the file `path` leads to.
+QList<InterruptedWrite> pendingFor(const QString &path);
 
-// Writes the copy's contents into the file again (in place: the file keeps
-// its links) and then forgets the copy; false with the system's reason when
-// it cannot, and the copy stays.
+// Interrupted: writes the copy's contents into the file again (in place:
+// the file keeps its links) and then forgets the copy; false with the
+// reason when it cannot, or when the file was written since it was found.
 bool putBack(const InterruptedWrite &write, QString *reason);
+// ChangedSince, Unconfirmed: where putBackBeside() would write: a free name
+// beside the file.
+QByteArray besidePath(const InterruptedWrite &write);
+// Writes the copy's contents into a new file at `beside` and forgets the
+// copy; the file stays as it is. False with the reason when it cannot.
+bool putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason);
 // The user keeps the file as it is: the copy and its note go.
 void discard(const InterruptedWrite &write);
+// NotValid: the note goes, and nothing else.
+void dropNote(const InterruptedWrite &write);
 
 } // namespace InterruptedWrites

@@ -8,7 +8,42 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::function<void(const PosixFile::RecordedStep &)> &recorder()
+{
+    static std::function<void(const PosixFile::RecordedStep &)> told;
+    return told;
+}
+
+void record(PosixFile::Step step, const struct stat &status, const QByteArray &path)
+{
+    recorder()({step, quint64(status.st_dev), quint64(status.st_ino), path});
+}
+
+void recordDescriptor(PosixFile::Step step, int descriptor, const QByteArray &path = {})
+{
+    struct stat status {};
+    if (recorder() && ::fstat(descriptor, &status) == 0)
+        record(step, status, path);
+}
+
+void recordPath(PosixFile::Step step, const QByteArray &path)
+{
+    struct stat status {};
+    if (recorder() && ::lstat(path.constData(), &status) == 0)
+        record(step, status, path);
+}
+
+} // namespace
+
+void PosixFile::setRecorder(std::function<void(const RecordedStep &)> told)
+{
+    recorder() = std::move(told);
+}
 
 void PosixFile::Descriptor::reset(int descriptor)
 {
@@ -82,6 +117,18 @@ int PosixFile::createExclusively(const QByteArray &folder, const QByteArray &pre
         descriptor = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         return descriptor >= 0 ? 0 : errno;
     });
+    if (descriptor >= 0)
+        recordDescriptor(Step::Create, descriptor, *path);
+    return descriptor;
+}
+
+int PosixFile::createNamed(const QByteArray &path, mode_t mode, int *error)
+{
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (descriptor < 0)
+        *error = errno;
+    else
+        recordDescriptor(Step::Create, descriptor, path);
     return descriptor;
 }
 
@@ -96,26 +143,30 @@ int PosixFile::createUnnamed(const QByteArray &folder, mode_t mode, int *error)
     const int descriptor = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (descriptor < 0)
         *error = errno;
+    else
+        recordDescriptor(Step::Create, descriptor);
     return descriptor;
 }
 
 bool PosixFile::giveName(int descriptor, const QByteArray &folder, const QByteArray &prefix, QByteArray *path,
-                         int *error)
+                         int *error, const QByteArray &currentPath)
 {
     // Linking the descriptor itself needs a privilege; its entry under
     // /proc, followed, does not.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const QByteArray from =
+        currentPath.isEmpty() ? "/proc/self/fd/" + QByteArray::number(descriptor) : currentPath;
+    const int flags = currentPath.isEmpty() ? AT_SYMLINK_FOLLOW : 0;
     *error = tryNames(folder, prefix, path, [&](const QByteArray &candidate) {
-        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                                          : errno;
+        return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, candidate.constData(), flags) == 0 ? 0 : errno;
     });
+    if (*error == 0)
+        recordDescriptor(Step::Name, descriptor, *path);
     return *error == 0;
 }
 
 bool PosixFile::copyAll(int from, int to, std::vector<char> &buffer, int *error)
 {
-    off_t offset = 0;
-    for (;;) {
+    for (off_t offset = 0;;) {
         const ssize_t read = ::pread(from, buffer.data(), buffer.size(), offset);
         if (read < 0) {
             if (errno == EINTR)
@@ -125,19 +176,69 @@ bool PosixFile::copyAll(int from, int to, std::vector<char> &buffer, int *error)
         }
         if (read == 0)
             return true;
-        for (ssize_t written = 0; written < read;) {
-            const ssize_t step = ::pwrite(to, buffer.data() + written, size_t(read - written), offset + written);
-            if (step < 0 && errno == EINTR)
-                continue;
-            if (step <= 0) {
-                // A write that takes nothing without a cause is a full disk.
-                *error = step < 0 ? errno : ENOSPC;
-                return false;
-            }
-            written += step;
-        }
+        if (!writeAll(to, buffer.data(), read, offset, error))
+            return false;
         offset += read;
     }
+}
+
+bool PosixFile::writeAll(int descriptor, const char *data, qint64 size, qint64 offset, int *error)
+{
+    for (qint64 written = 0; written < size;) {
+        const ssize_t step = ::pwrite(descriptor, data + written, size_t(size - written), off_t(offset + written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            // A write that takes nothing without a cause is a full disk.
+            *error = step < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += step;
+    }
+    recordDescriptor(Step::Write, descriptor);
+    return true;
+}
+
+bool PosixFile::truncate(int descriptor, qint64 size, int *error)
+{
+    if (::ftruncate(descriptor, off_t(size)) != 0) {
+        *error = errno;
+        return false;
+    }
+    recordDescriptor(Step::Truncate, descriptor);
+    return true;
+}
+
+bool PosixFile::sync(int descriptor, int *error)
+{
+    if (::fsync(descriptor) != 0) {
+        *error = errno;
+        return false;
+    }
+    recordDescriptor(Step::Sync, descriptor);
+    return true;
+}
+
+bool PosixFile::rename(const QByteArray &from, const QByteArray &to, int *error)
+{
+    if (::rename(from.constData(), to.constData()) != 0) {
+        *error = errno;
+        return false;
+    }
+    recordPath(Step::Rename, to);
+    return true;
+}
+
+bool PosixFile::remove(const QByteArray &path)
+{
+    // Looked at first: once removed, the name tells nothing.
+    struct stat status {};
+    const bool known = recorder() && ::lstat(path.constData(), &status) == 0;
+    if (::unlink(path.constData()) != 0)
+        return false;
+    if (known)
+        record(Step::Remove, status, path);
+    return true;
 }
 
 void PosixFile::syncFolder(const QByteArray &folder)
@@ -145,6 +246,7 @@ void PosixFile::syncFolder(const QByteArray &folder)
     const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
-    ::fsync(descriptor);
+    if (::fsync(descriptor) == 0)
+        recordDescriptor(Step::SyncFolder, descriptor, folder);
     ::close(descriptor);
 }

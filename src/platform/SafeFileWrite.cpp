@@ -1,11 +1,13 @@
 #include "SafeFileWrite.h"
 
+#include "DescriptorWriteDevice.h"
 #include "FileLocation.h"
 #include "InterruptedWrites.h"
 #include "PosixFile.h"
 #include "StringsTable.h"
 #include "ThreadHandOff.h"
 #include "WholeWriteDevice.h"
+#include "WriteNote.h"
 
 #include <QDebug>
 #include <QDir>
@@ -90,7 +92,7 @@ public:
     ~MadeFile()
     {
         if (!path.isEmpty())
-            ::unlink(path.constData());
+            PosixFile::remove(path);
     }
     void keep() { path.clear(); }
 
@@ -161,23 +163,28 @@ void keepOwnershipModeAndAttributes(int descriptor, const QByteArray &original, 
 }
 
 // Checks that everything handed to `device` reached `file` and is on the
-// disk. With `truncate`, a file written in place first loses what lay
-// beyond the new end.
-bool finishWriting(QFile &file, const WholeWriteDevice &device, bool truncate, QString *reason)
+// disk. With `cutBefore`, a file written in place first loses what lay
+// beyond the new end (`cutBefore` is told first).
+bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &device,
+                   const std::function<void()> &cutBefore, QString *reason)
 {
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
+    if (file.failure() != 0) {
         *reason = file.errorString();
         return false;
     }
     const qint64 requested = device.requestedBytes();
-    if (file.pos() != requested) {
-        *reason = text("ShortWriteReason").arg(QString::number(file.pos()), QString::number(requested));
+    if (file.written() != requested) {
+        *reason = text("ShortWriteReason").arg(QString::number(file.written()), QString::number(requested));
         return false;
     }
-    const int descriptor = file.handle();
-    if (truncate && ::ftruncate(descriptor, requested) != 0) {
-        *reason = systemReason(errno);
-        return false;
+    const int descriptor = file.descriptor();
+    int error = 0;
+    if (cutBefore) {
+        cutBefore();
+        if (!PosixFile::truncate(descriptor, requested, &error)) {
+            *reason = systemReason(error);
+            return false;
+        }
     }
     struct stat status;
     if (::fstat(descriptor, &status) != 0) {
@@ -189,31 +196,37 @@ bool finishWriting(QFile &file, const WholeWriteDevice &device, bool truncate, Q
         return false;
     }
     // A file system that allocates late reports a full disk only here.
-    if (::fsync(descriptor) != 0) {
-        *reason = systemReason(errno);
+    if (!PosixFile::sync(descriptor, &error)) {
+        *reason = systemReason(error);
         return false;
     }
     return true;
 }
 
-// The contents written into the file open at `descriptor`, checked and
-// synced; false with `reason` set unless the writer failed on its own terms
-// (then `*contentsFailed`).
-bool writeContents(int descriptor, bool truncate, const SafeFileWrite::Contents &contents, Error *contentsError,
-                   bool *contentsFailed, QString *reason)
+// The contents written into the file open at `descriptor` from its start,
+// checked and synced; false with `reason` set unless the writer failed on
+// its own terms (then `*contentsFailed`). A write in place tells `note`
+// what it writes before it does.
+bool writeContents(int descriptor, WriteNoteFile *note, bool inPlace, const SafeFileWrite::Contents &contents,
+                   Error *contentsError, bool *contentsFailed, QString *reason)
 {
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
-        *reason = file.errorString();
-        return false;
-    }
+    DescriptorWriteDevice::Observer beforeWrite;
+    if (note)
+        beforeWrite = [note](qint64 offset, const char *data, qint64 size) { note->aboutToWrite(offset, data, size); };
+    DescriptorWriteDevice file(descriptor, std::move(beforeWrite));
     WholeWriteDevice device(&file);
     if (!contents(device, contentsError)) {
         *contentsFailed = true;
         return false;
     }
     reached(SafeFileWrite::Step::ContentsWritten);
-    return finishWriting(file, device, truncate, reason);
+    std::function<void()> cutBefore;
+    if (inPlace)
+        cutBefore = [note] {
+            if (note)
+                note->aboutToCut();
+        };
+    return finishWriting(file, device, cutBefore, reason);
 }
 
 } // namespace
@@ -276,7 +289,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const
         keepOwnershipModeAndAttributes(temporary.descriptor.get(), target.location, target.status);
     reached(Step::TemporaryMade);
     bool contentsFailed = false;
-    if (!writeContents(temporary.descriptor.get(), false, contents, contentsError, &contentsFailed,
+    if (!writeContents(temporary.descriptor.get(), nullptr, false, contents, contentsError, &contentsFailed,
                        &m_failureReason))
         return contentsFailed ? Outcome::ContentsFailed : Outcome::WriteFailed;
     reached(Step::Synced);
@@ -286,8 +299,8 @@ SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const
         return Outcome::WriteFailed;
     }
     ReplacedFileHandle replaced(target.location);
-    if (::rename(temporary.path.constData(), target.location.constData()) != 0) {
-        m_failureReason = systemReason(errno);
+    if (!PosixFile::rename(temporary.path, target.location, &error)) {
+        m_failureReason = systemReason(error);
         return Outcome::WriteFailed;
     }
     temporary.keep();
@@ -333,9 +346,8 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     }
     if (copy.descriptor.isOpen())
         reached(Step::CopyMade);
-    if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error)
-        && ::fsync(copy.descriptor.get()) != 0)
-        error = errno;
+    if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error))
+        PosixFile::sync(copy.descriptor.get(), &error);
     if (error == 0 && copy.path.isEmpty())
         PosixFile::giveName(copy.descriptor.get(), copyFolder, copyName, &copy.path, &error);
     if (!copy.descriptor.isOpen() || error != 0) {
@@ -343,20 +355,28 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         return Outcome::OpenFailed;
     }
     PosixFile::syncFolder(PosixFile::folderOf(copy.path));
-    const QString note = InterruptedWrites::note(target.location, copy.path, copy.descriptor.get());
+    const std::unique_ptr<WriteNoteFile> note =
+        InterruptedWrites::note(target.location, status, copy.path, copy.descriptor.get());
     reached(Step::CopiedAside);
 
     m_wroteInPlace = true;
     bool written = false;
     bool contentsFailed = false;
+    // The copy goes once the write is over, with its note when there is one.
+    const auto forgetCopy = [&] {
+        if (note)
+            note->forget(copy.path);
+        else
+            PosixFile::remove(copy.path);
+        copy.keep();
+    };
     const auto putBack = [&](QString *reason) {
         int putBackError = 0;
         if (PosixFile::copyAll(copy.descriptor.get(), file.get(), buffer, &putBackError)
-            && (::ftruncate(file.get(), status.st_size) != 0 || ::fsync(file.get()) != 0))
-            putBackError = errno;
+            && PosixFile::truncate(file.get(), status.st_size, &putBackError))
+            PosixFile::sync(file.get(), &putBackError);
         if (putBackError == 0) {
-            InterruptedWrites::forget(note, copy.path);
-            copy.keep(); // forgotten: already removed
+            forgetCopy();
             return true;
         }
         *reason = systemReason(putBackError);
@@ -368,7 +388,8 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         return false;
     };
     try {
-        written = writeContents(file.get(), true, contents, contentsError, &contentsFailed, &m_failureReason);
+        written = writeContents(file.get(), note.get(), true, contents, contentsError, &contentsFailed,
+                                &m_failureReason);
     } catch (...) {
         QString ignored;
         putBack(&ignored);
@@ -378,8 +399,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     }
     if (written) {
         reached(Step::Synced);
-        InterruptedWrites::forget(note, copy.path);
-        copy.keep();
+        forgetCopy();
         return Outcome::Written;
     }
     QString putBackReason;

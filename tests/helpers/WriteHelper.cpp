@@ -1,7 +1,8 @@
 // A save to be killed: writes LENGTH bytes of lines of FILL over PATH through
 // the safe file write, and at the point named by STOP prints "stopped" and
 // waits for its end. STOP is a step of the write, "halfway" (the writer has
-// handed over half its bytes) or "none". Exits 0 once written, 1 otherwise.
+// handed over half its bytes, in pieces of 64 KiB) or "none". Exits 0 once
+// written, 1 otherwise.
 //   tabwright_write_helper PATH LENGTH FILL STOP
 #include "SafeFileWrite.h"
 #include "WriteHelper.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -59,11 +61,18 @@ int main(int argc, char **argv)
     SafeFileWrite write(path);
     const SafeFileWrite::Outcome outcome = write.write(
         [&contents](QIODevice &device, Error *) {
+            // In pieces, as the table's writer hands them over.
+            constexpr qint64 Piece = 64 << 10;
             const qint64 half = contents.size() / 2;
-            if (device.write(contents.constData(), half) != half)
-                return false;
-            stopIf("halfway");
-            return device.write(contents.constData() + half, contents.size() - half) == contents.size() - half;
+            for (qint64 at = 0; at < contents.size();) {
+                if (at == half)
+                    stopIf("halfway");
+                const qint64 size = std::min(Piece, (at < half ? half : contents.size()) - at);
+                if (device.write(contents.constData() + at, size) != size)
+                    return false;
+                at += size;
+            }
+            return true;
         },
         nullptr);
     return outcome == SafeFileWrite::Outcome::Written ? 0 : 1;

@@ -3,10 +3,17 @@
 // write it is from; and running it until it reaches a point of the write.
 #pragma once
 
+#include "FileLocation.h"
+#include "InterruptedWrites.h"
+#include "WriteNote.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 inline QByteArray linesOf(qint64 length, char fill)
 {
@@ -16,27 +23,71 @@ inline QByteArray linesOf(qint64 length, char fill)
     return bytes;
 }
 
+// The notes in the application's folder of writes to the file `path` leads
+// to, whoever holds them: what is left of those writes.
+inline QStringList notesOfWritesTo(const QString &path)
+{
+    const QByteArray location = FileLocation::whereNameLeads(path);
+    const QDir folder(InterruptedWrites::folder());
+    QStringList notes;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<WriteNote> note = WriteNote::fromBytes(file.readAll());
+        if (note && note->file == location)
+            notes.append(name);
+    }
+    return notes;
+}
+
 #ifdef TABWRIGHT_WRITE_HELPER
-// Runs the helper, writing `length` bytes of lines of `fill` over `path`,
-// and kills it (as kill -9 would) once it reports `stop`; with "none" it is
-// left to finish. False when it did neither in time.
+// The helper writing `length` bytes of lines of `fill` over a file, held
+// where it reports `stop` (a step of the write or "halfway"), alive, as a
+// running copy in the middle of a save, until it is killed (as kill -9
+// would), at the latest when this goes.
+class StoppedWriter
+{
+public:
+    // False when it did not get there in time.
+    bool start(const QString &path, qint64 length, char fill, const QString &stop)
+    {
+        m_process.start(QStringLiteral(TABWRIGHT_WRITE_HELPER),
+                        {path, QString::number(length), QString(QLatin1Char(fill)), stop});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray said;
+        const QDeadlineTimer deadline(30000);
+        while (!said.contains("stopped") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            said += m_process.readAllStandardOutput();
+        }
+        return said.contains("stopped");
+    }
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    ~StoppedWriter() { kill(); }
+
+private:
+    QProcess m_process;
+};
+
+// Runs the helper over `path` and kills it once it reports `stop`; with
+// "none" it is left to finish. False when it did neither in time.
 inline bool runWriterKilledAt(const QString &path, qint64 length, char fill, const QString &stop)
 {
-    QProcess writer;
-    writer.start(QStringLiteral(TABWRIGHT_WRITE_HELPER),
-                 {path, QString::number(length), QString(QLatin1Char(fill)), stop});
-    if (!writer.waitForStarted(10000))
-        return false;
-    if (stop == QLatin1String("none"))
-        return writer.waitForFinished(30000) && writer.exitCode() == 0;
-    QByteArray said;
-    const QDeadlineTimer deadline(30000);
-    while (!said.contains("stopped") && !deadline.hasExpired() && writer.state() == QProcess::Running) {
-        writer.waitForReadyRead(100);
-        said += writer.readAllStandardOutput();
+    if (stop == QLatin1String("none")) {
+        QProcess writer;
+        writer.start(QStringLiteral(TABWRIGHT_WRITE_HELPER),
+                     {path, QString::number(length), QString(QLatin1Char(fill)), stop});
+        return writer.waitForFinished(30000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
     }
-    writer.kill();
-    writer.waitForFinished(10000);
-    return said.contains("stopped");
+    StoppedWriter writer;
+    return writer.start(path, length, fill, stop);
 }
 #endif

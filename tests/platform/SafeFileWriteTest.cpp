@@ -2,6 +2,7 @@
 
 #include "FileLocation.h"
 #include "InterruptedWrites.h"
+#include "PosixFile.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "WriteHelper.h"
@@ -9,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <vector>
@@ -233,19 +236,22 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
     const QByteArray before = linesOf(1 << 20, 'o');
     const qint64 newLength = (1 << 20) - 3000; // shorter: a cut write shows its old tail
     const QByteArray after = linesOf(newLength, 'n');
-    // `file`: what the file holds after the kill ("mixed": part new, part old).
+    // `file`: what the file holds after the kill ("mixed": part new, part
+    // old). `offered`: its copy is offered; a copy whose file holds the old
+    // or the whole new contents goes without a question, as nothing is
+    // left to choose.
     const struct {
         const char *stop;
         bool inPlace;
         const char *file;
-        bool copyNamed;
+        bool offered;
     } cases[] = {
         {"temporary-made", false, "old", false},   {"halfway", false, "old", false},
         {"contents-written", false, "old", false}, {"synced", false, "old", false},
         {"none", false, "new", false},             {"copy-made", true, "old", false},
-        {"copied-aside", true, "old", true},
+        {"copied-aside", true, "old", false},
         {"halfway", true, "mixed", true},          {"contents-written", true, "mixed", true},
-        {"synced", true, "new", true},             {"none", true, "new", false},
+        {"synced", true, "new", false},            {"none", true, "new", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.inPlace ? "in place, " : "replacing, ") + c.stop);
@@ -260,19 +266,22 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
         ASSERT_TRUE(runWriterKilledAt(path, newLength, 'n', QString::fromLatin1(c.stop)));
 
         const QByteArray contents = TestSupport::fileContents(path);
-        const std::optional<InterruptedWrite> interrupted = InterruptedWrites::pendingFor(path);
+        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(path);
         if (QByteArray(c.file) == "mixed")
             EXPECT_TRUE(contents != before && contents != after);
         else
             EXPECT_EQ(contents, QByteArray(c.file) == "old" ? before : after);
-        ASSERT_EQ(interrupted.has_value(), c.copyNamed);
+        ASSERT_EQ(pending.size(), c.offered ? 1 : 0);
         if (c.inPlace)
             EXPECT_EQ(statusOf(path).st_ino, inode);
-        if (!interrupted) {
-            // Nothing half made is left behind.
+        if (pending.isEmpty()) {
+            // Nothing half made is left behind, nor a note.
             EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
+            EXPECT_EQ(notesOfWritesTo(path), QStringList());
             continue;
         }
+        const InterruptedWrite *interrupted = &pending.first();
+        EXPECT_EQ(interrupted->finding, InterruptedWrite::Finding::Interrupted);
         // The copy is named beside the file, holds all the old contents, and
         // putting it back makes the file (under both its names) whole again.
         EXPECT_EQ(QFileInfo(QFile::decodeName(interrupted->copy)).absolutePath(), folder.path());
@@ -282,7 +291,7 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
         EXPECT_EQ(TestSupport::fileContents(path), before);
         EXPECT_EQ(TestSupport::fileContents(link), before);
         EXPECT_EQ(statusOf(path).st_ino, inode);
-        EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_EQ(notesOfWritesTo(path), QStringList());
         EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
     }
 }
@@ -309,7 +318,7 @@ TEST(SafeFileWrite, AWriterThatThrowsLeavesTheFileAsItWas)
         EXPECT_EQ(write.wroteInPlace(), inPlace);
         EXPECT_TRUE(write.fileUnchanged());
         EXPECT_EQ(TestSupport::fileContents(path), before);
-        EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
         EXPECT_EQ(leftovers(folder.path(), {"table.csv", "other-name.csv"}), QStringList());
     }
 }
@@ -380,7 +389,7 @@ TEST(SafeFileWrite, ACopyAsideThatCannotBeMadeSaysWhy)
         EXPECT_TRUE(write.failureReason().contains(QLatin1String(c.cause))) << write.failureReason().toStdString();
         EXPECT_FALSE(write.failureReason().contains(QLatin1String("Unknown error")));
         EXPECT_EQ(TestSupport::fileContents(path), before);
-        EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
         EXPECT_EQ(leftovers(QFileInfo(path).absolutePath(), {"linked.csv", "other.csv", ".filler"}), QStringList());
     }
     if (skippedDisk)
@@ -410,4 +419,198 @@ TEST(SafeFileWrite, AWriteThatExpectsALocationNeverFollowsALinkPutInItsPlace)
     EXPECT_EQ(expecting.write(writing("new\n"), nullptr), SafeFileWrite::Outcome::Written);
     EXPECT_EQ(TestSupport::fileContents(target), "new\n");
     EXPECT_TRUE(QFileInfo(path).isSymLink());
+}
+
+namespace {
+
+// The steps that changed files during a write, as the file calls told them,
+// each named by what it changed ("Sync copy"). What a step changed is told
+// by the name it gave or took, else by the inode named before. Repeats of a
+// step on one file count once, and the records a note takes as the write
+// goes on are left out: what is checked is the order in which things reach
+// the disk.
+class StepLog
+{
+public:
+    explicit StepLog(const QString &file)
+        : m_fileInode(statusOf(file).st_ino), m_folder(QFile::encodeName(QFileInfo(file).absolutePath())),
+          m_notes(QFile::encodeName(InterruptedWrites::folder()))
+    {
+        PosixFile::setRecorder([this](const PosixFile::RecordedStep &step) { m_steps.push_back(step); });
+    }
+    ~StepLog() { PosixFile::setRecorder({}); }
+
+    QStringList steps()
+    {
+        // What a file is, by the names given to it or taken from it.
+        for (const PosixFile::RecordedStep &step : m_steps) {
+            if (const QString role = roleByName(step.path);
+                !role.isEmpty() && step.step != PosixFile::Step::Rename && step.step != PosixFile::Step::SyncFolder)
+                m_roles[step.inode] = role;
+        }
+        QStringList steps;
+        bool noteNamed = false;
+        for (const PosixFile::RecordedStep &step : m_steps) {
+            if (step.step == PosixFile::Step::Create && step.path.isEmpty())
+                continue;
+            const QString role = roleOf(step);
+            if (role == QLatin1String("note") && step.step == PosixFile::Step::Name)
+                noteNamed = true;
+            else if (role == QLatin1String("note") && step.step == PosixFile::Step::Write && noteNamed)
+                continue;
+            const QString named = nameOf(step.step) + QLatin1Char(' ') + role;
+            if (steps.isEmpty() || steps.last() != named)
+                steps.append(named);
+        }
+        return steps;
+    }
+
+private:
+    static QString nameOf(PosixFile::Step step)
+    {
+        switch (step) {
+        case PosixFile::Step::Create: // with a name: making it is naming it
+        case PosixFile::Step::Name:
+            return QStringLiteral("Name");
+        case PosixFile::Step::Write:
+            return QStringLiteral("Write");
+        case PosixFile::Step::Truncate:
+            return QStringLiteral("Truncate");
+        case PosixFile::Step::Sync:
+            return QStringLiteral("Sync");
+        case PosixFile::Step::Rename:
+            return QStringLiteral("Rename");
+        case PosixFile::Step::Remove:
+            return QStringLiteral("Remove");
+        case PosixFile::Step::SyncFolder:
+            return QStringLiteral("SyncFolder");
+        }
+        return {};
+    }
+
+    QString roleByName(const QByteArray &path) const
+    {
+        if (path.startsWith(m_notes + '/'))
+            return QStringLiteral("note");
+        if (path.contains(".kept-"))
+            return QStringLiteral("copy");
+        if (path.contains(".saving-"))
+            return QStringLiteral("temporary");
+        if (path.contains("(previous contents)"))
+            return QStringLiteral("beside");
+        return {};
+    }
+
+    QString roleOf(const PosixFile::RecordedStep &step) const
+    {
+        if (step.step == PosixFile::Step::SyncFolder)
+            return step.path == m_folder  ? QStringLiteral("folder")
+                   : step.path == m_notes ? QStringLiteral("notes")
+                                          : QStringLiteral("other folder");
+        if (m_roles.contains(step.inode))
+            return m_roles.value(step.inode);
+        return step.inode == m_fileInode ? QStringLiteral("file") : QStringLiteral("other");
+    }
+
+    quint64 m_fileInode;
+    QByteArray m_folder;
+    QByteArray m_notes;
+    QHash<quint64, QString> m_roles;
+    std::vector<PosixFile::RecordedStep> m_steps;
+};
+
+bool canMakeUnnamedFiles(const QString &folder)
+{
+    int error = 0;
+    const PosixFile::Descriptor unnamed(PosixFile::createUnnamed(QFile::encodeName(folder), 0600, &error));
+    return unnamed.isOpen();
+}
+
+} // namespace
+
+TEST(SafeFileWrite, EachStepReachesTheDiskBeforeTheNextReliesOnIt)
+{
+    // Copy written and synced, named, its folder synced, the note synced
+    // and named, the new contents written and synced, only then the copy
+    // and the note removed. A kill leaves the page cache whole, so only
+    // this order shows a missing sync.
+    const QStringList inPlace = {"Write copy",       "Sync copy",  "Name copy",   "SyncFolder folder",
+                                 "Write note",       "Sync note",  "Name note",   "SyncFolder notes",
+                                 "Write file",       "Truncate file", "Sync file", "Remove copy",
+                                 "SyncFolder folder", "Remove note"};
+    const QStringList puttingBack = {"Write file",        "Truncate file", "Sync file",
+                                     "Remove copy",       "SyncFolder folder", "Remove note"};
+    const struct {
+        const char *name;
+        bool linked;
+        // Runs what is recorded, on the file at `path`.
+        std::function<void(const QString &path)> run;
+        QStringList steps;
+        bool startsAProcess;
+    } cases[] = {
+        {"written in place", true,
+         [](const QString &path) {
+             SafeFileWrite write(path);
+             EXPECT_EQ(write.write(writing(linesOf(30000, 'n')), nullptr), SafeFileWrite::Outcome::Written);
+         },
+         inPlace, false},
+        {"written in place, the writer failing halfway", true,
+         [](const QString &path) {
+             SafeFileWrite write(path);
+             EXPECT_EQ(write.write(
+                           [](QIODevice &device, Error *) {
+                               device.write(linesOf(5000, 'h'));
+                               return false;
+                           },
+                           nullptr),
+                       SafeFileWrite::Outcome::ContentsFailed);
+         },
+         inPlace, false},
+        {"replacing", false,
+         [](const QString &path) {
+             SafeFileWrite write(path);
+             EXPECT_EQ(write.write(writing(linesOf(30000, 'n')), nullptr), SafeFileWrite::Outcome::Written);
+         },
+         {"Write temporary", "Sync temporary", "Name temporary", "Rename temporary", "SyncFolder folder"}, false},
+        {"put back after a kill", true,
+         [](const QString &path) {
+             QString reason;
+             EXPECT_TRUE(InterruptedWrites::putBack(InterruptedWrites::pendingFor(path).value(0), &reason))
+                 << reason.toStdString();
+         },
+         puttingBack, true},
+        {"put back beside a file written since a kill", true,
+         [](const QString &path) {
+             writeFile(path + ".new", "newer\n");
+             ::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData());
+             const InterruptedWrite write = InterruptedWrites::pendingFor(path).value(0);
+             QString reason;
+             EXPECT_TRUE(InterruptedWrites::putBackBeside(write, InterruptedWrites::besidePath(write), &reason))
+                 << reason.toStdString();
+         },
+         {"Name beside", "Write beside", "Truncate beside", "Sync beside", "SyncFolder folder", "Remove copy",
+          "SyncFolder folder", "Remove note"},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+#ifdef TW_THREAD_SANITIZER
+        if (c.startsAProcess)
+            continue;
+#endif
+        QTemporaryDir folder;
+        if (!canMakeUnnamedFiles(folder.path()))
+            GTEST_SKIP() << "the temporary folder's file system cannot make files without a name";
+        const QString path = folder.filePath(QStringLiteral("table.csv"));
+        ASSERT_TRUE(writeFile(path, linesOf(20000, 'o')));
+        if (c.linked)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(folder.filePath(QStringLiteral("other-name.csv"))).constData()),
+                      0);
+        if (c.startsAProcess)
+            ASSERT_TRUE(runWriterKilledAt(path, 40000, 'n', QStringLiteral("halfway")));
+        StepLog log(path);
+        c.run(path);
+        EXPECT_EQ(log.steps(), c.steps);
+    }
 }

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -52,6 +53,15 @@ bool showsSheet(const CSVDocument *document)
             return true;
     }
     return false;
+}
+
+// Waits, in a loop of its own, until `box` is answered or gone.
+void waitUntilClosed(QMessageBox *box)
+{
+    QEventLoop closed;
+    QObject::connect(box, &QDialog::finished, &closed, &QEventLoop::quit);
+    QObject::connect(box, &QObject::destroyed, &closed, &QEventLoop::quit);
+    closed.exec();
 }
 
 } // namespace
@@ -241,7 +251,7 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
 {
     const QString title = localizedString(QStringLiteral("LSAOpenFailedTitle")).arg(QFileInfo(path).fileName());
     // A name that is not valid UTF-8 came as text that no longer names it.
-    const QString openable = FileLocation::openablePath(path);
+    const QString openable = FileLocation::openablePath(path, filePathsInUse());
     const QString filePath = openable.isEmpty() ? absolutePath(path) : openable;
     if (CSVDocument *open = documentForPath(filePath)) {
         showDocument(open);
@@ -268,6 +278,16 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
     if (replaced)
         replaced->close();
     return added;
+}
+
+QStringList DocumentController::filePathsInUse() const
+{
+    QStringList paths;
+    for (const CSVDocument *document : documents())
+        paths.append(document->filePath());
+    for (const RestorableSession::Entry &entry : m_pendingRestores)
+        paths.append(entry.path);
+    return paths;
 }
 
 CSVDocument *DocumentController::untouchedOnlyUntitledDocument() const
@@ -302,7 +322,7 @@ void DocumentController::insertDocument(CSVDocument *document)
     const QStringList paths = runOpenPanel(QStringLiteral("LSImportPanelTitle"));
     if (paths.isEmpty())
         return;
-    const QString openable = FileLocation::openablePath(paths.last());
+    const QString openable = FileLocation::openablePath(paths.last(), filePathsInUse());
     const QString path = openable.isEmpty() ? paths.last() : openable;
     // Refused before the assistant reads it: a pipe would block it for good.
     if (Error error; !FileAccess::checkReadableRegularFile(path, &error)) {
@@ -434,34 +454,54 @@ void DocumentController::offerInterruptedSaves()
 
 void DocumentController::offerInterruptedSaveOf(const QString &path)
 {
-    if (const std::optional<InterruptedWrite> write = InterruptedWrites::pendingFor(path))
-        offerInterruptedSave(*write);
+    for (const InterruptedWrite &write : InterruptedWrites::pendingFor(path))
+        offerInterruptedSave(write);
 }
 
 void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
 {
     if (m_interruptedSavesLeftForLater.contains(write.note))
         return;
+    const QString table = QStringLiteral("Document");
+    const auto text = [&table](const char *key) { return StringsTable::localizedString(table, QLatin1String(key)); };
     const QString file = FileLocation::shown(write.file);
     const QString copy = FileLocation::shown(write.copy);
+    if (write.finding == InterruptedWrite::Finding::NotValid) {
+        // Nothing of the user's is touched for a note nobody can vouch for.
+        const QString note = QDir::toNativeSeparators(write.note);
+        const QString message = write.file.isEmpty()
+                                    ? text("UnreadableNoteMessage").arg(note)
+                                    : text("InvalidNoteMessage").arg(note, copy, file, write.problem);
+        InterruptedWrites::dropNote(write);
+        waitUntilClosed(DocumentAlerts::showError(currentWindow(), text("InvalidNoteTitle"),
+                                                  Error(Document::ErrorDomain, Document::FileWriteError, message)));
+        return;
+    }
+    // A file written since keeps its contents: the old ones go beside it.
+    const bool overFile = write.finding == InterruptedWrite::Finding::Interrupted;
+    const QByteArray beside = overFile ? QByteArray() : InterruptedWrites::besidePath(write);
+    QString title, message;
+    if (overFile) {
+        title = text("InterruptedSaveTitle").arg(file);
+        message = text("InterruptedSaveMessage").arg(file, copy);
+    } else {
+        const bool changed = write.finding == InterruptedWrite::Finding::ChangedSince;
+        title = text(changed ? "InterruptedSaveChangedTitle" : "InterruptedSaveUnconfirmedTitle").arg(file);
+        message = text(changed ? "InterruptedSaveChangedMessage" : "InterruptedSaveUnconfirmedMessage")
+                      .arg(file, copy, FileLocation::shown(beside));
+    }
     // Answered before the file is read: Put Back changes what is read.
-    QEventLoop answered;
     DocumentAlerts::InterruptedSaveChoice choice = DocumentAlerts::InterruptedSaveChoice::Later;
-    QMessageBox *offer = DocumentAlerts::offerInterruptedSave(currentWindow(), file, copy,
-                                                              [&](DocumentAlerts::InterruptedSaveChoice answer) {
-                                                                  choice = answer;
-                                                                  answered.quit();
-                                                              });
-    connect(offer, &QObject::destroyed, &answered, &QEventLoop::quit);
-    answered.exec();
+    waitUntilClosed(DocumentAlerts::offerInterruptedSave(
+        currentWindow(), title, message, text(overFile ? "PutBack" : "PutBackBeside"),
+        [&choice](DocumentAlerts::InterruptedSaveChoice answer) { choice = answer; }));
     switch (choice) {
     case DocumentAlerts::InterruptedSaveChoice::PutBack:
-        if (QString reason; !InterruptedWrites::putBack(write, &reason)) {
-            const QString table = QStringLiteral("Document");
-            DocumentAlerts::showError(
-                currentWindow(), StringsTable::localizedString(table, QStringLiteral("PutBackFailedTitle")).arg(file),
-                Error(Document::ErrorDomain, Document::FileWriteError,
-                      StringsTable::localizedString(table, QStringLiteral("PutBackFailedMessage")).arg(reason, copy)));
+        if (QString reason; overFile ? !InterruptedWrites::putBack(write, &reason)
+                                     : !InterruptedWrites::putBackBeside(write, beside, &reason)) {
+            DocumentAlerts::showError(currentWindow(), text("PutBackFailedTitle").arg(file),
+                                      Error(Document::ErrorDomain, Document::FileWriteError,
+                                            text("PutBackFailedMessage").arg(reason, copy)));
         }
         break;
     case DocumentAlerts::InterruptedSaveChoice::KeepFile:

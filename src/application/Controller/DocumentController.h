@@ -108,8 +108,11 @@ public:
     // ---- Interrupted saves
 
     // Offers, one after the other, the copies that saves in place cut off
-    // by an earlier run left: Put Back, Keep File or Later (not asked again
-    // in this run). Runs at start, before any file is read.
+    // by an earlier run (or a copy that stopped) left: Put Back (into the
+    // file; beside it when it was written since), Keep File or Later (not
+    // asked again in this run). A note naming no copy the application made
+    // is said to be not valid and goes alone. Runs at start, before any
+    // file is read.
     void offerInterruptedSaves();
 
     // ---- Quitting and restoring
@@ -142,6 +145,8 @@ private:
     bool restoreEntry(const RestorableSession::Entry &entry, bool behindOthers);
     void restoreNextPending();
     void documentClosed(CSVDocument *document);
+    // The paths open documents (and those still to be restored) go by.
+    QStringList filePathsInUse() const;
     // The only open document when it is untitled, unchanged and has one
     // window with nothing going on in it; else null.
     CSVDocument *untouchedOnlyUntitledDocument() const;

@@ -8,6 +8,7 @@
 #include "DamagedFile.h"
 #include "DocumentController.h"
 #include "DocumentRestorableState.h"
+#include "FileLocation.h"
 #include "InterruptedWrites.h"
 #include "NotificationCenter.h"
 #include "RecentDocuments.h"
@@ -18,6 +19,7 @@
 #include "ThreadHandOff.h"
 #include "UndoManager.h"
 #include "WriteHelper.h"
+#include "WriteNote.h"
 
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
@@ -25,6 +27,7 @@
 #include <QAbstractButton>
 #include <QCborArray>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -813,19 +816,23 @@ void killASaveInPlaceHalfway(const QString &path, const QByteArray &before)
     QFile::remove(link);
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
     ASSERT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
-    ASSERT_TRUE(InterruptedWrites::pendingFor(path).has_value());
+    ASSERT_EQ(InterruptedWrites::pendingFor(path).size(), 1);
 }
 
 // Answers the next offer of an interrupted save with `button`, keeping what
-// it said; `then` runs once it is answered.
-void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std::function<void()> then = {})
+// it said (and the label of that button); `then` runs once it is answered.
+void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std::function<void()> then = {},
+                          QString *buttonLabel = nullptr,
+                          const QString &picture = QStringLiteral("interrupted-save.png"))
 {
-    QTimer::singleShot(0, [button, said, then] {
+    QTimer::singleShot(0, [button, said, then, buttonLabel, picture] {
         QMessageBox *offer = TestSupport::visibleAlert();
         if (!offer)
             return;
         *said = offer->text() + QLatin1Char('\n') + offer->informativeText();
-        TestSupport::saveScreenshot(offer->grab(), QStringLiteral("interrupted-save.png"));
+        if (buttonLabel)
+            *buttonLabel = offer->button(button)->text();
+        TestSupport::saveScreenshot(offer->grab(), picture);
         offer->button(button)->click();
         if (then)
             then();
@@ -850,7 +857,7 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
     };
     for (const auto &c : cases) {
         killASaveInPlaceHalfway(path, before);
-        const InterruptedWrite interrupted = *InterruptedWrites::pendingFor(path);
+        const InterruptedWrite interrupted = InterruptedWrites::pendingFor(path).value(0);
         const QByteArray cutOff = TestSupport::fileContents(path);
         ASSERT_NE(cutOff, before);
 
@@ -867,7 +874,7 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
         EXPECT_EQ(TestSupport::fileContents(path), c.filePutBack ? before : cutOff);
         EXPECT_EQ(TestSupport::fileContents(path + ".link"), c.filePutBack ? before : cutOff);
         EXPECT_EQ(QFile::exists(QFile::decodeName(interrupted.copy)), c.copyStays);
-        EXPECT_EQ(InterruptedWrites::pendingFor(path).has_value(), c.copyStays);
+        EXPECT_EQ(InterruptedWrites::pendingFor(path).size(), c.copyStays ? 1 : 0);
     }
 
     // Left for later: not asked again in this run, but asked when the file
@@ -878,7 +885,7 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
         answerAssistantWhenShown({});
         EXPECT_NE(controller()->openDocumentWithContentsOfURL(path), nullptr);
         EXPECT_TRUE(said.isEmpty());
-        EXPECT_TRUE(InterruptedWrites::pendingFor(path).has_value());
+        EXPECT_EQ(InterruptedWrites::pendingFor(path).size(), 1);
     }
     startApplication();
     QString said;
@@ -888,7 +895,127 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"kept", "row"}));
     EXPECT_EQ(TestSupport::fileContents(path), before);
-    EXPECT_FALSE(InterruptedWrites::pendingFor(path).has_value());
+    EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
+}
+
+TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerContents)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QString path = QFileInfo(TestSupport::writeScratchFile("written-since.csv", {})).absoluteFilePath();
+    const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/written-since (previous contents).csv");
+    const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
+    const QByteArray newer = "a,newer,table\n";
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool putBeside;
+    } cases[] = {
+        {QMessageBox::Save, true},     // Put Back Beside
+        {QMessageBox::Discard, false}, // Keep File
+    };
+    for (const auto &c : cases) {
+        killASaveInPlaceHalfway(path, before);
+        const InterruptedWrite interrupted = InterruptedWrites::pendingFor(path).value(0);
+        // Another program writes the file anew, in place.
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(newer);
+        }
+
+        startApplication();
+        QString said, label;
+        answerOfferWhenShown(c.answer, &said, {}, &label, QStringLiteral("interrupted-save-changed-since.png"));
+        controller()->offerInterruptedSaves();
+        EXPECT_EQ(said, QStringLiteral("“%1” has changed since a save of it was interrupted.\nTabwright stopped while "
+                                       "it was writing “%1” in place, and the file has been written since, by another "
+                                       "program or another save. Its contents from before the interrupted save are "
+                                       "kept in “%2”.\n\nPut Back Beside writes those contents into a new file, "
+                                       "“%3”, and leaves “%1” as it is. Keep File removes the copy and leaves the "
+                                       "file as it is. Later leaves both, and asks again at the next start.")
+                            .arg(path, QFile::decodeName(interrupted.copy), beside));
+        EXPECT_EQ(label, c.putBeside ? "Put Back Beside" : "Keep File");
+        EXPECT_EQ(TestSupport::fileContents(path), newer);
+        EXPECT_EQ(TestSupport::fileContents(path + ".link"), newer);
+        EXPECT_EQ(QFile::exists(beside), c.putBeside);
+        if (c.putBeside)
+            EXPECT_EQ(TestSupport::fileContents(beside), before);
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(interrupted.copy)));
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+        QFile::remove(beside);
+    }
+}
+
+TEST_F(DocumentControllerTest, ANoteNamingAFileTheApplicationDidNotSetAsideIsNotTrusted)
+{
+    const QByteArray theirs = "a letter the user keeps\n";
+    const QString important = QFileInfo(TestSupport::writeScratchFile("letter.txt", theirs)).absoluteFilePath();
+    const QString path = QFileInfo(TestSupport::writeScratchFile("noted.csv", "a,b\n")).absoluteFilePath();
+    const struct stat letter = [&] {
+        struct stat status {};
+        ::stat(QFile::encodeName(important).constData(), &status);
+        return status;
+    }();
+    WriteNote planted;
+    planted.file = FileLocation::whereNameLeads(path);
+    planted.copy = QFile::encodeName(important);
+    planted.copyDevice = quint64(letter.st_dev);
+    planted.copyInode = quint64(letter.st_ino);
+    planted.copySize = letter.st_size;
+    planted.notesProgress = true;
+    ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
+    const QString note = InterruptedWrites::folder() + QStringLiteral("/note-planted");
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(planted.headerBytes());
+    }
+
+    startApplication();
+    QString said;
+    answerOfferWhenShown(QMessageBox::Ok, &said, {}, nullptr, QStringLiteral("interrupted-save-note-not-valid.png"));
+    controller()->offerInterruptedSaves();
+    EXPECT_EQ(said, QStringLiteral("A note of an interrupted save is not valid.\nThe note “%1” names “%2” as the copy of "
+                                   "“%3” set aside by an interrupted save, but Tabwright did not make that copy: its "
+                                   "name or its folder is not one Tabwright gives its copies. The note was removed; "
+                                   "no file was changed.")
+                        .arg(note, important, path));
+    EXPECT_FALSE(QFile::exists(note));
+    EXPECT_EQ(TestSupport::fileContents(important), theirs);
+    EXPECT_EQ(TestSupport::fileContents(path), "a,b\n");
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+}
+
+TEST_F(DocumentControllerTest, ASaveUnderWayInAnotherRunningCopyIsNeverOffered)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = "kept,row\n" + QByteArray(400000, 'o') + "\nlast,row\n";
+    const QString path = QFileInfo(TestSupport::writeScratchFile("under-way.csv", before)).absoluteFilePath();
+    QFile::remove(path + ".link");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()), 0);
+    StoppedWriter writer;
+    ASSERT_TRUE(writer.start(path, before.size() * 2, 'n', QStringLiteral("halfway")));
+    const QStringList notes = notesOfWritesTo(path);
+    ASSERT_EQ(notes.size(), 1);
+
+    // A start beside that copy (which got no answer from it) offers nothing.
+    QString said;
+    startApplication();
+    answerOfferWhenShown(QMessageBox::Save, &said);
+    controller()->offerInterruptedSaves();
+    QApplication::processEvents();
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    EXPECT_EQ(notesOfWritesTo(path), notes);
+
+    // Once that copy is gone, the next start offers it.
+    writer.kill();
+    startApplication();
+    answerOfferWhenShown(QMessageBox::Save, &said);
+    controller()->offerInterruptedSaves();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("A save of “%1” was interrupted.").arg(path)));
+    EXPECT_EQ(TestSupport::fileContents(path), before);
+    EXPECT_EQ(TestSupport::fileContents(path + ".link"), before);
+    EXPECT_EQ(notesOfWritesTo(path), QStringList());
 }
 
 TEST_F(DocumentControllerTest, AFileWhoseNameIsNotUTF8IsOpenedAndSavedByItsBytes)
@@ -926,4 +1053,53 @@ TEST_F(DocumentControllerTest, AFileWhoseNameIsNotUTF8IsOpenedAndSavedByItsBytes
     EXPECT_FALSE(QFile::exists(asText)) << "no file under the name as Qt reads it";
     // Qt could not remove it with the scratch folder.
     ::unlink(bytes.constData());
+}
+
+TEST_F(DocumentControllerTest, AMovedFileWhoseNameIsNotUTF8IsAskedAboutAsAnyMovedFile)
+{
+    const QByteArray folder = QFile::encodeName(TestSupport::scratchDirectory());
+    const QByteArray first = folder + "/moved \xe9.csv";
+    const QByteArray second = folder + "/opened next \xe9.csv";
+    for (const QByteArray &bytes : {first, second}) {
+        const int descriptor = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, "a,b\n", 4), 4);
+        ::close(descriptor);
+    }
+    CSVDocument *document = openWithSeparator(QFile::decodeName(first), BRTCSVSeparatorComma);
+    ASSERT_NE(document, nullptr);
+    const QString link = document->filePath();
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
+
+    // Renamed while open, then another such file opened: the first one's
+    // link stays, leading where its file was.
+    const QByteArray moved = folder + "/renamed \xe9.csv";
+    ASSERT_EQ(::rename(first.constData(), moved.constData()), 0);
+    ASSERT_NE(openWithSeparator(QFile::decodeName(second), BRTCSVSeparatorComma), nullptr);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    document->setStringValueToRowArrayWithColumn("saved", document->rowArrays().at(0), 0);
+    QApplication::processEvents();
+    bool saved = false;
+    document->saveDocument([&](bool didSave) { saved = didSave; });
+    QMessageBox *question = TestSupport::visibleAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("The file “%1” is no longer there.").arg(document->displayName()));
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("It was moved, renamed or deleted since you opened it: nothing in the folder “%1” has its "
+                             "name now. Save Again writes your table there as a new file; Save As… lets you choose "
+                             "another place.")
+                  .arg(QDir::toNativeSeparators(QFile::decodeName(folder))));
+    TestSupport::saveScreenshot(question->grab(), QStringLiteral("moved-non-utf8-file.png"));
+    question->button(QMessageBox::Save)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    QFile written;
+    const int descriptor = ::open(first.constData(), O_RDONLY);
+    ASSERT_GE(descriptor, 0) << "saved again where it was, by its bytes";
+    ASSERT_TRUE(written.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(written.readAll(), "saved,b\n");
+    for (const QByteArray &bytes : {first, second, moved})
+        ::unlink(bytes.constData());
 }
