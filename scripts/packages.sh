@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
+  # the CPU load the busy-machine benchmark starts beside its opens
+  stress-ng
 )
 
 # The sanitizer builds: clang, its sanitizer runtimes, and llvm-symbolizer,
