@@ -8,6 +8,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -73,4 +74,13 @@ void AddressSpaceReserve::check(size_t bytes)
 {
     if (!allows(bytes))
         throw std::bad_alloc();
+}
+
+void AddressSpaceReserve::keepHeapArenasFew()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    constexpr int kArenas = 2;
+    ::mallopt(M_ARENA_MAX, kArenas);
 }

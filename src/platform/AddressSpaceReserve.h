@@ -19,5 +19,10 @@ size_t reservedBytes();
 bool allows(size_t bytes);
 // Throws std::bad_alloc unless allows(bytes).
 void check(size_t bytes);
+// Under a limit, keeps the heap to a few arenas: by default every thread that
+// allocates may get one of its own, each taking 64 MB of address space, and a
+// few threads then leave no room for the stack of the next one. Without a
+// limit nothing changes. Called before threads are made, and again whenever.
+void keepHeapArenasFew();
 
 } // namespace AddressSpaceReserve

@@ -1,5 +1,6 @@
 #include "DrawingThreads.h"
 
+#include "AddressSpaceReserve.h"
 #include "ThreadHandOff.h"
 
 #include <QSemaphore>
@@ -27,6 +28,7 @@ constexpr int kLongestWaitMilliseconds = 1000;
 
 void DrawingThreads::makeReady()
 {
+    AddressSpaceReserve::keepHeapArenasFew();
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
     const auto gate = std::make_shared<Gate>(pool->maxThreadCount());
