@@ -40,8 +40,9 @@
 
 namespace {
 
-// Notes when the first progress window has been drawn: the end of the
-// outermost event during which it (or a control in it) was painted.
+// Notes when the first progress window has been drawn on the screen: the
+// end of the outermost event during which it (or a control in it) was
+// painted while shown.
 class WatchingApplication : public QApplication
 {
 public:
@@ -50,20 +51,24 @@ public:
     {
         if (event->type() == QEvent::Paint && drawn < 0) {
             auto *widget = qobject_cast<QWidget *>(receiver);
-            if (widget && qobject_cast<BRTProgressWindow *>(widget->window()))
+            // Painted while shown: one drawn where it is not seen does not count.
+            if (widget && qobject_cast<BRTProgressWindow *>(widget->window()) && widget->window()->isVisible())
                 painting = true;
         }
         ++depth;
         const bool result = QApplication::notify(receiver, event);
         --depth;
-        if (depth == 0 && painting && drawn < 0)
+        if (depth == 0 && painting && drawn < 0) {
             drawn = clock.nsecsElapsed() / 1e6;
+            drawnCpu = BenchSupport::threadCpuMilliseconds();
+        }
         return result;
     }
     QElapsedTimer clock;
     int depth = 0;
     bool painting = false;
     double drawn = -1;
+    double drawnCpu = -1;   // the main thread's CPU time then
 };
 
 void pinToOneCore()
@@ -83,7 +88,10 @@ void pinToOneCore()
     }
 }
 
-// One open in this process; prints "open <ms> window <ms> threads <n>".
+// One open in this process; prints "open <ms> window <ms> threads <n>
+// window-cpu <ms>": the window's delay after its timer, and the main
+// thread's CPU time from the open's start until the window was drawn (it
+// idles until the timer, so nearly all of it went into the window).
 int openOnce(int argc, char **argv, bool oneCore, const QString &path)
 {
     // Before any thread: every later one inherits it.
@@ -99,13 +107,14 @@ int openOnce(int argc, char **argv, bool oneCore, const QString &path)
         readBegan.store(app.clock.nsecsElapsed());
     });
     app.clock.start();
+    const double startCpu = BenchSupport::threadCpuMilliseconds();
     const std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
     const double opened = app.clock.nsecsElapsed() / 1e6;
     if (!document)
         return 1;
     const double due = readBegan.load() / 1e6 + CSVReadProgress::timing().showAfterMilliseconds;
-    std::printf("open %.1f window %.1f threads %d\n", opened, app.drawn < 0 ? -1.0 : app.drawn - due,
-                QThread::idealThreadCount());
+    std::printf("open %.1f window %.1f threads %d window-cpu %.1f\n", opened, app.drawn < 0 ? -1.0 : app.drawn - due,
+                QThread::idealThreadCount(), app.drawn < 0 ? -1.0 : app.drawnCpu - startCpu);
     return 0;
 }
 
@@ -114,6 +123,7 @@ struct Sample
     double openMs = -1;
     double windowMs = -1;
     int threads = 0;
+    double windowCpuMs = -1;
 };
 
 Sample runChild(const QString &binary, const QString &kind, const QString &path)
@@ -129,6 +139,9 @@ Sample runChild(const QString &binary, const QString &kind, const QString &path)
     sample.openMs = fields[1].toDouble();
     sample.windowMs = fields[3].toDouble();
     sample.threads = fields[5].toInt();
+    // Older builds of this benchmark do not say.
+    if (fields.size() >= 8)
+        sample.windowCpuMs = fields[7].toDouble();
     return sample;
 }
 
@@ -212,9 +225,11 @@ int main(int argc, char **argv)
             samples[{binary, kind}].push_back(sample);
             std::printf("  run %d %s %-3s cores: open %7.0f ms, first progress window %s\n", run + 1,
                         binary == 0 ? "this" : "other", qPrintable(kind), sample.openMs,
-                        sample.windowMs < -0.5 ? "not shown"
-                                               : qPrintable(QStringLiteral("%1 ms after its timer")
-                                                                .arg(sample.windowMs, 0, 'f', 0)));
+                        sample.windowMs < -0.5
+                            ? "not shown"
+                            : qPrintable(QStringLiteral("%1 ms after its timer (main thread CPU %2 ms)")
+                                             .arg(sample.windowMs, 0, 'f', 0)
+                                             .arg(sample.windowCpuMs, 0, 'f', 0)));
         }
     }
     std::printf("load average at the end %s\n", qPrintable(BenchSupport::loadAverage()));
