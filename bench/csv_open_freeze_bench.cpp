@@ -9,7 +9,8 @@
 //   QT_QPA_PLATFORM=offscreen ./build/bench/csv_open_freeze_bench [rows [fields [folder]]]
 // A file already in the folder is used as it is. With --cold, the large
 // file's pages are dropped from the cache before each open and each cancel,
-// as at the first open after a start.
+// as at the first open after a start. --cancel-at 1000,3000,5000,8000 (the
+// default) names the moments of Cancel, in ms after the open began.
 #include "ApplicationDefaults.h"
 #include "BRTProgressWindow.h"
 #include "BenchDocument.h"
@@ -193,10 +194,15 @@ int main(int argc, char **argv)
     }
     bool cold = false;
     QStringList positional;
+    std::vector<int> cancelMoments{1000, 3000, 5000, 8000};
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--cold")
+        if (QByteArray(argv[i]) == "--cold") {
             cold = true;
-        else
+        } else if (QByteArray(argv[i]) == "--cancel-at" && i + 1 < argc) {
+            cancelMoments.clear();
+            for (const QByteArray &moment : QByteArray(argv[++i]).split(','))
+                cancelMoments.push_back(moment.toInt());
+        } else
             positional << QString::fromLocal8Bit(argv[i]);
     }
     const int rows = positional.size() > 0 ? positional[0].toInt() : 10000000;
@@ -216,7 +222,7 @@ int main(int argc, char **argv)
     std::printf("one line of %d empty fields:\n", fields);
     runChild(argv[0], {QStringLiteral("--open"), wide, QStringLiteral("0")});
     std::printf("Cancel during the read of the %d rows, %s cache:\n", rows, qPrintable(temperature));
-    for (const int after : {1100, 2000, 4000})
+    for (const int after : cancelMoments)
         runChild(argv[0], {QStringLiteral("--cancel"), large, QString::number(after), temperature});
     return 0;
 }

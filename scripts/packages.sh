@@ -9,8 +9,9 @@ PACKAGES=(
   libgtest-dev
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
-  # Loads every core beside the test run, to check that the suite holds on a
-  # busy machine: stress-ng --cpu $((2 * $(nproc))) & scripts/test.sh
+  # Loads every core: beside the test run, to check that the suite holds on a
+  # busy machine (stress-ng --cpu $((2 * $(nproc))) & scripts/test.sh), and
+  # beside the busy-machine benchmark's opens, which start it themselves
   stress-ng
 )
 

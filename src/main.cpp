@@ -1,3 +1,4 @@
+#include "AddressSpaceReserve.h"
 #include "AppController.h"
 #include "ApplicationIdentity.h"
 #include "CommandLine.h"
@@ -23,6 +24,9 @@ int main(int argc, char **argv)
     // First of all, so that a crash anywhere later leaves a log to offer.
     CrashLog::installHandler();
     ConsoleLog::install();
+    // Before any thread: under a limit on the address space (ulimit -v) the
+    // heap's arenas would otherwise take the room of threads.
+    AddressSpaceReserve::keepHeapArenasFew();
     // No display to talk to ends the start here, with Qt's reason and status 1.
     WindowingSystemStart::begin();
     QApplication app(argc, argv);

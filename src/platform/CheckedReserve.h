@@ -1,8 +1,11 @@
 // QList::reserve() of Qt 6.4 does not throw when it cannot allocate: over a
 // list that holds elements it copies them into nothing and crashes. Large
 // reservations, where running out of memory is a real prospect, go through
-// here instead and throw std::bad_alloc as every other allocation does.
+// here instead and throw std::bad_alloc as every other allocation does; they
+// also leave the address space's reserve free (AddressSpaceReserve.h).
 #pragma once
+
+#include "AddressSpaceReserve.h"
 
 #include <QList>
 
@@ -20,6 +23,7 @@ void reserve(QList<T> &list, qsizetype size)
     // checked.
     if (list.isDetached() && size <= list.capacity())
         return;
+    AddressSpaceReserve::check(size_t(std::max(size, list.size())) * sizeof(T));
     // An empty list whose allocation fails is only left without room.
     QList<T> grown;
     grown.reserve(std::max(size, list.size()));

@@ -1,4 +1,4 @@
-// Makes pieces of work on Qt's global thread pool and the calling thread and
+// Makes pieces of work on the work pool (WorkPool.h) and the calling thread and
 // hands them back to the calling thread in order: a large file written on
 // every core, piece by piece. A fixed number of slots bounds the pieces in
 // flight (and so the memory); each slot holds one piece from the moment it
@@ -11,12 +11,11 @@
 // system puts aside delays only its own piece.
 #pragma once
 
-#include "ThreadHandOff.h"
-
-#include <QThreadPool>
+#include "WorkPool.h"
 
 #include <atomic>
 #include <exception>
+#include <new>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -75,8 +74,11 @@ bool run(int slotCount, Prepare prepare, Make make, Consume consume)
             return;
         }
         states[size_t(slot)].store(Prepared, std::memory_order_release);
-        ThreadHandOff::send([makeOnPool, slot] { makeOnPool(slot); },
-                            [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
+        // A piece no thread can take is made here, when its turn comes.
+        try {
+            WorkPool::instance()->start([makeOnPool, slot] { makeOnPool(slot); });
+        } catch (const std::bad_alloc &) {
+        }
         ++prepared;
     };
     // Waits for `slot` to be made, making other prepared pieces meanwhile.

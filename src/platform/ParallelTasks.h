@@ -1,11 +1,9 @@
-// Runs a few independent tasks on Qt's global thread pool and the calling
+// Runs a few independent tasks on the work pool (WorkPool.h) and the calling
 // thread, and returns when all are done: the pieces of a sort or of a file
 // read on every core.
 #pragma once
 
-#include "ThreadHandOff.h"
-
-#include <QThreadPool>
+#include "WorkPool.h"
 
 #include <atomic>
 #include <exception>
@@ -48,8 +46,7 @@ void run(int count, Task task)
     // would leave the tasks handed over with `task` gone.
     try {
         for (int i = 1; i < count; ++i)
-            ThreadHandOff::send([shared, runIfFree, i] { runIfFree(*shared, i); },
-                                [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
+            WorkPool::instance()->start([shared, runIfFree, i] { runIfFree(*shared, i); });
     } catch (const std::bad_alloc &) {
     }
     for (int i = 0; i < count; ++i)

@@ -5,18 +5,18 @@
 #include "InterruptedWrites.h"
 #include "PosixFile.h"
 #include "StringsTable.h"
-#include "ThreadHandOff.h"
 #include "WholeWriteDevice.h"
 #include "WriteNote.h"
+#include "WorkPool.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -75,9 +75,13 @@ public:
 
     void closeInBackground()
     {
-        if (m_descriptor >= 0)
-            ThreadHandOff::send([descriptor = m_descriptor] { ::close(descriptor); },
-                                [](auto &&job) { QThreadPool::globalInstance()->start(std::move(job)); });
+        if (m_descriptor < 0)
+            return;
+        try {
+            WorkPool::instance()->start([descriptor = m_descriptor] { ::close(descriptor); });
+        } catch (const std::bad_alloc &) {
+            ::close(m_descriptor);
+        }
         m_descriptor = -1;
     }
 

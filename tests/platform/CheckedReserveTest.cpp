@@ -64,7 +64,7 @@ TEST(BackgroundRelease, TheValueIsDestroyedOnAnotherThread)
         BackgroundRelease::release(std::move(value));
         EXPECT_FALSE(value);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::instance()->waitForDone();
     ASSERT_NE(destroyedOn.load(), nullptr);
     EXPECT_NE(destroyedOn.load(), QThread::currentThread());
 }

@@ -3,6 +3,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
+#include "WorkPool.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -265,7 +265,7 @@ TEST_F(DocumentSaving, SavingOverAFileLeavesNoHandleOpen)
 {
     const auto openHandles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(); };
     auto document = openDocument("over.csv", "first");
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::instance()->waitForDone();
     const qsizetype before = openHandles();
     for (int save = 0; save < 5; ++save) {
         document->setText(QStringLiteral("version %1").arg(save));
@@ -276,7 +276,7 @@ TEST_F(DocumentSaving, SavingOverAFileLeavesNoHandleOpen)
         EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
         document->failWriteHalfway = false;
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::instance()->waitForDone();
     EXPECT_EQ(openHandles(), before);
     EXPECT_EQ(TestSupport::fileContents(path("over.csv")), "version 4");
 }

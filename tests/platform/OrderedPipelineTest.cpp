@@ -2,7 +2,6 @@
 #include "OrderedPipeline.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +69,7 @@ TEST(OrderedPipeline, HandsBackEveryPieceInOrderOnTheCallingThread)
         EXPECT_EQ(outcome.consumed, upTo(c.count)) << c.count << " pieces, " << c.slotCount << " slots";
         EXPECT_FALSE(outcome.consumedOffTheCallingThread);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::instance()->waitForDone();
 }
 
 TEST(OrderedPipeline, StopsWhenConsumingFails)
@@ -78,7 +77,7 @@ TEST(OrderedPipeline, StopsWhenConsumingFails)
     const Outcome outcome = runSquares(1000, 8, 50);
     EXPECT_FALSE(outcome.finished);
     EXPECT_EQ(outcome.consumed, upTo(50));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::instance()->waitForDone();
 }
 
 // With every pool thread busy elsewhere the calling thread makes every piece.
@@ -122,5 +121,5 @@ TEST(OrderedPipeline, AnExceptionWhileMakingReachesTheCallingThread)
                      std::bad_alloc);
         EXPECT_EQ(consumed, upTo(failing));
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::instance()->waitForDone();
 }

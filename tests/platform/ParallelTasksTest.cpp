@@ -1,7 +1,6 @@
 #include "BusyThreadPool.h"
 #include "ParallelTasks.h"
 
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,7 @@
 // calling thread then runs them all itself instead of waiting for the pool.
 TEST(ParallelTasks, RunsEveryTaskOnceEvenWhenThePoolIsBusy)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
+    WorkPool *pool = WorkPool::instance();
     std::vector<std::atomic<int>> runs(16);
     {
         TestSupport::BusyThreadPool busy;

@@ -1,19 +1,20 @@
-// Keeps every thread of Qt's global pool busy while it lives: work that uses
+// Keeps every thread of the work pool busy while it lives: work that uses
 // the pool must then finish on the calling thread instead of waiting.
 #pragma once
 
+#include "WorkPool.h"
+
 #include <QSemaphore>
-#include <QThreadPool>
 
 namespace TestSupport {
 
 class BusyThreadPool
 {
 public:
-    BusyThreadPool() : m_busy(QThreadPool::globalInstance()->maxThreadCount())
+    BusyThreadPool() : m_busy(WorkPool::instance()->maxThreadCount())
     {
         for (int i = 0; i < m_busy; ++i) {
-            QThreadPool::globalInstance()->start([this] {
+            WorkPool::instance()->start([this] {
                 m_started.release();
                 m_release.acquire();
             });
@@ -23,7 +24,7 @@ public:
     ~BusyThreadPool()
     {
         m_release.release(m_busy);
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::instance()->waitForDone();
     }
     BusyThreadPool(const BusyThreadPool &) = delete;
     BusyThreadPool &operator=(const BusyThreadPool &) = delete;

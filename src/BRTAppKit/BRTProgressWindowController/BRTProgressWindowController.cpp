@@ -1,6 +1,7 @@
 #include "BRTProgressWindowController.h"
 
 #include "BRTProgressWindow.h"
+#include "DrawingThreads.h"
 #include "ProgrammerError.h"
 #include "SheetPresenter.h"
 #include "StringsTable.h"
@@ -59,6 +60,8 @@ BRTProgressWindowController::BRTProgressWindowController(QObject *parent)
     : QObject(parent)
     , m_opQueue(new OperationQueue(this))
 {
+    // The work may use up the memory while the window draws.
+    DrawingThreads::makeReady();
     m_progressDescriptors.append(std::make_shared<BRTProgressDescriptor>(defaultTitle(), QString(), false));
     m_refreshTimer.setInterval(RefreshIntervalMilliseconds);
     connect(&m_refreshTimer, &QTimer::timeout, this, &BRTProgressWindowController::updateGUI);
@@ -289,6 +292,16 @@ BRTProgressWindow *BRTProgressWindowController::window()
         windowDidLoad();
     }
     return m_window;
+}
+
+void BRTProgressWindowController::prepareWindow()
+{
+    if (refuseOffMainThread("-prepareWindow"))
+        return;
+    BRTProgressWindow *prepared = window();
+    prepared->ensurePolished();
+    prepared->adjustSize();
+    prepared->grab();
 }
 
 void BRTProgressWindowController::windowDidLoad()

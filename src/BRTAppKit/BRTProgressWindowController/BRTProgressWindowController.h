@@ -81,6 +81,11 @@ public:
 
     BRTProgressWindow *window();
     bool isWindowLoaded() const { return !m_window.isNull(); }
+    // Makes the window and draws it once where it is not seen, so that
+    // showing it later costs little: the style, the fonts, their glyphs and
+    // the threads drawing uses are then ready. For work that may need the
+    // window soon and waits meanwhile.
+    void prepareWindow();
 
     // Puts the current descriptor into the controls (only with a loaded
     // window and a current descriptor).

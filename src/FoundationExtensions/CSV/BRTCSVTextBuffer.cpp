@@ -1,5 +1,7 @@
 #include "BRTCSVTextBuffer.h"
 
+#include "AddressSpaceReserve.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,7 @@ void BRTCSVTextBuffer::reallocate(qsizetype wantedUnits)
     // Half as much again rather than twice: a remapped block costs no copy,
     // and a limit on the address space counts what is reserved.
     const qsizetype capacity = std::max<qsizetype>({wantedUnits, m_capacity + m_capacity / 2, 256});
+    AddressSpaceReserve::check(size_t(capacity - m_capacity) * sizeof(char16_t));
     void *grown = std::realloc(m_memory, size_t(capacity) * sizeof(char16_t));
     if (!grown)
         throw std::bad_alloc();

@@ -1,5 +1,6 @@
 #include "CSVBulkMemory.h"
 
+#include "AddressSpaceReserve.h"
 #include "CSVArenaPoisoning.h"
 
 #include <cstdlib>
@@ -97,6 +98,7 @@ void CSVBulkMemory::reserve(size_t bytes, size_t used)
 {
     if (bytes <= m_capacity)
         return;
+    AddressSpaceReserve::check(bytes - m_capacity);
     if (bytes < kMappedFrom) {
         void *grown = std::realloc(m_data, bytes);
         if (!grown)

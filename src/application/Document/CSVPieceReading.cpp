@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace CSVPieceReading {
 namespace {
 
 constexpr qint64 kReaderCancelledCode = 3;
+constexpr qint64 kPiecesPerThread = 4;
+// Larger files are cut into pieces of about this size.
+constexpr qint64 kLargestPieceBytes = 16 << 20;
 
 // The pieces after the first one that failed or ended elsewhere than
 // between lines are of no use: they stop as soon as that is known.
@@ -41,11 +45,11 @@ private:
 };
 
 // The rows of one piece, built as the document builds them: a blank line is
-// no row.
+// no row. The builder is the reading thread's, for all its pieces.
 class RowCollector : public BRTCSVParserDelegate
 {
 public:
-    RowCollector(int piece, const PieceStop &stop) : m_piece(piece), m_stop(stop) {}
+    RowCollector(int piece, const PieceStop &stop, CSVRowBuilder &row) : m_piece(piece), m_stop(stop), m_row(row) {}
 
     CSVPieceRowList rows;
     CSVRowLengths lengths;
@@ -69,10 +73,10 @@ public:
         }
         m_row.clear();
     }
-    void parserDidEndDocument(BRTCSVParser *, const QString &) override { m_row.releaseArena(); }
+    void parserDidEndDocument(BRTCSVParser *, const QString &) override { m_row.clear(); }
     void parserDidFailWithError(BRTCSVParser *, const Error &error) override
     {
-        m_row.releaseArena();
+        m_row.clear();
         if (error.code() != kReaderCancelledCode)
             failure = error;
     }
@@ -80,7 +84,7 @@ public:
 private:
     int m_piece;
     const PieceStop &m_stop;
-    CSVRowBuilder m_row{true};
+    CSVRowBuilder &m_row;
 };
 
 struct Piece
@@ -101,13 +105,52 @@ bool stopped(BRTCSVReadObserver *observer)
     return observer && observer->parserShouldStop();
 }
 
+int threadCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Reads piece `k` into it with `row`, the reading thread's builder.
+void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces, BRTCSVReadObserver *observer,
+               std::vector<Piece> &pieces, int k, PieceStop &stop, CSVRowBuilder &row)
+{
+    Piece &piece = pieces[size_t(k)];
+    auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+    if (!parser) {
+        stop.stopAfter(k);
+        return;
+    }
+    piece.opened = true;
+    const bool last = size_t(k) + 1 == pieces.size();
+    parser->setSeparatorType(separator);
+    parser->setTrimSpaces(trimSpaces);
+    parser->setReadObserver(observer);
+    parser->setByteRange(piece.begin, piece.end, last);
+    RowCollector collector(k, stop, row);
+    parser->setParserDelegate(&collector);
+    parser->parse();
+    piece.rows = std::move(collector.rows);
+    piece.lengths = collector.lengths;
+    piece.failure = std::move(collector.failure);
+    piece.endedAfterLineBreak = parser->endedAfterLineBreak();
+    piece.detectedLineEnd = parser->detectedLineEnd();
+    piece.commentLines = parser->commentLineCount();
+    if (piece.failure || (!last && !piece.endedAfterLineBreak))
+        stop.stopAfter(k);
+}
+
 } // namespace
 
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
 {
     const qint64 size = QFileInfo(path).size();
-    const int cores = cutting.pieces > 0 ? cutting.pieces : std::max(1, QThread::idealThreadCount());
-    const int wanted = int(std::min<qint64>(cores, size / std::max<qint64>(1, cutting.minimumPieceBytes)));
+    // Several pieces per thread, taken in turn by whichever thread is free:
+    // a thread the system puts aside (the cores busy with other work) then
+    // holds up the end by one small piece, not by an eighth of the file.
+    const qint64 pieces = cutting.pieces > 0
+                              ? cutting.pieces
+                              : std::max<qint64>(qint64(threadCount()) * kPiecesPerThread, size / kLargestPieceBytes);
+    const int wanted = int(std::min<qint64>(pieces, size / std::max<qint64>(1, cutting.minimumPieceBytes)));
     if (wanted < 2)
         return {};
     const std::optional<std::vector<qint64>> found =
@@ -142,46 +185,48 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     }
 
     PieceStop stop;
-    ParallelTasks::runRethrowingFirstError(int(pieces.size()), [&](int k) {
-        Piece &piece = pieces[size_t(k)];
-        if (!stop.isNeeded(k))
-            return;
-        auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
-        if (!parser) {
-            stop.stopAfter(k);
-            return;
+    std::atomic<int> nextPiece{0};
+    const int pieceCount = int(pieces.size());
+    ParallelTasks::runRethrowingFirstError(std::min(threadCount(), pieceCount), [&](int) {
+        // One builder, and so one arena, for all the pieces of this thread:
+        // each piece's last chunk would otherwise be left part empty.
+        CSVRowBuilder row(true);
+        const auto releaseArena = qScopeGuard([&row] { row.releaseArena(); });
+        for (int k = nextPiece.fetch_add(1); k < pieceCount; k = nextPiece.fetch_add(1)) {
+            // Pieces are taken in order: once one is not needed, none after it is.
+            if (!stop.isNeeded(k) || stopped(observer))
+                return;
+            try {
+                readPiece(path, separator, trimSpaces, observer, pieces, k, stop, row);
+            } catch (...) {
+                // Running out of memory fails the whole read: the other
+                // threads stop too and give their memory back.
+                stop.stopAfter(-1);
+                throw;
+            }
         }
-        piece.opened = true;
-        const bool last = size_t(k) + 1 == pieces.size();
-        parser->setSeparatorType(separator);
-        parser->setTrimSpaces(trimSpaces);
-        parser->setReadObserver(observer);
-        parser->setByteRange(piece.begin, piece.end, last);
-        RowCollector collector(k, stop);
-        parser->setParserDelegate(&collector);
-        parser->parse();
-        piece.rows = std::move(collector.rows);
-        piece.lengths = collector.lengths;
-        piece.failure = std::move(collector.failure);
-        piece.endedAfterLineBreak = parser->endedAfterLineBreak();
-        piece.detectedLineEnd = parser->detectedLineEnd();
-        piece.commentLines = parser->commentLineCount();
-        if (piece.failure || (!last && !piece.endedAfterLineBreak))
-            stop.stopAfter(k);
     });
 
     Result result;
-    if (stopped(observer)) {
+    // What was read goes on another thread, so that Cancel ends the read at
+    // once, also while the pieces are joined.
+    const auto cancelled = [&] {
         BackgroundRelease::release(std::move(pieces));
-        result.cancelled = true;
-        return result;
-    }
+        BackgroundRelease::release(std::move(result.rows));
+        Result none;
+        none.cancelled = true;
+        return none;
+    };
+    if (stopped(observer))
+        return cancelled();
     qsizetype rowCount = 0;
     for (const Piece &piece : pieces)
         rowCount += piece.rows.size();
     CheckedReserve::reserve(result.rows, rowCount);
     for (size_t k = 0; k < pieces.size(); ++k) {
         Piece &piece = pieces[k];
+        if (stopped(observer))
+            return cancelled();
         if (!piece.opened)
             return std::nullopt;
         // The piece's own list goes now, not with the last piece: the

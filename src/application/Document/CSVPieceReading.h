@@ -1,7 +1,8 @@
 // Reads a large UTF-8 file on every core. The file is cut into pieces only
 // where reading on one thread stands between two lines (CSVPieceCuts finds
-// those places first); each piece is read on its own thread as if a line
-// had just ended there, and the rows of the pieces are joined in order.
+// those places first); each piece is read as if a line had just ended
+// there, several pieces per core, each by whichever thread is free next,
+// and the rows of the pieces are joined in order.
 // Reading a piece also tells whether it ended in exactly that state; should
 // one not, the pieces after it stop and the caller reads the file on one
 // thread instead. So the rows and the failure are always those of reading
@@ -33,7 +34,7 @@ struct Result
 
 struct Cutting
 {
-    int pieces = 0;                        // 0: one per core
+    int pieces = 0;                        // 0: several per core
     qint64 minimumPieceBytes = 4 << 20;    // smaller files are not cut
 };
 

@@ -1,5 +1,6 @@
 #include "CSVPieceRowList.h"
 
+#include "AddressSpaceReserve.h"
 #include "CheckedReserve.h"
 
 #include <new>
@@ -30,6 +31,7 @@ void CSVPieceRowList::grow()
     // Ordinary pages, not huge ones: only what the rows fill is resident.
     constexpr size_t kFirstBytes = size_t(64) << 10;
     const size_t bytes = m_capacityBytes == 0 ? kFirstBytes : 2 * m_capacityBytes;
+    AddressSpaceReserve::check(bytes - m_capacityBytes);
     // The marks stay with the addresses, not the pages that move.
     CSVArenaPoisoning::unpoison(m_rows, m_capacityBytes);
     void *grown = m_rows ? mremap(m_rows, m_capacityBytes, bytes, MREMAP_MAYMOVE)

@@ -76,7 +76,10 @@ bool CSVReadProgress::run(const QString &title, qint64 fileBytes,
         });
     });
     // The windows go on drawing; what the user does waits until the read is
-    // over or the progress window takes over.
+    // over or the progress window takes over. A read that goes on for a
+    // while gets its window ready beforehand, so that it shows at once: on
+    // a busy machine making it can take the better part of a second.
+    QTimer::singleShot(currentTiming.showAfterMilliseconds / 4, &waiting, [&controller] { controller.prepareWindow(); });
     QTimer::singleShot(currentTiming.showAfterMilliseconds, &waiting, &QEventLoop::quit);
     if (!done.load())
         waiting.exec(QEventLoop::ExcludeUserInputEvents);

@@ -1,5 +1,6 @@
 #include "CSVRow.h"
 
+#include "AddressSpaceReserve.h"
 #include "CSVArenaPoisoning.h"
 #include "CSVBulkMemory.h"
 
@@ -95,9 +96,11 @@ void *CSVRowArena::allocate(size_t bytes)
         return nullptr;
     if (!m_chunk || size_t(m_end - m_next) < taken) {
         releaseCurrentChunk();
-        char *memory = m_preparedUsed < m_prepared.size() ? m_prepared[m_preparedUsed++] : mapAlignedChunks(1);
-        if (!memory)
+        if (m_preparedUsed == m_prepared.size())
+            mapNextChunks();
+        if (m_preparedUsed == m_prepared.size())
             return nullptr;
+        char *memory = m_prepared[m_preparedUsed++];
         CSVArenaPoisoning::unpoison(memory, kChunkHeaderSize);
         m_chunk = new (memory) Chunk;
         m_next = static_cast<char *>(memory) + kChunkHeaderSize;
@@ -110,13 +113,36 @@ void *CSVRowArena::allocate(size_t bytes)
     return row;
 }
 
+void CSVRowArena::mapNextChunks()
+{
+    // Each mapping takes the process's lock on its address space, which
+    // every page fault and allocation of the other threads waits for (the
+    // interface thread drawing the progress window too, and for long where
+    // the holder is put aside on a busy machine): a growing run of chunks
+    // at a time, up to 32 MB, not one by one.
+    constexpr size_t kMostChunksAtOnce = 16;
+    size_t count = std::min(m_nextMappingChunks, kMostChunksAtOnce);
+    // Nor does the heap take the rows into the reserve.
+    while (count > 1 && !AddressSpaceReserve::allows((count + 1) * kChunkSize))
+        count /= 2;
+    AddressSpaceReserve::check((count + 1) * kChunkSize);
+    char *chunks = mapAlignedChunks(count);
+    if (!chunks)
+        return;
+    m_nextMappingChunks = 2 * count;
+    m_prepared.erase(m_prepared.begin(), m_prepared.begin() + qsizetype(m_preparedUsed));
+    m_preparedUsed = 0;
+    for (size_t i = 0; i < count; ++i)
+        m_prepared.push_back(chunks + i * kChunkSize);
+}
+
 void CSVRowArena::prepare(size_t bytes)
 {
     // Small amounts are not worth the threads; huge ones are capped.
     constexpr size_t kFewestChunks = 8;
     constexpr size_t kMostChunks = 1024;
     const size_t count = std::min(bytes / kChunkSize + 1, kMostChunks);
-    if (count < kFewestChunks)
+    if (count < kFewestChunks || !AddressSpaceReserve::allows((count + 1) * kChunkSize))
         return;
     char *chunks = mapAlignedChunks(count);
     if (!chunks)
@@ -143,6 +169,7 @@ void CSVRowArena::release()
         unmapChunk(m_prepared[i]);
     m_prepared.clear();
     m_preparedUsed = 0;
+    m_nextMappingChunks = 1;
 }
 
 void CSVRowArena::releaseCurrentChunk()
@@ -237,6 +264,7 @@ CSVRow *CSVRow::allocate(qsizetype fieldCount, qsizetype textLength, qsizetype s
         return new (memory) CSVRow(endCapacity, textCapacity, true);
     // From malloc, not operator new: a builder hands a long row its text
     // buffer, allocated so (see CSVRowBuilder::makeRow()).
+    AddressSpaceReserve::check(bytes);
     void *memory = std::malloc(bytes);
     if (!memory)
         throw std::bad_alloc();

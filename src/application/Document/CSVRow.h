@@ -205,8 +205,10 @@ private:
     Chunk *m_chunk = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
-    std::vector<char *> m_prepared;
+    void mapNextChunks();
+    std::vector<char *> m_prepared;   // mapped ahead, not filled yet
     size_t m_preparedUsed = 0;
+    size_t m_nextMappingChunks = 1;
 };
 
 // Collects the fields of one line and makes a row of exactly their size.

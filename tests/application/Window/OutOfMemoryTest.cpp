@@ -3,23 +3,42 @@
 #include "CSVDocumentWindow.h"
 
 #include "BRTCSVParser.h"
+#include "BRTCSVTextBuffer.h"
+#include "BRTProgressWindowController.h"
+#include "CSVBulkMemory.h"
+#include "CSVPieceRowList.h"
 #include "CSVReadProgress.h"
+#include "CSVRow.h"
 #include "CSVRulesManager.h"
+#include "CheckedReserve.h"
 #include "ProcessMemory.h"
 #include "StringEncodings.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLinearGradient>
 #include <QMessageBox>
+#include <QPainter>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <list>
 #include <new>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +61,207 @@ QString writeManySmallRows()
     return TestSupport::writeScratchFile(QStringLiteral("rows.csv"), rows);
 }
 
+// Calls `takeSome` until it fails three times in a row; what it took stays
+// taken. `afterFailure` tells it that the last call failed.
+void takeAllMemory(const std::function<void(bool afterFailure)> &takeSome)
+{
+    bool failed = false;
+    for (int failures = 0; failures < 3;) {
+        try {
+            takeSome(failed);
+            failed = false;
+            failures = 0;
+        } catch (const std::bad_alloc &) {
+            failed = true;
+            ++failures;
+        }
+    }
+}
+
+// A large gradient drawn into `image` (made beforehand, as a window's
+// backing store is), which Qt's raster engine splits over the threads of
+// its pool and waits for: whether it was drawn.
+bool drawsAGradient(QImage &image)
+{
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, image.height());
+    gradient.setColorAt(0, Qt::red);
+    gradient.setColorAt(1, Qt::blue);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    const QColor nearTheEnd = image.pixelColor(image.width() / 2, image.height() - 10);
+    return nearTheEnd.alpha() == 255 && nearTheEnd.blue() > 200 && nearTheEnd.red() < 50;
+}
+
+bool startsAThread()
+{
+    bool ran = false;
+    QThread *thread = QThread::create([&ran] { ran = true; });
+    thread->start();
+    thread->wait();
+    delete thread;
+    return ran;
+}
+
+// Runs `fill` on a thread of its own, as long work runs, which holds what
+// it took while the interface thread runs `check`: its answer. The thread is
+// made first, then `before` runs, then `fill`, which calls `whileHeld` once
+// it has taken what it can.
+using Fill = std::function<void(const std::function<void()> &whileHeld)>;
+bool checkWhileHeld(const std::function<void()> &before, const Fill &fill, const std::function<bool()> &check)
+{
+    std::promise<void> ready;
+    std::promise<void> filled;
+    std::promise<void> checked;
+    std::thread work([&] {
+        ready.get_future().wait();
+        fill([&] {
+            filled.set_value();
+            checked.get_future().wait();
+        });
+    });
+    before();
+    ready.set_value();
+    filled.get_future().wait();
+    const bool passed = check();
+    checked.set_value();
+    work.join();
+    return passed;
+}
+
+// In a child of its own, with `headroomBytes` of address space left:
+// whether the interface thread draws (and, with `newThread`, starts a
+// thread) while `fill` holds what it could take after `before`. A drawing
+// that waits for ever ends the child instead of the test run (the bound is
+// far above any real wait).
+void expectTheInterfaceDrawsWhileHeld(size_t headroomBytes, const std::function<void()> &before, const Fill &fill,
+                                      bool newThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(600);
+            ProcessMemory::limitAddressSpace(headroomBytes);
+            QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
+            const bool draws = !image.isNull() && checkWhileHeld(before, fill, [&] {
+                return (!newThread || startsAThread()) && drawsAGradient(image);
+            });
+            std::_Exit(draws ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The default stack of a new thread.
+size_t threadStackBytes()
+{
+    size_t bytes = size_t(8) << 20;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &bytes);
+        pthread_attr_destroy(&attributes);
+    }
+    return bytes;
+}
+
 } // namespace
+
+// However long work runs the address space out through the application's
+// large allocations (rows of a read and their lists, long rows, reserved
+// lists, long fields, bulk edits), it stops short of the room the
+// interface thread needs to go on drawing and to start threads.
+TEST(OutOfMemory, LargeAllocationsLeaveTheInterfaceRoomToDraw)
+{
+    if (ProcessMemory::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than any limit would leave";
+    const QString longField(100000, QLatin1Char('x'));
+    const QString megabyte(1 << 19, QLatin1Char('y'));
+    const struct
+    {
+        const char *name;
+        Fill fill;
+    } cases[] = {
+        {"rows of a read", [](const auto &whileHeld) {
+             CSVPieceRowList rows;
+             CSVRowBuilder row(true);
+             takeAllMemory([&](bool) {
+                 for (int i = 0; i < 10000; ++i) {
+                     row.clear();
+                     row.appendField(u"1");
+                     row.appendField(u"2");
+                     rows.append(row.makeRow());
+                 }
+             });
+             whileHeld();
+         }},
+        {"long rows", [&longField](const auto &whileHeld) {
+             std::list<CSVRowPointer> rows;
+             takeAllMemory([&](bool) { rows.push_back(CSVRow::rowWithFields({QStringView(longField)})); });
+             whileHeld();
+         }},
+        {"reserved lists", [](const auto &whileHeld) {
+             std::list<QList<qint64>> lists;
+             takeAllMemory([&](bool) { CheckedReserve::reserve(lists.emplace_back(), 1 << 17); });
+             whileHeld();
+         }},
+        {"long fields", [&megabyte](const auto &whileHeld) {
+             std::list<BRTCSVTextBuffer> fields(1);
+             takeAllMemory([&](bool afterFailure) {
+                 if (afterFailure)
+                     fields.emplace_back();
+                 fields.back().append(megabyte);
+             });
+             whileHeld();
+         }},
+        {"bulk edits", [](const auto &whileHeld) {
+             std::list<CSVBulkMemory> edits;
+             takeAllMemory([&](bool) { edits.emplace_back().reserve(size_t(1) << 20, 0); });
+             whileHeld();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectTheInterfaceDrawsWhileHeld(size_t(256) << 20, [] {}, c.fill, true);
+    }
+}
+
+// Long work under a progress window has Qt's drawing threads made as it is
+// set up: its window goes on drawing even when, later, something else takes
+// the address space (here everything but less than a thread's stack).
+TEST(OutOfMemory, DrawingNeedsNoNewThreadOnceLongWorkIsSetUp)
+{
+    if (ProcessMemory::kSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than any limit would leave";
+    // The limit leaves room for the threads of both pools and their heaps;
+    // what is left the work takes (without touching it).
+    std::unique_ptr<BRTProgressWindowController> progress;
+    expectTheInterfaceDrawsWhileHeld(
+        size_t(1) << 30, [&progress] { progress = std::make_unique<BRTProgressWindowController>(); },
+        [](const auto &whileHeld) {
+            std::vector<std::pair<void *, size_t>> taken;
+            taken.reserve(4096);
+            for (size_t size = size_t(1) << 30; size >= size_t(1) << 16;) {
+                void *mapped = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                if (mapped == MAP_FAILED)
+                    size /= 2;
+                else
+                    taken.emplace_back(mapped, size);
+            }
+            // Room for drawing, but none for a new thread.
+            const size_t room = threadStackBytes() / 2;
+            for (auto &[at, size] : taken) {
+                if (size >= room) {
+                    ::munmap(at, room);
+                    at = static_cast<char *>(at) + room;
+                    size -= room;
+                    break;
+                }
+            }
+            whileHeld();
+            for (const auto &[at, size] : taken)
+                ::munmap(at, size);
+        },
+        false);
+}
 
 TEST(OutOfMemory, ReadingAFileTooLargeForTheMemoryLeftFailsWithAClearMessage)
 {
@@ -81,10 +300,9 @@ TEST(OutOfMemory, UnderAnyLimitAReadOpensTheWholeFileOrSaysItRanOutOfMemory)
         SCOPED_TRACE(headroom);
         EXPECT_EXIT(
             {
-                // The progress window stays away: Qt draws large areas on
-                // threads of a pool of its own, which, when no thread can
-                // be made, waits for ever for the one it asked for.
-                CSVReadProgress::setTiming({CSVReadProgress::timing().minimumBytes, 600000});
+                // The progress window shows from the start, so that it
+                // draws while the memory runs out.
+                CSVReadProgress::setTiming({CSVReadProgress::timing().minimumBytes, 0});
                 ProcessMemory::limitAddressSpace(headroom << 20);
                 Error error;
                 const std::unique_ptr<CSVDocument> document = openCommaSeparated(big, &error);
