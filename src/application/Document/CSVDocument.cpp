@@ -375,9 +375,10 @@ void CSVDocument::parserDidReadFieldBuffer(BRTCSVParser *, BRTCSVTextBuffer &fie
     m_importedRowContent.appendField(field);
 }
 
-void CSVDocument::parserDidEndLine(BRTCSVParser *, quint64)
+void CSVDocument::parserDidEndLine(BRTCSVParser *parser, quint64)
 {
-    if (!m_importedRowContent.isBlankLine()) {
+    // A blank line is no row; `""` alone on a line is one.
+    if (!m_importedRowContent.isBlankLine() || parser->lineHadQuotedField()) {
         m_importedLengths.note(m_importedRowContent.fieldCount());
         m_importedContent.append(m_importedRowContent.makeRow());
     }

@@ -41,7 +41,7 @@ private:
 };
 
 // The rows of one piece, built as the document builds them: a blank line is
-// no row.
+// no row, `""` alone on a line is one.
 class RowCollector : public BRTCSVParserDelegate
 {
 public:
@@ -61,9 +61,9 @@ public:
     void parserDidReadField(BRTCSVParser *, const QString &field) override { m_row.appendField(field); }
     void parserDidReadFieldView(BRTCSVParser *, QStringView field) override { m_row.appendField(field); }
     void parserDidReadFieldBuffer(BRTCSVParser *, BRTCSVTextBuffer &field) override { m_row.appendField(field); }
-    void parserDidEndLine(BRTCSVParser *, quint64) override
+    void parserDidEndLine(BRTCSVParser *parser, quint64) override
     {
-        if (!m_row.isBlankLine()) {
+        if (!m_row.isBlankLine() || parser->lineHadQuotedField()) {
             lengths.note(m_row.fieldCount());
             rows.append(m_row.makeRow());
         }
