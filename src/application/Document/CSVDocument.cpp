@@ -557,6 +557,7 @@ bool CSVDocument::revertToContentsOfFile(const QString &path, const QString &typ
     // name rows and columns of the old contents.
     if (!Document::revertToContentsOfFile(path, type, error))
         return false;
+    m_exportPreset->setFileSettingsFromPreset(*m_importPreset);
     finishReread();
     scheduleAlerts(true);
     return true;
@@ -595,6 +596,11 @@ void CSVDocument::reopenWithEncoding(StringEncoding encoding)
 
 void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
 {
+    // An open cell editor belongs to the contents being replaced: its text
+    // is unchanged or the user chose to discard it, and written later it
+    // would land in the file's rows read anew.
+    if (m_display)
+        m_display->discardEditing();
     resetSearchField();
     showAllRows();
     const StringEncoding importEncoding = m_importPreset->stringEncoding();
@@ -608,8 +614,9 @@ void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
         presentError(localizedString(QStringLiteral("LSAReopenFailedTitle")).arg(displayName()), error);
         return;
     }
-    // The contents are the file's again; the old history names rows that
-    // are gone.
+    // The contents are the file's again, and so is what Save writes; the old
+    // history names rows that are gone.
+    m_exportPreset->setFileSettingsFromPreset(*m_importPreset);
     undoManager()->removeAllActions();
     updateChangeCount(ChangeType::Cleared);
     setFileModificationDate(QFileInfo(filePath()).lastModified());
