@@ -270,7 +270,7 @@ bool replaceFits(const Table &table, const Command &c)
 
 const QList<CommandKind> kinds = {
     // save TAG: File > Save (0) or its keys (1).
-    {"save", 3,
+    {"save", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return table.edited() ? std::optional(make("save", {random.below(2)})) : std::nullopt;
      },
@@ -376,7 +376,7 @@ const QList<CommandKind> kinds = {
      true, true},
     // revert ANSWER REPAIR: Revert (1) or Cancel (0) in the question; the
     // repair sheet, if the file's rows differ in length, answered.
-    {"revert", 2,
+    {"revert", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return table.edited() ? std::optional(make("revert", {random.chance(0.8) ? 1 : 0, random.chance(0.7) ? 1 : 0}))
                                : std::nullopt;
@@ -405,7 +405,7 @@ const QList<CommandKind> kinds = {
      false, true},
     // reopen ENCODING ANSWER: Reopen with Encoding; an edited document asks
     // first: discard (1) or cancel (0).
-    {"reopen", 2,
+    {"reopen", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          const QList<StringEncoding> encodings = reopenEncodings(table);
          if (encodings.isEmpty())
@@ -452,7 +452,7 @@ const QList<CommandKind> kinds = {
      false, true},
     // insertRows COUNT POSITION ROW ENDING: at the top (0), the end (1) or
     // before the row clicked first (2).
-    {"insertRows", 2,
+    {"insertRows", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0 || table.content.rows.size() > kMostRows)
              return std::nullopt;
@@ -498,7 +498,7 @@ const QList<CommandKind> kinds = {
      }},
     // insertColumns COUNT POSITION REFERENCE ENDING: first (0), last (1),
     // before (2) or after (3) the reference column.
-    {"insertColumns", 2,
+    {"insertColumns", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0 || table.columnCount() >= kMostColumns)
              return std::nullopt;
@@ -537,7 +537,7 @@ const QList<CommandKind> kinds = {
          return true;
      }},
     // replaceAll COLUMN IGNORECASE ENDING "SEARCH\tREPLACEMENT": COLUMN -1 for all.
-    {"replaceAll", 2,
+    {"replaceAll", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
@@ -560,7 +560,7 @@ const QList<CommandKind> kinds = {
      [](WindowDriver &driver, const Command &c) { return useFindSheet(driver, c, 5); }},
     // replaceNext COLUMN IGNORECASE ENDING "SEARCH\tREPLACEMENT": the sheet's
     // Replace finds the next field, Find > Replace replaces in it.
-    {"replaceNext", 2,
+    {"replaceNext", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
@@ -594,7 +594,7 @@ const QList<CommandKind> kinds = {
          return driver.chooseMenuItem(QStringLiteral("replaceAction"));
      }},
     // merge SEPARATOR REMOVE DESTINATION ENDING COLUMN... "CUSTOM"
-    {"merge", 2,
+    {"merge", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table) || table.columnCount() < 2)
              return std::nullopt;
@@ -641,7 +641,7 @@ const QList<CommandKind> kinds = {
      }},
     // selectAll ACTION: Edit > Select All, then copy the rows (0) or remove
     // them (1).
-    {"selectAll", 2,
+    {"selectAll", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -669,7 +669,7 @@ const QList<CommandKind> kinds = {
      true},
     // invertSelection ACTION ROW...: the rows clicked, Edit > Invert
     // Selection, then copy (0) or remove (1) what it selected.
-    {"invertSelection", 2,
+    {"invertSelection", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table) || table.shownRowCount() < 2)
              return std::nullopt;

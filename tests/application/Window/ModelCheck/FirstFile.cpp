@@ -102,11 +102,15 @@ FirstFile FirstFile::forSeed(quint32 seed)
         file.ragged = file.ragged || line.size() != file.lines.first().size();
     settings.lineEnd = lineEndFoundIn(text);
 
-    if (form == 3) {
-        // UTF-16 with its mark, little-endian.
-        file.bytes = QByteArray("\xFF\xFE", 2);
-        for (const QChar ch : std::as_const(text))
-            file.bytes.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+    if (form == 3 || form == 4) {
+        // UTF-16 with its mark, little-endian or big-endian.
+        const bool little = form == 3;
+        file.bytes = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (const QChar ch : std::as_const(text)) {
+            const char low = char(ch.unicode() & 0xFF);
+            const char high = char(ch.unicode() >> 8);
+            file.bytes.append(little ? low : high).append(little ? high : low);
+        }
     } else {
         file.bytes = PlainCsv::encoded(text, settings.encoding).value_or(QByteArray());
         if (form == 1)

@@ -5,8 +5,11 @@
 // with their options, Revert, Reopen with Encoding) applied to a real
 // document window and to a plain model of the table, from a file written as
 // other programs write them (FirstFile). After every command the window must
-// show the model's titles and rows (and the model's current cell and editor
-// text, where the model knows them) and its edited mark; what File > Save
+// show the model's titles and rows, the model's current cell and editor
+// text (after a command whose cell the model does not work out, it goes on
+// from the window's cell when the keys go to the table, so that typing
+// right after undo, paste, sort or fill is drawn and checked) and its
+// edited mark; what File > Save
 // would write must be the bytes the model's own writer makes of its lines,
 // which the model's own reader reads back as those lines; the document's
 // file must hold what the model says it holds. After a save the file is
@@ -217,7 +220,23 @@ private:
         if (failure.isEmpty())
             failure = difference(model, driver, checked, kind.filesCommand);
         noteCost(QStringLiteral("(check)"), clock.nsecsElapsed());
+        if (failure.isEmpty())
+            followCurrentCell(model, driver);
         return failure;
+    }
+
+    // Where the model has no rule for the cell a command leaves current
+    // (undo, paste, sort, fill and the like), it goes on from the cell the
+    // window shows, when the keys go to the table: what is typed next must
+    // land in that cell's field, and the cell is compared from then on.
+    static void followCurrentCell(PlainTable &model, const WindowDriver &driver)
+    {
+        if (model.current || model.editor || QApplication::focusWidget() != driver.window()->tableView())
+            return;
+        const std::optional<WindowDriver::Cell> cell = driver.currentCell();
+        if (cell && cell->row >= 0 && cell->row < model.shownRowCount() && cell->column >= 0
+            && cell->column < model.columnCount())
+            model.current = PlainTable::Cell{cell->row, cell->column};
     }
 
     void noteCost(const QString &name, qint64 nanoseconds)
@@ -235,9 +254,11 @@ private:
             return numbers.join(QLatin1Char(',')).toStdString();
         };
         QWidget *focus = QApplication::focusWidget();
+        const std::optional<WindowDriver::Cell> current = driver.currentCell();
         std::cout << command.toString().toStdString() << "\n    selected rows " << list(driver.window()->selectedRowIndexes())
-                  << " columns " << list(driver.window()->selectedColumnIndexes()) << ", keys to "
-                  << (focus ? focus->metaObject()->className() : "nothing") << std::endl;
+                  << " columns " << list(driver.window()->selectedColumnIndexes()) << ", current cell "
+                  << (current ? QStringLiteral("%1,%2").arg(current->row).arg(current->column).toStdString() : "none")
+                  << ", keys to " << (focus ? focus->metaObject()->className() : "nothing") << std::endl;
     }
 
     // As the open assistant opens it with the comma and the title switch;

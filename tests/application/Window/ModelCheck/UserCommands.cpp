@@ -239,7 +239,7 @@ bool endsAnEditor(const Command &c, qsizetype at)
 
 const QList<CommandKind> editingKinds = {
     // ---- The keyboard and the cell editor
-    {"click", 10,
+    {"click", 6,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -259,7 +259,7 @@ const QList<CommandKind> editingKinds = {
          return true;
      },
      true},
-    {"type", 12,
+    {"type", 8,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!keyboardAtCell(table))
              return std::nullopt;
@@ -272,7 +272,7 @@ const QList<CommandKind> editingKinds = {
          driver.type(c.text);
          return true;
      }},
-    {"return", 6,
+    {"return", 4,
      [](Random &, const Table &table) -> std::optional<Command> {
          return keyboardAtCell(table) ? std::optional(make("return")) : std::nullopt;
      },
@@ -292,17 +292,18 @@ const QList<CommandKind> editingKinds = {
          driver.key(Qt::Key_Tab);
          return true;
      }},
-    {"escape", 2,
+    {"escape", 6,
      [](Random &, const Table &table) -> std::optional<Command> {
-         return table.editor ? std::optional(make("escape")) : std::nullopt;
+         // Also without an editor: Escape in the table changes nothing.
+         return keyboardAtCell(table) ? std::optional(make("escape")) : std::nullopt;
      },
-     [](const Table &table, const Command &) { return table.editor.has_value(); },
+     [](const Table &table, const Command &) { return keyboardAtCell(table); },
      [](Table &table, const Command &) { table.pressEscape(); },
      [](WindowDriver &driver, const Command &) {
          driver.key(Qt::Key_Escape);
          return true;
      }},
-    {"f2", 4,
+    {"f2", 6,
      [](Random &, const Table &table) -> std::optional<Command> {
          return !table.editor && keyboardAtCell(table) ? std::optional(make("f2")) : std::nullopt;
      },
@@ -314,7 +315,7 @@ const QList<CommandKind> editingKinds = {
      }},
 
     // ---- Rows and columns
-    {"addRow", 4,
+    {"addRow", 3,
      [](Random &, const Table &table) -> std::optional<Command> {
          return table.content.rows.size() < kMostRows ? std::optional(make("addRow")) : std::nullopt;
      },
@@ -334,7 +335,7 @@ const QList<CommandKind> editingKinds = {
      }},
     // removeRows TAG ROW...: tag 0 removes the selected rows (Delete key),
     // tag 1 the others (menu).
-    {"removeRows", 3,
+    {"removeRows", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -367,7 +368,7 @@ const QList<CommandKind> editingKinds = {
      }},
     // removeColumns TAG COLUMN...: tag 0 the selected columns (toolbar),
     // tag 1 the others (menu); never all of them.
-    {"removeColumns", 2,
+    {"removeColumns", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() < 2 || table.shownRowCount() == 0)
              return std::nullopt;
@@ -397,7 +398,7 @@ const QList<CommandKind> editingKinds = {
          driver.clickToolbarItem(QStringLiteral("RemoveColumn"));
          return true;
      }},
-    {"moveColumn", 3,
+    {"moveColumn", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() < 2)
              return std::nullopt;
@@ -436,7 +437,7 @@ const QList<CommandKind> editingKinds = {
          return true;
      }},
     // sort COLUMN DESCENDING NATURAL ENDING
-    {"sort", 2,
+    {"sort", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
@@ -470,7 +471,7 @@ const QList<CommandKind> editingKinds = {
      }},
 
     // ---- Clipboard
-    {"copyRows", 2,
+    {"copyRows", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("copyRows", random.someOf(table.shownRowCount(), 3))) : std::nullopt;
      },
@@ -482,7 +483,7 @@ const QList<CommandKind> editingKinds = {
          return true;
      },
      true},
-    {"copyColumns", 2,
+    {"copyColumns", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("copyColumns", random.someOf(table.columnCount(), 2))) : std::nullopt;
      },
@@ -495,7 +496,7 @@ const QList<CommandKind> editingKinds = {
      },
      true},
     // Rows of text that another program put on the clipboard.
-    {"clipboardText", 1,
+    {"clipboardText", 2,
      [](Random &random, const Table &) -> std::optional<Command> {
          QStringList lines;
          const int count = 1 + random.below(3);
@@ -557,7 +558,7 @@ const QList<CommandKind> editingKinds = {
          driver.key(Qt::Key_V, Qt::ControlModifier);
          return true;
      }},
-    {"cutRows", 2,
+    {"cutRows", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("cutRows", random.someOf(table.shownRowCount(), 2))) : std::nullopt;
      },
@@ -568,7 +569,7 @@ const QList<CommandKind> editingKinds = {
          driver.key(Qt::Key_X, Qt::ControlModifier);
          return true;
      }},
-    {"cutColumns", 1,
+    {"cutColumns", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("cutColumns", random.someOf(table.columnCount(), 2))) : std::nullopt;
      },
@@ -581,7 +582,7 @@ const QList<CommandKind> editingKinds = {
      }},
 
     // importRows "FIELDS": File > Import of a file of these rows (lines, tab-separated).
-    {"importRows", 1,
+    {"importRows", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          const int count = 1 + random.below(3);
          const int width = 1 + random.below(5);
@@ -624,7 +625,7 @@ const QList<CommandKind> editingKinds = {
      }},
 
     // ---- Titles
-    {"useRowAsTitles", 1,
+    {"useRowAsTitles", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("useRowAsTitles", {random.below(table.shownRowCount())}))
                                 : std::nullopt;
@@ -698,7 +699,7 @@ const QList<CommandKind> editingKinds = {
 
     // ---- Column content
     // fillText ENDING MODE COLUMN... "TEXT"
-    {"fillText", 2,
+    {"fillText", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -726,7 +727,7 @@ const QList<CommandKind> editingKinds = {
          });
      }},
     // fillSeries ENDING MODE SEPARATOR STEP COLUMN... "START"
-    {"fillSeries", 2,
+    {"fillSeries", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -756,7 +757,7 @@ const QList<CommandKind> editingKinds = {
     // fillRefused ENDING COLUMN... "STEP": a step the series cannot count
     // with is refused over the sheet; then the sheet is cancelled, or the
     // step mended to 2 and the fill done (start 1, put in).
-    {"fillRefused", 2,
+    {"fillRefused", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -794,7 +795,7 @@ const QList<CommandKind> editingKinds = {
          return true;
      }},
     // transform TAG COLUMN...: tag 0 upper, 1 lower, 2 capitalized, 3 trimmed, 99 emptied
-    {"transform", 3,
+    {"transform", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -817,7 +818,7 @@ const QList<CommandKind> editingKinds = {
          return driver.chooseMenuItem(QStringLiteral("convertColumnContent"), c.numbers[0]);
      }},
     // removeDuplicates COLUMN ENDING: -1 compares whole rows.
-    {"removeDuplicates", 2,
+    {"removeDuplicates", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
@@ -856,15 +857,16 @@ const QList<CommandKind> editingKinds = {
      }},
 
     // ---- Undo
-    {"undo", 6,
+    {"undo", 4,
      [](Random &, const Table &table) -> std::optional<Command> {
          return table.undoSteps.isEmpty() && !table.editor ? std::nullopt : std::optional(make("undo"));
      },
      [](const Table &, const Command &) { return true; }, [](Table &table, const Command &) { table.undo(); },
      [](WindowDriver &driver, const Command &) { return undoOrRedo(driver, true); }},
     {"redo", 3,
-     [](Random &, const Table &table) -> std::optional<Command> {
-         return table.redoSteps.isEmpty() ? std::nullopt : std::optional(make("redo"));
+     [](Random &, const Table &) -> std::optional<Command> {
+         // Also with nothing to redo, which changes nothing.
+         return std::optional(make("redo"));
      },
      [](const Table &, const Command &) { return true; }, [](Table &table, const Command &) { table.redo(); },
      [](WindowDriver &driver, const Command &) { return undoOrRedo(driver, false); }},
