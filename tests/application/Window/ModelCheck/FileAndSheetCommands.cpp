@@ -482,7 +482,7 @@ const QList<CommandKind> kinds = {
      },
      [](WindowDriver &driver, const Command &c) {
          if (c.numbers[1] == 2)
-             driver.clickCell(c.numbers[2], 0);
+             driver.clickRow(c.numbers[2]);
          if (!driver.chooseMenuItem(QStringLiteral("insertRows")))
              return false;
          auto *sheet = driver.shownSheet<CSVInsertRowsSheet>();
@@ -659,7 +659,7 @@ const QList<CommandKind> kinds = {
              table.removeRows(rows);
      },
      [](WindowDriver &driver, const Command &c) {
-         driver.clickCell(0, 0);
+         driver.clickRow(0);
          if (!driver.chooseMenuItem(QStringLiteral("selectAll")))
              return false;
          driver.key(c.numbers[0] == 0 ? Qt::Key_C : Qt::Key_Delete,

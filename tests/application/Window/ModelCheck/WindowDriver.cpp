@@ -45,14 +45,17 @@ void WindowDriver::settle()
 void WindowDriver::activateWhenNoWindowIs()
 {
     settle();
-    if (QApplication::activeWindow() || !m_window)
+    // A sheet just closed may still count as the active window, hidden.
+    const QWidget *active = QApplication::activeWindow();
+    if ((active && active->isVisible()) || !m_window)
         return;
     m_window->activateWindow();
     // The platform tells the activation through the event queue.
-    for (int turn = 0; turn < 100 && !QApplication::activeWindow(); ++turn)
+    const auto activated = [this] { return QApplication::activeWindow() == m_window->window(); };
+    for (int turn = 0; turn < 100 && !activated(); ++turn)
         QApplication::processEvents();
-    if (!QApplication::activeWindow())
-        TestSupport::waitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
+    if (!activated())
+        TestSupport::waitFor(activated, 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,22 +174,29 @@ void WindowDriver::retype(QLineEdit *field, const QString &text)
 
 void WindowDriver::selectRows(const QList<int> &rows)
 {
-    CSVTableView *table = m_window->tableView();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Qt::KeyboardModifiers modifiers = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
-        // A click on the cell whose editor is open would go into the editor:
-        // the row is clicked in another column, or the edit ended first.
-        int column = 0;
-        const QModelIndex edited = table->isEditingCell() ? table->currentIndex() : QModelIndex();
-        if (edited.isValid() && edited.row() == rows.at(i) && logicalColumn(0) == edited.column()) {
-            if (m_window->tableModel()->columnCount() > 1)
-                column = 1;
-            else
-                key(Qt::Key_Return);
-        }
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cellCenter(rows.at(i), column));
+        const int column = columnBesideEditor(rows.at(i));
+        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers, cellCenter(rows.at(i), column));
     }
     settle();
+}
+
+void WindowDriver::clickRow(int row)
+{
+    clickCell(row, columnBesideEditor(row));
+}
+
+int WindowDriver::columnBesideEditor(int row)
+{
+    CSVTableView *table = m_window->tableView();
+    const QModelIndex edited = table->isEditingCell() ? table->currentIndex() : QModelIndex();
+    if (!edited.isValid() || edited.row() != row || logicalColumn(0) != edited.column())
+        return 0;
+    if (m_window->tableModel()->columnCount() > 1)
+        return 1;
+    key(Qt::Key_Return);
+    return 0;
 }
 
 void WindowDriver::selectColumns(const QList<int> &columns)
@@ -204,7 +214,7 @@ bool WindowDriver::deselectAll()
         settle();
         return true;
     }
-    clickCell(0, 0);
+    clickRow(0);
     return chooseMenuItem(QStringLiteral("deselectAll"));
 }
 

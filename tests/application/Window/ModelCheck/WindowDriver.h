@@ -38,6 +38,9 @@ public:
     // ---- Mouse and keyboard
 
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Clicks a cell of the row: its first, or the next when the first holds
+    // the open cell editor, which a click would only go into.
+    void clickRow(int row);
     void clickHeader(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClickHeader(int column);
     // Drags column `from`'s header until the column stands at `to`.
@@ -145,6 +148,10 @@ private:
     // The widget that has the keyboard, else the window.
     QWidget *keyboardWidget() const;
     QWidget *waitForSheet(const QMetaObject *type) const;
+    // The shown column to click in `row` to reach it without going into an
+    // open cell editor: 0, else 1 when the editor is there; with a single
+    // column the edit is ended with Return first.
+    int columnBesideEditor(int row);
     QPoint cellCenter(int row, int column) const;
     QPoint headerPoint(int column) const;
     int logicalColumn(int shownColumn) const;
