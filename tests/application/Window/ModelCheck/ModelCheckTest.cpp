@@ -258,8 +258,9 @@ private:
         std::cout << command.toString().toStdString() << "\n    selected rows " << list(driver.window()->selectedRowIndexes())
                   << " columns " << list(driver.window()->selectedColumnIndexes()) << ", current cell "
                   << (current ? QStringLiteral("%1,%2").arg(current->row).arg(current->column).toStdString() : "none")
-                  << ", keys to " << (focus ? focus->metaObject()->className() : "nothing")
-                  << (focus ? " in " + focus->window()->objectName().toStdString() + " " + focus->window()->metaObject()->className() + " \"" + focus->window()->windowTitle().toStdString() + "\" visible " + std::to_string(focus->window()->isVisible()) : std::string()) << std::endl;
+                  << ", keys to " << (focus ? focus->metaObject()->className() : "nothing") << " in "
+                  << (focus ? focus->window()->metaObject()->className() : "nothing")
+                  << (focus && !focus->window()->isVisible() ? " (hidden)" : "") << std::endl;
     }
 
     // As the open assistant opens it with the comma and the title switch;
