@@ -330,7 +330,7 @@ const QList<CommandKind> kinds = {
      },
      false, true},
     // export SEPARATOR LINEEND ENCODING TITLES QUOTES ENDING
-    {"export", 3,
+    {"export", 2,
      [](Random &random, const Table &) -> std::optional<Command> {
          return make("export", drawOptions(random) + QList<int>{random.below(3)});
      },
@@ -594,7 +594,7 @@ const QList<CommandKind> kinds = {
          return driver.chooseMenuItem(QStringLiteral("replaceAction"));
      }},
     // merge SEPARATOR REMOVE DESTINATION ENDING COLUMN... "CUSTOM"
-    {"merge", 5,
+    {"merge", 6,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table) || table.columnCount() < 2)
              return std::nullopt;

@@ -239,7 +239,7 @@ bool endsAnEditor(const Command &c, qsizetype at)
 
 const QList<CommandKind> editingKinds = {
     // ---- The keyboard and the cell editor
-    {"click", 6,
+    {"click", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -272,7 +272,7 @@ const QList<CommandKind> editingKinds = {
          driver.type(c.text);
          return true;
      }},
-    {"return", 4,
+    {"return", 5,
      [](Random &, const Table &table) -> std::optional<Command> {
          return keyboardAtCell(table) ? std::optional(make("return")) : std::nullopt;
      },
@@ -368,7 +368,7 @@ const QList<CommandKind> editingKinds = {
      }},
     // removeColumns TAG COLUMN...: tag 0 the selected columns (toolbar),
     // tag 1 the others (menu); never all of them.
-    {"removeColumns", 5,
+    {"removeColumns", 6,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() < 2 || table.shownRowCount() == 0)
              return std::nullopt;
@@ -558,7 +558,7 @@ const QList<CommandKind> editingKinds = {
          driver.key(Qt::Key_V, Qt::ControlModifier);
          return true;
      }},
-    {"cutRows", 4,
+    {"cutRows", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("cutRows", random.someOf(table.shownRowCount(), 2))) : std::nullopt;
      },
@@ -699,7 +699,7 @@ const QList<CommandKind> editingKinds = {
 
     // ---- Column content
     // fillText ENDING MODE COLUMN... "TEXT"
-    {"fillText", 4,
+    {"fillText", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -727,7 +727,7 @@ const QList<CommandKind> editingKinds = {
          });
      }},
     // fillSeries ENDING MODE SEPARATOR STEP COLUMN... "START"
-    {"fillSeries", 4,
+    {"fillSeries", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
