@@ -471,6 +471,7 @@ bool Document::saveToPathLeadingTo(const QString &path, const QString &type, Err
     setFileModificationDate(QFileInfo(path).lastModified());
     // The file is now one the user chose to write.
     m_readOnly = false;
+    didWriteDocumentFile();
     updateChangeCount(ChangeType::Cleared);
     return true;
 }
@@ -671,8 +672,7 @@ void Document::runModalSavePanelForSaveOperation(SaveOperation operation,
         const QString path = panel->selectedFiles().value(0);
         if (result == QDialog::Accepted && !path.isEmpty()) {
             Error error;
-            saved = operation == SaveOperation::SaveTo ? saveACopy(path, m_fileType, &error)
-                                                       : saveToPath(path, m_fileType, &error);
+            saved = saveFromSavePanel(operation, path, &error);
             if (!saved)
                 presentSaveError(error);
         }
@@ -685,6 +685,11 @@ void Document::runModalSavePanelForSaveOperation(SaveOperation operation,
 bool Document::prepareSavePanel(QFileDialog *)
 {
     return true;
+}
+
+bool Document::saveFromSavePanel(SaveOperation operation, const QString &path, Error *error)
+{
+    return operation == SaveOperation::SaveTo ? saveACopy(path, m_fileType, error) : saveToPath(path, m_fileType, error);
 }
 
 void Document::presentError(const QString &title, const Error &error)

@@ -171,6 +171,13 @@ protected:
     // Whether a window holds such an edit open: text typed but not yet a
     // change of the document, which a quiet reload would throw away.
     virtual bool hasEditInProgress() const { return false; }
+    // The save panel was accepted: Save As or Save a Copy to `path`. A
+    // subclass whose panel chose options for that write alone applies them
+    // around it.
+    virtual bool saveFromSavePanel(SaveOperation operation, const QString &path, Error *error);
+    // The document's own file now holds what writeToFile() wrote (Save,
+    // Save As); not called for a copy.
+    virtual void didWriteDocumentFile() {}
 
 private:
     // readFromFile() with an error that always names the file; running out

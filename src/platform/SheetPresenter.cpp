@@ -96,6 +96,11 @@ void SheetPresenter::endSheet(QDialog *sheet, qint64 returnCode)
 {
     sheet->setProperty(ReturnCodeProperty, QVariant::fromValue(returnCode));
     sheet->done(static_cast<int>(std::clamp<qint64>(returnCode, INT_MIN, INT_MAX)));
+    // A sheet may refuse to end (OK with a field it cannot take): the code
+    // was for this attempt only, not for the Escape or Cancel that follows.
+    // One that ended keeps it for a modal run, read once its loop is left.
+    if (sheet->isVisible())
+        sheet->setProperty(ReturnCodeProperty, QVariant());
 }
 
 void SheetPresenter::connectEndingButton(QDialog *sheet, QAbstractButton *button)

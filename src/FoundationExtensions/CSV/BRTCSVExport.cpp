@@ -178,6 +178,7 @@ void BRTCSVExport::startLine()
     if (m_lineEnds.empty())
         m_firstPendingRow = m_rowIndex;
     m_fieldCount = 0;
+    m_lineTextStart = m_lines.size();
     m_lineInUtf8 = m_encoding == StringEncodings::UTF8 && m_lineEnds.empty();
     if (m_lineInUtf8) {
         m_utf8LineStart = m_output.size();
@@ -215,6 +216,10 @@ bool BRTCSVExport::endLine(Error *error)
             return flushOutput(error);
         return true;
     }
+    // A line of one empty field would read back as a blank line, which is
+    // no row: the field is written as a pair of quotes.
+    if (m_fieldCount == 1 && m_lines.size() == m_lineTextStart)
+        m_lines += QStringLiteral("\"\"");
     m_lines += m_lineEndString;
     m_lineEnds.push_back(m_lines.size());
     if (!m_inWriteRows || m_lines.size() >= kEncodeThreshold) {

@@ -95,9 +95,10 @@ public:
         return writeRows<QList<QStringList>>(rows, error);
     }
 
-    // Writes one line. Inside writeRows() it joins that call's stream; on
-    // its own it continues the writer's stream and hands the bytes to the
-    // device at once.
+    // Writes one line; a row of one empty field is written as `""`, which
+    // reads back as that row rather than as a blank line. Inside writeRows()
+    // it joins that call's stream; on its own it continues the writer's
+    // stream and hands the bytes to the device at once.
     template <typename Row>
     bool writeRow(const Row &row, Error *error = nullptr);
 
@@ -171,6 +172,7 @@ private:
     qint64 m_rowIndex = 0;
     qsizetype m_fieldCount = 0;
     QString m_lines;                     // lines not yet encoded, reused
+    qsizetype m_lineTextStart = 0;       // where the open line begins in m_lines
     std::vector<qsizetype> m_lineEnds;   // where each of those lines ends in m_lines
     qint64 m_firstPendingRow = 0;        // row index of the first of them
     QByteArray m_output;                 // encoded bytes not yet handed to the device

@@ -1135,6 +1135,7 @@ bool BRTCSVParser::plainFieldsFromBytes()
         advanced = true;
         if (!beginLineForField())
             break;
+        m_lineHadQuotedField = m_lineHadQuotedField || quoted;
         m_bytePos = next;
         m_previousIsLineBreak = !isDelimiter;
         qsizetype b = quoted ? at + 1 : at;
@@ -1601,6 +1602,7 @@ void BRTCSVParser::finishOpenLine()
 void BRTCSVParser::beginCurrentLine()
 {
     ++m_currentLine;
+    m_lineHadQuotedField = false;
     m_state = State::BetweenFields;
     if (m_delegate)
         m_delegate->parserDidStartLine(this, m_currentLine);
@@ -1633,6 +1635,7 @@ void BRTCSVParser::finishCurrentField(qsizetype end)
     qsizetype e = length;
     trimRange_csv(text, b, e, [this](char16_t unit) { return bool(m_unitClasses[unit] & kLineBreak); });
     if (e > b && text[b] == u'"' && text[e - 1] == u'"') {
+        m_lineHadQuotedField = true;
         // A lone quote (an opened, empty quoted stretch) is the empty field.
         if (e - b == 1) {
             b = e;

@@ -107,6 +107,11 @@ public:
     // Lines of the last parse that began with "#" and were skipped as
     // comments: they reach no delegate and no row.
     quint64 commentLineCount() const { return m_commentLineCount; }
+    // Inside parserDidEndLine(): whether a field of the line that ends was
+    // enclosed in quotes. A line read as one empty field is a blank line,
+    // which documents drop, unless this holds: `""` alone on a line is a
+    // row of one empty field.
+    bool lineHadQuotedField() const { return m_lineHadQuotedField; }
 
 private:
     enum class State { LineNotBegun, BetweenFields, InField, Comment, Cancelled };
@@ -229,5 +234,6 @@ private:
     BRTCSVTextBuffer m_fieldSpill;
     BRTCSVTextBuffer m_fieldText;         // the finished field handed to the delegate
     bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
+    bool m_lineHadQuotedField = false;    // a field of the open line was enclosed in quotes
     std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip
 };

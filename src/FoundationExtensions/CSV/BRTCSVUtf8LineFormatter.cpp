@@ -208,8 +208,16 @@ bool BRTCSVUtf8LineFormatter::endLine()
         finish();
         return false;
     }
-    if (m_bytes->size() - m_end < m_lineEndSize)
-        m_bytes->resize(m_end + m_lineEndSize);
+    // A line of one empty field would read back as a blank line, which is
+    // no row: the field is written as a pair of quotes.
+    const bool loneEmptyField = m_fieldCount == 1 && m_end == m_lineStart;
+    const qsizetype size = (loneEmptyField ? 2 : 0) + m_lineEndSize;
+    if (m_bytes->size() - m_end < size)
+        m_bytes->resize(m_end + size);
+    if (loneEmptyField) {
+        m_bytes->data()[m_end++] = '"';
+        m_bytes->data()[m_end++] = '"';
+    }
     std::copy_n(m_lineEnd, m_lineEndSize, m_bytes->data() + m_end);
     m_end += m_lineEndSize;
     return true;

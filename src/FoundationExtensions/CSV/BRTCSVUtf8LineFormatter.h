@@ -26,7 +26,8 @@ public:
     // separator of any kind, a space or a line break, when it is the first
     // field and begins with "#", or always when quotes are forced.
     void appendField(QStringView text);
-    // Closes the line with the line end and answers true; or, when a field
+    // Closes the line with the line end (a line of one empty field holds a
+    // pair of quotes, so that it is no blank line) and answers true; or, when a field
     // held a lone surrogate, which has no UTF-8 form, removes the whole line
     // and answers false (see unencodableCharacter()).
     bool endLine();

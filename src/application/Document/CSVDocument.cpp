@@ -375,9 +375,10 @@ void CSVDocument::parserDidReadFieldBuffer(BRTCSVParser *, BRTCSVTextBuffer &fie
     m_importedRowContent.appendField(field);
 }
 
-void CSVDocument::parserDidEndLine(BRTCSVParser *, quint64)
+void CSVDocument::parserDidEndLine(BRTCSVParser *parser, quint64)
 {
-    if (!m_importedRowContent.isBlankLine()) {
+    // A blank line is no row; `""` alone on a line is one.
+    if (!m_importedRowContent.isBlankLine() || parser->lineHadQuotedField()) {
         m_importedLengths.note(m_importedRowContent.fieldCount());
         m_importedContent.append(m_importedRowContent.makeRow());
     }
@@ -556,6 +557,7 @@ bool CSVDocument::revertToContentsOfFile(const QString &path, const QString &typ
     // name rows and columns of the old contents.
     if (!Document::revertToContentsOfFile(path, type, error))
         return false;
+    m_exportPreset->setFileSettingsFromPreset(*m_importPreset);
     finishReread();
     scheduleAlerts(true);
     return true;
@@ -594,6 +596,11 @@ void CSVDocument::reopenWithEncoding(StringEncoding encoding)
 
 void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
 {
+    // An open cell editor belongs to the contents being replaced: its text
+    // is unchanged or the user chose to discard it, and written later it
+    // would land in the file's rows read anew.
+    if (m_display)
+        m_display->discardEditing();
     resetSearchField();
     showAllRows();
     const StringEncoding importEncoding = m_importPreset->stringEncoding();
@@ -607,8 +614,9 @@ void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
         presentError(localizedString(QStringLiteral("LSAReopenFailedTitle")).arg(displayName()), error);
         return;
     }
-    // The contents are the file's again; the old history names rows that
-    // are gone.
+    // The contents are the file's again, and so is what Save writes; the old
+    // history names rows that are gone.
+    m_exportPreset->setFileSettingsFromPreset(*m_importPreset);
     undoManager()->removeAllActions();
     updateChangeCount(ChangeType::Cleared);
     setFileModificationDate(QFileInfo(filePath()).lastModified());

@@ -256,10 +256,13 @@ public:
     bool prepareSavePanel(QFileDialog *savePanel) override;
     // The accessory of the save panel that is open, or null.
     CSVPresetAccessoryView *saveAccessorView() const;
-    // Copies the save accessory's controls into the export preset.
+    // Copies the save accessory's controls into the options of the save the
+    // panel is open for; they become the export preset only once that save
+    // is done, and go with a cancelled panel.
     void saveAccessoryViewChanged();
     // Reads the file again; forgets the undo history and leaves the filtered
-    // and duplicate views.
+    // and duplicate views. What Save writes is again what the file holds:
+    // the export preset takes the file's settings back.
     bool revertToContentsOfFile(const QString &path, const QString &type, Error *error) override;
     // Appends the rows of another file as one undoable step, its fields in
     // the shown columns in shown order and the rest in new columns, as a
@@ -327,6 +330,9 @@ public:
 protected:
     bool commitEditing() override;
     bool hasEditInProgress() const override;
+    bool saveFromSavePanel(SaveOperation operation, const QString &path, Error *error) override;
+    // The file holds what was written: a later Revert reads it as written.
+    void didWriteDocumentFile() override;
 
 private:
     struct ReadResult;
@@ -400,6 +406,8 @@ private:
     QPointer<CSVPresetAccessoryView> m_saveAccessorView;
     // The preset of the write under way when it is not the export preset.
     const CSVImportExportPreset *m_presetOfWrite = nullptr;
+    // The options of the save panel that is open.
+    std::optional<CSVImportExportPreset> m_savePanelPreset;
     CSVRowArray m_pendingChangedRows;
     // A bulk write changed most shown rows: all of them are told as changed.
     bool m_allShownRowsChanged = false;

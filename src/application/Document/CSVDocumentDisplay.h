@@ -90,4 +90,6 @@ public:
     // Ends the open cell editor, writing its text to the row (one undoable
     // edit); false when none was open.
     virtual bool commitEditing() { return false; }
+    // Closes an open cell editor without writing its text.
+    virtual void discardEditing() {}
 };

@@ -45,7 +45,8 @@ private:
 };
 
 // The rows of one piece, built as the document builds them: a blank line is
-// no row. The builder is the reading thread's, for all its pieces.
+// no row, `""` alone on a line is one. The builder is the reading thread's,
+// for all its pieces.
 class RowCollector : public BRTCSVParserDelegate
 {
 public:
@@ -65,9 +66,9 @@ public:
     void parserDidReadField(BRTCSVParser *, const QString &field) override { m_row.appendField(field); }
     void parserDidReadFieldView(BRTCSVParser *, QStringView field) override { m_row.appendField(field); }
     void parserDidReadFieldBuffer(BRTCSVParser *, BRTCSVTextBuffer &field) override { m_row.appendField(field); }
-    void parserDidEndLine(BRTCSVParser *, quint64) override
+    void parserDidEndLine(BRTCSVParser *parser, quint64) override
     {
-        if (!m_row.isBlankLine()) {
+        if (!m_row.isBlankLine() || parser->lineHadQuotedField()) {
             lengths.note(m_row.fieldCount());
             rows.append(m_row.makeRow());
         }

@@ -56,8 +56,9 @@ void CSVPreviewReader::parserDidReadField(BRTCSVParser *, const QString &field)
 
 void CSVPreviewReader::parserDidEndLine(BRTCSVParser *parser, quint64)
 {
-    // A blank line reads as one empty field; it is no row.
-    if (!(m_parserRow.size() == 1 && m_parserRow.first().isEmpty()))
+    // A blank line reads as one empty field; it is no row. `""` alone on a
+    // line is one.
+    if (!(m_parserRow.size() == 1 && m_parserRow.first().isEmpty()) || parser->lineHadQuotedField())
         m_rows.append(std::exchange(m_parserRow, {}));
     if (m_rows.size() >= RowLimit)
         parser->cancelParsing();

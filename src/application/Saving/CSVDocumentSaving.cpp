@@ -9,6 +9,7 @@
 #include "CSVSavePanel.h"
 
 #include <QFileDialog>
+#include <QScopeGuard>
 
 bool CSVDocument::isDocumentEdited() const
 {
@@ -40,8 +41,9 @@ CSVPresetAccessoryView *CSVDocument::saveAccessorView() const
 bool CSVDocument::prepareSavePanel(QFileDialog *savePanel)
 {
     CSVSavePanel::configureSavePanel(savePanel);
+    m_savePanelPreset = *m_exportPreset;
     auto *view = new CSVPresetAccessoryView(CSVPresetAccessoryView::Kind::Save);
-    view->showPreset(*m_exportPreset);
+    view->showPreset(*m_savePanelPreset);
     CSVSavePanel::setAccessoryView(savePanel, view);
     connect(view, &CSVPresetAccessoryView::changed, this, &CSVDocument::saveAccessoryViewChanged);
     m_saveAccessorView = view;
@@ -50,19 +52,41 @@ bool CSVDocument::prepareSavePanel(QFileDialog *savePanel)
 
 void CSVDocument::saveAccessoryViewChanged()
 {
-    if (m_saveAccessorView)
-        m_saveAccessorView->copyToPreset(*m_exportPreset);
+    if (m_saveAccessorView && m_savePanelPreset)
+        m_saveAccessorView->copyToPreset(*m_savePanelPreset);
 }
 
 void CSVDocument::runModalSavePanelForSaveOperation(SaveOperation operation,
                                                     std::function<void(bool didSave)> completion)
 {
     std::function<void()> undim = CSVSavePanel::dimWindowForSheet(windowForSheet());
-    Document::runModalSavePanelForSaveOperation(operation, [undim, completion](bool didSave) {
+    Document::runModalSavePanelForSaveOperation(operation, [this, undim, completion](bool didSave) {
+        // Saved or not, the panel's options are done with.
+        m_savePanelPreset.reset();
         undim();
         if (completion)
             completion(didSave);
     });
+}
+
+bool CSVDocument::saveFromSavePanel(SaveOperation operation, const QString &path, Error *error)
+{
+    if (!m_savePanelPreset)
+        return Document::saveFromSavePanel(operation, path, error);
+    // Written with the panel's options; Save As keeps them once the file
+    // is written (see didWriteDocumentFile()), a copy never does.
+    const CSVImportExportPreset chosen = *std::exchange(m_savePanelPreset, std::nullopt);
+    const CSVImportExportPreset *previous = std::exchange(m_presetOfWrite, &chosen);
+    const auto restore = qScopeGuard([this, previous] { m_presetOfWrite = previous; });
+    return Document::saveFromSavePanel(operation, path, error);
+}
+
+void CSVDocument::didWriteDocumentFile()
+{
+    const CSVImportExportPreset &written = m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset;
+    if (&written != m_exportPreset.get())
+        m_exportPreset->setFileSettingsFromPreset(written);
+    m_importPreset->setFileSettingsFromPreset(written);
 }
 
 void CSVDocument::canCloseDocument(std::function<void(bool shouldClose)> completion)

@@ -49,13 +49,17 @@ CSVDocument::PresetPointer exportCommandPreset(CSVDocument *document)
     return document->doExportPreset();
 }
 
-void writeExport(CSVDocument *document, const QString &path, QWidget *window)
+// Writes with the options chosen in the panel; they become the command's
+// preset once the file is written.
+void writeExport(CSVDocument *document, const QString &path, QWidget *window, const CSVImportExportPreset &chosen)
 {
-    const CSVDocument::PresetPointer preset = document->doExportPreset();
-    qCInfo(lcExport).noquote() << QStringLiteral("separatorType: %1").arg(preset->separatorType());
+    qCInfo(lcExport).noquote() << QStringLiteral("separatorType: %1").arg(chosen.separatorType());
     Error error;
-    if (!document->writeToURLOfTypeErrorWithExportPreset(path, CSVDocument::DocumentType, &error, *preset))
+    if (!document->writeToURLOfTypeErrorWithExportPreset(path, CSVDocument::DocumentType, &error, chosen)) {
         DocumentAlerts::showError(window, text("ExportFailedTitle").arg(document->displayName()), error);
+        return;
+    }
+    *exportCommandPreset(document) = chosen;
 }
 
 } // namespace
@@ -75,16 +79,19 @@ QFileDialog *exportDocument(CSVDocument *document, QWidget *window)
     panel->setDirectory(ownFile.isEmpty() ? QDir::homePath() : QFileInfo(ownFile).absolutePath());
     panel->selectFile(QFileInfo(document->displayName()).completeBaseName());
 
+    // The options of this export alone: a cancelled panel leaves the
+    // command's preset as it was.
+    auto chosen = std::make_shared<CSVImportExportPreset>(*preset);
     auto *view = new CSVPresetAccessoryView(CSVPresetAccessoryView::Kind::Export);
-    view->showPreset(*preset);
-    view->setSelectedRowsAvailable(document->numberOfSelectedRows() > 0, preset->exportSelectedRowsOnly());
+    view->showPreset(*chosen);
+    view->setSelectedRowsAvailable(document->numberOfSelectedRows() > 0, chosen->exportSelectedRowsOnly());
     CSVSavePanel::setAccessoryView(panel, view);
     QObject::connect(view, &CSVPresetAccessoryView::changed, document,
-                     [document, view] { exportAccessoryViewChanged(document, view); });
+                     [chosen, view] { exportAccessoryViewChanged(*chosen, view); });
 
     const std::function<void()> undim = CSVSavePanel::dimWindowForSheet(window);
     QObject::connect(panel, &QDialog::finished, document,
-                     [document, panel, undim, window = QPointer<QWidget>(window)](int result) {
+                     [document, panel, undim, chosen, window = QPointer<QWidget>(window)](int result) {
                          // A field still being edited commits its value.
                          if (QWidget *focus = panel->focusWidget())
                              focus->clearFocus();
@@ -95,8 +102,8 @@ QFileDialog *exportDocument(CSVDocument *document, QWidget *window)
                          }
                          BRTNSObject_Extension::performBlockAfterDelay(
                              document,
-                             [path, undim, window](CSVDocument *target) {
-                                 writeExport(target, path, window);
+                             [path, undim, window, chosen](CSVDocument *target) {
+                                 writeExport(target, path, window, *chosen);
                                  undim();
                              },
                              kWriteDelay);
@@ -105,9 +112,8 @@ QFileDialog *exportDocument(CSVDocument *document, QWidget *window)
     return panel;
 }
 
-void exportAccessoryViewChanged(CSVDocument *document, const CSVPresetAccessoryView *view)
+void exportAccessoryViewChanged(CSVImportExportPreset &preset, const CSVPresetAccessoryView *view)
 {
-    CSVImportExportPreset &preset = *exportCommandPreset(document);
     qCInfo(lcExport).noquote() << QStringLiteral("exportAccessoryViewChanged: %1").arg(describePreset(preset));
     view->copyToPreset(preset);
     qCInfo(lcExport).noquote() << QStringLiteral("separatorType: %1").arg(preset.separatorType());

@@ -898,6 +898,11 @@ bool CSVDocumentWindow::commitEditing()
     return true;
 }
 
+void CSVDocumentWindow::discardEditing()
+{
+    m_tableView->discardEditing();
+}
+
 void CSVDocumentWindow::scheduleRefresh()
 {
     if (m_refreshScheduled)

@@ -155,6 +155,7 @@ public:
     bool isEditingCell() const override;
     bool hasTypedTextInCell() const override;
     bool commitEditing() override;
+    void discardEditing() override;
 
     // CSVTableHeaderViewDelegate
     void showContextMenuForTableHeaderView(CSVTableColumnHeaderView *headerView, const CSVTableColumnPointer &column,

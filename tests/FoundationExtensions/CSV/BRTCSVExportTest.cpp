@@ -140,6 +140,35 @@ TEST(BRTCSVExport, SeparatorAndLineEndTypes)
     EXPECT_EQ(written({}), QByteArray());
 }
 
+// A row of one empty field is written as a pair of quotes: as an empty
+// line it would read back as a blank line, which is no row. An empty row (a
+// table without columns) is still a line end alone, two empty fields are
+// still a delimiter. The same in every encoding and on every path: lines
+// joined as text, UTF-8 as bytes, large UTF-8 in pieces.
+TEST(BRTCSVExport, ARowOfOneEmptyFieldIsWrittenAsAPairOfQuotes)
+{
+    const QList<QStringList> rows = {{"a"}, {""}, {"b"}, {}, {"", ""}, {""}};
+    const QString text = QStringLiteral("a\r\n\"\"\r\nb\r\n\r\n,\r\n\"\"\r\n");
+    const StringEncoding encodings[] = {StringEncodings::UTF8, StringEncodings::UTF16, StringEncodings::ISOLatin1,
+                                        StringEncodings::WindowsCP1252};
+    for (StringEncoding encoding : encodings) {
+        TextEncoder encoder(encoding);
+        QByteArray expected;
+        ASSERT_TRUE(encoder.encode(text, expected, true));
+        EXPECT_EQ(written(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, encoding), expected) << encoding;
+        EXPECT_EQ(written(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, encoding, false, 1), expected) << encoding;
+    }
+    EXPECT_EQ(written({{""}}, BRTCSVSeparatorTab, BRTCSVLineEndLF, StringEncodings::UTF8, true), QByteArray("\"\"\n"));
+
+    // One line at a time, as well.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BRTCSVExport writer(&buffer);
+    writer.setEncoding(StringEncodings::UTF8);
+    ASSERT_TRUE(writer.writeRow(QStringList{QString()}));
+    EXPECT_EQ(buffer.data(), QByteArray("\"\"\r"));
+}
+
 TEST(BRTCSVExport, WritesAnyRangeOfRows)
 {
     QBuffer buffer;
@@ -294,6 +323,9 @@ QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorTy
     for (const QStringList &row : rows) {
         for (qsizetype f = 0; f < row.size(); ++f)
             text += (f ? delimiter : QString()) + rule.escapeString(row[f], f == 0);
+        // A lone empty field is quoted, or it would read back as a blank line.
+        if (row.size() == 1 && row.first().isEmpty() && !forceQuotes)
+            text += QStringLiteral("\"\"");
         text += lineEndText;
     }
     TextEncoder encoder(encoding);

@@ -3,6 +3,7 @@
 #include "CSVTrace.h"
 #include "ProgrammerError.h"
 #include "StringEncodings.h"
+#include "TextEncoder.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -81,6 +82,32 @@ TEST(CSVReaderTrace, BlankLinesAndComments)
     });
 }
 
+// A line of one empty field is a blank line unless its field was quoted:
+// `""` alone on a line is a row of one empty field, which the line's end
+// tells ("q"), on every path of the reader and after every kind of line end.
+TEST(CSVReaderTrace, APairOfQuotesAloneIsALineOfOneEmptyField)
+{
+    expectTraces({
+        {"between lines", "a\n\"\"\nb\n", "S|L1|F:a|E1|L2|F:|E2q|L3|F:b|E3|D"},
+        {"after CR LF", "a\r\n\"\"\r\nb", "S|L1|F:a|E1|L2|F:|E2q|L3|F:b|E3|D"},
+        {"after CR", "a\r\"\"\rb", "S|L1|F:a|E1|L2|F:|E2q|L3|F:b|E3|D"},
+        {"first line", "\"\"\na", "S|L1|F:|E1q|L2|F:a|E2|D"},
+        {"without a final line end", "a\n\"\"", "S|L1|F:a|E1|L2|F:|E2q|D"},
+        {"after a blank line", "a\n\n\"\"\nb", "S|L1|F:a|E1|L2|F:|E2q|L3|F:b|E3|D"},
+        {"blank lines stay blank", "\na\n\n", "S|L1|F:|E1|L2|F:a|E2|L3|F:|E3|D"},
+        {"quoted spaces trimmed away", "a\n\"  \"\n", "S|L1|F:a|E1|L2|F:|E2q|D", withTrim()},
+        {"not a lone field", "\"\",\"\"\n\"\",\n", "S|L1|F:|F:|E1|L2|F:|F:|E2|D"},
+        {"the mark is of its own line", "\"a\"\n\n", "S|L1|F:a|E1|L2|F:|E2|D"},
+    });
+    for (const StringEncoding encoding : {StringEncodings::UTF16, StringEncodings::ISOLatin1, StringEncodings::UTF8}) {
+        Options options;
+        options.encoding = encoding;
+        QByteArray bytes;
+        ASSERT_TRUE(TextEncoder(encoding).encode(QStringLiteral("x\r\n\"\"\r\n\r\ny"), bytes, true));
+        EXPECT_EQ(parseBytes(bytes, options), "S|L1|F:x|E1|L2|F:|E2q|L3|F:y|E3|D") << encoding;
+    }
+}
+
 TEST(CSVReaderTrace, CountsTheCommentLinesItSkips)
 {
     const struct
@@ -112,14 +139,14 @@ TEST(CSVReaderTrace, QuotesAndEscapes)
     expectTraces({
         {"quoted delimiter, line break, doubled quote", "\"a,b\nc\"\"d\",e", "S|L1|F:a,b\\nc\"d|F:e|E1|D"},
         {"quoted field begins with the delimiter", "\",a\",b", "S|L1|F:,a|F:b|E1|D"},
-        {"two quotes", "\"\"", "S|L1|F:|E1|D"},
+        {"two quotes", "\"\"", "S|L1|F:|E1q|D"},
         {"four quotes", "\"\"\"\"", "S|L1|F:\"|E1|D"},
         {"quote opens a stretch mid-field", "ab\"c,d\"e", "S|L1|F:ab\"c,d\"e|E1|D"},
         {"backslash stays", "a\\,b", "S|L1|F:a\\,b|E1|D"},
         {"escaped quote inside quotes", "\"a\\\"b\",c", "S|L1|F:a\\\"b|F:c|E1|D"},
         {"escaped line break keeps the escape pending", "a\\\n,b\nc", "S|L1|F:a\\\\n,b|E1|L2|F:c|E2|D"},
         {"lone quote at the end", "a,\"", "S|L1|F:a|F:|E1|D"},
-        {"lone quote before line breaks", "\"\n\n", "S|L1|F:|E1|D"},
+        {"lone quote before line breaks", "\"\n\n", "S|L1|F:|E1q|D"},
         {"unclosed quote runs to the end", "\"abc\nd", "S|L1|F:\"abc\\nd|E1|D"},
         {"quote after CR LF inside quotes", "\"a\r\n\"", "S|L1|F:a\\r\\n|E1|D"},
     });

@@ -169,6 +169,8 @@ private:
     void beginLine()
     {
         ++m_line;
+        m_lineFields.clear();
+        m_lineHadQuotedField = false;
         events << QStringLiteral("L%1").arg(m_line);
         m_state = 1;
     }
@@ -186,6 +188,7 @@ private:
         QString field = m_field;
         trimCharactersInSet_csv(field, isLineBreak_csv);
         if (field.startsWith(u'"') && field.endsWith(u'"')) {
+            m_lineHadQuotedField = true;
             if (field.size() == 1)
                 field.clear();
             else
@@ -195,13 +198,14 @@ private:
             trimCharactersInSet_csv(field, isWhiteSpace_csv);
         replaceOccurrencesOfStringWithString_csv(field, QStringLiteral("\"\""), QStringLiteral("\""));
         events << QStringLiteral("F:") + CSVTrace::escapeField(field);
+        m_lineFields << field;
         m_field.clear();
         m_state = 1;
     }
 
     void finishLine()
     {
-        events << QStringLiteral("E%1").arg(m_line);
+        events << CSVTrace::lineEndEvent(m_line, m_lineFields, m_lineHadQuotedField);
         m_state = 0;
     }
 
@@ -210,6 +214,8 @@ private:
     int m_state = 0;
     quint64 m_line = 0;
     QString m_field;
+    QStringList m_lineFields;
+    bool m_lineHadQuotedField = false;
     bool m_balancedQuotes = true;
     bool m_balancedEscapes = true;
 };

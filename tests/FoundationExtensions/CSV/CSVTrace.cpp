@@ -20,6 +20,12 @@ QString escapeField(const QString &field)
     return out;
 }
 
+QString lineEndEvent(quint64 line, const QStringList &fields, bool hadQuotedField)
+{
+    const bool quotedEmptyField = fields.size() == 1 && fields.first().isEmpty() && hadQuotedField;
+    return QStringLiteral("E%1").arg(line) + (quotedEmptyField ? QStringLiteral("q") : QString());
+}
+
 void Recorder::record(BRTCSVParser *parser, const QString &event)
 {
     events << event;
@@ -34,18 +40,20 @@ void Recorder::parserDidStartDocument(BRTCSVParser *parser, const QString &)
 
 void Recorder::parserDidStartLine(BRTCSVParser *parser, quint64 line)
 {
+    m_lineFields.clear();
     record(parser, QStringLiteral("L%1").arg(line));
 }
 
 void Recorder::parserDidReadField(BRTCSVParser *parser, const QString &field)
 {
+    m_lineFields << field;
     record(parser, QStringLiteral("F:") + escapeField(field));
 }
 
 void Recorder::parserDidEndLine(BRTCSVParser *parser, quint64 line)
 {
     ++lineEndCount;
-    record(parser, QStringLiteral("E%1").arg(line));
+    record(parser, lineEndEvent(line, m_lineFields, parser->lineHadQuotedField()));
 }
 
 void Recorder::parserDidEndDocument(BRTCSVParser *parser, const QString &)

@@ -16,6 +16,9 @@ namespace CSVTrace {
 
 // Field texts show CR, LF, TAB and '|' escaped so that a trace stays on one line.
 QString escapeField(const QString &field);
+// "E<line>", with "q" after it for a line of one empty field that was
+// enclosed in quotes (`""` alone on a line: a row, where a blank line is none).
+QString lineEndEvent(quint64 line, const QStringList &fields, bool hadQuotedField);
 
 class Recorder : public BRTCSVParserDelegate
 {
@@ -36,6 +39,8 @@ public:
 
 private:
     void record(BRTCSVParser *parser, const QString &event);
+
+    QStringList m_lineFields;
 };
 
 struct Options

@@ -10,6 +10,7 @@
 #include "RecordingDocumentDisplay.h"
 #include "StringEncodings.h"
 #include "StringsTable.h"
+#include "TextEncoder.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
 
@@ -363,6 +364,39 @@ TEST_F(ReadingTest, InitWithRowsKeepsTheRowObjects)
     EXPECT_TRUE(document->importPreset()->trimSpaces());
     EXPECT_FALSE(document->exportPreset()->trimSpaces());
     EXPECT_TRUE(document->filePath().isEmpty());
+}
+
+// `""` alone on a line is a row of one empty field, which a saved row of one
+// empty field is written as; a blank line is none. Alike in every encoding,
+// on one thread and in pieces on several (a large UTF-8 file).
+TEST_F(ReadingTest, ALineOfOneQuotedEmptyFieldIsARowAndABlankLineIsNone)
+{
+    const QString text = QStringLiteral("a\r\n\"\"\r\n\r\nb\r\n\"\"\r\n\n\n\"\"");
+    const QList<QStringList> rows = {{"a"}, {""}, {"b"}, {""}, {""}};
+    for (const StringEncoding encoding : {StringEncodings::UTF8, StringEncodings::UTF16, StringEncodings::ISOLatin1,
+                                          StringEncodings::WindowsCP1252}) {
+        QByteArray bytes;
+        ASSERT_TRUE(TextEncoder(encoding).encode(text, bytes, true));
+        auto document = open(QStringLiteral("lone-empty-field.csv"), bytes, false, encoding);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(contentsOf(document->rowArrays()), rows) << encoding;
+        EXPECT_FALSE(document->columnMismatch());
+    }
+
+    // Large enough to be read in pieces: the rows are those of a read on
+    // one thread (the same file in Windows Latin 1, which is never cut).
+    QByteArray large;
+    qsizetype expectedRows = 0;
+    for (int row = 0; large.size() < (10 << 20); ++row) {
+        large += row % 97 == 0 ? QByteArray("\"\"\n") : row % 89 == 0 ? QByteArray("\n") : "r" + QByteArray::number(row) + "\n";
+        expectedRows += row % 97 == 0 || row % 89 != 0 ? 1 : 0;
+    }
+    auto inPieces = open(QStringLiteral("lone-empty-fields-large.csv"), large);
+    auto onOneThread = open(QStringLiteral("lone-empty-fields-large.csv"), large, false, StringEncodings::WindowsCP1252);
+    ASSERT_TRUE(inPieces && onOneThread);
+    EXPECT_EQ(inPieces->rowArrays().size(), expectedRows);
+    EXPECT_EQ(contentsOf(inPieces->rowArrays()), contentsOf(onOneThread->rowArrays()));
+    EXPECT_EQ(inPieces->rowArrays().at(0)->fields(), QStringList{""});
 }
 
 TEST_F(ReadingTest, RevertForgetsHistoryAndLeavesTheFilteredView)

@@ -37,9 +37,9 @@ Read read(const QString &path, const QString &delimiter, bool trimSpaces)
         void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
         void parserDidStartLine(BRTCSVParser *, quint64) override { row.clear(); }
         void parserDidReadField(BRTCSVParser *, const QString &field) override { row << field; }
-        void parserDidEndLine(BRTCSVParser *, quint64) override
+        void parserDidEndLine(BRTCSVParser *parser, quint64) override
         {
-            if (row != QStringList{QString()})
+            if (row != QStringList{QString()} || parser->lineHadQuotedField())
                 read.rows << row;
         }
         void parserDidEndDocument(BRTCSVParser *, const QString &) override {}

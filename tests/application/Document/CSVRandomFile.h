@@ -1,5 +1,6 @@
 // Random CSV bytes for the tests of reading in pieces: plain text, every
-// line break the reader knows, comment lines, quoted stretches holding line
+// line break the reader knows, comment lines, blank lines and lines of a
+// pair of quotes alone (a row of one empty field), quoted stretches holding line
 // breaks (LF and CR LF), backslashes before quotes and line breaks, and the
 // non-ASCII neighbours that change what a quote, backslash or "#" is (a
 // prepend character before it, a mark after it); now and then damaged.
@@ -20,7 +21,7 @@ inline QByteArray make(std::mt19937 &random, int quotedPercent, int longest = 60
     static const QByteArray pieces[] = {
         "a", "bc", "12", ",", ",", ";", "\t", "#", " ", "\n", "\n", "\n", "\r\n", "\r",
         "\n\n", "\n#c\n", "\xC3\xA9", "\xCC\x81", "\xE2\x80\xA8", "\xD8\x80", "\xF0\x9F\x98\x80",
-        "\x0C", "\xC2\x85", "\n#\"x\n",
+        "\x0C", "\xC2\x85", "\n#\"x\n", "\n\"\"\n", "\r\n\"\"\r\n",
     };
     static const QByteArray quoted[] = {
         "\"", "\"\"", "\"x,\ny\"", "\"a\"\"b\"\n", "\\", "\\\n", "\"p\r\nq\"", "\\\"", "\\\r\n",

@@ -329,11 +329,11 @@ TEST_F(SavingTest, SaveAccessoryShowsAndEditsTheExportPreset)
     chooseTag(view->lineEndingPopup(), BRTCSVLineEndCR);
     view->firstRowIsHeaderButton()->setChecked(true);
     view->forceQuotesButton()->setChecked(false);
-    EXPECT_EQ(exportPreset.stringEncoding(), StringEncodings::UTF16);
-    EXPECT_EQ(exportPreset.separatorType(), BRTCSVSeparatorTab);
-    EXPECT_EQ(exportPreset.lineEndingType(), BRTCSVLineEndCR);
-    EXPECT_TRUE(exportPreset.firstRowIsHeader());
-    EXPECT_FALSE(exportPreset.forceQuotes());
+    // The choice is for the save the panel is open for: the export preset
+    // takes it once that save is done.
+    EXPECT_EQ(exportPreset.stringEncoding(), StringEncodings::UTF8);
+    EXPECT_EQ(exportPreset.separatorType(), BRTCSVSeparatorSemicolon);
+    EXPECT_FALSE(exportPreset.firstRowIsHeader());
     EXPECT_FALSE(document->doExportPreset());
 
     panel.resize(760, 520);
@@ -379,8 +379,9 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     EXPECT_TRUE(view->onlySelectedRowsButton()->isEnabled());
     view->onlySelectedRowsButton()->setChecked(true);
     view->forceQuotesButton()->setChecked(false);
-    EXPECT_TRUE(document->doExportPreset()->exportSelectedRowsOnly());
-    EXPECT_FALSE(document->doExportPreset()->forceQuotes());
+    // Taken up only by the export they are chosen for.
+    EXPECT_FALSE(document->doExportPreset()->exportSelectedRowsOnly());
+    EXPECT_TRUE(document->doExportPreset()->forceQuotes());
     EXPECT_TRUE(document->exportPreset()->forceQuotes()) << "Save's preset is not the export's";
     panel->resize(760, 520);
     QApplication::processEvents();
@@ -396,6 +397,8 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     EXPECT_EQ(document->filePath(), ownPath);
     EXPECT_EQ(TestSupport::fileContents(ownPath), ownBytes);
     EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->doExportPreset()->exportSelectedRowsOnly());
+    EXPECT_FALSE(document->doExportPreset()->forceQuotes());
 
     // The next export starts from the switches the user left.
     panel = CSVExportCommand::exportDocument(document.get(), &window);

@@ -1,10 +1,19 @@
 // What the table shows is what is saved: seeded runs of random user commands
 // (typing, the editing keys, adding, removing and moving rows and columns,
 // filter, sort, the clipboard, titles, fill and transform, duplicates, undo
-// and redo) applied to a real document window and to a plain model of the
-// table. After every command the window must show the model's titles and
-// rows (and the model's current cell and editor text, where the model knows
-// them), and saving must write what reading gives back as the model's lines.
+// and redo, every sheet confirmed and cancelled, Save, Save As and Export
+// with their options, Revert, Reopen with Encoding) applied to a real
+// document window and to a plain model of the table, from a file written as
+// other programs write them (FirstFile). After every command the window must
+// show the model's titles and rows, the model's current cell and editor
+// text (after a command whose cell the model does not work out, it goes on
+// from the window's cell when the keys go to the table, so that typing
+// right after undo, paste, sort or fill is drawn and checked) and its
+// edited mark; what File > Save
+// would write must be the bytes the model's own writer makes of its lines,
+// which the model's own reader reads back as those lines; the document's
+// file must hold what the model says it holds. After a save the file is
+// also opened again as a new document.
 //
 // CI runs 50 seeds of 200 commands; the model_check target runs 5,000 in
 // parallel processes. More: TABWRIGHT_MODEL_SEEDS=5000 (and
@@ -14,6 +23,7 @@
 // TABWRIGHT_MODEL_SHRINK=1 first looks for a shorter list that fails the
 // same way; TABWRIGHT_MODEL_TRACE=1 prints each command with the selection
 // and the keyboard after it, and what each kind of command cost.
+#include "FirstFile.h"
 #include "PlainTable.h"
 #include "UserCommands.h"
 #include "WindowDriver.h"
@@ -30,6 +40,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,30 +80,6 @@ QString shown(const QList<QStringList> &lines)
     return each.join(QStringLiteral(" / "));
 }
 
-// The file a run starts from: a few rows of a few columns, with a title
-// line or without.
-struct FirstFile
-{
-    QList<QStringList> lines;
-    bool titleLine = false;
-
-    static FirstFile forSeed(quint32 seed)
-    {
-        Random random(seed * 7919u + 13u);
-        FirstFile file;
-        file.titleLine = random.chance(0.5);
-        const int columns = 2 + random.below(3);
-        const int rows = 2 + random.below(4) + (file.titleLine ? 1 : 0);
-        for (int row = 0; row < rows; ++row) {
-            QStringList fields;
-            for (int column = 0; column < columns; ++column)
-                fields.append(row == 0 && file.titleLine ? random.word() : random.fieldText());
-            file.lines.append(fields);
-        }
-        return file;
-    }
-};
-
 // The application, started once for all runs, and where runs keep their files.
 class ModelCheck
 {
@@ -117,6 +104,14 @@ public:
         QApplication::processEvents();
     }
 
+    // What the last check of Save's bytes compared.
+    struct Checked
+    {
+        std::optional<QByteArray> saveBytes;
+        bool saveFails = false;
+        bool done = false;
+    };
+
     struct Outcome
     {
         QList<UserCommand> commands; // those applied, the failing one last
@@ -129,44 +124,70 @@ public:
     {
         Outcome outcome;
         const FirstFile first = FirstFile::forSeed(seed);
-        const QString path = WindowDriver::writeFileAt(
-            QDir(m_folder->path()).filePath(QStringLiteral("run-%1.csv").arg(seed)), first.lines);
-        if (path.isEmpty()) {
+        const QString path = QDir(m_folder->path()).filePath(QStringLiteral("run-%1.csv").arg(seed));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(first.bytes) != first.bytes.size()) {
             outcome.failure = QStringLiteral("the first file could not be written");
             return outcome;
         }
+        file.close();
 
-        CSVDocumentWindow *window = open(path, first.titleLine);
+        CSVDocumentWindow *window = open(path, first.settings);
         if (!window) {
             outcome.failure = QStringLiteral("the document did not open");
             return outcome;
         }
         WindowDriver driver(window, m_folder->path());
-        PlainTable model = PlainTable::opened(first.lines, first.titleLine);
+        PlainTable model = PlainTable::opened(first.lines, first.settings, first.bytes);
+        if (m_trace)
+            std::cout << "first file: " << PlainCsv::shownBytes(first.bytes).toStdString() << " ("
+                      << first.settings.toString().toStdString()
+                      << (first.ragged ? first.repair ? ", repaired" : ", read-only" : "") << ")" << std::endl;
         QGuiApplication::clipboard()->clear();
-        QList<QStringList> lastSaved;
-        outcome.failure = difference(model, driver, lastSaved);
+        // Rows of different lengths: the document asks to repair them.
+        if (first.ragged) {
+            if (!driver.answerAlert(first.repair, 3000))
+                outcome.failure = QStringLiteral("the repair sheet did not come");
+            else if (first.repair)
+                model.repairedRows();
+            else
+                model.readOnly = true;
+            driver.activateWhenNoWindowIs();
+        }
+        Checked checked;
+        if (outcome.failure.isEmpty())
+            outcome.failure = difference(model, driver, checked, false);
 
         Random random(seed);
         const int total = commands ? int(commands->size()) : count;
         for (int index = 0; index < total && outcome.failure.isEmpty(); ++index) {
             const UserCommand command = commands ? commands->at(index) : drawCommand(random, model);
             const CommandKind *kind = commandKind(command.name);
-            if (!kind || !kind->fits(model, command))
+            if (!kind || !kind->fits(model, command) || (model.readOnly && !kind->whileReadOnly))
                 continue; // a shortened list: the command no longer fits
             outcome.commands.append(command);
-            outcome.failure = apply(*kind, command, model, driver, lastSaved);
+            outcome.failure = apply(*kind, command, model, driver, checked);
         }
         close(window);
+        // The save panels list this folder: it holds one run's files at a time.
+        QDir folder(m_folder->path());
+        for (const QString &name : folder.entryList(QDir::Files))
+            folder.remove(name);
         return outcome;
     }
 
+    // With TABWRIGHT_MODEL_TRACE=1 or TABWRIGHT_MODEL_COSTS=1: how often each
+    // kind of command ran, its share of the steps and its mean cost.
     void printCosts() const
     {
-        if (!m_trace)
+        if (!m_trace && qEnvironmentVariableIntValue("TABWRIGHT_MODEL_COSTS") != 1)
             return;
+        int steps = 0;
         for (auto it = m_costs.cbegin(); it != m_costs.cend(); ++it)
-            std::cout << it.key().toStdString() << ": " << it->second << " x "
+            steps += it.key() == QLatin1String("(check)") ? 0 : it->second;
+        for (auto it = m_costs.cbegin(); it != m_costs.cend(); ++it)
+            std::cout << it.key().toStdString() << ": " << it->second << " ("
+                      << QString::number(100.0 * it->second / std::max(1, steps), 'f', 1).toStdString() << "%) x "
                       << it->first / std::max(1, it->second) / 1000 << " us" << std::endl;
     }
 
@@ -174,8 +195,12 @@ private:
     // Applies the command to the model and to the window; how they then
     // differ, empty when they do not.
     QString apply(const CommandKind &kind, const UserCommand &command, PlainTable &model, WindowDriver &driver,
-                  QList<QStringList> &lastSaved)
+                  Checked &checked)
     {
+        commandOutlook() = CommandOutlook();
+        // The model knows the hit of a find only right after it.
+        if (command.name != QLatin1String("replaceNext"))
+            model.findHit.reset();
         kind.applyToModel(model, command);
         driver.clearRefusal();
         QElapsedTimer clock;
@@ -188,9 +213,30 @@ private:
         if (!applied)
             return QStringLiteral("the window refused the command: ") + driver.refusal();
         clock.restart();
-        const QString failure = difference(model, driver, lastSaved);
+        // A sheet the model does not expect after a read would come a moment later.
+        if (commandOutlook().rereads && !commandOutlook().repairSheet)
+            TestSupport::waitForAlert(250);
+        QString failure = kind.filesCommand ? panelWriteDifference(model, driver) : QString();
+        if (failure.isEmpty())
+            failure = difference(model, driver, checked, kind.filesCommand);
         noteCost(QStringLiteral("(check)"), clock.nsecsElapsed());
+        if (failure.isEmpty())
+            followCurrentCell(model, driver);
         return failure;
+    }
+
+    // Where the model has no rule for the cell a command leaves current
+    // (undo, paste, sort, fill and the like), it goes on from the cell the
+    // window shows, when the keys go to the table: what is typed next must
+    // land in that cell's field, and the cell is compared from then on.
+    static void followCurrentCell(PlainTable &model, const WindowDriver &driver)
+    {
+        if (model.current || model.editor || QApplication::focusWidget() != driver.window()->tableView())
+            return;
+        const std::optional<WindowDriver::Cell> cell = driver.currentCell();
+        if (cell && cell->row >= 0 && cell->row < model.shownRowCount() && cell->column >= 0
+            && cell->column < model.columnCount())
+            model.current = PlainTable::Cell{cell->row, cell->column};
     }
 
     void noteCost(const QString &name, qint64 nanoseconds)
@@ -208,18 +254,25 @@ private:
             return numbers.join(QLatin1Char(',')).toStdString();
         };
         QWidget *focus = QApplication::focusWidget();
+        const std::optional<WindowDriver::Cell> current = driver.currentCell();
         std::cout << command.toString().toStdString() << "\n    selected rows " << list(driver.window()->selectedRowIndexes())
-                  << " columns " << list(driver.window()->selectedColumnIndexes()) << ", keys to "
-                  << (focus ? focus->metaObject()->className() : "nothing") << std::endl;
+                  << " columns " << list(driver.window()->selectedColumnIndexes()) << ", current cell "
+                  << (current ? QStringLiteral("%1,%2").arg(current->row).arg(current->column).toStdString() : "none")
+                  << ", keys to " << (focus ? focus->metaObject()->className() : "nothing") << " in "
+                  << (focus ? focus->window()->metaObject()->className() : "nothing")
+                  << (focus && !focus->window()->isVisible() ? " (hidden)" : "") << std::endl;
     }
 
     // As the open assistant opens it with the comma and the title switch;
     // the assistant itself is not what is checked here.
-    CSVDocumentWindow *open(const QString &path, bool titleLine)
+    CSVDocumentWindow *open(const QString &path, const FileSettings &settings)
     {
         CSVImportExportPreset preset;
-        preset.setSeparatorType(BRTCSVSeparatorComma);
-        preset.setFirstRowIsHeader(titleLine);
+        preset.setSeparatorType(settings.separator);
+        preset.setStringEncoding(settings.encoding);
+        preset.setFirstRowIsHeader(settings.titleLine);
+        // Found by reading, as the assistant finds it.
+        preset.setLineEndingType(NotFound);
         std::unique_ptr<CSVDocument> read =
             CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
         if (!read)
@@ -249,11 +302,15 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // How the window differs from the model; empty when it does not. The
-    // document is saved and read back whenever the lines it should save
-    // differ from `lastSaved`, which is then updated.
-    static QString difference(const PlainTable &model, WindowDriver &driver, QList<QStringList> &lastSaved)
+    // How the window differs from the model; empty when it does not. What
+    // File > Save would write is written into a file of its own and
+    // compared whenever the model says it changed, and after every command
+    // that reads or writes a file.
+    QString difference(const PlainTable &model, WindowDriver &driver, Checked &checked, bool filesCommand)
     {
+        if (QDialog *dialog = openDialog(driver))
+            return QStringLiteral("a window is open: %1 %2").arg(QString::fromLatin1(dialog->metaObject()->className()),
+                                                                 dialog->windowTitle());
         if (driver.titles() != model.titles())
             return QStringLiteral("titles shown %1, model %2").arg(shown(driver.titles()), shown(model.titles()));
         if (driver.shownRows() != model.shownTable())
@@ -270,17 +327,90 @@ private:
             return QStringLiteral("cell editor %1, model %2")
                 .arg(editor ? QLatin1Char('[') + *editor + QLatin1Char(']') : QStringLiteral("closed"),
                      model.editor ? QLatin1Char('[') + model.editor->text + QLatin1Char(']') : QStringLiteral("closed"));
-        // Saving would end the edit; it is checked once the editor is closed.
-        const QList<QStringList> expected = model.savedLines();
-        if (model.editor || (!lastSaved.isEmpty() && expected == lastSaved))
+        if (driver.isReadOnly() != model.readOnly)
+            return QStringLiteral("read-only %1, model %2").arg(driver.isReadOnly()).arg(model.readOnly);
+        if (driver.edited() != model.edited())
+            return QStringLiteral("edited mark %1, model %2").arg(driver.edited()).arg(model.edited());
+        const QByteArray onDisk = TestSupport::fileContents(driver.filePath());
+        if (onDisk != model.fileBytes)
+            return QStringLiteral("the file holds %1, model %2")
+                .arg(PlainCsv::shownBytes(onDisk), PlainCsv::shownBytes(model.fileBytes));
+        // Save would end the edit, and a read-only document has no Save:
+        // checked once the editor is closed.
+        if (model.editor || model.readOnly)
             return QString();
-        if (!driver.save())
-            return QStringLiteral("File > Save was disabled");
-        const QList<QStringList> saved = driver.readSavedFile();
-        if (saved != expected)
-            return QStringLiteral("saved %1, model %2").arg(shown(saved), shown(expected));
-        lastSaved = saved;
+        const FileSettings settings = model.saveSettings();
+        const std::optional<QByteArray> expected = PlainCsv::written(model.writtenLines(settings.titleLine), settings);
+        if (checked.done && !filesCommand && expected == checked.saveBytes && checked.saveFails == !expected)
+            return QString();
+        const QString path = QDir(m_folder->path()).filePath(QStringLiteral("what-save-writes.csv"));
+        QFile::remove(path);
+        const std::optional<QString> failure = driver.writeWhatSaveWrites(path);
+        checked = {expected, !expected, true};
+        if (!expected) {
+            return failure ? QString()
+                           : QStringLiteral("Save wrote %1 in %2; the model says a character has no form there")
+                                 .arg(PlainCsv::shownBytes(TestSupport::fileContents(path)), settings.toString());
+        }
+        if (failure)
+            return QStringLiteral("Save failed: %1").arg(*failure);
+        const QByteArray bytes = TestSupport::fileContents(path);
+        if (bytes != *expected)
+            return QStringLiteral("Save writes %1, model %2 (%3)")
+                .arg(PlainCsv::shownBytes(bytes), PlainCsv::shownBytes(*expected), settings.toString());
+        const std::optional<QString> text = PlainCsv::decoded(bytes, settings.encoding);
+        const std::optional<QList<QStringList>> read = text ? PlainCsv::read(*text, settings.separator) : std::nullopt;
+        if (!read || *read != model.savedLines())
+            return QStringLiteral("the model's writer and reader disagree: %1 read as %2")
+                .arg(PlainCsv::shownBytes(bytes), read ? shown(*read) : QStringLiteral("nothing"));
         return QString();
+    }
+
+    // After a command of the file panels: what it wrote where. A file the
+    // document saved is opened again as a new document too.
+    QString panelWriteDifference(const PlainTable &model, WindowDriver &driver) const
+    {
+        const CommandOutlook &outlook = commandOutlook();
+        if (!outlook.writes)
+            return QString();
+        const QString path = outlook.fileName.isEmpty() ? driver.filePath()
+                                                        : QDir(m_folder->path()).filePath(outlook.fileName);
+        if (!outlook.written) {
+            if (!outlook.fileName.isEmpty() && QFile::exists(path))
+                return QStringLiteral("a failed write made %1").arg(outlook.fileName);
+            return QString();
+        }
+        if (driver.filePath() != path && !outlook.fileName.startsWith(QLatin1String("exported")))
+            return QStringLiteral("the document's file is %1, not %2").arg(driver.filePath(), path);
+        const QByteArray bytes = TestSupport::fileContents(path);
+        if (bytes != *outlook.written)
+            return QStringLiteral("wrote %1, model %2").arg(PlainCsv::shownBytes(bytes), PlainCsv::shownBytes(*outlook.written));
+        if (path != driver.filePath())
+            return QString();
+        // Opened again, the saved file is the table the model holds.
+        const PlainTable again = PlainTable::opened(model.fileLines, model.file, bytes);
+        const auto reopened = WindowDriver::reopened(path, model.file);
+        if (!reopened)
+            return QStringLiteral("the saved file does not open");
+        if (reopened->first != again.titles() || reopened->second != again.shownTable())
+            return QStringLiteral("the saved file opens as %1 / %2, model %3 / %4")
+                .arg(shown(reopened->first), shown(reopened->second), shown(again.titles()), shown(again.shownTable()));
+        return QString();
+    }
+
+    // A dialog, sheet or alert left open over the window.
+    static QDialog *openDialog(WindowDriver &driver)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && dialog->isVisible())
+                return dialog;
+        }
+        for (QDialog *dialog : driver.window()->findChildren<QDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 
     std::unique_ptr<AppController> m_app;

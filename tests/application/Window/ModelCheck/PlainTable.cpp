@@ -7,25 +7,40 @@
 
 #include <algorithm>
 
-PlainTable PlainTable::opened(const QList<QStringList> &lines, bool titleLine)
+PlainTable PlainTable::opened(const QList<QStringList> &lines, const FileSettings &settings, const QByteArray &bytes)
 {
     PlainTable table;
+    table.readLines(lines, settings.titleLine);
+    table.save = settings;
+    table.file = settings;
+    table.fileBytes = bytes;
+    table.fileLines = lines;
+    for (const QStringList &line : lines)
+        table.columnMismatch = table.columnMismatch || line.size() != lines.first().size();
+    return table;
+}
+
+void PlainTable::readLines(const QList<QStringList> &lines, bool titleLine)
+{
+    // Columns as many as the longest line has fields, a line of titles
+    // included; a title it lacks is the column's number.
     qsizetype width = 0;
     for (const QStringList &line : lines)
         width = std::max(width, line.size());
-    table.columnsMade = int(width);
+    content = Content();
+    const int firstKey = columnsMade;
     for (int column = 0; column < width; ++column) {
-        const QString title = titleLine && !lines.isEmpty() ? lines.first().value(column) : QString::number(column + 1);
-        table.content.columns.append({column, title});
+        const bool titled = titleLine && !lines.isEmpty() && column < lines.first().size();
+        content.columns.append({columnsMade++, titled ? lines.first().at(column) : QString::number(column + 1)});
     }
     for (qsizetype line = titleLine ? 1 : 0; line < lines.size(); ++line) {
-        Row row{table.rowsMade++, {}};
+        Row row{rowsMade++, {}};
         for (int column = 0; column < lines.at(line).size(); ++column)
-            row.fields.insert(column, lines.at(line).at(column));
-        table.content.rows.append(row);
+            row.fields.insert(firstKey + column, lines.at(line).at(column));
+        content.rows.append(row);
     }
-    table.content.titleLine = titleLine;
-    return table;
+    content.titleLine = titleLine;
+    storageWidth = int(width);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,15 +87,39 @@ QList<QStringList> PlainTable::shownTable() const
     return table;
 }
 
-QList<QStringList> PlainTable::savedLines() const
+QList<QStringList> PlainTable::writtenLines(bool titleLine) const
 {
     QList<QStringList> lines;
-    if (content.titleLine)
+    if (titleLine)
         lines.append(titles());
     for (const Row &row : content.rows)
         lines.append(shownFields(row));
-    lines.removeIf([](const QStringList &line) { return line.isEmpty() || (line.size() == 1 && line.first().isEmpty()); });
     return lines;
+}
+
+QList<QStringList> PlainTable::readBack(QList<QStringList> lines)
+{
+    // A row of one empty field is written as a quoted empty field and kept;
+    // a line of no fields at all (a table without columns) is a blank line.
+    lines.removeIf([](const QStringList &line) { return line.isEmpty(); });
+    return lines;
+}
+
+FileSettings PlainTable::saveSettings() const
+{
+    FileSettings settings = save;
+    settings.titleLine = content.titleLine;
+    return settings;
+}
+
+bool PlainTable::edited() const
+{
+    // A read-only document is never edited. Text typed into an open editor
+    // counts as a change before it is one.
+    if (readOnly)
+        return false;
+    const bool typed = editor && editor->text != shownFields(*shownRows().at(editor->cell.row)).at(editor->cell.column);
+    return changeCount != 0 || savedStateUnreachable || typed;
 }
 
 QList<QStringList> PlainTable::rowsOfText(const QString &text)
@@ -185,7 +224,7 @@ void PlainTable::addRow()
     beginStep();
     // A table without a column would have no cell to type into.
     if (content.columns.isEmpty())
-        addColumnAt(0, QString::number(columnsMade + 1));
+        addColumnAt(0, QString::number(storageWidth + 1));
     content.rows.append(Row{rowsMade++, {}});
     // The new row is the one to fill in next, from its first cell.
     current = Cell{shownRowCount() - 1, 0};
@@ -195,7 +234,7 @@ void PlainTable::addColumn()
 {
     commitEditor();
     beginStep();
-    addColumnAt(columnCount(), QString::number(columnsMade + 1));
+    addColumnAt(columnCount(), QString::number(storageWidth + 1));
     // A table without a row would have no cell to type into.
     const bool rowAdded = content.rows.isEmpty();
     if (rowAdded)
@@ -368,6 +407,7 @@ void PlainTable::useRowAsTitles(int shownRow)
     for (Column &column : content.columns)
         column.title = content.rows.at(row).field(column.key);
     content.rows.removeAt(row);
+    undoSteps.last().setsTitleLine = !content.titleLine;
     content.titleLine = true;
     forgetMissingFilteredRows();
 }
@@ -378,8 +418,10 @@ void PlainTable::renameTitle(int column, const QString &title)
     current.reset();
     beginStep();
     // A title is saved only on a title line: a changed one turns it on.
-    if (content.columns.at(column).title != title)
+    if (content.columns.at(column).title != title) {
+        undoSteps.last().setsTitleLine = !content.titleLine;
         content.titleLine = true;
+    }
     content.columns[column].title = title;
 }
 
@@ -482,9 +524,8 @@ void PlainTable::undo()
         return;
     commitEditor();
     current.reset();
-    redoSteps.append(content);
-    content = undoSteps.takeLast();
-    forgetMissingFilteredRows();
+    takeStep(undoSteps, redoSteps);
+    --changeCount;
 }
 
 void PlainTable::redo()
@@ -497,9 +538,189 @@ void PlainTable::redo()
     current.reset();
     if (redoSteps.isEmpty())
         return;
-    undoSteps.append(content);
-    content = redoSteps.takeLast();
+    takeStep(redoSteps, undoSteps);
+    ++changeCount;
+}
+
+void PlainTable::takeStep(QList<Step> &from, QList<Step> &to)
+{
+    // The title line is the step's only when the step turned it on or off;
+    // else it stays as Save As last set it.
+    Step step = from.takeLast();
+    const bool titleLine = content.titleLine;
+    to.append({content, step.setsTitleLine});
+    content = step.content;
+    if (!step.setsTitleLine)
+        content.titleLine = titleLine;
     forgetMissingFilteredRows();
+}
+
+// ---------------------------------------------------------------------------
+// Files and sheets
+
+void PlainTable::saved(const QByteArray &bytes, const FileSettings &settings, const QList<QStringList> &lines)
+{
+    fileBytes = bytes;
+    fileLines = lines;
+    file = settings;
+    changeCount = 0;
+    savedStateUnreachable = false;
+}
+
+void PlainTable::reread(const QList<QStringList> &lines, const FileSettings &settings)
+{
+    editor.reset();
+    current.reset();
+    clearFilter();
+    findHit.reset();
+    readLines(lines, settings.titleLine);
+    for (const QStringList &line : lines)
+        columnMismatch = columnMismatch || line.size() != lines.first().size();
+    save = settings;
+    file = settings;
+    undoSteps.clear();
+    redoSteps.clear();
+    changeCount = 0;
+    savedStateUnreachable = false;
+}
+
+void PlainTable::repairedRows()
+{
+    if (changeCount < 0)
+        savedStateUnreachable = true;
+    ++changeCount;
+}
+
+void PlainTable::insertRows(int count, int position)
+{
+    clearFilter();
+    if (count <= 0)
+        return;
+    beginStep();
+    for (int n = 0; n < count; ++n)
+        content.rows.insert(position + n, Row{rowsMade++, {}});
+    // As after Add Row, typing fills the first new row from its first cell.
+    current = Cell{position, 0};
+}
+
+void PlainTable::insertColumns(int count, int position)
+{
+    commitEditor();
+    findHit.reset();
+    if (count <= 0)
+        return;
+    beginStep();
+    for (int n = 0; n < count; ++n)
+        addColumnAt(position + n, QString::number(storageWidth + 1));
+    // As after Add Column: a table without a row gets one, and typing goes
+    // on in the first new column, in the row the keyboard was at.
+    const bool rowAdded = content.rows.isEmpty();
+    if (rowAdded)
+        content.rows.append(Row{rowsMade++, {}});
+    const int row = current ? current->row : rowAdded ? 0 : -1;
+    if (row >= 0 && row < shownRowCount())
+        current = Cell{row, position};
+    else
+        current.reset();
+}
+
+std::optional<PlainTable::FindHit> PlainTable::nextHit(const QString &search, std::optional<int> column,
+                                                       bool ignoreCase) const
+{
+    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QList<const Row *> rows = shownRows();
+    // From the cell after the last hit, else from the top; once round.
+    int row = 0;
+    int firstColumn = 0;
+    if (findHit) {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i)->key != findHit->row)
+                continue;
+            row = column ? i + 1 : i;
+            for (int c = 0; c < columnCount() && !column; ++c) {
+                if (content.columns.at(c).key == findHit->column)
+                    firstColumn = c + 1;
+            }
+        }
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (; row < rows.size(); ++row) {
+            for (int c = column ? *column : firstColumn; c < (column ? *column + 1 : columnCount()); ++c) {
+                const int key = content.columns.at(c).key;
+                if (rows.at(row)->field(key).contains(search, sensitivity))
+                    return FindHit{rows.at(row)->key, key};
+            }
+            firstColumn = 0;
+        }
+        row = 0;
+        firstColumn = 0;
+    }
+    return std::nullopt;
+}
+
+void PlainTable::replaceAll(const QString &search, const QString &replacement, std::optional<int> column,
+                            bool ignoreCase)
+{
+    commitEditor();
+    current.reset();
+    lastSearch = search;
+    findHit.reset();
+    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    bool stepBegun = false;
+    for (const Row *shown : shownRows()) {
+        for (int c = column ? *column : 0; c < (column ? *column + 1 : columnCount()); ++c) {
+            const int key = content.columns.at(c).key;
+            if (!shown->field(key).contains(search, sensitivity))
+                continue;
+            if (!std::exchange(stepBegun, true))
+                beginStep();
+            replaceInField({shown->key, key}, search, replacement, sensitivity);
+        }
+    }
+}
+
+bool PlainTable::replaceNext(const QString &search, const QString &replacement, std::optional<int> column,
+                             bool ignoreCase)
+{
+    commitEditor();
+    current.reset();
+    // Another text than last time starts from the top.
+    if (search != lastSearch)
+        findHit.reset();
+    lastSearch = search;
+    findHit = nextHit(search, column, ignoreCase);
+    if (!findHit)
+        return false;
+    beginStep();
+    replaceInField(*findHit, search, replacement, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return true;
+}
+
+void PlainTable::replaceInField(FindHit cell, const QString &search, const QString &replacement,
+                                Qt::CaseSensitivity sensitivity)
+{
+    Row &row = content.rows[storageIndexOfKey(cell.row)];
+    row.fields.insert(cell.column, row.field(cell.column).replace(search, replacement, sensitivity));
+}
+
+void PlainTable::merge(const QList<int> &columns, int destination, const QString &separator, bool removeSources)
+{
+    commitEditor();
+    current.reset();
+    clearFilter();
+    beginStep();
+    const int destinationKey = content.columns.at(destination).key;
+    QList<int> keys;
+    for (int column : columns)
+        keys.append(content.columns.at(column).key);
+    for (Row &row : content.rows) {
+        QStringList fields;
+        for (int key : keys)
+            fields.append(row.field(key));
+        row.fields.insert(destinationKey, fields.join(separator));
+    }
+    if (removeSources)
+        content.columns.removeIf([&](const Column &c) { return keys.contains(c.key) && c.key != destinationKey; });
 }
 
 // ---------------------------------------------------------------------------
@@ -545,8 +766,11 @@ QString PlainTable::folded(const QString &text)
 
 void PlainTable::beginStep()
 {
-    undoSteps.append(content);
+    undoSteps.append({content, false});
     redoSteps.clear();
+    if (changeCount < 0)
+        savedStateUnreachable = true;
+    ++changeCount;
 }
 
 void PlainTable::clearFilter()
@@ -568,7 +792,11 @@ void PlainTable::forgetMissingFilteredRows()
 
 int PlainTable::storageIndexOfShownRow(int shownRow) const
 {
-    const int key = shownRows().at(shownRow)->key;
+    return storageIndexOfKey(shownRows().at(shownRow)->key);
+}
+
+int PlainTable::storageIndexOfKey(int key) const
+{
     for (int index = 0; index < content.rows.size(); ++index) {
         if (content.rows.at(index).key == key)
             return index;
@@ -578,6 +806,7 @@ int PlainTable::storageIndexOfShownRow(int shownRow) const
 
 void PlainTable::addColumnAt(int position, const QString &title)
 {
+    ++storageWidth;
     content.columns.insert(position, Column{columnsMade++, title});
 }
 
@@ -596,7 +825,7 @@ void PlainTable::pasteRows(const QList<QStringList> &rows, const QList<int> &sel
         widest = std::max(widest, fields.size());
     while (keys.size() < widest) {
         keys.append(columnsMade);
-        addColumnAt(columnCount(), QString::number(columnsMade + 1));
+        addColumnAt(columnCount(), QString::number(storageWidth + 1));
     }
     QList<Row> made;
     for (const QStringList &fields : rows) {

@@ -1,9 +1,11 @@
 // A plain model of one document as its user meets it, written from what the
 // user is promised and independent of the application's classes: the column
 // titles in the order shown, the rows, whether saving writes the titles as
-// the first line, the rows a search filter shows, the clipboard, the cell the
-// keyboard is at with an open cell editor, and the undo history as whole
-// snapshots of the content.
+// the first line and how it writes the rest (separator, line end, encoding,
+// quotes), what the document's file holds, the rows a search filter shows,
+// the clipboard, the cell the keyboard is at with an open cell editor, the
+// hit a find remembers, whether the document is edited, and the undo
+// history as whole snapshots of the content.
 //
 // A field is kept under the column it belongs to, and columns are named by
 // the order in which they came to be: a removed column's fields stay in the
@@ -12,6 +14,9 @@
 // every field of a row, see them too.
 #pragma once
 
+#include "PlainCsv.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -40,6 +45,13 @@ struct PlainTable
         QList<Row> rows;       // all of them, in the document's order
         bool titleLine = false;
     };
+    struct Step
+    {
+        Content content;
+        // The step turned the title line on or off; undoing other steps
+        // leaves it as Save As last set it.
+        bool setsTitleLine = false;
+    };
     struct Cell
     {
         int row = 0;    // among the rows shown
@@ -62,19 +74,47 @@ struct PlainTable
     };
     enum class Transform { Upper, Lower, Capitalize, Trim, Empty };
 
+    // The cell of the last find, by keys; known only right after a find.
+    struct FindHit
+    {
+        int row = 0;
+        int column = 0;
+    };
+
     Content content;
     int columnsMade = 0;
+    // The fields a row has room for, removed columns' included: a new
+    // column is titled with the number after it. Read again, a file sets it.
+    int storageWidth = 0;
     int rowsMade = 0;
     std::optional<QList<int>> filter; // keys of the rows shown while a search filter is on
-    QList<Content> undoSteps;
-    QList<Content> redoSteps;
+    QList<Step> undoSteps;
+    QList<Step> redoSteps;
     Clipboard clipboard;
     std::optional<Cell> current; // not known after most commands
     std::optional<Editor> editor;
+    // How File > Save writes (its title line is content.titleLine).
+    FileSettings save;
+    // The document's file: how it was last read or written, and its bytes.
+    FileSettings file;
+    QByteArray fileBytes;
+    QList<QStringList> fileLines; // as reading them with `file` gives them
+    // The settings of File > Export, once it has run.
+    std::optional<FileSettings> exportSettings;
+    bool readOnly = false;
+    // Rows of different lengths were read once: from then on every Revert
+    // and every Import asks to repair them.
+    bool columnMismatch = false;
+    // Steps done since the file was read or written, less those undone; a
+    // step done while behind that state makes it unreachable.
+    int changeCount = 0;
+    bool savedStateUnreachable = false;
+    QString lastSearch;
+    std::optional<FindHit> findHit;
 
-    // A document opened from a file of `rows` (the first of them the titles
-    // when `titleLine`).
-    static PlainTable opened(const QList<QStringList> &lines, bool titleLine);
+    // A document opened from a file of `lines` (the first of them the titles
+    // when `settings.titleLine`) that holds `bytes`.
+    static PlainTable opened(const QList<QStringList> &lines, const FileSettings &settings, const QByteArray &bytes);
 
     // ---- What the window shows and the saved file holds
 
@@ -84,9 +124,14 @@ struct PlainTable
     int shownRowCount() const { return int(shownRows().size()); }
     QStringList shownFields(const Row &row) const;
     QList<QStringList> shownTable() const;
-    // The lines reading the saved file back gives: the titles first when the
-    // title line is on, then every row; blank lines vanish.
-    QList<QStringList> savedLines() const;
+    // The lines a save writes: the titles first when `titleLine`, then
+    // every row, fields of the shown columns in their order.
+    QList<QStringList> writtenLines(bool titleLine) const;
+    // What reading them back gives: a line without fields vanishes.
+    static QList<QStringList> readBack(QList<QStringList> lines);
+    QList<QStringList> savedLines() const { return readBack(writtenLines(content.titleLine)); }
+    FileSettings saveSettings() const;
+    bool edited() const;
     // The rows of text put on the clipboard by another program: one per
     // non-empty line, fields split at tabs.
     static QList<QStringList> rowsOfText(const QString &text);
@@ -133,6 +178,30 @@ struct PlainTable
     void undo();
     void redo();
 
+    // ---- Files and sheets
+
+    // The file now holds `bytes`, written with `settings`, which read as `lines`.
+    void saved(const QByteArray &bytes, const FileSettings &settings, const QList<QStringList> &lines);
+    // The file read again (Revert, Reopen with Encoding) as `lines`, with
+    // `settings` as every setting of Save from now on.
+    void reread(const QList<QStringList> &lines, const FileSettings &settings);
+    // A repair of rows of different lengths: a change, though no step.
+    void repairedRows();
+    void insertRows(int count, int position);
+    void insertColumns(int count, int position);
+    // Replace All: every field (of the shown rows, in the shown columns or
+    // the one given) that holds `search` gets every occurrence replaced.
+    void replaceAll(const QString &search, const QString &replacement, std::optional<int> column, bool ignoreCase);
+    // The sheet's Replace finds the next field that holds `search`, then
+    // Find > Replace replaces in it; false when no field holds it.
+    bool replaceNext(const QString &search, const QString &replacement, std::optional<int> column, bool ignoreCase);
+    // Joins the fields of `columns` (in that order) with `separator` into
+    // `destination` (one of them); the others go when `removeSources`.
+    void merge(const QList<int> &columns, int destination, const QString &separator, bool removeSources);
+    void clearFilterAndFind() { clearFilter(); }
+    int storageIndexOfShownRow(int shownRow) const;
+    int storageIndexOfKey(int key) const;
+
     static QString capitalized(const QString &text);
     static QString trimmed(const QString &text);
     // Case and accents set aside, as the search filter compares.
@@ -140,9 +209,13 @@ struct PlainTable
 
 private:
     void beginStep();
+    void readLines(const QList<QStringList> &lines, bool titleLine);
+    std::optional<FindHit> nextHit(const QString &search, std::optional<int> column, bool ignoreCase) const;
+    void replaceInField(FindHit cell, const QString &search, const QString &replacement, Qt::CaseSensitivity sensitivity);
+    void takeStep(QList<Step> &from, QList<Step> &to);
     void clearFilter();
     void forgetMissingFilteredRows();
-    int storageIndexOfShownRow(int shownRow) const;
+
     Row newRow(const QStringList &shownFields, int extraColumnsFrom);
     void addColumnAt(int position, const QString &title);
     void pasteRows(const QList<QStringList> &rows, const QList<int> &selectedRows);

@@ -3,6 +3,7 @@
 #include "CSVDocumentWindow.h"
 #include "ColumnContent/CSVFillColumnsSheet.h"
 #include "CSVTableView.h"
+#include "Tag.h"
 #include "Duplicates/DuplicateRowsOptionSheet.h"
 #include "Sort/SortRowsSheet.h"
 #include "WindowDriver.h"
@@ -116,6 +117,9 @@ QString Random::fieldText()
     const int count = 1 + below(4);
     for (int i = 0; i < count; ++i)
         text += QString::fromUtf8(pieces[below(int(std::size(pieces)))]);
+    // Now and then a letter the Latin encodings lack: saving in them fails.
+    if (chance(0.02))
+        text += QString::fromUtf8("\xd0\xb6");
     return text;
 }
 
@@ -134,23 +138,7 @@ QString Random::word()
 
 namespace {
 
-using Table = PlainTable;
-using Command = UserCommand;
-
-// Keeps the document small: a command that adds rows or columns is drawn
-// only below these.
-constexpr int kMostRows = 12;
-constexpr int kMostColumns = 7;
-
-Command make(const char *name, QList<int> numbers = {})
-{
-    return Command{QString::fromLatin1(name), std::move(numbers), QString(), false};
-}
-
-Command withText(const char *name, QList<int> numbers, const QString &text)
-{
-    return Command{QString::fromLatin1(name), std::move(numbers), text, true};
-}
+using namespace CommandMaking;
 
 bool rowsFit(const Table &table, const QList<int> &rows)
 {
@@ -163,11 +151,6 @@ bool columnsFit(const Table &table, const QList<int> &columns)
     const int count = table.columnCount();
     return !columns.isEmpty()
            && std::all_of(columns.begin(), columns.end(), [count](int column) { return column >= 0 && column < count; });
-}
-
-bool hasCells(const Table &table)
-{
-    return table.columnCount() > 0 && table.shownRowCount() > 0;
 }
 
 // The keyboard is at a cell of the table, or an editor is open.
@@ -221,7 +204,8 @@ QString typedTitle(Random &random)
     return title.isEmpty() ? QStringLiteral("t") : title;
 }
 
-bool fillSheet(WindowDriver &driver, const QList<int> &columns, const std::function<void(CSVFillColumnsSheet *)> &set)
+bool fillSheet(WindowDriver &driver, const QList<int> &columns, Ending ending,
+               const std::function<void(CSVFillColumnsSheet *)> &set)
 {
     driver.selectColumns(columns);
     if (!driver.chooseMenuItem(QStringLiteral("fillSelectedColumns")))
@@ -230,13 +214,32 @@ bool fillSheet(WindowDriver &driver, const QList<int> &columns, const std::funct
     if (!sheet)
         return false;
     set(sheet);
-    driver.click(WindowDriver::okButton(sheet));
+    driver.endSheet(sheet, ending);
     return true;
 }
 
-const QList<CommandKind> kinds = {
+// The number tab of the fill sheet filled in: mode, start, step, separator.
+void setSeries(WindowDriver &driver, CSVFillColumnsSheet *sheet, int mode, const QString &start, const QString &step,
+               bool separator)
+{
+    sheet->fillTabView()->setCurrentIndex(1);
+    driver.click(sheet->fillNumberMatrix()->button(mode));
+    WindowDriver::retype(sheet->fillNumberStartField(), start);
+    WindowDriver::retype(sheet->fillNumberIncrementField(), step);
+    QCheckBox *box = sheet->fillNumberInsertSeparatorButton();
+    if (box->isEnabled())
+        driver.setChecked(box, separator);
+}
+
+// Ends the sheet that is open, having checked it is one.
+bool endsAnEditor(const Command &c, qsizetype at)
+{
+    return c.numbers.size() > at && WindowDriver::isEnding(c.numbers[at]);
+}
+
+const QList<CommandKind> editingKinds = {
     // ---- The keyboard and the cell editor
-    {"click", 10,
+    {"click", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -254,8 +257,9 @@ const QList<CommandKind> kinds = {
      [](WindowDriver &driver, const Command &c) {
          driver.clickCell(c.numbers[0], c.numbers[1]);
          return true;
-     }},
-    {"type", 12,
+     },
+     true},
+    {"type", 8,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!keyboardAtCell(table))
              return std::nullopt;
@@ -268,7 +272,7 @@ const QList<CommandKind> kinds = {
          driver.type(c.text);
          return true;
      }},
-    {"return", 6,
+    {"return", 5,
      [](Random &, const Table &table) -> std::optional<Command> {
          return keyboardAtCell(table) ? std::optional(make("return")) : std::nullopt;
      },
@@ -288,17 +292,18 @@ const QList<CommandKind> kinds = {
          driver.key(Qt::Key_Tab);
          return true;
      }},
-    {"escape", 2,
+    {"escape", 6,
      [](Random &, const Table &table) -> std::optional<Command> {
-         return table.editor ? std::optional(make("escape")) : std::nullopt;
+         // Also without an editor: Escape in the table changes nothing.
+         return keyboardAtCell(table) ? std::optional(make("escape")) : std::nullopt;
      },
-     [](const Table &table, const Command &) { return table.editor.has_value(); },
+     [](const Table &table, const Command &) { return keyboardAtCell(table); },
      [](Table &table, const Command &) { table.pressEscape(); },
      [](WindowDriver &driver, const Command &) {
          driver.key(Qt::Key_Escape);
          return true;
      }},
-    {"f2", 4,
+    {"f2", 6,
      [](Random &, const Table &table) -> std::optional<Command> {
          return !table.editor && keyboardAtCell(table) ? std::optional(make("f2")) : std::nullopt;
      },
@@ -310,7 +315,7 @@ const QList<CommandKind> kinds = {
      }},
 
     // ---- Rows and columns
-    {"addRow", 4,
+    {"addRow", 3,
      [](Random &, const Table &table) -> std::optional<Command> {
          return table.content.rows.size() < kMostRows ? std::optional(make("addRow")) : std::nullopt;
      },
@@ -330,7 +335,7 @@ const QList<CommandKind> kinds = {
      }},
     // removeRows TAG ROW...: tag 0 removes the selected rows (Delete key),
     // tag 1 the others (menu).
-    {"removeRows", 3,
+    {"removeRows", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -363,7 +368,7 @@ const QList<CommandKind> kinds = {
      }},
     // removeColumns TAG COLUMN...: tag 0 the selected columns (toolbar),
     // tag 1 the others (menu); never all of them.
-    {"removeColumns", 2,
+    {"removeColumns", 6,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() < 2 || table.shownRowCount() == 0)
              return std::nullopt;
@@ -393,7 +398,7 @@ const QList<CommandKind> kinds = {
          driver.clickToolbarItem(QStringLiteral("RemoveColumn"));
          return true;
      }},
-    {"moveColumn", 3,
+    {"moveColumn", 4,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() < 2)
              return std::nullopt;
@@ -431,15 +436,27 @@ const QList<CommandKind> kinds = {
          driver.search(c.text);
          return true;
      }},
-    // sort COLUMN DESCENDING NATURAL
-    {"sort", 2,
+    // sort COLUMN DESCENDING NATURAL ENDING
+    {"sort", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
-         return make("sort", {random.below(table.columnCount()), random.below(2), random.below(2)});
+         return make("sort", {random.below(table.columnCount()), random.below(2), random.below(2),
+                              random.chance(0.7) ? 0 : 1 + random.below(2)});
      },
-     [](const Table &table, const Command &c) { return c.numbers.size() == 3 && columnsFit(table, {c.numbers[0]}); },
-     [](Table &table, const Command &c) { table.sortRows(c.numbers[0], c.numbers[1] == 0, c.numbers[2] == 1); },
+     [](const Table &table, const Command &c) {
+         return c.numbers.size() == 4 && columnsFit(table, {c.numbers[0]}) && endsAnEditor(c, 3);
+     },
+     [](Table &table, const Command &c) {
+         if (endingOf(c.numbers[3]) == Ending::Ok) {
+             table.sortRows(c.numbers[0], c.numbers[1] == 0, c.numbers[2] == 1);
+             return;
+         }
+         // Cancelled, the sort still leaves the filter.
+         table.commitEditor();
+         table.current.reset();
+         table.clearFilterAndFind();
+     },
      [](WindowDriver &driver, const Command &c) {
          if (!driver.chooseMenuItem(QStringLiteral("sortRows")))
              return false;
@@ -449,12 +466,12 @@ const QList<CommandKind> kinds = {
          sheet->sortByColumnPopupButton()->setCurrentIndex(c.numbers[0]);
          sheet->setAscendingTag(c.numbers[1]);
          sheet->setSortTypeTag(c.numbers[2]);
-         driver.click(WindowDriver::okButton(sheet));
+         driver.endSheet(sheet, endingOf(c.numbers[3]));
          return true;
      }},
 
     // ---- Clipboard
-    {"copyRows", 2,
+    {"copyRows", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("copyRows", random.someOf(table.shownRowCount(), 3))) : std::nullopt;
      },
@@ -464,8 +481,9 @@ const QList<CommandKind> kinds = {
          driver.selectRows(c.numbers);
          driver.key(Qt::Key_C, Qt::ControlModifier);
          return true;
-     }},
-    {"copyColumns", 2,
+     },
+     true},
+    {"copyColumns", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("copyColumns", random.someOf(table.columnCount(), 2))) : std::nullopt;
      },
@@ -475,9 +493,10 @@ const QList<CommandKind> kinds = {
          driver.selectColumns(c.numbers);
          driver.key(Qt::Key_C, Qt::ControlModifier);
          return true;
-     }},
+     },
+     true},
     // Rows of text that another program put on the clipboard.
-    {"clipboardText", 1,
+    {"clipboardText", 2,
      [](Random &random, const Table &) -> std::optional<Command> {
          QStringList lines;
          const int count = 1 + random.below(3);
@@ -499,7 +518,8 @@ const QList<CommandKind> kinds = {
          QGuiApplication::clipboard()->setText(c.text);
          WindowDriver::settle();
          return true;
-     }},
+     },
+     true},
     // paste KIND INDEX...: onto nothing selected (0), selected rows (1) or
     // selected columns (2).
     {"paste", 4,
@@ -538,7 +558,7 @@ const QList<CommandKind> kinds = {
          driver.key(Qt::Key_V, Qt::ControlModifier);
          return true;
      }},
-    {"cutRows", 2,
+    {"cutRows", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("cutRows", random.someOf(table.shownRowCount(), 2))) : std::nullopt;
      },
@@ -549,7 +569,7 @@ const QList<CommandKind> kinds = {
          driver.key(Qt::Key_X, Qt::ControlModifier);
          return true;
      }},
-    {"cutColumns", 1,
+    {"cutColumns", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("cutColumns", random.someOf(table.columnCount(), 2))) : std::nullopt;
      },
@@ -562,7 +582,7 @@ const QList<CommandKind> kinds = {
      }},
 
     // importRows "FIELDS": File > Import of a file of these rows (lines, tab-separated).
-    {"importRows", 1,
+    {"importRows", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          const int count = 1 + random.below(3);
          const int width = 1 + random.below(5);
@@ -573,15 +593,22 @@ const QList<CommandKind> kinds = {
              QStringList fields;
              for (int field = 0; field < width; ++field)
                  fields.append(random.fieldText());
-             // A line of one empty field is a blank line, which reading drops.
-             if (width == 1 && fields.first().isEmpty())
-                 fields.first() = QStringLiteral("x");
              lines.append(fields.join(QLatin1Char('\t')));
          }
-         return withText("importRows", {}, lines.join(QLatin1Char('\n')));
+         return withText("importRows", {random.chance(0.7) ? 1 : 0}, lines.join(QLatin1Char('\n')));
      },
-     [](const Table &, const Command &c) { return !c.text.isEmpty(); },
-     [](Table &table, const Command &c) { table.importRows(rowsOfImportText(c.text)); },
+     [](const Table &, const Command &c) { return c.numbers.size() == 1 && !c.text.isEmpty(); },
+     [](Table &table, const Command &c) {
+         table.importRows(rowsOfImportText(c.text));
+         // Once rows of different lengths were read, every Import asks to
+         // repair them: repaired, or read-only.
+         commandOutlook().rereads = true;
+         commandOutlook().repairSheet = table.columnMismatch;
+         if (table.columnMismatch && c.numbers[0] == 1)
+             table.repairedRows();
+         else if (table.columnMismatch)
+             table.readOnly = true;
+     },
      [](WindowDriver &driver, const Command &c) {
          const QString path = driver.writeFile(QStringLiteral("import.csv"), rowsOfImportText(c.text));
          DocumentController *controller = DocumentController::sharedDocumentController();
@@ -592,11 +619,13 @@ const QList<CommandKind> kinds = {
              ControllerTestSupport::chooseSeparator(assistant, BRTCSVSeparatorComma);
              assistant->firstRowIsHeaderButton()->setChecked(false);
          });
-         return driver.chooseMenuItem(QStringLiteral("insertDocument"));
+         if (!driver.chooseMenuItem(QStringLiteral("insertDocument")))
+             return false;
+         return !commandOutlook().repairSheet || driver.answerAlert(c.numbers[0] == 1, 3000);
      }},
 
     // ---- Titles
-    {"useRowAsTitles", 1,
+    {"useRowAsTitles", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("useRowAsTitles", {random.below(table.shownRowCount())}))
                                 : std::nullopt;
@@ -606,87 +635,167 @@ const QList<CommandKind> kinds = {
      },
      [](Table &table, const Command &c) { table.useRowAsTitles(c.numbers[0]); },
      [](WindowDriver &driver, const Command &c) {
-         driver.clickCell(c.numbers[0], 0);
+         driver.selectRows({c.numbers[0]});
          return driver.chooseMenuItem(QStringLiteral("selectedRowIsHeader"));
      }},
-    {"renameTitle", 2,
+    // editTitle VIA ENDING COLUMN "TITLE": the title editor opened by a
+    // double click on the header (0) or Columns > Edit Column Title (1),
+    // ended with Return, its Cancel button or Escape.
+    {"editTitle", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
-         return withText("renameTitle", {random.below(table.columnCount())}, typedTitle(random));
+         return withText("editTitle", {table.shownRowCount() > 0 ? random.below(2) : 0,
+                                       random.chance(0.7) ? 0 : 1 + random.below(2),
+                                       random.below(table.columnCount())},
+                         typedTitle(random));
      },
-     [](const Table &table, const Command &c) { return c.numbers.size() == 1 && columnsFit(table, c.numbers); },
-     [](Table &table, const Command &c) { table.renameTitle(c.numbers[0], c.text); },
+     [](const Table &table, const Command &c) {
+         // From the menu the column must be selected, which takes a row shown.
+         return c.numbers.size() == 3 && endsAnEditor(c, 1) && columnsFit(table, {c.numbers[2]})
+                && (c.numbers[0] == 0 || table.shownRowCount() > 0);
+     },
+     [](Table &table, const Command &c) {
+         if (endingOf(c.numbers[1]) == Ending::Ok) {
+             table.renameTitle(c.numbers[2], c.text);
+             return;
+         }
+         table.commitEditor();
+         table.current.reset();
+     },
      [](WindowDriver &driver, const Command &c) {
-         driver.doubleClickHeader(c.numbers[0]);
+         if (c.numbers[0] == 0) {
+             driver.doubleClickHeader(c.numbers[2]);
+         } else {
+             driver.selectColumns({c.numbers[2]});
+             if (!driver.chooseMenuItem(QStringLiteral("editTitleOfSelectedColumn")))
+                 return false;
+         }
          QWidget *editor = driver.window()->attachedWindow();
          QLineEdit *field = editor ? editor->findChild<QLineEdit *>() : nullptr;
          if (!field)
              return false;
          QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
          WindowDriver::typeInto(field, c.text);
-         QTest::keyClick(field, Qt::Key_Return);
+         switch (endingOf(c.numbers[1])) {
+         case Ending::Ok:
+             QTest::keyClick(field, Qt::Key_Return);
+             break;
+         case Ending::Cancel:
+             for (QPushButton *button : editor->findChildren<QPushButton *>()) {
+                 if (Tag::tag(button, -1) == 0) {
+                     driver.click(button);
+                     break;
+                 }
+             }
+             break;
+         case Ending::Escape:
+             QTest::keyClick(field, Qt::Key_Escape);
+             break;
+         }
          WindowDriver::settle();
          return true;
      }},
 
     // ---- Column content
-    // fillText MODE COLUMN... "TEXT"
-    {"fillText", 2,
+    // fillText ENDING MODE COLUMN... "TEXT"
+    {"fillText", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
-         return withText("fillText", QList<int>{random.below(3)} + random.someOf(table.columnCount(), 2),
+         return withText("fillText",
+                         QList<int>{random.chance(0.7) ? 0 : 1 + random.below(2), random.below(3)}
+                             + random.someOf(table.columnCount(), 2),
                          random.fieldText());
      },
      [](const Table &table, const Command &c) {
-         return c.numbers.size() >= 2 && columnsFit(table, tail(c, 1)) && table.shownRowCount() > 0;
+         return c.numbers.size() >= 3 && endsAnEditor(c, 0) && columnsFit(table, tail(c, 2)) && table.shownRowCount() > 0;
      },
-     [](Table &table, const Command &c) { table.fillText(tail(c, 1), c.text, c.numbers[0]); },
+     [](Table &table, const Command &c) {
+         if (endingOf(c.numbers[0]) == Ending::Ok) {
+             table.fillText(tail(c, 2), c.text, c.numbers[1]);
+             return;
+         }
+         table.commitEditor();
+         table.current.reset();
+     },
      [](WindowDriver &driver, const Command &c) {
-         return fillSheet(driver, tail(c, 1), [&](CSVFillColumnsSheet *sheet) {
+         return fillSheet(driver, tail(c, 2), endingOf(c.numbers[0]), [&](CSVFillColumnsSheet *sheet) {
              sheet->fillTabView()->setCurrentIndex(0);
-             driver.click(sheet->fillTextMatrix()->button(c.numbers[0]));
-             QLineEdit *field = sheet->fillTextField();
-             QTest::mouseClick(field, Qt::LeftButton);
-             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-             WindowDriver::typeInto(field, c.text);
+             driver.click(sheet->fillTextMatrix()->button(c.numbers[1]));
+             WindowDriver::retype(sheet->fillTextField(), c.text);
          });
      }},
-    // fillSeries MODE SEPARATOR STEP COLUMN... "START"
-    {"fillSeries", 2,
+    // fillSeries ENDING MODE SEPARATOR STEP COLUMN... "START"
+    {"fillSeries", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
          static const char *const starts[] = {"1", "0", "007", "-3", "10", "25"};
          return withText("fillSeries",
-                         QList<int>{random.below(3), random.below(2), random.below(4) - 1}
+                         QList<int>{random.chance(0.7) ? 0 : 1 + random.below(2), random.below(3), random.below(2),
+                                    random.below(4) - 1}
                              + random.someOf(table.columnCount(), 2),
                          QString::fromLatin1(starts[random.below(int(std::size(starts)))]));
      },
      [](const Table &table, const Command &c) {
-         return c.numbers.size() >= 4 && columnsFit(table, tail(c, 3)) && table.shownRowCount() > 0;
+         return c.numbers.size() >= 5 && endsAnEditor(c, 0) && columnsFit(table, tail(c, 4)) && table.shownRowCount() > 0;
      },
      [](Table &table, const Command &c) {
-         table.fillSeries(tail(c, 3), c.text.toLongLong(), c.text, c.numbers[2], c.numbers[0], c.numbers[1] == 1);
+         if (endingOf(c.numbers[0]) == Ending::Ok) {
+             table.fillSeries(tail(c, 4), c.text.toLongLong(), c.text, c.numbers[3], c.numbers[1], c.numbers[2] == 1);
+             return;
+         }
+         table.commitEditor();
+         table.current.reset();
      },
      [](WindowDriver &driver, const Command &c) {
-         return fillSheet(driver, tail(c, 3), [&](CSVFillColumnsSheet *sheet) {
-             sheet->fillTabView()->setCurrentIndex(1);
-             driver.click(sheet->fillNumberMatrix()->button(c.numbers[0]));
-             for (auto [field, text] : {std::pair{sheet->fillNumberStartField(), c.text},
-                                        std::pair{sheet->fillNumberIncrementField(), QString::number(c.numbers[2])}}) {
-                 QTest::mouseClick(field, Qt::LeftButton);
-                 QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-                 WindowDriver::typeInto(field, text);
-             }
-             QCheckBox *separator = sheet->fillNumberInsertSeparatorButton();
-             if (separator->isEnabled() && separator->isChecked() != (c.numbers[1] == 1))
-                 driver.click(separator);
+         return fillSheet(driver, tail(c, 4), endingOf(c.numbers[0]), [&](CSVFillColumnsSheet *sheet) {
+             setSeries(driver, sheet, c.numbers[1], c.text, QString::number(c.numbers[3]), c.numbers[2] == 1);
          });
      }},
+    // fillRefused ENDING COLUMN... "STEP": a step the series cannot count
+    // with is refused over the sheet; then the sheet is cancelled, or the
+    // step mended to 2 and the fill done (start 1, put in).
+    {"fillRefused", 5,
+     [](Random &random, const Table &table) -> std::optional<Command> {
+         if (!hasCells(table))
+             return std::nullopt;
+         static const char *const steps[] = {"0.25", "1.5", "two", ""};
+         return withText("fillRefused", QList<int>{random.below(3)} + random.someOf(table.columnCount(), 2),
+                         QString::fromLatin1(steps[random.below(int(std::size(steps)))]));
+     },
+     [](const Table &table, const Command &c) {
+         return c.numbers.size() >= 2 && endsAnEditor(c, 0) && columnsFit(table, tail(c, 1)) && table.shownRowCount() > 0;
+     },
+     [](Table &table, const Command &c) {
+         if (endingOf(c.numbers[0]) == Ending::Ok) {
+             table.fillSeries(tail(c, 1), 1, QStringLiteral("1"), 2, 0, false);
+             return;
+         }
+         table.commitEditor();
+         table.current.reset();
+     },
+     [](WindowDriver &driver, const Command &c) {
+         driver.selectColumns(tail(c, 1));
+         if (!driver.chooseMenuItem(QStringLiteral("fillSelectedColumns")))
+             return false;
+         auto *sheet = driver.shownSheet<CSVFillColumnsSheet>();
+         if (!sheet)
+             return false;
+         setSeries(driver, sheet, 0, QStringLiteral("1"), c.text, false);
+         driver.endSheet(sheet, Ending::Ok);
+         // Refused: an alert over the sheet, which stays.
+         if (!driver.answerAlert(true) || !sheet->isVisible())
+             return false;
+         const Ending ending = endingOf(c.numbers[0]);
+         if (ending == Ending::Ok)
+             WindowDriver::retype(sheet->fillNumberIncrementField(), QStringLiteral("2"));
+         driver.endSheet(sheet, ending);
+         return true;
+     }},
     // transform TAG COLUMN...: tag 0 upper, 1 lower, 2 capitalized, 3 trimmed, 99 emptied
-    {"transform", 3,
+    {"transform", 5,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (!hasCells(table))
              return std::nullopt;
@@ -708,19 +817,26 @@ const QList<CommandKind> kinds = {
          driver.selectColumns(tail(c, 1));
          return driver.chooseMenuItem(QStringLiteral("convertColumnContent"), c.numbers[0]);
      }},
-    // removeDuplicates COLUMN: -1 compares whole rows. Rare: its scan starts
-    // a fifth of a second after the sheet closes.
-    {"removeDuplicates", 0.07,
+    // removeDuplicates COLUMN ENDING: -1 compares whole rows.
+    {"removeDuplicates", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          if (table.columnCount() == 0)
              return std::nullopt;
-         return make("removeDuplicates", {random.chance(0.5) ? -1 : random.below(table.columnCount())});
+         return make("removeDuplicates", {random.chance(0.5) ? -1 : random.below(table.columnCount()),
+                                          random.chance(0.6) ? 0 : 1 + random.below(2)});
      },
      [](const Table &table, const Command &c) {
-         return c.numbers.size() == 1 && (c.numbers[0] == -1 || columnsFit(table, c.numbers));
+         return c.numbers.size() == 2 && (c.numbers[0] == -1 || columnsFit(table, {c.numbers[0]})) && endsAnEditor(c, 1);
      },
      [](Table &table, const Command &c) {
-         table.removeDuplicates(c.numbers[0] < 0 ? std::nullopt : std::optional(c.numbers[0]));
+         if (endingOf(c.numbers[1]) == Ending::Ok) {
+             table.removeDuplicates(c.numbers[0] < 0 ? std::nullopt : std::optional(c.numbers[0]));
+             return;
+         }
+         // The filter goes as the sheet opens.
+         table.commitEditor();
+         table.current.reset();
+         table.clearFilterAndFind();
      },
      [](WindowDriver &driver, const Command &c) {
          if (!driver.chooseMenuItem(QStringLiteral("removeDuplicateRows")))
@@ -730,21 +846,27 @@ const QList<CommandKind> kinds = {
              return false;
          // "All columns", a separator, then the columns.
          sheet->columnPopUpButton()->setCurrentIndex(c.numbers[0] < 0 ? 0 : c.numbers[0] + 2);
+         const Ending ending = endingOf(c.numbers[1]);
+         if (ending != Ending::Ok) {
+             driver.endSheet(sheet, ending);
+             return true;
+         }
          driver.click(sheet->okButton());
          // The result is told in an alert once the scan is done.
          return driver.answerAlert(5000);
      }},
 
     // ---- Undo
-    {"undo", 6,
+    {"undo", 4,
      [](Random &, const Table &table) -> std::optional<Command> {
          return table.undoSteps.isEmpty() && !table.editor ? std::nullopt : std::optional(make("undo"));
      },
      [](const Table &, const Command &) { return true; }, [](Table &table, const Command &) { table.undo(); },
      [](WindowDriver &driver, const Command &) { return undoOrRedo(driver, true); }},
     {"redo", 3,
-     [](Random &, const Table &table) -> std::optional<Command> {
-         return table.redoSteps.isEmpty() ? std::nullopt : std::optional(make("redo"));
+     [](Random &, const Table &) -> std::optional<Command> {
+         // Also with nothing to redo, which changes nothing.
+         return std::optional(make("redo"));
      },
      [](const Table &, const Command &) { return true; }, [](Table &table, const Command &) { table.redo(); },
      [](WindowDriver &driver, const Command &) { return undoOrRedo(driver, false); }},
@@ -752,14 +874,21 @@ const QList<CommandKind> kinds = {
 
 } // namespace
 
+CommandOutlook &commandOutlook()
+{
+    static CommandOutlook outlook;
+    return outlook;
+}
+
 const QList<CommandKind> &commandKinds()
 {
-    return kinds;
+    static const QList<CommandKind> all = editingKinds + fileAndSheetCommandKinds();
+    return all;
 }
 
 const CommandKind *commandKind(const QString &name)
 {
-    for (const CommandKind &kind : kinds) {
+    for (const CommandKind &kind : commandKinds()) {
         if (name == QLatin1String(kind.name))
             return &kind;
     }
@@ -768,12 +897,16 @@ const CommandKind *commandKind(const QString &name)
 
 UserCommand drawCommand(Random &random, const PlainTable &table)
 {
+    // A read-only document takes only what changes nothing.
+    const auto allowed = [&table](const CommandKind &kind) { return !table.readOnly || kind.whileReadOnly; };
     double total = 0;
-    for (const CommandKind &kind : kinds)
-        total += kind.weight;
+    for (const CommandKind &kind : commandKinds())
+        total += allowed(kind) ? kind.weight : 0;
     for (;;) {
         double pick = random.upTo(total);
-        for (const CommandKind &kind : kinds) {
+        for (const CommandKind &kind : commandKinds()) {
+            if (!allowed(kind))
+                continue;
             pick -= kind.weight;
             if (pick >= 0)
                 continue;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "PlainTable.h"
+#include "WindowDriver.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -14,7 +16,10 @@
 #include <optional>
 #include <random>
 
-class WindowDriver;
+// Keeps the document small: a command that adds rows or columns is drawn
+// only below these.
+inline constexpr int kMostRows = 12;
+inline constexpr int kMostColumns = 7;
 
 struct UserCommand
 {
@@ -39,7 +44,8 @@ public:
     // A non-empty selection of 0 ..< count, ascending, at most `most` long.
     QList<int> someOf(int count, int most);
     // A field's text: a few pieces that are letters of both cases and with
-    // an accent, digits, spaces, commas, quotes and "#"; empty now and then.
+    // an accent, digits, spaces, commas, quotes and "#"; empty now and then,
+    // rarely with a letter that Latin-1 lacks.
     QString fieldText();
     // A word of letters and digits that the search filter may look for.
     QString word();
@@ -61,10 +67,57 @@ struct CommandKind
     // False when the window refused it: a missing or disabled item, a sheet
     // or alert that did not come.
     std::function<bool(WindowDriver &, const UserCommand &)> applyToWindow;
+    // Drawn in a read-only document too.
+    bool whileReadOnly = false;
+    // Reads or writes a file: what Save writes is checked afterwards even
+    // when the model says it did not change.
+    bool filesCommand = false;
 };
+
+// What the model, having taken a command, expects the window to show while
+// it runs: a file written and its bytes, questions and sheets.
+struct CommandOutlook
+{
+    QString fileName;                    // of a Save As or Export, in the run's folder
+    std::optional<QByteArray> written;   // the bytes written; nothing when the write fails
+    bool writes = false;                 // a write is made (or fails)
+    bool rereads = false;                // a file is read: a sheet may follow a moment later
+    bool repairSheet = false;            // rows of different lengths read: the repair sheet comes
+    bool asks = false;                   // a question comes first
+    bool found = false;                  // a find found its field
+};
+// The outlook of the command being run; ModelCheck empties it before each.
+CommandOutlook &commandOutlook();
+
+// Pieces of the command tables.
+namespace CommandMaking {
+
+using Table = PlainTable;
+using Command = UserCommand;
+using Ending = WindowDriver::Ending;
+constexpr auto endingOf = &WindowDriver::endingOf;
+
+inline UserCommand make(const char *name, QList<int> numbers = {})
+{
+    return UserCommand{QString::fromLatin1(name), std::move(numbers), QString(), false};
+}
+
+inline UserCommand withText(const char *name, QList<int> numbers, const QString &text)
+{
+    return UserCommand{QString::fromLatin1(name), std::move(numbers), text, true};
+}
+
+inline bool hasCells(const PlainTable &table)
+{
+    return table.columnCount() > 0 && table.shownRowCount() > 0;
+}
+
+} // namespace CommandMaking
 
 // Every command, by name.
 const QList<CommandKind> &commandKinds();
+// Those of files, sheets and alerts (FileAndSheetCommands.cpp).
+const QList<CommandKind> &fileAndSheetCommandKinds();
 const CommandKind *commandKind(const QString &name);
 // A command drawn by the weights among those that fit.
 UserCommand drawCommand(Random &random, const PlainTable &table);

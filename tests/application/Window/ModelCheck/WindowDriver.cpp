@@ -1,6 +1,6 @@
 #include "WindowDriver.h"
 
-#include "BRTCSVParser.h"
+#include "CSVDocument.h"
 #include "CSVDocumentWindow.h"
 #include "CSVMainToolbar.h"
 #include "CSVTableColumnHeaderView.h"
@@ -15,41 +15,24 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 
-namespace {
 
-// Collects what a read of the saved file gives, dropping blank lines (a
-// line of one empty field) as a document does.
-class LineCollector : public BRTCSVParserDelegate
+CSVDocumentWindow *WindowDriver::window() const
 {
-public:
-    QList<QStringList> lines;
-
-    void parserDidStartDocument(BRTCSVParser *, const QString &) override {}
-    void parserDidStartLine(BRTCSVParser *, quint64) override { m_line.clear(); }
-    void parserDidReadField(BRTCSVParser *, const QString &field) override { m_line.append(field); }
-    void parserDidEndLine(BRTCSVParser *, quint64) override
-    {
-        if (!(m_line.size() == 1 && m_line.first().isEmpty()))
-            lines.append(m_line);
-    }
-    void parserDidEndDocument(BRTCSVParser *, const QString &) override {}
-    void parserDidFailWithError(BRTCSVParser *, const Error &) override { lines.append({QStringLiteral("<failed>")}); }
-
-private:
-    QStringList m_line;
-};
-
-} // namespace
+    return m_window;
+}
 
 WindowDriver::WindowDriver(CSVDocumentWindow *window, const QString &folder) : m_window(window), m_folder(folder) {}
 
@@ -62,14 +45,17 @@ void WindowDriver::settle()
 void WindowDriver::activateWhenNoWindowIs()
 {
     settle();
-    if (QApplication::activeWindow() || !m_window)
+    // A sheet just closed may still count as the active window, hidden.
+    const QWidget *active = QApplication::activeWindow();
+    if ((active && active->isVisible()) || !m_window)
         return;
     m_window->activateWindow();
     // The platform tells the activation through the event queue.
-    for (int turn = 0; turn < 100 && !QApplication::activeWindow(); ++turn)
+    const auto activated = [this] { return QApplication::activeWindow() == m_window->window(); };
+    for (int turn = 0; turn < 100 && !activated(); ++turn)
         QApplication::processEvents();
-    if (!QApplication::activeWindow())
-        TestSupport::waitFor([] { return QApplication::activeWindow() != nullptr; }, 1000);
+    if (!activated())
+        TestSupport::waitFor(activated, 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,14 +162,41 @@ void WindowDriver::typeInto(QWidget *widget, const QString &text)
     }
 }
 
+void WindowDriver::retype(QLineEdit *field, const QString &text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        typeInto(field, text);
+}
+
 void WindowDriver::selectRows(const QList<int> &rows)
 {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Qt::KeyboardModifiers modifiers = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
-        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers,
-                          cellCenter(rows.at(i), 0));
+        const int column = columnBesideEditor(rows.at(i));
+        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers, cellCenter(rows.at(i), column));
     }
     settle();
+}
+
+void WindowDriver::clickRow(int row)
+{
+    clickCell(row, columnBesideEditor(row));
+}
+
+int WindowDriver::columnBesideEditor(int row)
+{
+    CSVTableView *table = m_window->tableView();
+    const QModelIndex edited = table->isEditingCell() ? table->currentIndex() : QModelIndex();
+    if (!edited.isValid() || edited.row() != row || logicalColumn(0) != edited.column())
+        return 0;
+    if (m_window->tableModel()->columnCount() > 1)
+        return 1;
+    key(Qt::Key_Return);
+    return 0;
 }
 
 void WindowDriver::selectColumns(const QList<int> &columns)
@@ -201,7 +214,7 @@ bool WindowDriver::deselectAll()
         settle();
         return true;
     }
-    clickCell(0, 0);
+    clickRow(0);
     return chooseMenuItem(QStringLiteral("deselectAll"));
 }
 
@@ -217,12 +230,7 @@ void WindowDriver::clickToolbarItem(const QString &identifier)
 void WindowDriver::search(const QString &text)
 {
     QLineEdit *field = m_window->searchField();
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        typeInto(field, text);
+    retype(field, text);
     QTest::keyClick(field, Qt::Key_Return);
     settle();
 }
@@ -292,6 +300,72 @@ QWidget *WindowDriver::waitForSheet(const QMetaObject *type) const
     return shown;
 }
 
+void WindowDriver::endSheet(QDialog *sheet, Ending ending)
+{
+    switch (ending) {
+    case Ending::Ok:
+        click(okButton(sheet));
+        return;
+    case Ending::Cancel:
+        for (QAbstractButton *button : sheet->findChild<QDialogButtonBox *>()->buttons()) {
+            if (Tag::tag(button, -1) == 0) {
+                click(button);
+                return;
+            }
+        }
+        return;
+    case Ending::Escape:
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+        settle();
+        return;
+    }
+}
+
+bool WindowDriver::answerAlert(bool accept, int milliseconds)
+{
+    QMessageBox *alert = TestSupport::waitForAlert(milliseconds);
+    if (!alert)
+        return false;
+    QAbstractButton *button = accept ? static_cast<QAbstractButton *>(alert->defaultButton()) : alert->escapeButton();
+    // An alert with a single button takes it for both.
+    if (!button && alert->buttons().size() == 1)
+        button = alert->buttons().first();
+    if (!button)
+        return false;
+    click(button);
+    return true;
+}
+
+void WindowDriver::choose(QComboBox *popUp, int index)
+{
+    // From the first item down, one key at a time, as the keyboard walks a
+    // closed pop-up; each step is a choice of the user's.
+    popUp->setFocus();
+    QTest::keyClick(popUp, Qt::Key_Home);
+    for (int step = 0; step < 200 && popUp->currentIndex() < index; ++step)
+        QTest::keyClick(popUp, Qt::Key_Down);
+    settle();
+}
+
+void WindowDriver::setChecked(QCheckBox *box, bool on)
+{
+    if (box->isChecked() != on)
+        click(box);
+}
+
+QFileDialog *WindowDriver::shownSavePanel() const
+{
+    QFileDialog *shown = nullptr;
+    TestSupport::waitFor([&] {
+        for (QFileDialog *panel : m_window->findChildren<QFileDialog *>()) {
+            if (panel->isVisible())
+                shown = panel;
+        }
+        return shown != nullptr;
+    }, 3000);
+    return shown;
+}
+
 bool WindowDriver::answerAlert(int milliseconds)
 {
     QMessageBox *alert = TestSupport::waitForAlert(milliseconds);
@@ -310,8 +384,9 @@ QStringList WindowDriver::titles() const
     QHeaderView *header = m_window->headerView();
     for (int shown = 0; shown < header->count(); ++shown) {
         const int logical = header->logicalIndex(shown);
+        // The title itself: the header shows a line break as a return sign.
         if (!header->isSectionHidden(logical))
-            titles.append(m_window->tableModel()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
+            titles.append(m_window->document()->tableColumns().at(logical)->title());
     }
     return titles;
 }
@@ -326,7 +401,7 @@ QList<QStringList> WindowDriver::shownRows() const
         for (int shown = 0; shown < header->count(); ++shown) {
             const int logical = header->logicalIndex(shown);
             if (!header->isSectionHidden(logical))
-                fields.append(model->data(model->index(row, logical), Qt::DisplayRole).toString());
+                fields.append(model->data(model->index(row, logical), Qt::EditRole).toString());
         }
         rows.append(fields);
     }
@@ -339,6 +414,16 @@ std::optional<WindowDriver::Cell> WindowDriver::currentCell() const
     if (!current.isValid())
         return std::nullopt;
     return Cell{current.row(), m_window->headerView()->visualIndex(current.column())};
+}
+
+bool WindowDriver::edited() const
+{
+    return m_window->isWindowModified();
+}
+
+bool WindowDriver::isReadOnly() const
+{
+    return !m_window->document()->isEditable();
 }
 
 std::optional<QString> WindowDriver::editorText() const
@@ -382,15 +467,41 @@ bool WindowDriver::save()
     return chooseMenuItem(QStringLiteral("saveDocument"));
 }
 
-QList<QStringList> WindowDriver::readSavedFile() const
+QString WindowDriver::filePath() const
 {
-    LineCollector collector;
-    std::unique_ptr<BRTCSVParser> parser =
-        BRTCSVParser::initWithContentsOfCSVFileEncodingError(m_window->document()->filePath(), 4, nullptr);
-    if (!parser)
-        return {{QStringLiteral("<no file>")}};
-    parser->setSeparatorType(BRTCSVSeparatorComma);
-    parser->setParserDelegate(&collector);
-    parser->parse();
-    return collector.lines;
+    return m_window->document()->filePath();
+}
+
+std::optional<QString> WindowDriver::writeWhatSaveWrites(const QString &path) const
+{
+    CSVDocument *document = m_window->document();
+    Error error;
+    if (document->writeToURLOfTypeErrorWithExportPreset(path, CSVDocument::DocumentType, &error,
+                                                        *document->exportPreset()))
+        return std::nullopt;
+    return error.localizedDescription();
+}
+
+std::optional<std::pair<QStringList, QList<QStringList>>> WindowDriver::reopened(const QString &path,
+                                                                               const FileSettings &settings)
+{
+    CSVImportExportPreset preset;
+    preset.setSeparatorType(settings.separator);
+    preset.setStringEncoding(settings.encoding);
+    preset.setFirstRowIsHeader(settings.titleLine);
+    std::unique_ptr<CSVDocument> document =
+        CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
+    if (!document)
+        return std::nullopt;
+    QStringList titles;
+    for (const CSVTableColumnPointer &column : document->tableColumns())
+        titles.append(column->title());
+    QList<QStringList> rows;
+    for (const CSVRowPointer &row : document->rowArrays()) {
+        QStringList fields;
+        for (const CSVTableColumnPointer &column : document->tableColumns())
+            fields.append(row->field(column->storageIndex()));
+        rows.append(fields);
+    }
+    return std::pair{titles, rows};
 }

@@ -7,16 +7,24 @@
 // Borrows the window; the window must stay open while the driver is used.
 #pragma once
 
+#include "PlainCsv.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 class CSVDocumentWindow;
 class QAbstractButton;
+class QCheckBox;
+class QComboBox;
 class QDialog;
+class QFileDialog;
+class QLineEdit;
+class QMessageBox;
 class QWidget;
 
 class WindowDriver
@@ -25,11 +33,14 @@ public:
     // Files it writes go into `folder`.
     WindowDriver(CSVDocumentWindow *window, const QString &folder);
 
-    CSVDocumentWindow *window() const { return m_window; }
+    CSVDocumentWindow *window() const;
 
     // ---- Mouse and keyboard
 
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Clicks a cell of the row: its first, or the next when the first holds
+    // the open cell editor, which a click would only go into.
+    void clickRow(int row);
     void clickHeader(int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClickHeader(int column);
     // Drags column `from`'s header until the column stands at `to`.
@@ -39,6 +50,8 @@ public:
     void type(const QString &text);
     // Types into that widget, whatever has the keyboard.
     static void typeInto(QWidget *widget, const QString &text);
+    // Clicks a text field, selects its text and types `text` over it.
+    static void retype(QLineEdit *field, const QString &text);
     // A click on the first, Ctrl+clicks on the others.
     void selectRows(const QList<int> &rows);
     void selectColumns(const QList<int> &columns);
@@ -54,6 +67,12 @@ public:
     // Why the last item chosen was not run.
     QString refusal() const { return m_refusal; }
     void clearRefusal() { m_refusal = QStringLiteral("a sheet, alert or editor did not come"); }
+    // Says why the command failed; answers false.
+    bool refuse(const QString &why)
+    {
+        m_refusal = why;
+        return false;
+    }
     void click(QAbstractButton *button);
     // The shown sheet of that class, waited for; null when none comes.
     template<typename Sheet>
@@ -63,9 +82,23 @@ public:
     }
     // The button that ends `sheet` with OK.
     static QAbstractButton *okButton(QDialog *sheet);
+    // How a sheet is ended: its default button, its Cancel button, Escape.
+    enum class Ending { Ok = 0, Cancel = 1, Escape = 2 };
+    static bool isEnding(int number) { return number >= 0 && number <= 2; }
+    static Ending endingOf(int number) { return Ending(std::clamp(number, 0, 2)); }
+    // Ends the sheet as said; its Cancel button is the one tagged 0.
+    void endSheet(QDialog *sheet, Ending ending);
     // Presses the first button of the alert that comes within `milliseconds`;
     // false when none came.
     bool answerAlert(int milliseconds);
+    // Presses the alert's default button, or its Escape button; false when
+    // no alert came.
+    bool answerAlert(bool accept, int milliseconds = 2000);
+    // Chooses the item at `index` of a pop-up as the keyboard does.
+    static void choose(QComboBox *popUp, int index);
+    void setChecked(QCheckBox *box, bool on);
+    // The save panel shown over the window, waited for; null when none came.
+    QFileDialog *shownSavePanel() const;
     // Lets queued work and repaints run.
     static void settle();
     // Once a sheet or the title editor has closed, the window manager makes
@@ -84,6 +117,9 @@ public:
     std::optional<Cell> currentCell() const;
     // The text of the open cell editor, if one is open.
     std::optional<QString> editorText() const;
+    // The edited mark of the title bar.
+    bool edited() const;
+    bool isReadOnly() const;
 
     // ---- Files
 
@@ -95,15 +131,27 @@ public:
 
     // ---- Saving
 
-    // Saves the document (File > Save) and reads the file back: one list of
-    // fields per line, without the blank lines that reading drops.
+    // Saves the document (File > Save); false when the item was disabled.
     [[nodiscard]] bool save();
-    QList<QStringList> readSavedFile() const;
+    QString filePath() const;
+    // Writes what File > Save would write into the file at `path`, through
+    // the document's own save, leaving the document as it is. The failure's
+    // text when it failed.
+    std::optional<QString> writeWhatSaveWrites(const QString &path) const;
+    QString folder() const { return m_folder; }
+    // The file opened as a new document with `settings`: its titles and
+    // rows, or nothing when it did not open.
+    static std::optional<std::pair<QStringList, QList<QStringList>>> reopened(const QString &path,
+                                                                            const FileSettings &settings);
 
 private:
     // The widget that has the keyboard, else the window.
     QWidget *keyboardWidget() const;
     QWidget *waitForSheet(const QMetaObject *type) const;
+    // The shown column to click in `row` to reach it without going into an
+    // open cell editor: 0, else 1 when the editor is there; with a single
+    // column the edit is ended with Return first.
+    int columnBesideEditor(int row);
     QPoint cellCenter(int row, int column) const;
     QPoint headerPoint(int column) const;
     int logicalColumn(int shownColumn) const;
