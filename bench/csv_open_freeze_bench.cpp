@@ -19,11 +19,13 @@
 #include "CSVDocumentWindow.h"
 #include "CSVReadProgress.h"
 #include "CSVRulesManager.h"
+#include "CSVTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -114,6 +116,13 @@ int openAndShow(const QString &path)
     std::printf("  %lld rows x %lld columns; read %.1f ms, shown after %.1f ms in all\n",
                 (long long)document->rowArrays().size(), (long long)document->numberOfColumns(), read,
                 (clock.nsecsElapsed() / 1e6) - 300);
+    // The table's row header takes the rows in steps after the window shows.
+    watch.setStage("until the table holds all rows:");
+    QElapsedTimer steps;
+    steps.start();
+    while (window->tableView()->verticalHeader()->count() < document->rowArrays().size() && steps.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("  the table held all rows %.1f ms after the settling\n", steps.nsecsElapsed() / 1e6);
     watch.report();
     std::printf("  peak resident memory %.0f MB\n", BenchSupport::residentMemoryMB().first);
     return 0;

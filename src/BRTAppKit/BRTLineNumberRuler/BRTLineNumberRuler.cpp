@@ -224,7 +224,8 @@ quint64 BRTLineNumberRuler::lineCount()
 {
     quint64 lines = 0;
     if (QTableView *table = tableClient(); table && table->model())
-        lines = quint64(table->verticalHeader()->count());
+        // The model's rows: a header may take a large model's rows in steps.
+        lines = quint64(table->model()->rowCount(table->rootIndex()));
     else if (textClientDocument())
         lines = quint64(lineIndices().size());
     noteLineCount(lines);

@@ -172,6 +172,14 @@ void DocumentController::showDocument(CSVDocument *document, const QByteArray &w
         window->raise();
         window->activateWindow();
     }
+    // An alert that waits for an answer (say, that a file given at the start
+    // could not be read) stays in front of a window shown after it, which it
+    // blocks: without that the user would see only a window that ignores them.
+    if (QWidget *waiting = QApplication::activeModalWidget();
+        waiting && waiting->windowModality() == Qt::ApplicationModal && !document->windows().contains(waiting)) {
+        waiting->raise();
+        waiting->activateWindow();
+    }
     m_lastMainDocument = document;
 }
 

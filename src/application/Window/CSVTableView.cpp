@@ -4,6 +4,7 @@
 #include "CSVDocumentWindow.h"
 
 #include "CSVFieldDisplay.h"
+#include "RowSectionsInSteps.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -71,6 +72,7 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTabKeyNavigation(true);
     setItemDelegate(new CSVCellEditorDelegate(this));
+    setVerticalHeader(new RowSectionsInSteps(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
 }
@@ -87,6 +89,28 @@ void CSVTableView::setModel(QAbstractItemModel *model)
                          &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
         connect(model, changed, this, &CSVTableView::refreshSelectionCache);
     connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
+}
+
+void CSVTableView::takeAllRows()
+{
+    if (auto *rows = qobject_cast<RowSectionsInSteps *>(verticalHeader()); rows && !rows->holdsAllRows())
+        rows->takeAllRows();
+}
+
+void CSVTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (index.isValid() && index.row() >= verticalHeader()->count())
+        takeAllRows();
+    QTableView::scrollTo(index, hint);
+}
+
+QModelIndex CSVTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // End, Page Down and a step past the last row go by the header's rows.
+    if (cursorAction == MoveEnd || cursorAction == MovePageDown
+        || currentIndex().row() + 1 >= verticalHeader()->count())
+        takeAllRows();
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 void CSVTableView::resizeSectionsUniformly(Qt::Orientation orientation, int size)

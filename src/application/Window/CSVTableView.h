@@ -17,6 +17,7 @@
 #include <functional>
 
 class CSVDocumentWindow;
+class RowSectionsInSteps;
 
 class CSVTableView : public QTableView
 {
@@ -28,6 +29,7 @@ public:
 
     void setDocumentWindow(CSVDocumentWindow *window) { m_window = window; }
     void setModel(QAbstractItemModel *model) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     // The selection as the document sees it: whole rows, or whole columns
     // (visible positions). Kept up to date on every selection change.
@@ -96,8 +98,13 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    // The row header takes a large model's rows in steps; what needs rows it
+    // does not hold yet takes the rest at once.
+    void takeAllRows();
+
     void noteEditorClosed();
     // A click or key on the cells: rows are selected, no longer columns.
     void selectRowsFromNowOn();

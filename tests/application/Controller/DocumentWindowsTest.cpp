@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 
@@ -427,6 +428,38 @@ TEST_F(DocumentWindowsTest, TheWindowClosedLastReopensWhereItStood)
     EXPECT_EQ(frameOf(controller()->newDocument()), lastFrame);
     ASSERT_EQ(controller()->restoreDocumentsOfLastSession(), 1);
     EXPECT_EQ(frameOf(controller()->documentForPath(path)), lastFrame);
+}
+
+TEST_F(DocumentWindowsTest, AnAlertAboutAFileGivenAtTheStartStaysInFrontOfTheWindowsShownAfterIt)
+{
+    const QString readable = TestSupport::writeScratchFile("after.csv", "a,b\n");
+    const struct
+    {
+        const char *name;
+        QStringList files;
+        const char *shownAfter; // the window the alert must stay in front of
+    } cases[] = {
+        {"the untitled window made because nothing opened", {QStringLiteral("/nonexistent/gone.csv")}, "Untitled"},
+        {"the window of a file given after it", {QStringLiteral("/nonexistent/gone.csv"), readable}, "after.csv"},
+    };
+    for (const auto &c : cases) {
+        resetApplicationState();
+        start();
+        answerAssistantWhenShown({});
+        app->openDocumentsAtLaunch(c.files);
+        QApplication::processEvents();
+        ASSERT_EQ(controller()->documents().size(), 1) << c.name;
+        QWidget *shown = controller()->documents().first()->windows().value(0);
+        ASSERT_NE(shown, nullptr) << c.name;
+        EXPECT_TRUE(shown->isVisible()) << c.name;
+        EXPECT_EQ(shown->windowTitle().remove(QStringLiteral("[*]")), c.shownAfter) << c.name;
+        auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(alert, nullptr) << c.name;
+        EXPECT_TRUE(alert->text().contains(QStringLiteral("gone.csv"))) << c.name;
+        // The blocked window must not hold the keyboard in the alert's place.
+        EXPECT_EQ(QApplication::activeWindow(), alert) << c.name;
+        TestSupport::closeAlerts();
+    }
 }
 
 } // namespace

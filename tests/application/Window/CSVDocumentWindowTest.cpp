@@ -11,6 +11,7 @@
 #include "CSVTableModel.h"
 #include "CSVTableView.h"
 #include "CellDisplayText.h"
+#include "RowSectionsInSteps.h"
 #include "StringsTable.h"
 #include "TestSupport.h"
 #include "UndoManager.h"
@@ -30,9 +31,11 @@
 #include <QLabel>
 #include <QToolTip>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -931,6 +934,57 @@ TEST(CSVDocumentWindow, AHugeCellIsDrawnAndFittedFromABoundedPrefix)
 }
 
 namespace {
+
+// Qt's row header keeps an entry per row: a window of many rows is made with
+// the first step's and takes the rest a step per turn of the event loop, while
+// the ruler, the keys and a change of the rows already go by all of them.
+TEST(CSVDocumentWindow, ATableOfManyRowsTakesItsRowsInStepsWithoutShowingIt)
+{
+    constexpr int kRows = 1000;
+    constexpr int kStep = 100;
+    RowSectionsInSteps::setRowsPerStep(kStep);
+    const auto restoreStep = qScopeGuard([] { RowSectionsInSteps::setRowsPerStep(RowSectionsInSteps::DefaultRowsPerStep); });
+    const struct
+    {
+        const char *name;
+        std::function<void(Fixture &)> act; // while the header holds only the first step
+        int rowsAfter;
+        int currentRow;
+    } cases[] = {
+        {"left to the event loop", [](Fixture &) {}, kRows, -1},
+        {"a row removed", [](Fixture &f) { f.document->removeCSVRowsAtIndexes(IndexSet(kStep + 5)); }, kRows - 1, -1},
+        {"the last row made current and shown",
+         [](Fixture &f) {
+             CSVTableView *table = f.window->tableView();
+             table->setCurrentIndex(f.model()->index(kRows - 1, 0));
+             table->scrollTo(table->currentIndex());
+         },
+         kRows, kRows - 1},
+    };
+    for (const auto &c : cases) {
+        Fixture f(numberedRows(kRows));
+        QHeaderView *rows = f.window->tableView()->verticalHeader();
+        EXPECT_EQ(rows->count(), kStep) << c.name << ": rows the header took while the window was made";
+        f.window->resize(600, 400);
+        f.window->show();
+        const qreal rulerWidth = f.window->ruler()->ruleThickness();
+        c.act(f);
+        if (c.currentRow >= 0) {
+            EXPECT_EQ(rows->count(), kRows) << c.name;
+            EXPECT_EQ(f.window->tableView()->currentIndex().row(), c.currentRow) << c.name;
+            EXPECT_TRUE(f.window->tableView()->viewport()->rect().intersects(
+                f.window->tableView()->visualRect(f.window->tableView()->currentIndex())))
+                << c.name;
+        }
+        for (int turns = 0; rows->count() < c.rowsAfter && turns < 100; ++turns)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(rows->count(), c.rowsAfter) << c.name;
+        EXPECT_EQ(rows->length(), c.rowsAfter * rows->defaultSectionSize()) << c.name;
+        EXPECT_EQ(f.window->ruler()->lineCount(), quint64(c.rowsAfter)) << c.name;
+        EXPECT_EQ(f.window->ruler()->ruleThickness(), rulerWidth) << c.name << ": the ruler's width stays";
+        f.window->close();
+    }
+}
 
 TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNotOnFocusChanges)
 {
