@@ -13,6 +13,8 @@
 
 #include "WorkPool.h"
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <exception>
 #include <new>
