@@ -16,7 +16,7 @@ for (( j = 0; j < jobs; j++ )); do
   count=$(( seeds - j * per < per ? seeds - j * per : per ))
   (( count > 0 )) || break
   QT_QPA_PLATFORM=offscreen TABWRIGHT_MODEL_SEEDS=$count TABWRIGHT_MODEL_FIRST_SEED=$start \
-    "$binary" --gtest_filter='ModelCheck.*' >"$out/$j.log" 2>&1 &
+    "$binary" --gtest_filter='ModelCheckSeeds/0.*' >"$out/$j.log" 2>&1 &
   pids+=($!)
 done
 status=0

@@ -15,8 +15,9 @@
 // file must hold what the model says it holds. After a save the file is
 // also opened again as a new document.
 //
-// CI runs 50 seeds of 200 commands; the model_check target runs 5,000 in
-// parallel processes. More: TABWRIGHT_MODEL_SEEDS=5000 (and
+// CI runs 50 seeds of 200 commands, in five blocks of ten: each block is a
+// suite of its own (ModelCheckSeeds/0 to /4), so that CTest runs the blocks
+// side by side. The model_check target runs 5,000 in parallel processes. More: TABWRIGHT_MODEL_SEEDS=5000 (and
 // TABWRIGHT_MODEL_FIRST_SEED) runs 200 to 500 commands a seed;
 // TABWRIGHT_MODEL_STEPS fixes the number. A failing run prints its commands;
 // saved to a file, they run again with TABWRIGHT_MODEL_REPLAY=<file>.
@@ -463,8 +464,28 @@ void report(ModelCheck &check, quint32 seed, ModelCheck::Outcome outcome)
 
 } // namespace
 
-TEST(ModelCheck, TheWindowShowsAndSavesWhatTheModelHolds)
+// A block of the seeds CI runs. A replay, or the seeds asked for in the
+// environment, run in the first block alone.
+template <int Index>
+struct SeedBlock {
+    static constexpr int index = Index;
+};
+
+template <typename Block>
+class ModelCheckSeeds : public testing::Test {};
+
+// Five blocks of the 50 seeds.
+constexpr int kSeedsInABlock = kSeedsInCI / 5;
+using SeedBlocks = testing::Types<SeedBlock<0>, SeedBlock<1>, SeedBlock<2>, SeedBlock<3>, SeedBlock<4>>;
+TYPED_TEST_SUITE(ModelCheckSeeds, SeedBlocks);
+
+TYPED_TEST(ModelCheckSeeds, TheWindowShowsAndSavesWhatTheModelHolds)
 {
+    const int block = TypeParam::index;
+    const bool plainRun = qEnvironmentVariableIsEmpty("TABWRIGHT_MODEL_SEEDS")
+                          && qEnvironmentVariableIsEmpty("TABWRIGHT_MODEL_REPLAY");
+    if (!plainRun && block != 0)
+        GTEST_SKIP() << "the seeds asked for run in the first block";
     ModelCheck check;
     if (const QString replay = qEnvironmentVariable("TABWRIGHT_MODEL_REPLAY"); !replay.isEmpty()) {
         QFile file(replay);
@@ -484,9 +505,8 @@ TEST(ModelCheck, TheWindowShowsAndSavesWhatTheModelHolds)
         return;
     }
 
-    const bool plainRun = qEnvironmentVariableIsEmpty("TABWRIGHT_MODEL_SEEDS");
-    const int seeds = environmentNumber("TABWRIGHT_MODEL_SEEDS", kSeedsInCI);
-    const int first = environmentNumber("TABWRIGHT_MODEL_FIRST_SEED", 1);
+    const int seeds = plainRun ? kSeedsInABlock : environmentNumber("TABWRIGHT_MODEL_SEEDS", kSeedsInCI);
+    const int first = plainRun ? 1 + block * kSeedsInABlock : environmentNumber("TABWRIGHT_MODEL_FIRST_SEED", 1);
     const int steps = environmentNumber("TABWRIGHT_MODEL_STEPS", 0);
     int failures = 0;
     QElapsedTimer timer;
