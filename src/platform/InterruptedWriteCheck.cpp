@@ -17,6 +17,10 @@
 
 namespace {
 
+// How long after its record a stretch may still have been written: much
+// longer than writing one takes, even on a busy machine.
+constexpr qint64 kStretchWriteSlackNs = qint64(30) * 1000000000;
+
 constexpr qint64 ReadSize = 1 << 20;
 
 QString text(const char *key)
@@ -157,5 +161,11 @@ InterruptedWriteCheck::FileState InterruptedWriteCheck::fileState(const WriteNot
         return FileState::ChangedSince;
     if (progress.written == 0 && size == oldSize && sameBytes(file, copy, 0, std::min(oldFrom, oldSize)))
         return FileState::HoldsOldContents;
+    // The stretch under way is compared with nothing: a file written there
+    // since, by another program and keeping its length, shows only by its
+    // time, well after the write's last record.
+    const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    if (!progress.final && note.lastRecordedNs > 0 && modifiedNs > note.lastRecordedNs + kStretchWriteSlackNs)
+        return FileState::ChangedSince;
     return FileState::AsLeft;
 }

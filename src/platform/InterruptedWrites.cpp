@@ -59,6 +59,8 @@ std::optional<HeldNote> hold(const QString &path)
         QByteArray bytes(opened.st_size, Qt::Uninitialized);
         if (::pread(held.descriptor.get(), bytes.data(), size_t(bytes.size()), 0) == bytes.size())
             held.note = WriteNote::fromBytes(bytes);
+        if (held.note)
+            held.note->lastRecordedNs = qint64(opened.st_mtim.tv_sec) * 1000000000 + opened.st_mtim.tv_nsec;
     }
     return held;
 }

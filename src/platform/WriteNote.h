@@ -52,6 +52,9 @@ struct WriteNote
     bool notesProgress = false;
     // The last whole record; none before the file was first written.
     std::optional<WriteProgress> progress;
+    // When the note was last written to (read from the note file itself,
+    // not stored in it), in nanoseconds since the epoch; 0 when unknown.
+    qint64 lastRecordedNs = 0;
 
     QByteArray headerBytes() const;
     static QByteArray recordBytes(const WriteProgress &progress);

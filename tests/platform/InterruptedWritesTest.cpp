@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +181,14 @@ TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
          },
          Changed},
         {"killed halfway, then removed", "halfway", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); },
+         Changed},
+        // Written over within the stretch under way, keeping the length:
+        // only the time tells.
+        {"killed halfway, then written an hour later", "halfway",
+         [](const QString &path) {
+             const timespec anHourOn[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, bytesOf(path).constData(), anHourOn, 0), 0);
+         },
          Changed},
         {"killed before cutting the old end", "contents-written", leftAlone, AsLeft},
         {"killed once the new contents were on the disk", "synced", leftAlone, Cleared},
