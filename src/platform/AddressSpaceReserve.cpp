@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -45,20 +46,31 @@ size_t addressSpaceInUse()
     return size_t(std::strtoull(text, nullptr, 10)) * size_t(::sysconf(_SC_PAGESIZE));
 }
 
-} // namespace
-
-size_t AddressSpaceReserve::reservedBytes()
+// The bytes held back: room for a thread per core (their stacks) and for
+// drawing.
+size_t reservedBytes()
 {
     static const size_t bytes = kDrawingBytes + size_t(std::max(1, QThread::idealThreadCount())) * threadBytes();
     return bytes;
 }
 
+// The limit on the address space, if there is one.
+std::optional<size_t> addressSpaceLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return size_t(limit.rlim_cur);
+}
+
+} // namespace
+
 bool AddressSpaceReserve::allows(size_t bytes)
 {
     if (bytes < kSmallestLookedAt)
         return true;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    const std::optional<size_t> limit = addressSpaceLimit();
+    if (!limit)
         return true;
     const QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() == application->thread())
@@ -67,7 +79,7 @@ bool AddressSpaceReserve::allows(size_t bytes)
     if (inUse == 0)
         return true;
     const size_t wanted = inUse + reservedBytes();
-    return wanted <= size_t(limit.rlim_cur) && bytes <= size_t(limit.rlim_cur) - wanted;
+    return wanted <= *limit && bytes <= *limit - wanted;
 }
 
 void AddressSpaceReserve::check(size_t bytes)
@@ -78,8 +90,7 @@ void AddressSpaceReserve::check(size_t bytes)
 
 void AddressSpaceReserve::keepHeapArenasFew()
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (!addressSpaceLimit())
         return;
     constexpr int kArenas = 2;
     ::mallopt(M_ARENA_MAX, kArenas);

@@ -10,10 +10,8 @@
 
 namespace AddressSpaceReserve {
 
-// The bytes held back: room for a thread per core (their stacks) and for
-// drawing.
-size_t reservedBytes();
-// Whether `bytes` more leave the reserve free, or the caller is the
+// Whether `bytes` more leave the reserve (room for a thread per core and for
+// drawing) free, or the caller is the
 // interface thread. Amounts under 64 KB are not looked at: they come from
 // memory the allocator holds already, and the reserve has room for them.
 bool allows(size_t bytes);

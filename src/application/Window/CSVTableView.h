@@ -17,7 +17,6 @@
 #include <functional>
 
 class CSVDocumentWindow;
-class RowSectionsInSteps;
 
 class CSVTableView : public QTableView
 {
