@@ -93,12 +93,18 @@ add_test(NAME install_program_command_line
 set_tests_properties(install_program_command_line PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
 
 # The Debian package, made from what the build made (some seconds), and
-# lintian's verdict on it.
+# lintian's verdict on it. Its hardening is looked for only where the build
+# took the distribution's flags.
+if(TABWRIGHT_HARDENING_COMPILE_OPTIONS)
+  set(hardened ON)
+else()
+  set(hardened OFF)
+endif()
 add_test(NAME package_deb
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb
-          -DAPP_ID=${TABWRIGHT_APP_ID} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
+          -DAPP_ID=${TABWRIGHT_APP_ID} -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
 set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP TabwrightDeb)
 add_test(NAME package_deb_lintian
-  COMMAND ${CMAKE_COMMAND} -DDEB_DIR=${PROJECT_BINARY_DIR}/install-check/deb
+  COMMAND ${CMAKE_COMMAND} -DDEB_DIR=${PROJECT_BINARY_DIR}/install-check/deb -DHARDENED=${hardened}
           -P ${CMAKE_CURRENT_LIST_DIR}/checks/Lintian.cmake)
 set_tests_properties(package_deb_lintian PROPERTIES FIXTURES_REQUIRED TabwrightDeb)

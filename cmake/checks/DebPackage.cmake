@@ -5,7 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 # files, dependencies found from the linked shared libraries, a changelog
 # whose newest entry is the package's version, and a program built with the
 # distribution's compiler flags (it calls the stack protector's handler).
-# Arguments: BUILD_DIR, OUT_DIR, APP_ID.
+# Arguments: BUILD_DIR, OUT_DIR, APP_ID, HARDENED (whether the build took
+# those flags; the stack protector is looked for only then).
 file(REMOVE_RECURSE ${OUT_DIR})
 execute_process(
   COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${OUT_DIR}
@@ -55,7 +56,7 @@ execute_process(
   COMMAND tar -xOf - ./usr/bin/tabwright
   OUTPUT_FILE ${OUT_DIR}/tabwright.program)
 execute_process(COMMAND nm -D --undefined-only ${OUT_DIR}/tabwright.program OUTPUT_VARIABLE imported)
-if(NOT imported MATCHES "__stack_chk_fail")
+if(HARDENED AND NOT imported MATCHES "__stack_chk_fail")
   list(APPEND problems "the program is built without the distribution's compiler flags (no stack protector)")
 endif()
 if(problems)

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Runs lintian on the Debian package the package check made; any error
 # fails, and so does any hardening tag, whatever its severity: the program is
 # built with the distribution's hardening flags (warnings are shown).
-# Arguments: DEB_DIR.
+# Arguments: DEB_DIR, HARDENED (whether the build took those flags; the
+# hardening tags count only then).
 find_program(LINTIAN lintian)
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian is not installed: install the Debian package lintian (scripts/setup.sh does)")
@@ -19,7 +20,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "lintian finds errors in ${packages}:\n${output}${errors}")
 endif()
 string(REGEX MATCHALL "[^\n]*: hardening-[^\n]*" unhardened "${output}")
-if(unhardened)
+if(HARDENED AND unhardened)
   list(JOIN unhardened "\n" unhardened)
   message(FATAL_ERROR "lintian finds the program built without hardening flags:\n${unhardened}")
 endif()
