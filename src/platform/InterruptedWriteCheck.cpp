@@ -115,8 +115,12 @@ int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *
     // Not blocking: a pipe in its place would wait for a writer for good.
     const int descriptor = ::open(note.copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
+        // Gone only from a folder that is there: a folder that is not (a
+        // drive not mounted now) leaves the problem empty, to be looked at
+        // again later.
+        struct stat folderStatus;
         if (errno == ENOENT)
-            *gone = true;
+            *gone = ::stat(folder.constData(), &folderStatus) == 0;
         else
             *problem = errno == ELOOP ? text("NoteCopyNotAFileReason") : qt_error_string(errno);
         return -1;

@@ -17,7 +17,8 @@ namespace InterruptedWriteCheck {
 // when it is not a copy the application made for the note's file: a name
 // of the shape ".<start of the file's name>.kept-XXXXXX" beside the file or
 // in the application's folder, a plain file of the user's own with no
-// other name, of the device, inode and size noted.
+// other name, of the device, inode and size noted. -1 alone when the
+// copy's folder cannot be found now (a drive not mounted).
 int openCopy(const WriteNote &note, bool *gone, QString *problem);
 
 enum class FileState {

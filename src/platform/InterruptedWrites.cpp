@@ -6,7 +6,6 @@
 #include "StringsTable.h"
 #include "WriteNote.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -76,7 +75,7 @@ bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Des
     }
     bool gone = false;
     copy->reset(InterruptedWriteCheck::openCopy(*(*held)->note, &gone, reason));
-    if (gone)
+    if (gone || (!copy->isOpen() && reason->isEmpty()))
         *reason = qt_error_string(ENOENT);
     return copy->isOpen();
 }
@@ -132,6 +131,8 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
             PosixFile::remove(held->path);
             continue;
         }
+        if (!copy.isOpen() && write.problem.isEmpty())
+            continue; // out of reach for now: the note waits for a later start
         if (!copy.isOpen()) {
             write.finding = InterruptedWrite::Finding::NotValid;
             writes.append(write);

@@ -386,6 +386,34 @@ TEST(InterruptedWrites, OnlyCopiesTheApplicationMadeAreActedOn)
     }
 }
 
+// A copy whose folder cannot be found (a drive not mounted, a folder
+// renamed) is neither offered nor forgotten: its note waits until it is back.
+TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
+{
+    QTemporaryDir place;
+    const QString folder = place.filePath(QStringLiteral("drive"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/table.csv");
+    const QString copy = folder + QStringLiteral("/.table.csv.kept-abc123");
+    ASSERT_TRUE(writeFile(file, "half written\n"));
+    ASSERT_TRUE(writeFile(copy, "the old table\n"));
+    const QString note = plantNote(file, copy);
+    const auto offered = [&] {
+        const QList<InterruptedWrite> pending = InterruptedWrites::pending();
+        return std::any_of(pending.begin(), pending.end(),
+                           [&](const InterruptedWrite &write) { return write.note == note; });
+    };
+
+    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("unmounted")));
+    EXPECT_FALSE(offered());
+    EXPECT_TRUE(QFile::exists(note));
+
+    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("unmounted"), QStringLiteral("drive")));
+    EXPECT_TRUE(offered());
+    EXPECT_EQ(TestSupport::fileContents(copy), QByteArray("the old table\n"));
+    QFile::remove(note);
+}
+
 TEST(InterruptedWrites, ANoteThatCannotBeReadIsSaidToBeNotValid)
 {
     ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
