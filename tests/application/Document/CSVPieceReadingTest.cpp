@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -108,6 +109,24 @@ TEST(CSVPieceReading, FileWithAQuoteLeftOpenHasNoPlaceToCut)
     EXPECT_FALSE(CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting).has_value());
 }
 
+namespace {
+
+// Counts how often it is asked whether to stop, and answers yes after
+// `answers` times.
+class StopAfter : public BRTCSVReadObserver
+{
+public:
+    explicit StopAfter(int answers) : m_left(answers) {}
+    std::atomic<int> asked{0};
+    bool parserShouldStop() override { return asked.fetch_add(1) >= m_left; }
+    void parserDidReadBytes(qint64) override {}
+
+private:
+    int m_left;
+};
+
+} // namespace
+
 // Cancel during the first pass over a large file: the pass ends at the next
 // chunk of each thread instead of reading the whole file, and the read
 // gives nothing.
@@ -120,17 +139,6 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
         bytes += "some plain text,\"quoted, text\",12345\n";
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
 
-    class StopAfter : public BRTCSVReadObserver
-    {
-    public:
-        explicit StopAfter(int answers) : m_left(answers) {}
-        std::atomic<int> asked{0};
-        bool parserShouldStop() override { return asked.fetch_add(1) >= m_left; }
-        void parserDidReadBytes(qint64) override {}
-
-    private:
-        int m_left;
-    };
     CSVPieceReading::Cutting cutting;
     cutting.pieces = 4;
     cutting.minimumPieceBytes = 1;
@@ -168,14 +176,6 @@ TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
     while (bytes.size() < (2 << 20))
         bytes += "some plain text,\"quoted, text\",12345\n";
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
-
-    class CountingObserver : public BRTCSVReadObserver
-    {
-    public:
-        std::atomic<int> asked{0};
-        bool parserShouldStop() override { return asked.fetch_add(1) < 0; }
-        void parserDidReadBytes(qint64) override {}
-    };
     CSVPieceReading::Cutting cutting;
     cutting.minimumPieceBytes = 1;
     for (const size_t bound : {size_t(1), size_t(2)}) {
@@ -186,7 +186,7 @@ TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
         for (size_t k = 0; k < bound; ++k)
             CPU_SET(cores[k], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
-        CountingObserver observer;
+        StopAfter observer(std::numeric_limits<int>::max());
         const bool cut = !CSVPieceReading::cutsOf(path, cutting, &observer).empty();
         EXPECT_EQ(cut, bound > 1) << bound << " cores";
         if (bound == 1)
