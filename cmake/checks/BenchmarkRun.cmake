@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
-# Runs one benchmark once, on the small input its arguments name, with a
-# home, settings, runtime and temporary folder of its own (SCRATCH), and
+# Runs one benchmark once, on the small input its arguments name, as a user
+# of its own (ScratchUser.cmake) with a temporary folder of its own, and
 # checks that it ran, not how fast:
 # - it exits with status 0 (a benchmark whose measuring process failed says
 #   so with another status);
@@ -11,19 +11,13 @@ cmake_minimum_required(VERSION 3.25)
 # - no figure is "nan" or "inf".
 # Arguments: PROGRAM, ARGUMENTS (separated by "|"; @SCRATCH@ stands for the
 # folder), SCRATCH.
-file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH}/home ${SCRATCH}/tmp)
-set(runtime ${SCRATCH}/runtime)
-file(MAKE_DIRECTORY ${runtime})
-file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/ScratchUser.cmake)
+file(MAKE_DIRECTORY ${SCRATCH}/tmp)
 string(REPLACE "@SCRATCH@" "${SCRATCH}" arguments "${ARGUMENTS}")
 string(REPLACE "|" ";" arguments "${arguments}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
-          HOME=${SCRATCH}/home XDG_CONFIG_HOME=${SCRATCH}/home/.config XDG_DATA_HOME=${SCRATCH}/home/.local/share
-          XDG_CACHE_HOME=${SCRATCH}/home/.cache XDG_STATE_HOME=${SCRATCH}/home/.local/state
-          XDG_RUNTIME_DIR=${runtime} TMPDIR=${SCRATCH}/tmp
-          ${PROGRAM} ${arguments}
+          ${user_environment} TMPDIR=${SCRATCH}/tmp ${PROGRAM} ${arguments}
   WORKING_DIRECTORY ${SCRATCH}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
