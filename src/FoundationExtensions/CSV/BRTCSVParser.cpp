@@ -164,6 +164,32 @@ const std::vector<quint8> &graphemeUnitClasses()
     return classes;
 }
 
+// Per first byte of a UTF-8 character: whether a prepend character or a
+// line break begins with it, whatever the delimiter. The basic plane's
+// characters of each first byte come from the table; past it, every first
+// byte is looked at.
+std::array<bool, 256> leadsOfCharactersEndingRuns()
+{
+    static const std::array<bool, 256> leads = [] {
+        const std::vector<quint8> &classes = graphemeUnitClasses();
+        const auto endsRun = [&classes](char32_t codePoint) {
+            return (classes[codePoint] & kEndsByteRun) || (codePoint < 0x10000 && isLineBreak_csv(char16_t(codePoint)));
+        };
+        std::array<bool, 256> table;
+        table.fill(true);
+        for (int lead = 0xC2; lead < 0xF0; ++lead) {
+            const char32_t first = lead < 0xE0 ? char32_t(lead & 0x1F) << 6 : char32_t(lead & 0x0F) << 12;
+            const char32_t count = lead < 0xE0 ? 0x40 : 0x1000;
+            bool mayEnd = false;
+            for (char32_t codePoint = first; codePoint < first + count && !mayEnd; ++codePoint)
+                mayEnd = endsRun(codePoint);
+            table[size_t(lead)] = mayEnd;
+        }
+        return table;
+    }();
+    return leads;
+}
+
 Error openError()
 {
     return Error(kErrorDomain, kCodeInput, kOpenFailed);
@@ -358,16 +384,11 @@ void BRTCSVParser::rebuildUnitClasses()
         m_unitClasses[m_delimiterCharacter] |= kWholeUnit;
         m_unitClasses[m_delimiterCharacter] &= quint8(~kMayJoinPrevious);
     }
-    // The basic plane's characters of each first byte, from the table; past
-    // it, every first byte is looked at.
-    m_leadMayEndRun.fill(true);
-    for (int lead = 0xC2; lead < 0xF0; ++lead) {
-        const char32_t first = lead < 0xE0 ? char32_t(lead & 0x1F) << 6 : char32_t(lead & 0x0F) << 12;
-        const char32_t count = lead < 0xE0 ? 0x40 : 0x1000;
-        bool mayEnd = false;
-        for (char32_t codePoint = first; codePoint < first + count && !mayEnd; ++codePoint)
-            mayEnd = m_unitClasses[codePoint] & kEndsByteRun;
-        m_leadMayEndRun[size_t(lead)] = mayEnd;
+    // A delimiter beyond ASCII ends a byte run too.
+    m_leadMayEndRun = leadsOfCharactersEndingRuns();
+    if (m_delimiterCharacter >= 0x80) {
+        const char16_t unit = m_delimiterCharacter;
+        m_leadMayEndRun[unit < 0x800 ? 0xC0 | (unit >> 6) : 0xE0 | (unit >> 12)] = true;
     }
 }
 

@@ -344,7 +344,7 @@ struct BlockBits
     quint64 lineFeeds = 0;
     quint64 carriageReturns = 0;
     quint64 nonAscii = 0;
-    bool slow = false;   // a backslash, "#", VT, FF, or C2 or E2 (which may begin a line break)
+    bool slow = false;   // a backslash, "#", VT, FF (CR), or C2 or E2 (which may begin a line break)
 };
 
 template<bool Breaks>
@@ -418,6 +418,34 @@ struct Region
     std::array<qint64, kLanes> firstCut{};
 };
 
+// Right after a line end, or in a line with no escape pending: the states
+// the block scans take.
+constexpr std::array<bool, kStateCount> kPlainState = [] {
+    std::array<bool, kStateCount> plain{};
+    for (int state = 0; state < kStateCount; ++state)
+        plain[size_t(state)] = state == kAfterLineEnd || (state >= kInLine && !((state - kInLine) & kEscaped));
+    return plain;
+}();
+
+// The states inside a quoted stretch.
+constexpr std::array<bool, kStateCount> kQuotedState = [] {
+    std::array<bool, kStateCount> quoted{};
+    for (int state = kInLine; state < kStateCount; ++state)
+        quoted[size_t(state)] = (state - kInLine) & kQuoted;
+    return quoted;
+}();
+
+// Whether `bits` holds an odd number of ones (the parity instruction where
+// there is no population count).
+inline bool oddBitCount(quint64 bits)
+{
+#if defined(__GNUC__)
+    return __builtin_parityll(bits);
+#else
+    return std::popcount(bits) & 1;
+#endif
+}
+
 // What the lanes of a region hold while it is scanned. Lanes that reach the
 // same state go on alike from there: they share a track, which is stepped
 // once for all of them. Most lanes soon do (after a line end outside a
@@ -441,6 +469,17 @@ struct Lanes
             }
         }
     }
+    bool plain = false;   // every track in a state the block scans take
+
+    // After the tracks were stepped: joins those that reached the same
+    // state, and notes whether the block scans can take the next block.
+    void settle()
+    {
+        joinTracks();
+        plain = true;
+        for (int k = 0; k < tracks; ++k)
+            plain = plain && kPlainState[state[size_t(k)]];
+    }
     // Joins the tracks that reached the same state.
     void joinTracks()
     {
@@ -459,17 +498,6 @@ struct Lanes
                 break;
             }
         }
-    }
-    // Right after a line end, or in a line with no escape pending: the
-    // states the block scans below take.
-    bool inPlainStates() const
-    {
-        for (int k = 0; k < tracks; ++k) {
-            const quint8 at = state[size_t(k)];
-            if (at != kAfterLineEnd && (at < kInLine || ((at - kInLine) & kEscaped)))
-                return false;
-        }
-        return true;
     }
     std::array<quint8, kLanes> laneStates() const
     {
@@ -497,7 +525,7 @@ bool scanPlainBlock(const Window &w, qint64 at, Lanes &lanes)
     const quint64 crLineFeeds = bits.lineFeeds & (bits.carriageReturns << 1);
     const quint64 loneLineFeeds = bits.lineFeeds & ~crLineFeeds;
     const quint64 quoteParity = prefixParity(bits.quotes);
-    const bool oddQuotes = std::popcount(bits.quotes) & 1;
+    const bool oddQuotes = oddBitCount(bits.quotes);
     const quint8 endsAfterBreak = (breaks >> 63) ? kAfterBreak : 0;
     for (int k = 0; k < lanes.tracks; ++k) {
         quint8 &state = lanes.state[size_t(k)];
@@ -515,7 +543,7 @@ bool scanPlainBlock(const Window &w, qint64 at, Lanes &lanes)
             lanes.noteCut(k, at + std::countr_zero(lineEnds) + 1);
         state = (lineEnds >> 63) ? kAfterLineEnd : inLine((quoted != oddQuotes ? kQuoted : 0) | endsAfterBreak);
     }
-    lanes.joinTracks();
+    lanes.settle();
     return true;
 }
 
@@ -533,7 +561,7 @@ bool scanQuotesOnlyBlock(const Window &w, qint64 at, Lanes &lanes)
     const quint64 afterNonAscii = (bits.nonAscii << 1) | (at > 0 && w[at - 1] >= 0x80 ? 1 : 0);
     if (bits.slow || (bits.quotes & afterNonAscii))
         return false;
-    const bool oddQuotes = std::popcount(bits.quotes) & 1;
+    const bool oddQuotes = oddBitCount(bits.quotes);
     // Outside a stretch, a line feed at the end ends the line unless
     // another one stands right before it.
     const bool endsWithLineFeed = s[63] == '\n';
@@ -541,10 +569,9 @@ bool scanQuotesOnlyBlock(const Window &w, qint64 at, Lanes &lanes)
     const quint8 inside = inLine(kQuoted | (endsWithLineFeed ? kAfterBreak : 0));
     for (int k = 0; k < lanes.tracks; ++k) {
         quint8 &state = lanes.state[size_t(k)];
-        const bool quoted = state != kAfterLineEnd && ((state - kInLine) & kQuoted);
-        state = quoted != oddQuotes ? inside : outside;
+        state = kQuotedState[state] != oddQuotes ? inside : outside;
     }
-    lanes.joinTracks();
+    lanes.settle();
     return true;
 }
 
@@ -662,6 +689,7 @@ void scan(Source &source, Region &region)
         if (lanes.state[size_t(k)] == kAfterLineEnd && region.begin > 0)
             lanes.noteCut(k, region.begin);
     }
+    lanes.settle();
     const auto step = [&](Kind kind, qint64 end) {
         const quint8 *to = kTransitions.to[int(kind)];
         for (int k = 0; k < lanes.tracks; ++k)
@@ -672,11 +700,10 @@ void scan(Source &source, Region &region)
                     lanes.noteCut(k, end);
             }
         }
-        if (lanes.tracks > 1)
-            lanes.joinTracks();
+        lanes.settle();
     };
     const auto plainBlock = [&](const Window &window, qint64 at) {
-        if (!lanes.inPlainStates())
+        if (!lanes.plain)
             return false;
         return (lanes.cutsMissing == 0 && scanQuotesOnlyBlock(window, at, lanes)) || scanPlainBlock(window, at, lanes);
     };
