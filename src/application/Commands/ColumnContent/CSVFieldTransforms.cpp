@@ -34,28 +34,41 @@ QString CSVFieldTransforms::capitalized(const QString &text)
     result.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype start = i;
-        const char32_t first = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                 : text.at(i).unicode();
-        const qsizetype firstLength = QChar::requiresSurrogates(first) ? 2 : 1;
-        if (separatesWords(first)) {
-            result.append(QStringView(text).mid(start, firstLength));
-            i += firstLength;
+        if (separatesWords(text.at(i).unicode())) {
+            result.append(text.at(i++));
             continue;
         }
-        // A word: its first character in title case, the rest in lower case.
-        qsizetype end = start + firstLength;
-        while (end < text.size() && !text.at(end).isSpace())
+        qsizetype end = i + 1;
+        while (end < text.size() && !separatesWords(text.at(end).unicode()))
             ++end;
-        const char32_t title = QChar::toTitleCase(first);
-        if (QChar::requiresSurrogates(title)) {
-            result.append(QChar::highSurrogate(title));
-            result.append(QChar::lowSurrogate(title));
-        } else {
-            result.append(QChar(char16_t(title)));
+        // A word: its first letter in title case (the upper case a word
+        // begins with), every other letter in lower case; what comes before
+        // the first letter, such as digits and quotes, stays.
+        const QStringView word = QStringView(text).mid(i, end - i);
+        qsizetype letter = 0;
+        char32_t first = 0;
+        while (letter < word.size()) {
+            first = word.at(letter).isHighSurrogate() && letter + 1 < word.size()
+                        ? QChar::surrogateToUcs4(word.at(letter), word.at(letter + 1))
+                        : word.at(letter).unicode();
+            if (QChar::isLetter(first))
+                break;
+            letter += QChar::requiresSurrogates(first) ? 2 : 1;
         }
-        result.append(QStringView(text).mid(start + firstLength, end - start - firstLength).toString().toLower());
+        if (letter == word.size()) {
+            result.append(word);
+        } else {
+            result.append(word.left(letter));
+            const char32_t title = QChar::toTitleCase(first);
+            if (QChar::requiresSurrogates(title)) {
+                result.append(QChar::highSurrogate(title));
+                result.append(QChar::lowSurrogate(title));
+            } else {
+                result.append(QChar(char16_t(title)));
+            }
+            const qsizetype rest = letter + (QChar::requiresSurrogates(first) ? 2 : 1);
+            result.append(word.mid(rest).toString().toLower());
+        }
         i = end;
     }
     return result;
