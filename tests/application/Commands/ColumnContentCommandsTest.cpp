@@ -46,7 +46,7 @@ TEST(FieldTransformsTest, CaseTrimAndIntegerValue)
         {Capitalized, "o'NEIL hello-WORLD", "O'neil Hello-world"},
         {Capitalized, "1ST\tline\nTWO  x", "1St\tLine\nTwo  X"},
         {Capitalized, "'QUOTED' 3D (aBC)", "'Quoted' 3D (Abc)"},
-        {Capitalized, "\u01c6emal 42", "\u01c5emal 42"},
+        {Capitalized, "\u01c6emal 42 KING\u216b \u24b6BC", "\u01c5emal 42 King\u216b \u24b6Bc"},
         {Capitalized, "\U00010428\U00010400X", "\U00010400\U00010428x"},
         {Trimmed, " \tx y\n ", "x y\n"},
         {Trimmed, "\u00a0\u2003a\u3000", "a"},

@@ -11,6 +11,34 @@ bool separatesWords(char32_t c)
     return QChar::isSpace(c);
 }
 
+char32_t codePointAt(QStringView text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                                               : text.at(i).unicode();
+}
+
+// Appends `text` with its letters in lower case and everything else, such
+// as a circled letter or a Roman numeral, as it is; one conversion per run
+// of letters.
+void appendLettersLowered(QString &result, QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype start = i;
+        const bool letters = QChar::isLetter(codePointAt(text, i));
+        while (i < text.size()) {
+            const char32_t c = codePointAt(text, i);
+            if (QChar::isLetter(c) != letters)
+                break;
+            i += QChar::requiresSurrogates(c) ? 2 : 1;
+        }
+        if (letters)
+            result.append(text.mid(start, i - start).toString().toLower());
+        else
+            result.append(text.mid(start, i - start));
+    }
+}
+
 bool isTrimmable(char32_t c)
 {
     return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
@@ -48,9 +76,7 @@ QString CSVFieldTransforms::capitalized(const QString &text)
         qsizetype letter = 0;
         char32_t first = 0;
         while (letter < word.size()) {
-            first = word.at(letter).isHighSurrogate() && letter + 1 < word.size()
-                        ? QChar::surrogateToUcs4(word.at(letter), word.at(letter + 1))
-                        : word.at(letter).unicode();
+            first = codePointAt(word, letter);
             if (QChar::isLetter(first))
                 break;
             letter += QChar::requiresSurrogates(first) ? 2 : 1;
@@ -66,8 +92,7 @@ QString CSVFieldTransforms::capitalized(const QString &text)
             } else {
                 result.append(QChar(char16_t(title)));
             }
-            const qsizetype rest = letter + (QChar::requiresSurrogates(first) ? 2 : 1);
-            result.append(word.mid(rest).toString().toLower());
+            appendLettersLowered(result, word.mid(letter + (QChar::requiresSurrogates(first) ? 2 : 1)));
         }
         i = end;
     }
@@ -79,9 +104,7 @@ QString CSVFieldTransforms::trimmed(const QString &text)
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
-        const char32_t c = text.at(begin).isHighSurrogate() && begin + 1 < end
-                             ? QChar::surrogateToUcs4(text.at(begin), text.at(begin + 1))
-                             : text.at(begin).unicode();
+        const char32_t c = codePointAt(text, begin);
         if (!isTrimmable(c))
             break;
         begin += QChar::requiresSurrogates(c) ? 2 : 1;
