@@ -10,6 +10,7 @@
 #include "PresetPopUps.h"
 #include "SheetPresenter.h"
 #include "StringsTable.h"
+#include "SystemColors.h"
 #include "Tag.h"
 #include "UserDefaults.h"
 
@@ -159,7 +160,7 @@ QWidget *OpenAssistantWindow::buildPreview()
 
     m_ruler = new BRTLineNumberRulerWithMarker(m_tableView, frame);
     m_ruler->setEditable(false);
-    m_ruler->setBackgroundColor(palette().color(QPalette::Window));
+    m_ruler->setBackgroundColor(systemColor(SystemColor::SecondarySelectedControl));
     m_ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
 
     auto *layout = new QHBoxLayout(frame);

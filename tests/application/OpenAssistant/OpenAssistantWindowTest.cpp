@@ -4,7 +4,9 @@
 #include "ApplicationDefaults.h"
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
+#include "BRTLineNumberRulerWithMarker.h"
 #include "CSVDocument.h"
+#include "CSVDocumentWindow.h"
 #include "CSVPreviewModel.h"
 #include "EncodingGuess.h"
 #include "PresetPopUps.h"
@@ -156,6 +158,29 @@ TEST_F(OpenAssistantTest, ProposesFromTheOneReadOfAPipe)
     EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorSemicolon);
     EXPECT_EQ(window.encodingPopUp()->selectedEncoding(), EncodingGuess::encodingOfSample(latin1, false));
     EXPECT_EQ(window.previewModel()->rowCount(), 3);
+}
+
+TEST_F(OpenAssistantTest, ThePreviewsRowNumbersLookAsTheDocumentWindowsDo)
+{
+    // The ruler beside the preview is set up as the one beside a document's
+    // table: the same background behind the row numbers.
+    OpenAssistantWindow assistant(TestSupport::writeScratchFile("people.csv", PeopleCSV),
+                                  OpenAssistantWindow::Purpose::Open);
+    auto *previewRuler = assistant.findChild<BRTLineNumberRulerWithMarker *>();
+    ASSERT_TRUE(previewRuler);
+    CSVDocument document;
+    CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(&document);
+    assistant.show();
+    window->show();
+    QApplication::processEvents();
+    // Below the last number, where only the background is drawn.
+    const auto background = [](QWidget *ruler) {
+        const QImage picture = ruler->grab().toImage();
+        return picture.pixelColor(2, picture.height() - 3);
+    };
+    EXPECT_EQ(background(previewRuler), background(window->ruler()));
+    EXPECT_EQ(background(window->ruler()).rgb(), window->ruler()->backgroundColor().rgb());
+    window->hide();
 }
 
 // ---------------------------------------------------------------------------
