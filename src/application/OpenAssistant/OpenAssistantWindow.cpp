@@ -147,7 +147,7 @@ QWidget *OpenAssistantWindow::buildPreview()
     m_tableView->setModel(m_previewModel);
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->verticalHeader()->hide();
-    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->setWordWrap(false);
     m_tableView->setAlternatingRowColors(true);

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
@@ -181,6 +183,29 @@ TEST_F(OpenAssistantTest, ThePreviewsRowNumbersLookAsTheDocumentWindowsDo)
     EXPECT_EQ(background(previewRuler), background(window->ruler()));
     EXPECT_EQ(background(window->ruler()).rgb(), window->ruler()->backgroundColor().rgb());
     window->hide();
+}
+
+TEST_F(OpenAssistantTest, AnEditInThePreviewChangesNothing)
+{
+    // The preview's cells can be edited, as the table's can, but the preview
+    // takes no value: the rows stay as the file has them.
+    OpenAssistantWindow window(TestSupport::writeScratchFile("people.csv", PeopleCSV),
+                               OpenAssistantWindow::Purpose::Open);
+    window.show();
+    QApplication::processEvents();
+    QTableView *table = window.previewTableView();
+    const QModelIndex cell = table->model()->index(1, 0);
+    const QPoint point = table->visualRect(cell).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "an editor opens on the cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("Ada Lovelace"));
+    QTest::keyClicks(editor, QStringLiteral("Nobody"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(window.previewModel()->data(cell).toString(), QStringLiteral("Ada Lovelace"));
+    window.hide();
 }
 
 // ---------------------------------------------------------------------------
