@@ -1,9 +1,11 @@
 // A vertical ruler that stands beside a QTableView (whose own vertical header
 // is hidden) or a QPlainTextEdit / QTextEdit and shows the 1-based number of
 // every visible row or text line, with markers behind the numbers of chosen
-// lines. It draws only what is visible. For a table it keeps just the row
-// count; for a text the start of every line, dropped on each edit and
-// rebuilt when next asked for. The client is not owned; the ruler follows its
+// lines. It draws only what is visible. For a table it needs just the row
+// count (the list of rows is made only when a caller asks for it); for a
+// text the start of every line, dropped on each edit and rebuilt when next
+// asked for. Marked lines of a find cost a number each: their marker objects
+// are made when asked for. The client is not owned; the ruler follows its
 // scrolling, sizes and contents. Any other client gets background and
 // separator only.
 //
