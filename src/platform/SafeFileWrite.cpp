@@ -166,11 +166,18 @@ void keepOwnershipModeAndAttributes(int descriptor, const QByteArray &original, 
     copyUserAttributes(original, descriptor);
 }
 
+// Why a write in place stops: its note could not be written, in the
+// system's words.
+QString noteFailure(const char *key, int error)
+{
+    return text(key).arg(FileLocation::shown(QFile::encodeName(InterruptedWrites::folder())), systemReason(error));
+}
+
 // Checks that everything handed to `device` reached `file` and is on the
-// disk. With `cutBefore`, a file written in place first loses what lay
-// beyond the new end (`cutBefore` is told first).
-bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &device,
-                   const std::function<void()> &cutBefore, QString *reason)
+// disk. A file written in place (with its `note`) first loses what lay
+// beyond the new end, once the note says so.
+bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &device, WriteNoteFile *note,
+                   QString *reason)
 {
     if (file.failure() != 0) {
         *reason = file.errorString();
@@ -183,8 +190,11 @@ bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &de
     }
     const int descriptor = file.descriptor();
     int error = 0;
-    if (cutBefore) {
-        cutBefore();
+    if (note) {
+        if (!note->aboutToCut(&error)) {
+            *reason = noteFailure("NoteRecordFailedReason", error);
+            return false;
+        }
         if (!PosixFile::truncate(descriptor, requested, &error)) {
             *reason = systemReason(error);
             return false;
@@ -209,28 +219,29 @@ bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &de
 
 // The contents written into the file open at `descriptor` from its start,
 // checked and synced; false with `reason` set unless the writer failed on
-// its own terms (then `*contentsFailed`). A write in place tells `note`
-// what it writes before it does.
-bool writeContents(int descriptor, WriteNoteFile *note, bool inPlace, const SafeFileWrite::Contents &contents,
+// its own terms (then `*contentsFailed`). A write in place tells its `note`
+// what it writes before it does, and stops where that cannot be noted.
+bool writeContents(int descriptor, WriteNoteFile *note, const SafeFileWrite::Contents &contents,
                    Error *contentsError, bool *contentsFailed, QString *reason)
 {
     DescriptorWriteDevice::Observer beforeWrite;
     if (note)
-        beforeWrite = [note](qint64 offset, const char *data, qint64 size) { note->aboutToWrite(offset, data, size); };
+        beforeWrite = [note](qint64 offset, const char *data, qint64 size, QString *refusal) {
+            int error = 0;
+            if (note->aboutToWrite(offset, data, size, &error))
+                return true;
+            *refusal = noteFailure("NoteRecordFailedReason", error);
+            return false;
+        };
     DescriptorWriteDevice file(descriptor, std::move(beforeWrite));
     WholeWriteDevice device(&file);
     if (!contents(device, contentsError)) {
         *contentsFailed = true;
         return false;
     }
+    file.writeGathered();
     reached(SafeFileWrite::Step::ContentsWritten);
-    std::function<void()> cutBefore;
-    if (inPlace)
-        cutBefore = [note] {
-            if (note)
-                note->aboutToCut();
-        };
-    return finishWriting(file, device, cutBefore, reason);
+    return finishWriting(file, device, note, reason);
 }
 
 } // namespace
@@ -293,7 +304,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const
         keepOwnershipModeAndAttributes(temporary.descriptor.get(), target.location, target.status);
     reached(Step::TemporaryMade);
     bool contentsFailed = false;
-    if (!writeContents(temporary.descriptor.get(), nullptr, false, contents, contentsError, &contentsFailed,
+    if (!writeContents(temporary.descriptor.get(), nullptr, contents, contentsError, &contentsFailed,
                        &m_failureReason))
         return contentsFailed ? Outcome::ContentsFailed : Outcome::WriteFailed;
     reached(Step::Synced);
@@ -359,19 +370,22 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         return Outcome::OpenFailed;
     }
     PosixFile::syncFolder(PosixFile::folderOf(copy.path));
+    // Without its note nothing would offer the copy after a kill: the file
+    // is not touched then, and the copy goes.
     const std::unique_ptr<WriteNoteFile> note =
-        InterruptedWrites::note(target.location, status, copy.path, copy.descriptor.get());
+        InterruptedWrites::note(target.location, status, copy.path, copy.descriptor.get(), &error);
+    if (!note) {
+        m_failureReason = noteFailure("NoteNotMadeReason", error);
+        return Outcome::OpenFailed;
+    }
     reached(Step::CopiedAside);
 
     m_wroteInPlace = true;
     bool written = false;
     bool contentsFailed = false;
-    // The copy goes once the write is over, with its note when there is one.
+    // The copy goes once the write is over, with its note.
     const auto forgetCopy = [&] {
-        if (note)
-            note->forget(copy.path);
-        else
-            PosixFile::remove(copy.path);
+        note->forget(copy.path);
         copy.keep();
     };
     const auto putBack = [&](QString *reason) {
@@ -392,8 +406,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         return false;
     };
     try {
-        written = writeContents(file.get(), note.get(), true, contents, contentsError, &contentsFailed,
-                                &m_failureReason);
+        written = writeContents(file.get(), note.get(), contents, contentsError, &contentsFailed, &m_failureReason);
     } catch (...) {
         QString ignored;
         putBack(&ignored);
@@ -404,6 +417,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     if (written) {
         reached(Step::Synced);
         forgetCopy();
+        InterruptedWrites::savedWhole(target.location, status);
         return Outcome::Written;
     }
     QString putBackReason;
