@@ -339,9 +339,11 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
 
     // The copy lies beside the file where the folder allows, else in the
     // application's folder. It gets its name only once it is whole and on
-    // the disk (where the file system can make a file without one), so a
-    // run killed while copying leaves nothing behind; it is noted before
-    // the file is touched, so that it outlives a run killed after that.
+    // the disk and noted under that name (where the file system can make a
+    // file without one), so a run killed before leaves nothing behind but a
+    // note of a copy that is not there, which goes at the next start; it
+    // is noted before the file is touched, so that it outlives a run killed
+    // after that.
     MadeFile copy;
     int error = 0;
     const QByteArray copyName = PosixFile::besideName(PosixFile::nameOf(target.location), "kept");
@@ -363,21 +365,34 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         reached(Step::CopyMade);
     if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error))
         PosixFile::sync(copy.descriptor.get(), &error);
-    if (error == 0 && copy.path.isEmpty())
-        PosixFile::giveName(copy.descriptor.get(), copyFolder, copyName, &copy.path, &error);
-    if (!copy.descriptor.isOpen() || error != 0) {
+    const bool madeNamed = !copy.path.isEmpty();
+    if (madeNamed && error == 0)
+        PosixFile::syncFolder(PosixFile::folderOf(copy.path));
+    std::unique_ptr<WriteNoteFile> note;
+    for (int attempt = 0; copy.descriptor.isOpen() && error == 0; ++attempt) {
+        const QByteArray path = madeNamed ? copy.path : PosixFile::freeName(copyFolder, copyName);
+        // Without its note nothing would offer the copy after a kill: the
+        // file is not touched then, and the copy goes.
+        note = InterruptedWrites::note(target.location, status, path, copy.descriptor.get(), &error);
+        if (!note) {
+            m_failureReason = noteFailure("NoteNotMadeReason", error);
+            return Outcome::OpenFailed;
+        }
+        if (madeNamed || PosixFile::giveNameAt(copy.descriptor.get(), path, &error)) {
+            copy.path = path;
+            break;
+        }
+        // The name was taken meanwhile.
+        note->abandon();
+        note.reset();
+        if (error == EEXIST && attempt < 100)
+            error = 0;
+    }
+    if (!note) {
         m_failureReason = text("CopyAsideFailedReason").arg(systemReason(error));
         return Outcome::OpenFailed;
     }
     PosixFile::syncFolder(PosixFile::folderOf(copy.path));
-    // Without its note nothing would offer the copy after a kill: the file
-    // is not touched then, and the copy goes.
-    const std::unique_ptr<WriteNoteFile> note =
-        InterruptedWrites::note(target.location, status, copy.path, copy.descriptor.get(), &error);
-    if (!note) {
-        m_failureReason = noteFailure("NoteNotMadeReason", error);
-        return Outcome::OpenFailed;
-    }
     reached(Step::CopiedAside);
 
     m_wroteInPlace = true;

@@ -308,6 +308,12 @@ void WriteNoteFile::forget(const QByteArray &copy)
     m_descriptor.reset();
 }
 
+void WriteNoteFile::abandon()
+{
+    PosixFile::remove(m_path);
+    m_descriptor.reset();
+}
+
 void WriteNoteFile::removeCopyThenNote(const QByteArray &copy, const QByteArray &note)
 {
     // A note without its copy is dropped at the next start, a copy without

@@ -109,6 +109,8 @@ public:
     // The write is over: the copy goes (made to last first), then the note,
     // then its lock.
     void forget(const QByteArray &copy);
+    // The note goes, and nothing else: it named no copy after all.
+    void abandon();
     // So goes a copy and its note when the write is over, whoever ends it.
     static void removeCopyThenNote(const QByteArray &copy, const QByteArray &note);
     // Adds `progress` to the note open (and locked) at `descriptor` after

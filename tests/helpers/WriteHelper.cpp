@@ -1,6 +1,7 @@
 // A save to be killed: writes LENGTH bytes of lines of FILL over PATH through
 // the safe file write, and at the point named by STOP prints "stopped" and
-// waits for its end. STOP is a step of the write, "halfway" (the writer has
+// waits for its end. STOP is a step of the write, "note-made" or
+// "copy-named" (once either has its name), "halfway" (the writer has
 // handed over half its bytes, in pieces of 64 KiB), "torn-N" (after
 // halfway, the next write is noted and only its bytes up to N past its
 // first edge of a block reach the file, as a write the system stopped there
@@ -128,6 +129,10 @@ int main(int argc, char **argv)
     stopAt = argv[4];
     const bool tears = std::strncmp(stopAt, "torn-", 5) == 0;
     SafeFileWrite::setStepHook([](SafeFileWrite::Step step) { stopIf(nameOf(step)); });
+    PosixFile::setRecorder([](const PosixFile::RecordedStep &step) {
+        if (step.step == PosixFile::Step::Name)
+            stopIf(step.path.contains(".kept-") ? "copy-named" : "note-made");
+    });
     SafeFileWrite write(path);
     const SafeFileWrite::Outcome outcome = write.write(
         [&](QIODevice &device, Error *) {

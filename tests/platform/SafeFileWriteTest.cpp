@@ -250,6 +250,7 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
         {"temporary-made", false, "old", false},   {"halfway", false, "old", false},
         {"contents-written", false, "old", false}, {"synced", false, "old", false},
         {"none", false, "new", false},             {"copy-made", true, "old", false},
+        {"note-made", true, "old", false},         {"copy-named", true, "old", false},
         {"copied-aside", true, "old", false},
         {"halfway", true, "mixed", true},          {"contents-written", true, "mixed", true},
         {"synced", true, "new", false},            {"none", true, "new", false},
@@ -625,12 +626,12 @@ bool canMakeUnnamedFiles(const QString &folder)
 
 TEST(SafeFileWrite, EachStepReachesTheDiskBeforeTheNextReliesOnIt)
 {
-    // Copy written and synced, named, its folder synced, the note synced
-    // and named, the new contents written and synced, only then the copy
-    // and the note removed. A kill leaves the page cache whole, so only
-    // this order shows a missing sync.
-    const QStringList inPlace = {"Write copy",       "Sync copy",  "Name copy",   "SyncFolder folder",
-                                 "Write note",       "Sync note",  "Name note",   "SyncFolder notes",
+    // Copy written and synced, the note synced and named, the copy named
+    // and its folder synced, the new contents written and synced, only
+    // then the copy and the note removed. A kill leaves the page cache
+    // whole, so only this order shows a missing sync.
+    const QStringList inPlace = {"Write copy",       "Sync copy",  "Write note",  "Sync note",
+                                 "Name note",        "SyncFolder notes", "Name copy", "SyncFolder folder",
                                  "Write file",       "Truncate file", "Sync file", "Remove copy",
                                  "SyncFolder folder", "Remove note"};
     // Putting back is noted first, on the disk.
