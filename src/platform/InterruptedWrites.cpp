@@ -85,8 +85,15 @@ bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Des
     }
     bool gone = false;
     copy->reset(InterruptedWriteCheck::openCopy(*(*held)->note, &gone, reason));
-    if (gone || (!copy->isOpen() && reason->isEmpty()))
-        *reason = qt_error_string(ENOENT);
+    if (gone) {
+        // Whoever removed the copy dealt with the save; its note goes too.
+        PosixFile::remove((*held)->path);
+        *reason = text("NoteTakenReason");
+        if (taken)
+            *taken = true;
+    } else if (!copy->isOpen() && reason->isEmpty()) {
+        *reason = qt_error_string(ENOENT); // out of reach for now
+    }
     return copy->isOpen();
 }
 
@@ -273,7 +280,7 @@ bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, 
     // one, the file being the copy's up to one edge and as it is now after.
     WriteProgress puttingBack;
     puttingBack.kind = WriteProgress::Kind::PuttingBack;
-    struct stat status;
+    struct stat status {};
     int error = 0;
     if (::fstat(file.get(), &status) != 0)
         error = errno;
@@ -365,7 +372,8 @@ void InterruptedWrites::savedWhole(const QByteArray &file, const struct stat &fi
     for (const QString &name : notes.entryList({QStringLiteral("note-*")}, QDir::Files)) {
         const std::optional<HeldNote> held = hold(notes.filePath(name));
         if (!held || !held->note || held->note->file != file || !held->note->notesProgress
-            || held->note->fileDevice != quint64(fileStatus.st_dev) || held->note->fileInode != quint64(fileStatus.st_ino))
+            || held->note->fileDevice != quint64(fileStatus.st_dev) || held->note->fileInode != quint64(fileStatus.st_ino)
+            || (held->note->progress && held->note->progress->kind == WriteProgress::Kind::WrittenSince))
             continue;
         WriteProgress writtenSince;
         writtenSince.kind = WriteProgress::Kind::WrittenSince;

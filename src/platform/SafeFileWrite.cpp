@@ -366,8 +366,6 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error))
         PosixFile::sync(copy.descriptor.get(), &error);
     const bool madeNamed = !copy.path.isEmpty();
-    if (madeNamed && error == 0)
-        PosixFile::syncFolder(PosixFile::folderOf(copy.path));
     std::unique_ptr<WriteNoteFile> note;
     for (int attempt = 0; copy.descriptor.isOpen() && error == 0; ++attempt) {
         const QByteArray path = madeNamed ? copy.path : PosixFile::freeName(copyFolder, copyName);

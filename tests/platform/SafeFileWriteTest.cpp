@@ -406,8 +406,9 @@ TEST(SafeFileWrite, AWriteInPlaceStopsWhereItsNoteCannotBeWritten)
 {
     struct Undone
     {
-        std::function<void()> undo;
+        explicit Undone(std::function<void()> undo) : undo(std::move(undo)) {}
         ~Undone() { undo(); }
+        std::function<void()> undo;
     };
     const QString notes = InterruptedWrites::folder();
     ASSERT_TRUE(QDir().mkpath(notes));
