@@ -33,7 +33,11 @@ QColor systemColor(SystemColor name)
     case SystemColor::SelectedText:
         return palette.color(QPalette::Active, QPalette::HighlightedText);
     case SystemColor::SelectedTextBackground:
+    case SystemColor::AlternateSelectedControl:
         return palette.color(QPalette::Active, QPalette::Highlight);
+    case SystemColor::SecondarySelectedControl:
+        // The face of a selection whose view has no focus.
+        return palette.color(QPalette::Inactive, QPalette::Button);
     case SystemColor::White:
         return grey(1.0);
     case SystemColor::LightGray:

@@ -16,6 +16,8 @@ enum class SystemColor {
     DisabledControlText,
     SelectedText,
     SelectedTextBackground,
+    AlternateSelectedControl,
+    SecondarySelectedControl,
     White,
     LightGray,
     Gray,
