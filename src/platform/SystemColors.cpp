@@ -36,8 +36,7 @@ QColor systemColor(SystemColor name)
     case SystemColor::AlternateSelectedControl:
         return palette.color(QPalette::Active, QPalette::Highlight);
     case SystemColor::SecondarySelectedControl:
-        // The face of a selection whose view has no focus.
-        return palette.color(QPalette::Inactive, QPalette::Button);
+        return palette.color(QPalette::Inactive, QPalette::Window).darker(105);
     case SystemColor::White:
         return grey(1.0);
     case SystemColor::LightGray:

@@ -17,6 +17,8 @@ enum class SystemColor {
     SelectedText,
     SelectedTextBackground,
     AlternateSelectedControl,
+    // The background of selected controls in a window that is not in front;
+    // also that of the row-number rulers beside tables.
     SecondarySelectedControl,
     White,
     LightGray,
