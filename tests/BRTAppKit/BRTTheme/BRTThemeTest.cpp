@@ -131,7 +131,9 @@ TEST(BRTThemeManager, anUnknownKeyFallsBackToTheDefaultKeyOnlyWhileOneIsSet)
     EXPECT_EQ(theme("NoSuchTheme"), nullptr);
 
     // The empty key is a key like any other; a null key names no theme. A
-    // registration cannot be undone, so this one happens in a child process.
+    // registration cannot be undone, so this one happens in a child process
+    // (started afresh, as the application's threads make forking unsafe).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             auto underEmptyKey = std::make_shared<BRTWhiteTheme>();
