@@ -112,7 +112,24 @@ void BRTTextViewInspector::setSelectedRange(TextRange range)
 {
     if (!editableState())
         return;
+    commitEditLeftBy(range);
     applySelection(m_core->validateProposedRange(range, true));
+}
+
+bool BRTTextViewInspector::commitEditLeftBy(TextRange &proposed)
+{
+    if (!isEditing() || m_core->allowedSelection(proposed).editedStart == currentEditedStartLocation())
+        return false;
+    // A selection that moves to another value run, or out of every run,
+    // must not leave the typed text behind uncommitted: it would show until
+    // the next rebuild and never reach the model. The commit may rewrite the
+    // edited run, so a cursor keeps the proposed range in its place.
+    QTextCursor tracked(document());
+    tracked.setPosition(int(proposed.location));
+    tracked.setPosition(int(proposed.end()), QTextCursor::KeepAnchor);
+    endEditing();
+    proposed = rangeOf(tracked);
+    return true;
 }
 
 void BRTTextViewInspector::selectionMoved()
@@ -120,14 +137,15 @@ void BRTTextViewInspector::selectionMoved()
     if (m_applyingSelection)
         return;
     const QTextCursor cursor = textCursor();
-    const TextRange proposed = rangeOf(cursor);
+    TextRange proposed = rangeOf(cursor);
     if (!editableState()) {
         if (proposed != TextRange{0, 0})
             applySelection({0, 0});
         return;
     }
+    const bool committed = commitEditLeftBy(proposed);
     const TextRange allowed = m_core->validateProposedRange(proposed, true);
-    if (allowed != proposed) {
+    if (committed || allowed != rangeOf(textCursor())) {
         applySelection(allowed);
         return;
     }
