@@ -521,6 +521,10 @@ TEST(BRTTextViewInspector, rebuildsAndDisplayModes)
     EXPECT_EQ(shared->parentWidget(), form.inspector->viewport());
     EXPECT_EQ(form.inspector->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
     form.show();
+    // Centred in the inspector's frame at its own size, cut to whole points.
+    const QSize frame = form.inspector->size();
+    EXPECT_EQ(shared->mapTo(form.inspector, QPoint(0, 0)),
+              QPoint(int(float((frame.width() - shared->width()) * 0.5)), int(float((frame.height() - shared->height()) * 0.5))));
     TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-no-selection.png"));
     form.inspector->setDisplaymode(BRTTextViewInspector::FormMode);
     EXPECT_EQ(shared->parentWidget(), nullptr);
