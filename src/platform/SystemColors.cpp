@@ -34,6 +34,8 @@ QColor systemColor(SystemColor name)
         return palette.color(QPalette::Active, QPalette::HighlightedText);
     case SystemColor::SelectedTextBackground:
         return palette.color(QPalette::Active, QPalette::Highlight);
+    case SystemColor::SecondarySelectedControl:
+        return palette.color(QPalette::Inactive, QPalette::Window).darker(105);
     case SystemColor::White:
         return grey(1.0);
     case SystemColor::LightGray:
