@@ -113,7 +113,9 @@ void BRTTextViewInspector::setSelectedRange(TextRange range)
     if (!editableState())
         return;
     commitEditLeftBy(range);
-    applySelection(m_core->validateProposedRange(range, true));
+    // The owner, told of the commit, may have made the form read-only.
+    if (editableState())
+        applySelection(m_core->validateProposedRange(range, true));
 }
 
 bool BRTTextViewInspector::commitEditLeftBy(TextRange &proposed)
@@ -144,6 +146,10 @@ void BRTTextViewInspector::selectionMoved()
         return;
     }
     const bool committed = commitEditLeftBy(proposed);
+    if (!editableState()) {
+        applySelection({0, 0}); // the owner made the form read-only on the commit
+        return;
+    }
     const TextRange allowed = m_core->validateProposedRange(proposed, true);
     if (committed || allowed != rangeOf(textCursor())) {
         applySelection(allowed);

@@ -62,12 +62,15 @@ public:
             inspector->setEditableState(true);
     }
     bool respondsToTextViewInspectorDidChangedValueOfField() const override { return true; }
-    void textViewInspectorDidChangedValueOfField(BRTTextViewInspector *, BRTTextViewInspectorField *field) override
+    void textViewInspectorDidChangedValueOfField(BRTTextViewInspector *inspector, BRTTextViewInspectorField *field) override
     {
         changed.append(field);
+        if (makesReadOnlyOnChange)
+            inspector->setEditableState(false);
     }
     int editRequests = 0;
     bool makesEditable = false;
+    bool makesReadOnlyOnChange = false;
     QList<BRTTextViewInspectorField *> changed;
 };
 
@@ -230,6 +233,23 @@ TEST(BRTTextViewInspector, keysThatLeaveAFieldCommitWhatWasTyped)
         form.inspector->recreateFieldTextStorage();
         EXPECT_EQ(form.valueText(typedIn), QStringLiteral("Ann"));
     }
+
+    // An owner that answers the change by making the form read-only: the
+    // keyboard's move ends there.
+    Form form;
+    form.delegate->makesReadOnlyOnChange = true;
+    auto *name = form.add(textField("name", "Name", "Name of the person"));
+    name->bind(QStringLiteral("value"), &form.person, QStringLiteral("name"));
+    form.add(textField("city", "City", "City of birth"))->setValue(QStringLiteral("Rome"));
+    form.inspector->setEditableState(true);
+    form.show();
+    form.click(form.valueRun(name).location + 1);
+    form.type("Ann");
+    form.key(Qt::Key_Down);
+    EXPECT_EQ(form.person.name(), QVariant(QStringLiteral("Ann")));
+    EXPECT_FALSE(form.inspector->editableState());
+    EXPECT_FALSE(form.inspector->isEditing());
+    EXPECT_EQ(form.inspector->selectedRange(), (TextRange{0, 0}));
 }
 
 TEST(BRTTextViewInspector, deletingAWholeValueBringsThePlaceholderBack)
@@ -389,6 +409,7 @@ TEST(BRTTextViewInspector, aClickFarDownInAReadOnlyFormLandsInTheFieldInView)
             QWidget *view = static_cast<BRTTextViewInspectorCheckboxField *>(last)->view();
             EXPECT_TRUE(view->hasFocus());
             EXPECT_TRUE(form.inspector->viewport()->rect().contains(view->geometry()));
+            TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-jump-into-view.png"));
         } else {
             EXPECT_EQ(form.inspector->activeField(), last);
         }
