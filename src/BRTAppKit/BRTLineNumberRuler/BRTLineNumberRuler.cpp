@@ -244,7 +244,7 @@ void BRTLineNumberRuler::noteLineCount(quint64 lines)
 const std::vector<qint64> &BRTLineNumberRuler::lineIndices()
 {
     static const std::vector<qint64> none;
-    if (QTableView *table = tableClient()) {
+    if (tableClient()) {
         // Built only when asked for: drawing and the width need just the count.
         const quint64 rows = lineCount();
         if (!m_lineIndices || m_lineIndices->size() != rows) {
