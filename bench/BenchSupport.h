@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace BenchSupport {
 
 // `phrase` repeated and cut to `size` characters: a sample text.
@@ -52,6 +54,16 @@ inline double threadCpuMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// CPU time of the whole process (every thread, user and system), in
+// seconds: what an open on several threads costs in all.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // `runs` runs of `work` in thread CPU milliseconds, fastest first; `prepare`,

@@ -15,6 +15,7 @@
 //                     commit): its opens run interleaved with these
 #include "ApplicationDefaults.h"
 #include "BRTProgressWindow.h"
+#include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <QWidget>
 
@@ -89,9 +89,10 @@ void pinToOneCore()
 }
 
 // One open in this process; prints "open <ms> window <ms> threads <n>
-// window-cpu <ms>": the window's delay after its timer, and the main
+// window-cpu <ms> cpu <ms>": the window's delay after its timer, the main
 // thread's CPU time from the open's start until the window was drawn (it
-// idles until the timer, so nearly all of it went into the window).
+// idles until the timer, so nearly all of it went into the window), and the
+// CPU time of the whole open, every thread.
 int openOnce(int argc, char **argv, bool oneCore, const QString &path)
 {
     // Before any thread: every later one inherits it.
@@ -108,13 +109,18 @@ int openOnce(int argc, char **argv, bool oneCore, const QString &path)
     });
     app.clock.start();
     const double startCpu = BenchSupport::threadCpuMilliseconds();
+    const double startProcessCpu = BenchSupport::processCpuSeconds();
     const std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
     const double opened = app.clock.nsecsElapsed() / 1e6;
-    if (!document)
+    const double openCpu = (BenchSupport::processCpuSeconds() - startProcessCpu) * 1e3;
+    if (!document) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
+    }
     const double due = readBegan.load() / 1e6 + CSVReadProgress::timing().showAfterMilliseconds;
-    std::printf("open %.1f window %.1f threads %d window-cpu %.1f\n", opened, app.drawn < 0 ? -1.0 : app.drawn - due,
-                QThread::idealThreadCount(), app.drawn < 0 ? -1.0 : app.drawnCpu - startCpu);
+    std::printf("open %.1f window %.1f threads %d window-cpu %.1f cpu %.1f\n", opened,
+                app.drawn < 0 ? -1.0 : app.drawn - due, QThread::idealThreadCount(),
+                app.drawn < 0 ? -1.0 : app.drawnCpu - startCpu, openCpu);
     return 0;
 }
 
@@ -124,24 +130,26 @@ struct Sample
     double windowMs = -1;
     int threads = 0;
     double windowCpuMs = -1;
+    double cpuMs = -1;
 };
 
 Sample runChild(const QString &binary, const QString &kind, const QString &path)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(binary, {QStringLiteral("--child"), kind, path});
-    child.waitForFinished(-1);
+    const QByteArray output = BenchSupport::runChild(binary, {QStringLiteral("--child"), kind, path});
+    const QList<QByteArray> fields = output.trimmed().split(' ');
+    if (fields.size() < 6 || fields[0] != "open")
+        throw BenchSupport::ChildFailed(QStringLiteral("%1 --child %2: printed \"%3\"")
+                                            .arg(binary, kind, QString::fromLocal8Bit(output.trimmed()))
+                                            .toStdString());
     Sample sample;
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || fields.size() < 6 || fields[0] != "open")
-        return sample;
     sample.openMs = fields[1].toDouble();
     sample.windowMs = fields[3].toDouble();
     sample.threads = fields[5].toInt();
     // Older builds of this benchmark do not say.
     if (fields.size() >= 8)
         sample.windowCpuMs = fields[7].toDouble();
+    if (fields.size() >= 10)
+        sample.cpuMs = fields[9].toDouble();
     return sample;
 }
 
@@ -162,14 +170,9 @@ QString spread(std::vector<double> values)
     return QStringLiteral("%1-%2").arg(values.front(), 0, 'f', 0).arg(values.back(), 0, 'f', 0);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The opens of each kind beside the load, and their medians.
+int compare(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc == 4 && QByteArray(argv[1]) == "--child")
-        return openOnce(argc, argv, QByteArray(argv[2]) == "one", QString::fromLocal8Bit(argv[3]));
-
     QCoreApplication app(argc, argv);
     int runs = 6;
     int load = QThread::idealThreadCount();
@@ -239,21 +242,33 @@ int main(int argc, char **argv)
         for (const QString &kind : kinds) {
             std::vector<double> opens;
             std::vector<double> windows;
+            std::vector<double> cpus;
             int threads = 0;
             for (const Sample &sample : samples[{binary, kind}]) {
-                if (sample.openMs >= 0)
-                    opens.push_back(sample.openMs);
+                opens.push_back(sample.openMs);
                 if (sample.windowMs > -0.5)
                     windows.push_back(sample.windowMs);
+                if (sample.cpuMs >= 0)
+                    cpus.push_back(sample.cpuMs);
                 threads = std::max(threads, sample.threads);
             }
             medians[kind] = median(opens);
-            std::printf("  %-3s cores (%d threads): open median %.0f ms (%s, n=%zu); first progress window median "
-                        "%.0f ms after its timer (%s, shown %zu times)\n",
+            std::printf("  %-3s cores (%d threads): open median %.0f ms (%s, n=%zu), CPU median %.0f ms; first "
+                        "progress window median %.0f ms after its timer (%s, shown %zu times)\n",
                         qPrintable(kind), threads, medians[kind], qPrintable(spread(opens)), opens.size(),
-                        median(windows), qPrintable(spread(windows)), windows.size());
+                        median(cpus), median(windows), qPrintable(spread(windows)), windows.size());
         }
         std::printf("  all cores / one core: %.2f\n", medians[QStringLiteral("all")] / medians[QStringLiteral("one")]);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return openOnce(argc, argv, QByteArray(argv[2]) == "one", QString::fromLocal8Bit(argv[3]));
+    return BenchSupport::reportingChildFailures([&] { return compare(argc, argv); });
 }

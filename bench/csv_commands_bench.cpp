@@ -72,27 +72,33 @@ double elapsedMs(QElapsedTimer &timer)
     return ms;
 }
 
-// Times `command` and then the undo of the step it left.
+// Times `command` and then the undo of the step it left, in wall-clock and
+// in processor time of the whole process (commands may work on several
+// threads), which holds still however busy the machine is.
 void timeStepAndUndo(const char *name, CSVDocument *document, const std::function<void()> &command)
 {
     UndoManager *undo = document->undoManager();
     QElapsedTimer timer;
     timer.start();
+    double cpuStart = BenchSupport::processCpuSeconds();
     command();
     undo->closeEventGroup();
     const double commandMs = elapsedMs(timer);
+    const double commandCpuMs = (BenchSupport::processCpuSeconds() - cpuStart) * 1e3;
     const qint64 rows = document->rowArrays().size();
     const qint64 columns = document->tableColumns().size();
-    std::printf("%-40s %9.1f ms   (rows %lld, columns %lld)\n", name, commandMs, (long long)rows,
-                (long long)columns);
+    std::printf("%-40s %9.1f ms (CPU %9.1f ms)   (rows %lld, columns %lld)\n", name, commandMs, commandCpuMs,
+                (long long)rows, (long long)columns);
     if (!undo->canUndo()) {
         std::printf("%-40s   nothing to undo\n", "  undo");
         return;
     }
     timer.restart();
+    cpuStart = BenchSupport::processCpuSeconds();
     undo->undo();
     const double undoMs = elapsedMs(timer);
-    std::printf("%-40s %9.1f ms   (rows %lld, columns %lld)\n", "  undo", undoMs,
+    const double undoCpuMs = (BenchSupport::processCpuSeconds() - cpuStart) * 1e3;
+    std::printf("%-40s %9.1f ms (CPU %9.1f ms)   (rows %lld, columns %lld)\n", "  undo", undoMs, undoCpuMs,
                 (long long)document->rowArrays().size(), (long long)document->tableColumns().size());
 }
 

@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen ./build/bench/csv_long_field_bench [MB [folder]]
 // The file is written to the folder (/tmp by default) and removed after.
 #include "ApplicationDefaults.h"
+#include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
@@ -17,7 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +60,10 @@ int measure(const QString &path)
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
-    if (!document || document->rowArrays().isEmpty())
+    if (!document || document->rowArrays().isEmpty()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
+    }
     CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document.get());
     window->show();
     QCoreApplication::processEvents();
@@ -71,6 +74,31 @@ int measure(const QString &path)
         longest = std::max(longest, document->rowArrays().first()->at(i).size());
     std::printf("%.2f %.1f %.1f %lld\n", seconds, before, BenchSupport::residentMemoryMB().first,
                 (long long)longest);
+    return 0;
+}
+
+// Each shape opened in a process of its own.
+int measureShapes(int argc, char **argv)
+{
+    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 2048;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/tmp");
+    const QString path = folder + QStringLiteral("/long-field.csv");
+    for (const char *shape : {"plain", "quoted", "among"}) {
+        if (!writeFile(path, megabytes, shape)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        const double fileMB = QFile(path).size() / 1048576.0;
+        const QString self = QString::fromLocal8Bit(argv[0]);
+        const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+        const QList<QByteArray> fields =
+            BenchSupport::childFigures(BenchSupport::runChild(self, {QStringLiteral("--measure"), path}), 4, self);
+        const double peakGrowth = fields[2].toDouble() - fields[1].toDouble();
+        std::printf("%-7s %7.0f MB: %6.2f s, peak resident memory %7.0f MB over the start, %.2f x the file "
+                    "(longest field %lld characters)\n",
+                    shape, fileMB, fields[0].toDouble(), peakGrowth, peakGrowth / fileMB,
+                    fields[3].toLongLong());
+    }
     return 0;
 }
 
@@ -86,28 +114,6 @@ int main(int argc, char **argv)
         CSVRulesManager::initialize();
         return measure(QString::fromLocal8Bit(argv[2]));
     }
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 2048;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("/tmp");
-    const QString path = folder + QStringLiteral("/long-field.csv");
-    for (const char *shape : {"plain", "quoted", "among"}) {
-        if (!writeFile(path, megabytes, shape))
-            return 1;
-        const double fileMB = QFile(path).size() / 1048576.0;
-        QProcess child;
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--measure"), path});
-        child.waitForFinished(-1);
-        QFile::remove(path);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 4) {
-            std::printf("%-7s %7.0f MB: failed (exit %d)\n", shape, fileMB, child.exitCode());
-            continue;
-        }
-        const double peakGrowth = fields[2].toDouble() - fields[1].toDouble();
-        std::printf("%-7s %7.0f MB: %6.2f s, peak resident memory %7.0f MB over the start, %.2f x the file "
-                    "(longest field %lld characters)\n",
-                    shape, fileMB, fields[0].toDouble(), peakGrowth, peakGrowth / fileMB,
-                    fields[3].toLongLong());
-    }
-    return 0;
+    return BenchSupport::reportingChildFailures([&] { return measureShapes(argc, argv); });
 }
+

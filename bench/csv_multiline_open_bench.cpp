@@ -5,27 +5,39 @@
 // resident memory is its own): on every core, and on one core (the process
 // bound to one processor, as a one-core machine reads). Run by hand on a
 // release build:
-//   ./build/bench/csv_multiline_open_bench [runs [rows...]]
-// (defaults: 5 runs of 100000, 1000000 and 3000000 rows), or for the first
-// pass that finds the cuts alone:
+//   ./build/bench/csv_multiline_open_bench [--instructions] [--file PATH] [runs [rows...]]
+// (defaults: 5 runs of 100000, 1000000 and 3000000 rows; --file opens the
+// file given, as it is, instead of the two made), or for the first pass that
+// finds the cuts alone:
 //   ./build/bench/csv_multiline_open_bench --cuts FILE
-// and to keep a file: --write ROWS FILE multiline|flat. Prints the median
-// seconds and peak resident memory over the file size of each, the machine's
-// load before and after, and the ratio of the two files on every core.
+// and to keep a file: --write ROWS FILE multiline|flat. Prints, for each file
+// and each way, the median seconds, the median processor time of the whole
+// process (every thread, user and system) and peak resident memory over the
+// file size, the processor time on every core over that on one core, the
+// machine's load before and after, and the ratio of the two files on every
+// core. With --instructions, each way is also opened once under valgrind's
+// callgrind (about fifty times slower), which counts the instructions of
+// every thread; there the progress window is left out, as it would show
+// for every open so slowed down.
+#include "ApplicationDefaults.h"
+#include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVPieceCuts.h"
 #include "CSVPieceReading.h"
+#include "CSVReadProgress.h"
+#include "CSVRulesManager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -53,23 +65,39 @@ QByteArray load()
     return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
 }
 
-// The child: opens the file once and prints seconds and peak MiB.
+// The child: opens the file once, as the application opens it, and prints
+// seconds, processor seconds, peak MiB and the rows read.
 int measure(int argc, char **argv)
 {
-    if (argc > 3 && QByteArray(argv[3]) == "one") {
+    if (QByteArray(argv[3]) == "one") {
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(sched_getcpu(), &one);
         sched_setaffinity(0, sizeof one, &one);
     }
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A read past a second shows the progress window, which needs widgets.
+    QApplication app(argc, argv);
+    registerApplicationDefaults();
+    registerCellColorPreferenceDefaults();
+    CSVRulesManager::initialize();
+    if (argc > 4 && QByteArray(argv[4]) == "no-window") {
+        CSVReadProgress::Timing timing;
+        timing.minimumBytes = std::numeric_limits<qint64>::max();
+        CSVReadProgress::setTiming(timing);
+    }
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = BenchSupport::processCpuSeconds();
     const std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(QString::fromLocal8Bit(argv[2]));
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (!document)
+    const double cpuSeconds = BenchSupport::processCpuSeconds() - cpuStart;
+    if (!document) {
+        std::fprintf(stderr, "cannot open %s\n", argv[2]);
         return 1;
-    std::printf("%.4f %.1f %lld\n", seconds, BenchSupport::residentMemoryMB().first,
+    }
+    std::printf("%.4f %.4f %.1f %lld\n", seconds, cpuSeconds, BenchSupport::residentMemoryMB().first,
                 (long long)document->rowArrays().size());
     return 0;
 }
@@ -120,22 +148,28 @@ int measureCuts(const QString &path)
 struct Run
 {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMB = 0;
     qint64 rows = 0;
 };
 
-std::optional<Run> runOnce(const char *self, const QString &path, bool oneCore)
+QStringList measureArguments(const QString &path, bool oneCore, bool window)
 {
-    QProcess child;
-    QStringList arguments{QStringLiteral("--measure"), path};
-    if (oneCore)
-        arguments << QStringLiteral("one");
-    child.start(QString::fromLocal8Bit(self), arguments);
-    child.waitForFinished(-1);
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 3)
-        return std::nullopt;
-    return Run{fields[0].toDouble(), fields[1].toDouble(), fields[2].toLongLong()};
+    QStringList arguments{QStringLiteral("--measure"), path, oneCore ? QStringLiteral("one") : QStringLiteral("all")};
+    if (!window)
+        arguments << QStringLiteral("no-window");
+    return arguments;
+}
+
+Run runFigures(const QString &program, const QByteArray &output)
+{
+    const QList<QByteArray> figures = BenchSupport::childFigures(output, 4, program);
+    return Run{figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble(), figures[3].toLongLong()};
+}
+
+Run runOnce(const QString &self, const QString &path, bool oneCore)
+{
+    return runFigures(self, BenchSupport::runChild(self, measureArguments(path, oneCore, true)));
 }
 
 double medianOf(std::vector<double> values)
@@ -150,24 +184,122 @@ double medianOf(std::vector<double> values)
 struct Series
 {
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     std::vector<double> peaks;
     qint64 rows = 0;
+    qint64 instructions = -1;
 
-    void add(const std::optional<Run> &run)
+    void add(const Run &run)
     {
-        if (!run)
-            return;
-        seconds.push_back(run->seconds);
-        peaks.push_back(run->peakMB);
-        rows = run->rows;
+        seconds.push_back(run.seconds);
+        cpuSeconds.push_back(run.cpuSeconds);
+        peaks.push_back(run.peakMB);
+        rows = run.rows;
     }
 };
+
+struct File
+{
+    QString label;
+    QString path;
+    qint64 bytes = 0;
+    bool made = false;   // removed once measured
+};
+
+// Opens each file `runs` times in both ways, the runs interleaved so that a
+// change in the machine's load falls on every file and way alike, and
+// prints the figures.
+void measureFiles(const QString &self, int rows, std::vector<File> &files, int runs, bool instructions)
+{
+    std::vector<Series> all(files.size());
+    std::vector<Series> one(files.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t k = 0; k < files.size(); ++k) {
+            all[k].add(runOnce(self, files[k].path, false));
+            one[k].add(runOnce(self, files[k].path, true));
+        }
+    }
+    if (instructions) {
+        for (size_t k = 0; k < files.size(); ++k) {
+            for (const bool oneCore : {false, true}) {
+                const auto [output, count] = BenchSupport::runChildCountingInstructions(
+                    self, measureArguments(files[k].path, oneCore, false));
+                runFigures(self, output);
+                (oneCore ? one : all)[k].instructions = count;
+            }
+        }
+    }
+    for (size_t k = 0; k < files.size(); ++k) {
+        const double allCpu = medianOf(all[k].cpuSeconds);
+        const double oneCpu = medianOf(one[k].cpuSeconds);
+        std::printf("%9d %-10s %7.1f %9.3f s %9.3f s %9.3f s %9.3f s %8.2fx %8.2fx   (%lld rows read)\n", rows,
+                    qPrintable(files[k].label), files[k].bytes / 1e6, medianOf(all[k].seconds), allCpu,
+                    medianOf(one[k].seconds), oneCpu, allCpu / std::max(1e-9, oneCpu),
+                    medianOf(all[k].peaks) * 1048576.0 / double(files[k].bytes), (long long)all[k].rows);
+        if (instructions)
+            std::printf("%9s %-10s instructions: all cores %.3f G, one core %.3f G, all / one %.2fx\n", "",
+                        qPrintable(files[k].label), all[k].instructions / 1e9, one[k].instructions / 1e9,
+                        double(all[k].instructions) / double(std::max<qint64>(1, one[k].instructions)));
+        if (files[k].made)
+            QFile::remove(files[k].path);
+    }
+    if (files.size() == 2)
+        std::printf("%9d multiline / flat on all cores: %.2fx\n", rows,
+                    medianOf(all[1].seconds) / std::max(1e-9, medianOf(all[0].seconds)));
+}
+
+int compare(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    const bool instructions = arguments.removeAll(QStringLiteral("--instructions")) > 0;
+    QString given;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--file")); at >= 0 && at + 1 < arguments.size()) {
+        given = arguments[at + 1];
+        arguments.remove(at, 2);
+    }
+    const int runs = !arguments.isEmpty() ? std::max(1, arguments.takeFirst().toInt()) : 5;
+    std::vector<int> rowCounts;
+    for (const QString &rows : arguments)
+        rowCounts.push_back(rows.toInt());
+    if (rowCounts.empty())
+        rowCounts = {100000, 1000000, 3000000};
+    if (!given.isEmpty())
+        rowCounts = {0};
+
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir folder;
+    std::printf("load before: %s; medians of %d runs, the ways taken in turn; processor time of every thread\n",
+                load().constData(), runs);
+    std::printf("%9s %-10s %7s %11s %11s %11s %11s %9s %9s\n", "rows", "file", "MB", "all cores", "(CPU)",
+                "one core", "(CPU)", "CPU all/1", "peak/file");
+    for (const int rows : rowCounts) {
+        std::vector<File> files;
+        if (!given.isEmpty()) {
+            files.push_back({QFileInfo(given).fileName(), given, QFileInfo(given).size(), false});
+        } else {
+            for (const bool lineBreaks : {false, true}) {
+                File file{lineBreaks ? QStringLiteral("multiline") : QStringLiteral("flat"),
+                          folder.filePath(lineBreaks ? QStringLiteral("multiline.csv") : QStringLiteral("flat.csv")),
+                          0, true};
+                file.bytes = generate(file.path, rows, lineBreaks);
+                if (file.bytes < 0)
+                    return 1;
+                files.push_back(file);
+            }
+        }
+        measureFiles(self, rows, files, runs, instructions);
+    }
+    std::printf("load after: %s\n", load().constData());
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && QByteArray(argv[1]) == "--measure")
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc > 3 && QByteArray(argv[1]) == "--measure")
         return measure(argc, argv);
     if (argc > 4 && QByteArray(argv[1]) == "--write")
         return generate(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]), QByteArray(argv[4]) == "multiline") < 0;
@@ -175,46 +307,5 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return measureCuts(QString::fromLocal8Bit(argv[2]));
     }
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::vector<int> rowCounts;
-    for (int i = 2; i < argc; ++i)
-        rowCounts.push_back(std::atoi(argv[i]));
-    if (rowCounts.empty())
-        rowCounts = {100000, 1000000, 3000000};
-
-    QTemporaryDir folder;
-    std::printf("load before: %s; medians of %d runs, the four ways taken in turn\n", load().constData(), runs);
-    std::printf("%9s %-10s %9s %14s %14s %10s\n", "rows", "file", "MB", "all cores", "one core", "peak/file");
-    for (const int rows : rowCounts) {
-        QString paths[2];
-        qint64 bytes[2] = {0, 0};
-        for (const bool lineBreaks : {false, true}) {
-            paths[lineBreaks] = folder.filePath(lineBreaks ? QStringLiteral("multiline.csv") : QStringLiteral("flat.csv"));
-            bytes[lineBreaks] = generate(paths[lineBreaks], rows, lineBreaks);
-            if (bytes[lineBreaks] < 0)
-                return 1;
-        }
-        // Taken in turn, so that a change in the machine's load falls on
-        // both files alike.
-        Series pieces[2];
-        Series one[2];
-        for (int run = 0; run < runs; ++run) {
-            for (const bool lineBreaks : {false, true}) {
-                pieces[lineBreaks].add(runOnce(argv[0], paths[lineBreaks], false));
-                one[lineBreaks].add(runOnce(argv[0], paths[lineBreaks], true));
-            }
-        }
-        for (const bool lineBreaks : {false, true}) {
-            std::printf("%9d %-10s %9.1f %12.3f s %12.3f s %9.2fx   (%lld rows read)\n", rows,
-                        lineBreaks ? "multiline" : "flat", bytes[lineBreaks] / 1e6, medianOf(pieces[lineBreaks].seconds),
-                        medianOf(one[lineBreaks].seconds),
-                        medianOf(pieces[lineBreaks].peaks) * 1048576.0 / double(bytes[lineBreaks]),
-                        (long long)pieces[lineBreaks].rows);
-            QFile::remove(paths[lineBreaks]);
-        }
-        std::printf("%9d multiline / flat on all cores: %.2fx\n", rows,
-                    medianOf(pieces[1].seconds) / std::max(1e-9, medianOf(pieces[0].seconds)));
-    }
-    std::printf("load after: %s\n", load().constData());
-    return 0;
+    return BenchSupport::reportingChildFailures([&] { return compare(argc, argv); });
 }

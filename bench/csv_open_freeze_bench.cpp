@@ -13,6 +13,7 @@
 // default) names the moments of Cancel, in ms after the open began.
 #include "ApplicationDefaults.h"
 #include "BRTProgressWindow.h"
+#include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "CSVDocument.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,8 +98,10 @@ int openAndShow(const QString &path)
     clock.start();
     watch.setStage("reading the file:");
     std::unique_ptr<CSVDocument> document = BenchSupport::openGeneratedFile(path);
-    if (!document)
+    if (!document) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
+    }
     const double read = clock.nsecsElapsed() / 1e6;
     watch.setStage("making the window:");
     CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(document.get());
@@ -177,30 +179,14 @@ QString writeLineOfEmptyFields(const QString &path, int fields)
     return path;
 }
 
-int runChild(const char *self, const QStringList &arguments)
+// Each case prints its own figures, as they come.
+void runChild(const char *self, const QStringList &arguments)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QString::fromLocal8Bit(self), arguments);
-    child.waitForFinished(-1);
-    return child.exitCode();
+    BenchSupport::runChild(QString::fromLocal8Bit(self), arguments, true);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int compare(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc > 2 && (QByteArray(argv[1]) == "--open" || QByteArray(argv[1]) == "--cancel")) {
-        QApplication app(argc, argv);
-        registerApplicationDefaults();
-        registerCellColorPreferenceDefaults();
-        CSVRulesManager::initialize();
-        const QString path = QString::fromLocal8Bit(argv[2]);
-        if (argc > 4 && QByteArray(argv[4]) == "cold")
-            dropFromCache(path);
-        return QByteArray(argv[1]) == "--open" ? openAndShow(path) : cancelAfter(path, std::atoi(argv[3]));
-    }
     bool cold = false;
     QStringList positional;
     std::vector<int> cancelMoments{1000, 3000, 5000, 8000};
@@ -219,10 +205,11 @@ int main(int argc, char **argv)
     const QString folder = positional.size() > 2 ? positional[2] : QStringLiteral("/tmp");
     const QString large = folder + QStringLiteral("/freeze-rows-%1.csv").arg(rows);
     const QString wide = folder + QStringLiteral("/freeze-fields-%1.csv").arg(fields);
-    if (!QFile::exists(large) && BenchSupport::generateFile(large, rows) < 0)
+    if ((!QFile::exists(large) && BenchSupport::generateFile(large, rows) < 0)
+        || writeLineOfEmptyFields(wide, fields).isEmpty()) {
+        std::fprintf(stderr, "cannot write the files in %s\n", qPrintable(folder));
         return 1;
-    if (writeLineOfEmptyFields(wide, fields).isEmpty())
-        return 1;
+    }
     const QString temperature = cold ? QStringLiteral("cold") : QStringLiteral("warm");
 
     std::printf("%d rows x 10 fields (%.0f MB), %s cache:\n", rows, QFileInfo(large).size() / 1e6,
@@ -234,4 +221,22 @@ int main(int argc, char **argv)
     for (const int after : cancelMoments)
         runChild(argv[0], {QStringLiteral("--cancel"), large, QString::number(after), temperature});
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc > 2 && (QByteArray(argv[1]) == "--open" || QByteArray(argv[1]) == "--cancel")) {
+        QApplication app(argc, argv);
+        registerApplicationDefaults();
+        registerCellColorPreferenceDefaults();
+        CSVRulesManager::initialize();
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        if (argc > 4 && QByteArray(argv[4]) == "cold")
+            dropFromCache(path);
+        return QByteArray(argv[1]) == "--open" ? openAndShow(path) : cancelAfter(path, std::atoi(argv[3]));
+    }
+    return BenchSupport::reportingChildFailures([&] { return compare(argc, argv); });
 }

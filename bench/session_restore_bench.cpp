@@ -5,8 +5,10 @@
 // release build:
 //   QT_QPA_PLATFORM=offscreen ./build/bench/session_restore_bench [documents]
 #include "AppController.h"
+#include "ApplicationDefaults.h"
 #include "DocumentController.h"
 #include "RestorableSession.h"
+#include "UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,6 +52,8 @@ int main(int argc, char **argv)
     if (!RestorableSession().save(entries))
         return 1;
 
+    // The session comes back only when the user asked for it.
+    UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultOpenLastEditedDocumentKey);
     QElapsedTimer timer;
     timer.start();
     AppController controller;
@@ -59,8 +63,18 @@ int main(int argc, char **argv)
     std::printf("documents: %d, back at once: %lld\n", count,
                 qlonglong(controller.documentController()->documents().size()));
     report("start until the event loop runs", timer);
-    while (controller.documentController()->documents().size() < count)
-        QCoreApplication::processEvents();
+    // A session that does not come back whole ends the benchmark with the
+    // count it reached, not in an endless wait.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (controller.documentController()->documents().size() < count) {
+        if (waiting.elapsed() > 600000) {
+            std::fprintf(stderr, "only %lld of %d documents came back\n",
+                         qlonglong(controller.documentController()->documents().size()), count);
+            return 1;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     report("every window back", timer);
 
     // Focus going back and forth in the front window, all windows open.

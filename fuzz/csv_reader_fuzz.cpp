@@ -48,7 +48,9 @@ public:
                     fail("line start out of order", trace());
                 open = true;
             } else if (event.startsWith(u'E')) {
-                if (!open || event.mid(1).toULongLong() != line)
+                // "E<line>", with "q" after it for a line of one quoted empty field.
+                const QString number = event.endsWith(u'q') ? event.mid(1).chopped(1) : event.mid(1);
+                if (!open || number.toULongLong() != line)
                     fail("line end out of order", trace());
                 open = false;
             } else if (event.startsWith(QStringLiteral("F:"))) {

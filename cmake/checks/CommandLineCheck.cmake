@@ -9,14 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 # - after "--" a file named "--help" is a file: the program starts and runs
 #   (it is stopped after a few seconds) instead of printing the help.
 # Arguments: PROGRAM, VERSION, SCRATCH.
-file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH}/home ${SCRATCH}/work)
-set(runtime ${SCRATCH}/runtime)
-file(MAKE_DIRECTORY ${runtime})
-file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(user_environment
-  HOME=${SCRATCH}/home XDG_CONFIG_HOME=${SCRATCH}/home/.config XDG_DATA_HOME=${SCRATCH}/home/.local/share
-  XDG_CACHE_HOME=${SCRATCH}/home/.cache XDG_STATE_HOME=${SCRATCH}/home/.local/state XDG_RUNTIME_DIR=${runtime})
+include(${CMAKE_CURRENT_LIST_DIR}/ScratchUser.cmake)
+file(MAKE_DIRECTORY ${SCRATCH}/work)
 set(problems)
 
 # Runs the program; sets status, out and err in the caller.
@@ -46,7 +40,7 @@ run_program(xcb 30 --version)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "Tabwright ${VERSION}\n" OR NOT err STREQUAL "")
   problem("--version prints the version alone")
 endif()
-file(GLOB_RECURSE touched LIST_DIRECTORIES true ${SCRATCH}/home/* ${runtime}/*)
+file(GLOB_RECURSE touched LIST_DIRECTORIES true ${SCRATCH}/home/* ${SCRATCH}/runtime/*)
 if(touched)
   list(APPEND problems "--help or --version left files behind: ${touched}")
 endif()

@@ -164,6 +164,32 @@ const std::vector<quint8> &graphemeUnitClasses()
     return classes;
 }
 
+// Per first byte of a UTF-8 character: whether a prepend character or a
+// line break begins with it, whatever the delimiter. The basic plane's
+// characters of each first byte come from the table; past it, every first
+// byte is looked at.
+std::array<bool, 256> leadsOfCharactersEndingRuns()
+{
+    static const std::array<bool, 256> leads = [] {
+        const std::vector<quint8> &classes = graphemeUnitClasses();
+        const auto endsRun = [&classes](char32_t codePoint) {
+            return (classes[codePoint] & kEndsByteRun) || (codePoint < 0x10000 && isLineBreak_csv(char16_t(codePoint)));
+        };
+        std::array<bool, 256> table;
+        table.fill(true);
+        for (int lead = 0xC2; lead < 0xF0; ++lead) {
+            const char32_t first = lead < 0xE0 ? char32_t(lead & 0x1F) << 6 : char32_t(lead & 0x0F) << 12;
+            const char32_t count = lead < 0xE0 ? 0x40 : 0x1000;
+            bool mayEnd = false;
+            for (char32_t codePoint = first; codePoint < first + count && !mayEnd; ++codePoint)
+                mayEnd = endsRun(codePoint);
+            table[size_t(lead)] = mayEnd;
+        }
+        return table;
+    }();
+    return leads;
+}
+
 Error openError()
 {
     return Error(kErrorDomain, kCodeInput, kOpenFailed);
@@ -357,6 +383,12 @@ void BRTCSVParser::rebuildUnitClasses()
     if (!QChar::isSurrogate(m_delimiterCharacter)) {
         m_unitClasses[m_delimiterCharacter] |= kWholeUnit;
         m_unitClasses[m_delimiterCharacter] &= quint8(~kMayJoinPrevious);
+    }
+    // A delimiter beyond ASCII ends a byte run too.
+    m_leadMayEndRun = leadsOfCharactersEndingRuns();
+    if (m_delimiterCharacter >= 0x80) {
+        const char16_t unit = m_delimiterCharacter;
+        m_leadMayEndRun[unit < 0x800 ? 0xC0 | (unit >> 6) : 0xE0 | (unit >> 12)] = true;
     }
 }
 
@@ -816,9 +848,12 @@ void BRTCSVParser::runParseLoop()
 // UTF-8 straight from the bytes
 //
 // The steps below take the commonest characters without decoding them to
-// UTF-16 first: runs of field text (decoded once, into the field), a
-// delimiter or LF/CR that ends a field, and the first character of a field.
-// Everything else goes through the literal rule on a small decoded window.
+// UTF-16 first: whole fields, plain or in one quoted stretch, found from a
+// mask of the bytes that matter in each 64-byte block (which only names the
+// first byte of a character beyond ASCII); runs of field text (decoded once,
+// into the field), a delimiter or LF/CR that ends a field, and the first
+// character of a field. Everything else goes through the literal rule on a
+// small decoded window.
 // Why the steps stop where they do: an ASCII character, a line break, the
 // delimiter and a prepend character always begin a character of their own
 // unless a prepend character stands before them, and the runs never take a
@@ -848,8 +883,28 @@ inline char32_t decodeUtf8At(const uchar *s, qsizetype at, int &length)
 
 } // namespace
 
+bool BRTCSVParser::endsByteRun(char32_t codePoint) const
+{
+    if (codePoint < 0x10000)
+        return m_unitClasses[codePoint] & kEndsByteRun;
+    return u_getIntPropertyValue(UChar32(codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND;
+}
+
+// Whether the non-ASCII character at `at` ends a byte run; its length in
+// `length`.
+Q_ALWAYS_INLINE bool BRTCSVParser::characterEndsByteRun(const uchar *s, qsizetype at, int &length) const
+{
+    const uchar lead = s[at];
+    if (!m_leadMayEndRun[lead]) {
+        length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        return false;
+    }
+    return endsByteRun(decodeUtf8At(s, at, length));
+}
+
 // The first byte at or after `from` that is a quote, a backslash, the
-// delimiter, a line break or not ASCII, or the end of the bytes. The mask of
+// delimiter, a line break or the first of a non-ASCII character, or the end
+// of the bytes. The mask of
 // a 64-byte block is made once and serves every step within it.
 Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
 {
@@ -883,10 +938,10 @@ Q_ALWAYS_INLINE char16_t *BRTCSVParser::fieldTextOfSize(qsizetype size)
     return out;
 }
 
-// The finished field from `length` ASCII bytes, of `available` bytes at `s`.
-Q_ALWAYS_INLINE void BRTCSVParser::widenField(const uchar *s, qsizetype length, qsizetype available)
+// `length` ASCII bytes, of `available` bytes at `s`, into `out`, which has
+// room for 32 units past them.
+Q_ALWAYS_INLINE void BRTCSVParser::widenField(const uchar *s, qsizetype length, qsizetype available, char16_t *out)
 {
-    char16_t *out = fieldTextOfSize(length);
 #if defined(__SSE2__)
     // Whole blocks of sixteen when the bytes have room for them: the buffer
     // has, and the units past the field do not count. Most fields take two
@@ -921,7 +976,7 @@ void BRTCSVParser::runByteLoop()
         }
         if (m_bytePos >= m_bytes.size())
             break;
-        if (plainFieldsFromBytes() || byteStep())
+        if (simpleFieldsFromBytes() || byteStep())
             continue;
         openWindow();
         processNextCharacter();
@@ -935,11 +990,6 @@ void BRTCSVParser::runByteLoop()
     finishOpenLine();
 }
 
-// The commonest fields in one go, from the bytes straight into the field
-// string: text without quotes or backslashes, or one quoted stretch (with
-// doubled quotes inside) and nothing else, each ended by the delimiter or an
-// LF or CR. A field is only taken once its end is found, so anything else
-// is left untouched to byteStep().
 // Before a field read in one go: its line begins when none is; false when
 // the delegate cancelled there.
 Q_ALWAYS_INLINE bool BRTCSVParser::beginLineForField()
@@ -950,45 +1000,35 @@ Q_ALWAYS_INLINE bool BRTCSVParser::beginLineForField()
     return m_state != State::Cancelled;
 }
 
-// A field read in one go, its text in m_fieldText, goes out as the literal
-// rule sends it, and with it the line that its line break ends.
-Q_ALWAYS_INLINE void BRTCSVParser::sendWholeField(bool endsLine)
+// A field read in one go goes out as the literal rule sends it, and with it
+// the line that its line break ends. Between fields no quoted stretch or
+// escape is open, as the literal rule leaves it: nothing else changes.
+Q_ALWAYS_INLINE void BRTCSVParser::sendWholeField(QStringView field, bool endsLine)
 {
-    m_fieldHasQuotePair = false;
-    m_balancedQuotes = true;
-    m_balancedEscapes = true;
-    m_state = State::BetweenFields;
-    sendFieldText();
+    if (m_delegate)
+        m_delegate->parserDidReadFieldView(this, field);
     if (endsLine)
         finishCurrentLine();
 }
 
-// From the non-ASCII character at `at` on, the first special byte that is
-// ASCII, or the end of the bytes when a character ends the byte run first.
-// Off the path of plain ASCII fields; the scan's state goes through
-// m_maskBlock and m_mask.
-Q_NEVER_INLINE qsizetype BRTCSVParser::skipNonAsciiRun(qsizetype at)
+// The commonest of all, field after field: text without quotes or
+// backslashes up to the delimiter or a line end, the field as it stands (the
+// empty field between two delimiters or before a line end too), or one
+// quoted stretch (with doubled quotes inside) and nothing else, ended by the
+// delimiter or a line end right after its closing quote. When spaces are
+// trimmed, only fields without quotes, of ASCII text. Anything else, and a
+// field whose end is not in the bytes yet, is left to the steps after this
+// one. The scan's state stays in registers between the fields, and the
+// branches follow the bytes' kinds as far as they can be foreseen (most
+// fields are unquoted, most end at the delimiter).
+bool BRTCSVParser::simpleFieldsFromBytes()
 {
-    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
-    const qsizetype size = m_bytes.size();
-    qsizetype j = at;
-    while (j < size && s[j] >= 0x80) {
-        int length = 0;
-        if (endsByteRun(decodeUtf8At(s, j, length)))
-            return size;
-        j = nextSpecialByte(j + length);
-    }
-    return j;
+    return m_trimSpaces ? simpleFieldsFromBytesOf<true>() : simpleFieldsFromBytesOf<false>();
 }
 
-// The commonest of all, field after field: text without quotes or
-// backslashes up to the delimiter or a line end, the field as it stands, and
-// the empty field between two delimiters or before a line end. The scan's
-// state stays in registers between the fields.
-bool BRTCSVParser::unquotedFieldsFromBytes()
+template<bool TrimSpaces>
+bool BRTCSVParser::simpleFieldsFromBytesOf()
 {
-    if (m_trimSpaces)
-        return false;
     const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
     const qsizetype size = m_bytes.size();
     // An ASCII delimiter as a byte; otherwise one no scan stops at.
@@ -996,167 +1036,153 @@ bool BRTCSVParser::unquotedFieldsFromBytes()
     qsizetype at = m_bytePos;
     qsizetype block = m_maskBlock;
     quint64 mask = m_mask;
-    bool advanced = false;
-    while (m_state == State::BetweenFields || m_state == State::LineNotBegun) {
-        const uchar first = s[at];
-        if (first == u'"' || (first == u'#' && m_state == State::LineNotBegun))
-            break;
-        qsizetype base = at & ~qsizetype(63);
+    // The first special byte at or after `from`, or `size`.
+    const auto nextSpecial = [&](qsizetype from) {
+        qsizetype base = from & ~qsizetype(63);
         if (base != block) {
             if (base >= size)
-                break;
+                return size;
             block = base;
             mask = specialByteMask(base);
         }
-        quint64 bits = mask & (~quint64(0) << (at - base));
-        while (!bits && base + 64 < size) {
+        quint64 bits = mask & (~quint64(0) << (from - base));
+        while (!bits) {
             base += 64;
+            if (base >= size)
+                return size;
             block = base;
             mask = specialByteMask(base);
             bits = mask;
         }
-        if (!bits)
-            break;
-        qsizetype j = base + std::countr_zero(bits);
-        const bool ascii = s[j] < 0x80;
-        if (!ascii) {
-            m_maskBlock = block;
-            m_mask = mask;
-            j = skipNonAsciiRun(j);
-            block = m_maskBlock;
-            mask = m_mask;
-            if (j >= size)
-                break;
-        }
-        const uchar stop = s[j];
-        const bool endsLine = stop != delimiter;
-        if (endsLine && stop != u'\n' && (stop != u'\r' || (j + 1 == size && !m_inputFinal)))
-            break;
-        // A line break right after another one, or one that begins a line,
-        // is no empty field.
-        if (j == at && endsLine && (m_state != State::BetweenFields || m_previousIsLineBreak))
-            break;
-        advanced = true;
-        if (!beginLineForField())
-            break;
-        if (ascii) {
-            widenField(s + at, j - at, size - at);
-        } else {
-            char16_t *out = fieldTextOfSize(j - at);
-            m_fieldText.truncate(
-                StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), j - at, out));
-        }
-        at = stop == u'\r' && j + 1 < size && s[j + 1] == u'\n' ? j + 2 : j + 1;
-        m_previousIsLineBreak = endsLine;
-        sendWholeField(endsLine);
-    }
-    m_bytePos = at;
-    m_maskBlock = block;
-    m_mask = mask;
-    return advanced;
-}
-
-bool BRTCSVParser::plainFieldsFromBytes()
-{
-    const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData());
-    const qsizetype size = m_bytes.size();
+        return base + std::countr_zero(bits);
+    };
+    // Every field taken here lies in the bytes from `at` on: its text's
+    // buffer has room for all of them (and 32 units past them) at once.
+    m_fieldText.clear();
+    char16_t *const out = m_fieldText.reserveAtEnd(size - at + 32);
     bool advanced = false;
-    for (;;) {
-        advanced |= unquotedFieldsFromBytes();
-        if (m_state != State::LineNotBegun && m_state != State::BetweenFields)
+    while (m_state == State::BetweenFields || m_state == State::LineNotBegun) {
+        if (!TrimSpaces && m_state == State::BetweenFields) {
+            // Within a line most fields are ASCII text up to the delimiter,
+            // and are taken by this loop alone.
+            const qsizetype from = at;
+            for (;;) {
+                const qsizetype j = nextSpecial(at);
+                if (j >= size || s[j] != delimiter)
+                    break;
+                widenField(s + at, j - at, size - at, out);
+                const QStringView field(out, j - at);
+                at = j + 1;
+                if (m_delegate)
+                    m_delegate->parserDidReadFieldView(this, field);
+                if (m_state != State::BetweenFields)
+                    break;
+            }
+            if (at != from) {
+                advanced = true;
+                m_previousIsLineBreak = false;
+                if (m_state != State::BetweenFields)
+                    break;
+            }
+        }
+        const uchar first = s[at];
+        if (first == u'#' && m_state == State::LineNotBegun)
             break;
-        const qsizetype at = m_bytePos;
-        if (m_state == State::LineNotBegun && s[at] == u'#')
-            break;
-        const bool quoted = s[at] == u'"';
-        if (quoted && m_trimSpaces)
-            break;
-        bool hasPairs = false;
+        const bool quoted = first == u'"';
+        qsizetype textBegin = at;
+        qsizetype textEnd = -1;
         bool ascii = true;
-        qsizetype j = quoted ? at + 1 : at;
-        bool inQuotes = quoted;
-        qsizetype bodyEnd = -1;
-        // Find the end of the field; give up on anything unusual.
-        for (;;) {
-            j = nextSpecialByte(j);
-            if (j >= size)
-                break;
-            const uchar b = s[j];
-            if (b >= 0x80) {
+        bool hasPairs = false;
+        qsizetype j = at;
+        // The end of the field, giving up on anything unusual.
+        if (!quoted) {
+            for (;;) {
+                j = nextSpecial(j);
+                if (j >= size || s[j] < 0x80)
+                    break;
                 int length = 0;
-                if (endsByteRun(decodeUtf8At(s, j, length))) {
+                if (characterEndsByteRun(s, j, length)) {
                     j = size;
                     break;
                 }
                 ascii = false;
                 j += length;
-                continue;
             }
-            if (b == u'\\')
+            if (j >= size || s[j] == u'"' || s[j] == u'\\')
                 break;
-            if (inQuotes) {
-                if (b != u'"') {
-                    ++j;   // the delimiter or a line break inside quotes
-                    continue;
-                }
-                if (j + 1 < size && s[j + 1] == u'"') {
-                    hasPairs = true;
-                    j += 2;
-                    continue;
-                }
-                bodyEnd = j;
-                inQuotes = false;
-                ++j;
-                // The field must end right after its closing quote.
-                if (j >= size || s[j] >= 0x80
-                    || (s[j] != m_delimiterCharacter && s[j] != u'\n' && s[j] != u'\r'))
-                    j = size;
-                continue;
-            }
-            break;
-        }
-        if (j >= size || inQuotes || (quoted && bodyEnd < 0) || (!quoted && j == at))
-            break;
-        const uchar stop = s[j];
-        const bool isDelimiter = stop == m_delimiterCharacter;
-        qsizetype next = j + 1;
-        if (!isDelimiter) {
-            if (stop != u'\n' && stop != u'\r')
-                break;   // a quote, a backslash, VT or FF
-            if (stop == u'\r') {
-                if (j + 1 >= size && !m_inputFinal)
+            textEnd = j;   // at the delimiter or a line break
+        } else {
+            if (TrimSpaces)
+                break;
+            ++textBegin;
+            for (j = textBegin;;) {
+                j = nextSpecial(j);
+                if (j >= size)
                     break;
-                if (j + 1 < size && s[j + 1] == u'\n')
-                    next = j + 2;
+                const uchar b = s[j];
+                if (b == u'"') {
+                    if (j + 1 < size && s[j + 1] == u'"') {
+                        hasPairs = true;
+                        j += 2;
+                        continue;
+                    }
+                    // The closing quote: the field must end right after it.
+                    textEnd = j++;
+                    break;
+                }
+                if (b == u'\\')
+                    break;
+                if (b < 0x80) {
+                    ++j;   // the delimiter or a line break inside the stretch
+                    continue;
+                }
+                int length = 0;
+                if (characterEndsByteRun(s, j, length))
+                    break;
+                ascii = false;
+                j += length;
             }
+            if (textEnd < 0 || j >= size)
+                break;
         }
-        if (!ascii && m_trimSpaces)
+        const uchar stop = s[j];
+        const bool endsLine = stop != delimiter;
+        // The delimiter, an LF, or a CR whose LF would be in the bytes.
+        const bool ends = !endsLine | (stop == u'\n') | ((stop == u'\r') & ((j + 1 < size) | m_inputFinal));
+        // A line break right after another one, or one that begins a line,
+        // is no empty field.
+        const bool notEmptyAfterBreak =
+            (j != at) | !endsLine | ((m_state == State::BetweenFields) & !m_previousIsLineBreak);
+        if (!(ends & notEmptyAfterBreak))
             break;
+        if (TrimSpaces) {
+            if (!ascii)
+                break;
+            while (textBegin < textEnd && isWhiteSpace_csv(s[textBegin]))
+                ++textBegin;
+            while (textEnd > textBegin && isWhiteSpace_csv(s[textEnd - 1]))
+                --textEnd;
+        }
         advanced = true;
         if (!beginLineForField())
             break;
-        m_lineHadQuotedField = m_lineHadQuotedField || quoted;
-        m_bytePos = next;
-        m_previousIsLineBreak = !isDelimiter;
-        qsizetype b = quoted ? at + 1 : at;
-        qsizetype e = quoted ? bodyEnd : j;
-        if (m_trimSpaces) {
-            while (b < e && isWhiteSpace_csv(s[b]))
-                ++b;
-            while (e > b && isWhiteSpace_csv(s[e - 1]))
-                --e;
-        }
-        if (ascii && !hasPairs) {
-            widenField(s + b, e - b, size - b);
+        qsizetype length = textEnd - textBegin;
+        if (ascii & !hasPairs) {
+            widenField(s + textBegin, length, size - textBegin, out);
         } else {
-            char16_t *out = fieldTextOfSize(e - b);
-            qsizetype count = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + b), e - b, out);
+            length = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + textBegin), length, out);
             if (hasPairs)
-                count = collapseQuotePairs(out, count);
-            m_fieldText.truncate(count);
+                length = collapseQuotePairs(out, length);
         }
-        sendWholeField(!isDelimiter);
+        if (quoted)
+            m_lineHadQuotedField = true;
+        at = j + 1 + qsizetype((stop == u'\r') & (s[j + 1] == u'\n'));
+        m_previousIsLineBreak = endsLine;
+        sendWholeField(QStringView(out, length), endsLine);
     }
+    m_bytePos = at;
+    m_maskBlock = block;
+    m_mask = mask;
     return advanced;
 }
 
@@ -1199,13 +1225,6 @@ bool BRTCSVParser::byteStep()
     return false;
 }
 
-bool BRTCSVParser::endsByteRun(char32_t codePoint) const
-{
-    if (codePoint < 0x10000)
-        return m_unitClasses[codePoint] & kEndsByteRun;
-    return u_getIntPropertyValue(UChar32(codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND;
-}
-
 // Line start or between fields: the delimiter, a quote, a backslash or a
 // plain character that begins a field; line breaks, "#" and the rest go to
 // the literal rule.
@@ -1216,7 +1235,7 @@ bool BRTCSVParser::beginFieldFromBytes(const uchar *s, qsizetype size)
     qsizetype length = 1;
     if (b >= 0x80) {
         int codeLength = 0;
-        if (endsByteRun(decodeUtf8At(s, at, codeLength)))
+        if (characterEndsByteRun(s, at, codeLength))
             return false;
         length = codeLength;
     } else if ((b >= 0x0A && b <= 0x0D) || (b == u'#' && m_state == State::LineNotBegun)) {
@@ -1313,7 +1332,7 @@ qsizetype BRTCSVParser::scanFieldRun(const uchar *s, qsizetype from, qsizetype s
             continue;
         }
         int length = 0;
-        if (endsByteRun(decodeUtf8At(s, j, length)))
+        if (characterEndsByteRun(s, j, length))
             return j;
         j += length;
     }
@@ -1324,13 +1343,14 @@ quint64 BRTCSVParser::specialByteMask(qsizetype block) const
     const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData()) + block;
     const qsizetype available = m_bytes.size() - block;
     // An ASCII delimiter counts; a delimiter beyond ASCII is found with the
-    // other non-ASCII bytes.
+    // other non-ASCII characters, by its first byte (0xC0 and up: the bytes
+    // after it in a character, 0x80 to 0xBF, are passed over with it).
     const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : uchar(u'"');
     if (available < 64) {
         quint64 mask = 0;
         for (qsizetype i = 0; i < available; ++i) {
             const uchar b = s[i];
-            if (b >= 0x80 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
+            if (b >= 0xC0 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
                 mask |= quint64(1) << i;
         }
         return mask;
@@ -1341,22 +1361,24 @@ quint64 BRTCSVParser::specialByteMask(qsizetype block) const
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i separator = _mm_set1_epi8(char(delimiter));
     // Line breaks 0x0A to 0x0D are the bytes that land below -0x80 + 4 once
-    // shifted by -0x0A - 0x80; non-ASCII bytes are negative as they stand.
+    // shifted by -0x0A - 0x80; the first bytes of non-ASCII characters have
+    // their two top bits set, the second one the top bit of the byte added
+    // to itself.
     const __m128i shift = _mm_set1_epi8(char(-0x0A - 0x80));
     const __m128i breakLimit = _mm_set1_epi8(char(-0x80 + 4));
     for (int part = 0; part < 4; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
         const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_and_si128(bytes, _mm_add_epi8(bytes, bytes))),
             _mm_or_si128(_mm_cmpeq_epi8(bytes, separator),
                          _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), breakLimit)));
-        const unsigned bits = unsigned(_mm_movemask_epi8(special)) | unsigned(_mm_movemask_epi8(bytes));
-        mask |= quint64(bits) << (16 * part);
+        mask |= quint64(unsigned(_mm_movemask_epi8(special))) << (16 * part);
     }
 #else
     for (int i = 0; i < 64; ++i) {
         const uchar b = s[i];
-        if (b >= 0x80 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
+        if (b >= 0xC0 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
             mask |= quint64(1) << i;
     }
 #endif

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -139,13 +140,13 @@ private:
     // Reading UTF-8 straight from the bytes.
     void runByteLoop();
     bool byteStep();
-    bool plainFieldsFromBytes();
-    bool unquotedFieldsFromBytes();
-    qsizetype skipNonAsciiRun(qsizetype at);
+    bool simpleFieldsFromBytes();
+    template<bool TrimSpaces>
+    bool simpleFieldsFromBytesOf();
     bool beginLineForField();
-    void sendWholeField(bool endsLine);
+    void sendWholeField(QStringView field, bool endsLine);
     char16_t *fieldTextOfSize(qsizetype size);
-    void widenField(const uchar *s, qsizetype length, qsizetype available);
+    static void widenField(const uchar *s, qsizetype length, qsizetype available, char16_t *out);
     void sendFieldText();
     bool beginFieldFromBytes(const uchar *s, qsizetype size);
     bool stepInFieldFromBytes(const uchar *s, qsizetype size);
@@ -153,6 +154,7 @@ private:
     qsizetype nextSpecialByte(qsizetype from);
     quint64 specialByteMask(qsizetype block) const;
     bool endsByteRun(char32_t codePoint) const;
+    bool characterEndsByteRun(const uchar *s, qsizetype at, int &length) const;
     void openWindow();
     void extendWindow(qsizetype bytes);
     void closeWindow();
@@ -236,4 +238,8 @@ private:
     bool m_fieldHasQuotePair = false;     // two quotes met side by side in the open field
     bool m_lineHadQuotedField = false;    // a field of the open line was enclosed in quotes
     std::vector<quint8> m_unitClasses;   // per code unit: what the shortcuts may skip
+    // Per first byte of a UTF-8 character: whether some character that
+    // begins with it ends a byte run (most begin none, and are skipped
+    // without being decoded).
+    std::array<bool, 256> m_leadMayEndRun{};
 };

@@ -48,12 +48,6 @@ void BRTCSVTextBuffer::reallocate(qsizetype wantedUnits)
     m_capacity = capacity;
 }
 
-void BRTCSVTextBuffer::append(const QChar *text, qsizetype count)
-{
-    std::copy_n(reinterpret_cast<const char16_t *>(text), count, reserveAtEnd(count));
-    m_size += count;
-}
-
 void BRTCSVTextBuffer::prepend(QStringView text)
 {
     if (text.isEmpty())

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <cstring>
 
 class BRTCSVTextBuffer
 {
@@ -54,7 +55,21 @@ public:
         return m_memory + m_offset + m_size;
     }
     void commit(qsizetype count) { m_size += count; }
-    void append(const QChar *text, qsizetype count);
+    // Short texts, the most of a reader's fields, are copied in two
+    // overlapping moves of a fixed size rather than through a call.
+    void append(const QChar *text, qsizetype count)
+    {
+        char16_t *to = reserveAtEnd(count);
+        const auto *from = reinterpret_cast<const char16_t *>(text);
+        if (count >= 4 && count <= 16) {
+            const qsizetype half = count >= 8 ? 8 : 4;
+            copyUnits(to, from, half);
+            copyUnits(to + count - half, from + count - half, half);
+        } else if (count > 0) {
+            std::memcpy(to, from, size_t(count) * sizeof(char16_t));
+        }
+        m_size += count;
+    }
     void append(QStringView text) { append(text.data(), text.size()); }
     void append(char16_t unit)
     {
@@ -73,6 +88,19 @@ public:
 
 private:
     void reallocate(qsizetype wantedUnits);
+    // `count` (4 or 8) units in one move.
+    static void copyUnits(char16_t *to, const char16_t *from, qsizetype count)
+    {
+        if (count == 8) {
+            char16_t units[8];
+            std::memcpy(units, from, sizeof units);
+            std::memcpy(to, units, sizeof units);
+        } else {
+            char16_t units[4];
+            std::memcpy(units, from, sizeof units);
+            std::memcpy(to, units, sizeof units);
+        }
+    }
 
     char16_t *m_memory = nullptr;
     qsizetype m_offset = 0;     // units before the text

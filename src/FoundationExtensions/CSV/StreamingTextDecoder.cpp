@@ -133,51 +133,100 @@ StreamingTextDecoder::Status StreamingTextDecoder::validateInPlace(const char *b
     return status;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Whether the 64 bytes at `s` are ASCII, continuation bytes and the first
+// bytes of two- and three-byte characters other than C0, C1, E0 and ED (the
+// first bytes whose next byte has narrower bounds), each first byte followed
+// by exactly its continuation bytes. `carry` marks the bytes at the block's
+// start (bits 0 and 1) that end a character begun before it, and takes those
+// of the next block. False, leaving `carry`, for any other block: the
+// caller checks it one character at a time. Most text with characters
+// beyond ASCII (Latin, Greek, Cyrillic, CJK) is made of such blocks; taken
+// whole, they spare a mispredicted branch at each change of length.
+bool isCommonWellFormedBlock(const uchar *s, quint32 &carry)
+{
+    const auto equal = [](__m128i bytes, int keep, int value) {
+        return _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(char(keep))), _mm_set1_epi8(char(value)));
+    };
+    quint64 nonAscii = 0;
+    quint64 continuation = 0;
+    quint64 twoByte = 0;
+    quint64 threeByte = 0;
+    quint64 narrow = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
+        const auto bits = [part](__m128i matches) { return quint64(unsigned(_mm_movemask_epi8(matches))) << (16 * part); };
+        nonAscii |= bits(bytes);
+        continuation |= bits(equal(bytes, 0xC0, 0x80));
+        twoByte |= bits(equal(bytes, 0xE0, 0xC0));
+        threeByte |= bits(equal(bytes, 0xF0, 0xE0));
+        narrow |= bits(_mm_or_si128(equal(bytes, 0xFE, 0xC0),
+                                    _mm_or_si128(equal(bytes, 0xFF, 0xE0), equal(bytes, 0xFF, 0xED))));
+    }
+    const quint64 required = carry | (twoByte << 1) | (threeByte << 1) | (threeByte << 2);
+    const quint64 others = nonAscii & ~(continuation | twoByte | threeByte);
+    if (narrow | others | (required ^ continuation))
+        return false;
+    carry = quint32((twoByte >> 63) | (threeByte >> 63) | ((threeByte >> 62) & 1)) | quint32(threeByte >> 63) << 1;
+    return true;
+}
+#endif
+
+} // namespace
+
 qsizetype StreamingTextDecoder::validPrefix(const char *bytes, qsizetype size, Status &status)
 {
     const auto *s = reinterpret_cast<const uchar *>(bytes);
     qsizetype i = 0;
     status = Status::Decoded;
-    while (i < size) {
+    for (;;) {
+        // Whole blocks while they are common text; `i` stays where the last
+        // character checked ends.
+        qsizetype checkedTo = i;
 #if defined(__SSE2__)
-        // ASCII 64 bytes at a time; a block of 16 that is not all ASCII
-        // leads straight to its first non-ASCII byte.
-        while (i + 64 <= size) {
-            const auto *block = reinterpret_cast<const __m128i *>(s + i);
-            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
-                                             _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
-            if (_mm_movemask_epi8(any) != 0)
-                break;
-            i += 64;
-        }
-        if (i + 16 <= size) {
-            const unsigned high = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))));
-            if (high == 0) {
-                i += 16;
-                continue;
+        quint32 carry = 0;
+        for (qsizetype block = i; block + 64 <= size; block += 64) {
+            if (carry == 0) {
+                const auto *parts = reinterpret_cast<const __m128i *>(s + block);
+                const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(parts), _mm_loadu_si128(parts + 1)),
+                                                 _mm_or_si128(_mm_loadu_si128(parts + 2), _mm_loadu_si128(parts + 3)));
+                if (_mm_movemask_epi8(any) == 0) {
+                    i = checkedTo = block + 64;
+                    continue;
+                }
             }
-            i += std::countr_zero(high);
-        } else if (i == size) {
-            break;
+            if (!isCommonWellFormedBlock(s + block, carry))
+                break;
+            checkedTo = block + 64;
+            // Where the character that the next block ends begins.
+            i = carry == 0 ? checkedTo : checkedTo - (s[checkedTo - 1] >= 0xC0 ? 1 : 2);
         }
 #endif
-        if (s[i] < 0x80) {
-            ++i;
-            continue;
+        // Then one character at a time, to the end of the block the
+        // blocks stopped at.
+        const qsizetype limit = std::min(size, checkedTo + 64);
+        while (i < limit) {
+            if (s[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            const int length = size - i >= 4 ? Utf8Sequence::lengthWithRoom(s + i) : Utf8Sequence::length(s + i, size - i);
+            if (length == 0) {
+                m_pendingBytes = QByteArray(bytes + i, size - i);
+                return i;
+            }
+            if (length < 0) {
+                m_failed = true;
+                status = Status::Invalid;
+                return i;
+            }
+            i += length;
         }
-        const int length = Utf8Sequence::length(s + i, size - i);
-        if (length == 0) {
-            m_pendingBytes = QByteArray(bytes + i, size - i);
-            break;
-        }
-        if (length < 0) {
-            m_failed = true;
-            status = Status::Invalid;
-            break;
-        }
-        i += length;
+        if (i >= size)
+            return i;
     }
-    return i;
 }
 
 void StreamingTextDecoder::appendValidUtf8(const char *bytes, qsizetype size, QString &out)
@@ -197,25 +246,35 @@ qsizetype StreamingTextDecoder::decodeValidUtf8(const char *bytes, qsizetype siz
     qsizetype i = 0;
     while (i < size) {
 #if defined(__SSE2__)
-        // Sixteen ASCII bytes at a time.
-        while (i + 16 <= size) {
+        // ASCII sixteen or eight bytes at a time. A step widens all of its
+        // bytes and keeps the units before the first non-ASCII one: `out`
+        // has room for them all, as it has for a unit per byte.
+        const __m128i zero = _mm_setzero_si128();
+        if (i + 16 <= size) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            if (_mm_movemask_epi8(chunk) != 0)
-                break;
-            const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i *>(target), _mm_unpacklo_epi8(chunk, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(target + 8), _mm_unpackhi_epi8(chunk, zero));
-            target += 16;
-            i += 16;
+            const unsigned high = unsigned(_mm_movemask_epi8(chunk));
+            const int ascii = high ? std::countr_zero(high) : 16;
+            target += ascii;
+            i += ascii;
+            if (!high)
+                continue;
+        } else if (i + 8 <= size) {
+            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(target), _mm_unpacklo_epi8(chunk, zero));
+            const unsigned high = unsigned(_mm_movemask_epi8(chunk)) & 0xFF;
+            const int ascii = high ? std::countr_zero(high) : 8;
+            target += ascii;
+            i += ascii;
+            if (!high)
+                continue;
         }
-        if (i >= size)
-            break;
 #endif
         const uchar lead = s[i];
         if (lead < 0x80) {
-            do
-                *target++ = s[i++];
-            while (i < size && s[i] < 0x80);
+            *target++ = lead;
+            ++i;
             continue;
         }
         const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;

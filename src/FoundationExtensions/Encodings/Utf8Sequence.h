@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 namespace Utf8Sequence {
 
 // Length of the complete, well-formed UTF-8 character at s[0] (1 for ASCII),
@@ -46,6 +48,36 @@ inline int length(const uchar *s, qsizetype available)
             return -1;
     }
     return length;
+}
+
+// The same for a non-ASCII first byte with at least four bytes readable at
+// `s` (so that no character is cut off): the bytes are checked without a
+// branch per byte, from a table of what may follow each first byte, which
+// spares the mispredicted branches of text that mixes short and long
+// characters.
+inline int lengthWithRoom(const uchar *s)
+{
+    struct Lead
+    {
+        quint8 length = 0;   // 0: no first byte
+        quint8 secondLow = 0x80;
+        quint8 secondHigh = 0xBF;
+    };
+    static constexpr std::array<Lead, 256> kLeads = [] {
+        std::array<Lead, 256> leads{};
+        for (int lead = 0xC2; lead <= 0xF4; ++lead) {
+            Lead &entry = leads[size_t(lead)];
+            entry.length = lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4;
+            entry.secondLow = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            entry.secondHigh = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        return leads;
+    }();
+    const Lead lead = kLeads[s[0]];
+    const bool wellFormed = (lead.length != 0) & (s[1] >= lead.secondLow) & (s[1] <= lead.secondHigh)
+                            & ((lead.length < 3) | ((s[2] & 0xC0) == 0x80))
+                            & ((lead.length < 4) | ((s[3] & 0xC0) == 0x80));
+    return wellFormed ? lead.length : -1;
 }
 
 } // namespace Utf8Sequence

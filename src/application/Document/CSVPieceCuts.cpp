@@ -6,11 +6,11 @@
 // one thread, four times slower. The other way out, reading every piece from
 // both possible start states and keeping the one that chains, reads each
 // piece twice (reading the rows is nearly all of an open's work) and holds
-// two sets of rows. Measured on 1,000,000 rows x 10 fields (121 MB), this
-// pass takes 55 to 85 ms of processor time on one thread, about what
-// counting the file's line feeds takes, against some 2 s of processor time
-// for reading the rows; on 8 threads an eighth of it each. And a file that
-// cannot be cut at all is known before any piece is read.
+// two sets of rows. Measured on 1,000,000 rows x 10 fields (114 MB), this
+// pass takes some 25 ms of processor time on one thread (the bytes in
+// memory), against some 450 ms for reading the rows; on 8 threads an eighth
+// of it each. And a file that cannot be cut at all is known before any
+// piece is read.
 //
 // What it follows: the reader's machine reduced to what decides whether a
 // line has ended. A character is one of quote, backslash, a "#" standing
@@ -39,17 +39,19 @@
 // How it runs: the file is split into one region per thread, each starting
 // right after a line feed. A region's start state is not known while it is
 // scanned, so each region follows all six possible start states side by
-// side (most of them meet within a few characters; "inside" and "outside a
-// quoted stretch" usually run side by side to the region's end), noting for
-// each the state at its end and its first cut. Chaining the regions' end
-// states from the file's start then gives each region's true state and its
-// first cut. The bytes between the characters that matter are skipped
-// sixteen at a time, and blocks of 64 bytes holding no more than quotes and
-// line feeds or CR LF (most of a file) are taken at once from bit masks: the
-// quotes' running parity tells which line feeds lie outside a stretch. Each
-// thread reads its region a chunk at a time: the file is never copied whole,
-// nor mapped (entering its pages costs more than reading them where mapping
-// is slow, as in virtual machines).
+// side (most of them meet within a few characters, and are followed as one
+// from there; "inside" and "outside a quoted stretch" usually run side by
+// side to the region's end), noting for each the state at its end and its
+// first cut. Chaining the regions' end states from the file's start then
+// gives each region's true state and its first cut. The bytes between the
+// characters that matter are skipped sixteen at a time, and blocks of 64
+// bytes holding no more than quotes and line feeds or CR LF (most of a
+// file) are taken at once from bit masks: the quotes' running parity tells
+// which line feeds lie outside a stretch; once every start state has its
+// first cut, such a block only has its quotes counted. Each thread reads its
+// region a small chunk at a time: the file is never copied whole, nor
+// mapped (entering its pages costs more than reading them where mapping is
+// slow, as in virtual machines).
 #include "CSVPieceCuts.h"
 
 #include "ParallelTasks.h"
@@ -333,16 +335,19 @@ qint64 forEachCharacter(const Window &w, qint64 from, qint64 to, Event &&event, 
     return at;
 }
 
-// The bytes of a 64-byte block the fast path tells apart, one bit each.
+// The bytes of a 64-byte block the block scans tell apart, one bit each.
+// With `Breaks` line feeds and CRs are told apart; without, only quotes
+// are, and a CR is slow too.
 struct BlockBits
 {
     quint64 quotes = 0;
     quint64 lineFeeds = 0;
     quint64 carriageReturns = 0;
     quint64 nonAscii = 0;
-    quint64 slow = 0;   // backslash, "#", VT, FF, and C2 and E2 (which may begin a line break)
+    bool slow = false;   // a backslash, "#", VT, FF (CR), or C2 or E2 (which may begin a line break)
 };
 
+template<bool Breaks>
 BlockBits bitsOf(const uchar *s)
 {
     BlockBits bits;
@@ -352,31 +357,40 @@ BlockBits bitsOf(const uchar *s)
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i hash = _mm_set1_epi8('#');
-    const __m128i verticalTab = _mm_set1_epi8('\v');
-    const __m128i formFeed = _mm_set1_epi8('\f');
+    // C2 and E2 are the bytes that equal C2 with bit 5 dropped; VT, FF (and
+    // CR) the bytes that land below -0x80 + 2 (3) once shifted by -0x0B - 0x80.
+    const __m128i bit5Off = _mm_set1_epi8(char(0xDF));
     const __m128i c2 = _mm_set1_epi8(char(0xC2));
-    const __m128i e2 = _mm_set1_epi8(char(0xE2));
+    const __m128i shift = _mm_set1_epi8(char(-0x0B - 0x80));
+    const __m128i breakLimit = _mm_set1_epi8(char(-0x80 + (Breaks ? 2 : 3)));
+    __m128i slow = _mm_setzero_si128();
     for (int part = 0; part < 4; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
         const auto mask = [&](__m128i matches) { return quint64(unsigned(_mm_movemask_epi8(matches))) << (16 * part); };
         bits.quotes |= mask(_mm_cmpeq_epi8(bytes, quote));
-        bits.lineFeeds |= mask(_mm_cmpeq_epi8(bytes, lineFeed));
-        bits.carriageReturns |= mask(_mm_cmpeq_epi8(bytes, carriageReturn));
+        if constexpr (Breaks) {
+            bits.lineFeeds |= mask(_mm_cmpeq_epi8(bytes, lineFeed));
+            bits.carriageReturns |= mask(_mm_cmpeq_epi8(bytes, carriageReturn));
+        }
         bits.nonAscii |= mask(bytes);
-        bits.slow |= mask(_mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, hash)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, verticalTab), _mm_cmpeq_epi8(bytes, formFeed))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, c2), _mm_cmpeq_epi8(bytes, e2))));
+        slow = _mm_or_si128(
+            slow, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, hash)),
+                               _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(bytes, bit5Off), c2),
+                                            _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), breakLimit))));
     }
+    bits.slow = _mm_movemask_epi8(slow) != 0;
 #else
     for (int i = 0; i < 64; ++i) {
         const uchar b = s[i];
         const quint64 bit = quint64(1) << i;
         bits.quotes |= b == '"' ? bit : 0;
-        bits.lineFeeds |= b == '\n' ? bit : 0;
-        bits.carriageReturns |= b == '\r' ? bit : 0;
+        if constexpr (Breaks) {
+            bits.lineFeeds |= b == '\n' ? bit : 0;
+            bits.carriageReturns |= b == '\r' ? bit : 0;
+        }
         bits.nonAscii |= b >= 0x80 ? bit : 0;
-        bits.slow |= (b == '\\' || b == '#' || b == '\v' || b == '\f' || b == 0xC2 || b == 0xE2) ? bit : 0;
+        bits.slow = bits.slow || b == '\\' || b == '#' || b == '\v' || b == '\f' || (!Breaks && b == '\r')
+                    || b == 0xC2 || b == 0xE2;
     }
 #endif
     return bits;
@@ -404,44 +418,117 @@ struct Region
     std::array<qint64, kLanes> firstCut{};
 };
 
-// What the lanes of a region hold while it is scanned.
+// Right after a line end, or in a line with no escape pending: the states
+// the block scans take.
+constexpr std::array<bool, kStateCount> kPlainState = [] {
+    std::array<bool, kStateCount> plain{};
+    for (int state = 0; state < kStateCount; ++state)
+        plain[size_t(state)] = state == kAfterLineEnd || (state >= kInLine && !((state - kInLine) & kEscaped));
+    return plain;
+}();
+
+// The states inside a quoted stretch.
+constexpr std::array<bool, kStateCount> kQuotedState = [] {
+    std::array<bool, kStateCount> quoted{};
+    for (int state = kInLine; state < kStateCount; ++state)
+        quoted[size_t(state)] = (state - kInLine) & kQuoted;
+    return quoted;
+}();
+
+// Whether `bits` holds an odd number of ones (the parity instruction where
+// there is no population count).
+inline bool oddBitCount(quint64 bits)
+{
+#if defined(__GNUC__)
+    return __builtin_parityll(bits);
+#else
+    return std::popcount(bits) & 1;
+#endif
+}
+
+// What the lanes of a region hold while it is scanned. Lanes that reach the
+// same state go on alike from there: they share a track, which is stepped
+// once for all of them. Most lanes soon do (after a line end outside a
+// quoted stretch, all but those that began inside one), so that a region is
+// mostly followed on two tracks, not six.
 struct Lanes
 {
-    std::array<quint8, kLanes> state = kStartStates;
-    std::array<qint64, kLanes> firstCut;
+    std::array<quint8, kLanes> state = kStartStates;   // of each track, the first `tracks`
+    std::array<quint8, kLanes> track{0, 1, 2, 3, 4, 5}; // of each lane
+    int tracks = kLanes;
+    std::array<qint64, kLanes> firstCut;                // of each lane
     int cutsMissing = kLanes;
 
-    void noteCut(int lane, qint64 cut)
+    // The line ended right before `cut` on `onTrack`.
+    void noteCut(int onTrack, qint64 cut)
     {
-        if (firstCut[size_t(lane)] < 0) {
-            firstCut[size_t(lane)] = cut;
-            --cutsMissing;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (track[size_t(lane)] == onTrack && firstCut[size_t(lane)] < 0) {
+                firstCut[size_t(lane)] = cut;
+                --cutsMissing;
+            }
         }
+    }
+    bool plain = false;   // every track in a state the block scans take
+
+    // After the tracks were stepped: joins those that reached the same
+    // state, and notes whether the block scans can take the next block.
+    void settle()
+    {
+        joinTracks();
+        plain = true;
+        for (int k = 0; k < tracks; ++k)
+            plain = plain && kPlainState[state[size_t(k)]];
+    }
+    // Joins the tracks that reached the same state.
+    void joinTracks()
+    {
+        for (int later = tracks - 1; later > 0; --later) {
+            for (int earlier = 0; earlier < later; ++earlier) {
+                if (state[size_t(earlier)] != state[size_t(later)])
+                    continue;
+                --tracks;
+                state[size_t(later)] = state[size_t(tracks)];
+                for (quint8 &lane : track) {
+                    if (lane == later)
+                        lane = quint8(earlier);
+                    else if (lane == tracks)
+                        lane = quint8(later);
+                }
+                break;
+            }
+        }
+    }
+    std::array<quint8, kLanes> laneStates() const
+    {
+        std::array<quint8, kLanes> states;
+        for (int lane = 0; lane < kLanes; ++lane)
+            states[size_t(lane)] = state[track[size_t(lane)]];
+        return states;
     }
 };
 
 // The commonest block: 64 bytes in which only quotes, line feeds and CRs
 // (not the last byte) matter, no quote follows a non-ASCII byte, and no
-// lane has an escape pending or a comment open. Then a line break ends a
-// line where the quotes before it are even (odd when the lane began inside
+// track has an escape pending or a comment open (the caller checks that).
+// Then a line break ends a
+// line where the quotes before it are even (odd when the track began inside
 // a stretch) and no line break stands right before it, which bit masks give
 // for all 64 bytes at once. False, changing nothing, for any other block.
 bool scanPlainBlock(const Window &w, qint64 at, Lanes &lanes)
 {
-    for (const quint8 lane : lanes.state) {
-        if (lane != kAfterLineEnd && (lane < kInLine || ((lane - kInLine) & kEscaped)))
-            return false;
-    }
-    const BlockBits bits = bitsOf(w.pointer(at));
+    const BlockBits bits = bitsOf<true>(w.pointer(at));
     const quint64 afterNonAscii = (bits.nonAscii << 1) | (at > 0 && w[at - 1] >= 0x80 ? 1 : 0);
     if (bits.slow || (bits.quotes & afterNonAscii) || (bits.carriageReturns >> 63))
         return false;
     const quint64 breaks = bits.lineFeeds | bits.carriageReturns;
     const quint64 crLineFeeds = bits.lineFeeds & (bits.carriageReturns << 1);
+    const quint64 loneLineFeeds = bits.lineFeeds & ~crLineFeeds;
     const quint64 quoteParity = prefixParity(bits.quotes);
-    const bool oddQuotes = std::popcount(bits.quotes) & 1;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        const quint8 state = lanes.state[size_t(lane)];
+    const bool oddQuotes = oddBitCount(bits.quotes);
+    const quint8 endsAfterBreak = (breaks >> 63) ? kAfterBreak : 0;
+    for (int k = 0; k < lanes.tracks; ++k) {
+        quint8 &state = lanes.state[size_t(k)];
         // Right after a line end is as a line begun with a line break: no
         // "#" comes to tell them apart.
         const quint8 flags = state == kAfterLineEnd ? kAfterBreak : quint8(state - kInLine);
@@ -449,25 +536,54 @@ bool scanPlainBlock(const Window &w, qint64 at, Lanes &lanes)
         // Bit i: the character before byte i is a line break; for CR LF,
         // the character before its CR counts.
         const quint64 previousIsBreak = (breaks << 1) | ((flags & kAfterBreak) ? 1 : 0);
-        const quint64 afterBreak = (bits.lineFeeds & ~crLineFeeds & previousIsBreak) | (crLineFeeds & (previousIsBreak << 1));
+        const quint64 afterBreak = (loneLineFeeds & previousIsBreak) | (crLineFeeds & (previousIsBreak << 1));
         const quint64 inside = quoted ? ~quoteParity : quoteParity;
         const quint64 lineEnds = bits.lineFeeds & ~inside & ~afterBreak;
-        if (lineEnds)
-            lanes.noteCut(lane, at + std::countr_zero(lineEnds) + 1);
-        if (lineEnds >> 63)
-            lanes.state[size_t(lane)] = kAfterLineEnd;
-        else
-            lanes.state[size_t(lane)] = inLine((quoted != oddQuotes ? kQuoted : 0) | ((breaks >> 63) ? kAfterBreak : 0));
+        if (lineEnds && lanes.cutsMissing > 0)
+            lanes.noteCut(k, at + std::countr_zero(lineEnds) + 1);
+        state = (lineEnds >> 63) ? kAfterLineEnd : inLine((quoted != oddQuotes ? kQuoted : 0) | endsAfterBreak);
     }
+    lanes.settle();
+    return true;
+}
+
+// Once every lane has its first cut, only the states at the region's end
+// are still wanted, and within a block free of everything but quotes, line
+// feeds and other characters no line end changes what follows (no "#" comes
+// to open a comment, no escape is pending): a track's stretch toggles with
+// each quote, and its state at the block's end follows from that and the
+// block's last two bytes. So such a block needs no more than its quotes
+// counted. False, changing nothing, for any other block.
+bool scanQuotesOnlyBlock(const Window &w, qint64 at, Lanes &lanes)
+{
+    const uchar *s = w.pointer(at);
+    const BlockBits bits = bitsOf<false>(s);
+    const quint64 afterNonAscii = (bits.nonAscii << 1) | (at > 0 && w[at - 1] >= 0x80 ? 1 : 0);
+    if (bits.slow || (bits.quotes & afterNonAscii))
+        return false;
+    const bool oddQuotes = oddBitCount(bits.quotes);
+    // Outside a stretch, a line feed at the end ends the line unless
+    // another one stands right before it.
+    const bool endsWithLineFeed = s[63] == '\n';
+    const quint8 outside = !endsWithLineFeed ? inLine(0) : s[62] == '\n' ? inLine(kAfterBreak) : kAfterLineEnd;
+    const quint8 inside = inLine(kQuoted | (endsWithLineFeed ? kAfterBreak : 0));
+    for (int k = 0; k < lanes.tracks; ++k) {
+        quint8 &state = lanes.state[size_t(k)];
+        state = kQuotedState[state] != oddQuotes ? inside : outside;
+    }
+    lanes.settle();
     return true;
 }
 
 // Window sources: the bytes of a region, a chunk at a time, each chunk with
 // a few bytes before it and a margin after it for the characters that
 // reach past it.
+// A chunk small enough to stay in the core's own cache between the read
+// that copies it there and the scan: a larger one goes out to memory and
+// back, and its fresh pages fault in one by one.
 constexpr qint64 kBefore = 8;
 constexpr qint64 kMargin = 4096;
-constexpr qint64 kChunk = qint64(1) << 20;
+constexpr qint64 kChunk = qint64(64) << 10;
 
 class MemorySource
 {
@@ -569,24 +685,30 @@ void scan(Source &source, Region &region)
 {
     Lanes lanes;
     lanes.firstCut.fill(-1);
-    for (int lane = 0; lane < kLanes; ++lane) {
-        if (lanes.state[size_t(lane)] == kAfterLineEnd && region.begin > 0)
-            lanes.noteCut(lane, region.begin);
+    for (int k = 0; k < lanes.tracks; ++k) {
+        if (lanes.state[size_t(k)] == kAfterLineEnd && region.begin > 0)
+            lanes.noteCut(k, region.begin);
     }
+    lanes.settle();
     const auto step = [&](Kind kind, qint64 end) {
         const quint8 *to = kTransitions.to[int(kind)];
-        for (quint8 &lane : lanes.state)
-            lane = to[lane];
+        for (int k = 0; k < lanes.tracks; ++k)
+            lanes.state[size_t(k)] = to[lanes.state[size_t(k)]];
         if (lanes.cutsMissing > 0 && kind == Kind::LineFeed) {
-            for (int lane = 0; lane < kLanes; ++lane) {
-                if (lanes.state[size_t(lane)] == kAfterLineEnd)
-                    lanes.noteCut(lane, end);
+            for (int k = 0; k < lanes.tracks; ++k) {
+                if (lanes.state[size_t(k)] == kAfterLineEnd)
+                    lanes.noteCut(k, end);
             }
         }
+        lanes.settle();
     };
-    const auto plainBlock = [&](const Window &window, qint64 at) { return scanPlainBlock(window, at, lanes); };
+    const auto plainBlock = [&](const Window &window, qint64 at) {
+        if (!lanes.plain)
+            return false;
+        return (lanes.cutsMissing == 0 && scanQuotesOnlyBlock(window, at, lanes)) || scanPlainBlock(window, at, lanes);
+    };
     region.complete = followRegion(source, region.begin, region.end, step, plainBlock);
-    region.endState = lanes.state;
+    region.endState = lanes.laneStates();
     region.firstCut = lanes.firstCut;
 }
 

@@ -144,6 +144,11 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
 
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
 {
+    // With one thread (a one-core machine, or a process bound to one core)
+    // the pieces would all be read one after the other on it: reading the
+    // file in one pass costs less by the search for the cuts.
+    if (cutting.pieces == 0 && threadCount() < 2)
+        return {};
     const qint64 size = QFileInfo(path).size();
     // Several pieces per thread, taken in turn by whichever thread is free:
     // a thread the system puts aside (the cores busy with other work) then

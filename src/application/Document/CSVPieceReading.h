@@ -40,8 +40,9 @@ struct Cutting
 
 // Where readRows() cuts the file: ascending places, none when the file is
 // too small to cut, cannot be read, or has no place to cut (one quote left
-// open near its start, say), or when the observer (may be null) stops the
-// search.
+// open near its start, say), when only one thread would read the pieces
+// (unless `cutting` names a number of pieces), or when the observer (may be
+// null) stops the search.
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
                            BRTCSVReadObserver *observer = nullptr);
 

@@ -102,37 +102,106 @@ TEST(CSVPieceCuts, CutsFallOnlyWhereALineHasEnded)
     }
 }
 
+namespace {
+
+// Checks the first cut from every place of `bytes`, found on `threads`,
+// against the reader's verdict at every line feed, up to the first damage.
+void expectCutsAsTheReaderFinds(const QString &path, const QByteArray &bytes, int threads, int round)
+{
+    ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+    std::vector<qint64> readerCuts;
+    qint64 checkedUpTo = bytes.size();
+    for (qint64 place = 1; place <= bytes.size(); ++place) {
+        if (bytes[place - 1] != '\n')
+            continue;
+        const std::optional<bool> between = readingEndsBetweenLines(path, place);
+        if (!between) {
+            checkedUpTo = place - 1;
+            break;
+        }
+        if (*between)
+            readerCuts.push_back(place);
+    }
+    const std::vector<qint64> places = everyPlace(bytes.size());
+    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, threads);
+    for (const qint64 place : places) {
+        const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
+        if (next == readerCuts.end() && checkedUpTo < bytes.size())
+            break;   // past the damage the reader stops: no cut there matters
+        const qint64 expected = next == readerCuts.end() ? -1 : *next;
+        ASSERT_EQ(found[size_t(place - 1)], expected) << "round " << round << ", " << threads << " threads, from "
+                                                      << place << ": " << bytes.toHex(' ').constData();
+    }
+}
+
+// Lines of long plain runs between the pieces that matter, so that most
+// 64-byte blocks hold nothing else than text, quotes and line feeds, and
+// the block scans take them; the pieces put every kind of character at
+// every place of a block, its edges too.
+QByteArray plainRunsFile(std::mt19937 &random)
+{
+    static const QByteArray pieces[] = {
+        "\"", "\"\"", "\"x\ny\"", "\n", "\n", "\n", "\n\n", "\r\n", "\"p\r\nq\"", "\n#c\"\n", "#", "\\",
+        "\\\n", "\xC3\xA9\"", "\xE6\x9D\xB1", "\xD8\x80\"", "\x0C", "\xE2\x80\xA8", ",",
+    };
+    std::uniform_int_distribution<int> pick(0, int(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> run(0, 150);
+    std::uniform_int_distribution<int> percent(0, 99);
+    QByteArray bytes;
+    const int count = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < count; ++i) {
+        bytes += QByteArray(run(random), 'a');
+        // Mostly line feeds and quotes, now and then anything.
+        bytes += percent(random) < 70 ? pieces[pick(random) % 6] : pieces[pick(random)];
+    }
+    return bytes;
+}
+
+} // namespace
+
 TEST(CSVPieceCuts, FirstCutFromEveryPlaceAgreesWithTheReaderOnRandomFiles)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("cuts.csv");
     std::mt19937 random(4242);
-    for (int round = 0; round < 300; ++round) {
-        const QByteArray bytes = CSVRandomFile::make(random, round % 2 ? 4 : 20, 200);
-        ASSERT_TRUE(CSVRandomFile::write(path, bytes));
-        // The reader's verdict at every line feed, up to the first damage.
-        std::vector<qint64> readerCuts;
-        qint64 checkedUpTo = bytes.size();
-        for (qint64 place = 1; place <= bytes.size(); ++place) {
-            if (bytes[place - 1] != '\n')
-                continue;
-            const std::optional<bool> between = readingEndsBetweenLines(path, place);
-            if (!between) {
-                checkedUpTo = place - 1;
-                break;
-            }
-            if (*between)
-                readerCuts.push_back(place);
-        }
-        const std::vector<qint64> places = everyPlace(bytes.size());
-        const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, 1 + round % 5);
-        for (const qint64 place : places) {
-            const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
-            if (next == readerCuts.end() && checkedUpTo < bytes.size())
-                break;   // past the damage the reader stops: no cut there matters
-            const qint64 expected = next == readerCuts.end() ? -1 : *next;
-            ASSERT_EQ(found[size_t(place - 1)], expected)
-                << "round " << round << ", from " << place << ": " << bytes.toHex(' ').constData();
+    for (int round = 0; round < 300; ++round)
+        expectCutsAsTheReaderFinds(path, CSVRandomFile::make(random, round % 2 ? 4 : 20, 200), 1 + round % 5, round);
+}
+
+// The scans that take a whole block at once (from quote and line feed
+// masks, or from the count of its quotes once every start state has met a
+// line end) against the reader, with the regions' starts at every kind of
+// place.
+TEST(CSVPieceCuts, BlockScansAgreeWithTheReaderOnLongPlainRuns)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("runs.csv");
+    std::mt19937 random(6464);
+    for (int round = 0; round < 150; ++round)
+        expectCutsAsTheReaderFinds(path, plainRunsFile(random), 1 + round % 8, round);
+}
+
+// What a block's last two bytes leave for the next one to begin with: a
+// line ended, a blank line begun (a "#" after it is text), a stretch open.
+// The files are 256 bytes long, so that on two threads the second region
+// begins right after the second block, where the first region's scan ends.
+TEST(CSVPieceCuts, BlockScansAgreeWithTheReaderAcrossBlockEdges)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("edges.csv");
+    // Every start state meets a line end in the first block, so that the
+    // next blocks are taken from their quotes alone.
+    const QByteArray firstBlock = QByteArray("\"\n\"\n") + QByteArray(60, 'a');
+    const QByteArray ends[] = {"\n\n", "x\n", "\"\n", "\n\"", "xx", "\r\n"};
+    const QByteArray starts[] = {"#\"\nc\"\nd\n", "\"\nc\n\"\n", "\nc\n", "c,\"d\ne\"\n"};
+    int round = 0;
+    for (const QByteArray &end : ends) {
+        for (const QByteArray &start : starts) {
+            QByteArray bytes = firstBlock + QByteArray(62, 'b') + end + start;
+            bytes += QByteArray(255 - bytes.size(), 'e') + "\n";
+            for (const int threads : {1, 2})
+                expectCutsAsTheReaderFinds(path, bytes, threads, round);
+            ++round;
         }
     }
 }

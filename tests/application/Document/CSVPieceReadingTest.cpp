@@ -4,12 +4,17 @@
 #include "CSVOneThreadRead.h"
 #include "CSVRandomFile.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <random>
+#include <vector>
+
+#include <sched.h>
 
 TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
 {
@@ -104,6 +109,24 @@ TEST(CSVPieceReading, FileWithAQuoteLeftOpenHasNoPlaceToCut)
     EXPECT_FALSE(CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting).has_value());
 }
 
+namespace {
+
+// Counts how often it is asked whether to stop, and answers yes after
+// `answers` times.
+class StopAfter : public BRTCSVReadObserver
+{
+public:
+    explicit StopAfter(int answers) : m_left(answers) {}
+    std::atomic<int> asked{0};
+    bool parserShouldStop() override { return asked.fetch_add(1) >= m_left; }
+    void parserDidReadBytes(qint64) override {}
+
+private:
+    int m_left;
+};
+
+} // namespace
+
 // Cancel during the first pass over a large file: the pass ends at the next
 // chunk of each thread instead of reading the whole file, and the read
 // gives nothing.
@@ -116,17 +139,6 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
         bytes += "some plain text,\"quoted, text\",12345\n";
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
 
-    class StopAfter : public BRTCSVReadObserver
-    {
-    public:
-        explicit StopAfter(int answers) : m_left(answers) {}
-        std::atomic<int> asked{0};
-        bool parserShouldStop() override { return asked.fetch_add(1) >= m_left; }
-        void parserDidReadBytes(qint64) override {}
-
-    private:
-        int m_left;
-    };
     CSVPieceReading::Cutting cutting;
     cutting.pieces = 4;
     cutting.minimumPieceBytes = 1;
@@ -137,8 +149,47 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
         ASSERT_TRUE(read.has_value()) << answers;
         EXPECT_TRUE(read->cancelled);
         EXPECT_TRUE(read->rows.isEmpty());
-        // Each of the four threads reads at most one more megabyte; the
-        // whole pass would ask some 24 times.
+        // Each of the four threads reads at most one more chunk; the whole
+        // pass would ask some 400 times.
         EXPECT_LE(observer.asked.load(), answers + 8) << answers;
+    }
+}
+
+// Bound to one core, the process would read the pieces one after the other
+// on it: the file is read in one pass instead, without a search for cuts
+// (the observer is never asked before a chunk of it). Bound to two, it is
+// cut.
+TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cores.push_back(cpu);
+    }
+    const auto restore = qScopeGuard([&allowed] { sched_setaffinity(0, sizeof allowed, &allowed); });
+    QTemporaryDir folder;
+    const QString path = folder.filePath("one-core.csv");
+    QByteArray bytes;
+    while (bytes.size() < (2 << 20))
+        bytes += "some plain text,\"quoted, text\",12345\n";
+    ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+    CSVPieceReading::Cutting cutting;
+    cutting.minimumPieceBytes = 1;
+    for (const size_t bound : {size_t(1), size_t(2)}) {
+        if (cores.size() < bound)
+            continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t k = 0; k < bound; ++k)
+            CPU_SET(cores[k], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        StopAfter observer(std::numeric_limits<int>::max());
+        const bool cut = !CSVPieceReading::cutsOf(path, cutting, &observer).empty();
+        EXPECT_EQ(cut, bound > 1) << bound << " cores";
+        if (bound == 1)
+            EXPECT_EQ(observer.asked.load(), 0);
     }
 }
