@@ -105,6 +105,11 @@ CSVDocument::CSVDocument(QObject *parent)
 {
     m_rowArrays.append(CSVRow::rowWithEmptyFields(4));
     buildTableViewColumns();
+    UndoManager *undo = undoManager();
+    for (auto will : {&UndoManager::willUndoChange, &UndoManager::willRedoChange})
+        connect(undo, will, this, &CSVDocument::beginReplayHighlight);
+    for (auto did : {&UndoManager::didUndoChange, &UndoManager::didRedoChange})
+        connect(undo, did, this, &CSVDocument::endReplayHighlight);
     NotificationCenter *center = NotificationCenter::defaultCenter();
     for (const QString &name : {PrefsChangedNotification, CSVRulesManagerRulesDidChanged})
         center->addObserver(this, name, nullptr, [this](const Notification &) { handlePrefsChange(); });

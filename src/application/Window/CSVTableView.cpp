@@ -89,6 +89,39 @@ void CSVTableView::setModel(QAbstractItemModel *model)
                          &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
         connect(model, changed, this, &CSVTableView::refreshSelectionCache);
     connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
+    // Qt puts a current cell whose row goes on the row above; typing would
+    // then change a row the user did not work in. It stays in its place.
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { noteRemovalAroundCurrent(Qt::Vertical, first, last); });
+    connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { noteRemovalAroundCurrent(Qt::Horizontal, first, last); });
+    for (auto removed : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved})
+        connect(model, removed, this, &CSVTableView::moveCurrentIntoRemovedPlace);
+}
+
+void CSVTableView::noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last)
+{
+    const QModelIndex current = currentIndex();
+    const int position = orientation == Qt::Vertical ? current.row() : current.column();
+    if (!current.isValid() || position < first || position > last)
+        return;
+    // What follows the removed run stands at its first position afterwards.
+    m_removedCurrentPlace = orientation == Qt::Vertical ? std::pair(first, current.column())
+                                                        : std::pair(current.row(), first);
+}
+
+void CSVTableView::moveCurrentIntoRemovedPlace()
+{
+    const std::optional<std::pair<int, int>> place = std::exchange(m_removedCurrentPlace, std::nullopt);
+    if (!place || !model() || !selectionModel())
+        return;
+    const int rows = model()->rowCount();
+    const int columns = model()->columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    selectionModel()->setCurrentIndex(
+        model()->index(std::min(place->first, rows - 1), std::min(place->second, columns - 1)),
+        QItemSelectionModel::NoUpdate);
 }
 
 void CSVTableView::takeAllRows()
@@ -376,13 +409,12 @@ void CSVTableView::selectRowIndexes(const IndexSet &rows, bool byExtendingSelect
     if (!byExtendingSelection || wasColumns)
         flags |= QItemSelectionModel::Clear;
     selectionModel()->select(selection, flags);
-    // The keyboard goes on from the new selection, not from a cell elsewhere.
-    if (!byExtendingSelection && !rows.isEmpty() && rows.firstIndex() < rowCount && columnCount > 0
-        && !rows.containsIndex(currentIndex().row())) {
-        const int column = std::max(0, currentIndex().column());
-        selectionModel()->setCurrentIndex(model()->index(int(rows.firstIndex()), column), QItemSelectionModel::NoUpdate);
-    }
     updateSelectionCache();
+    // The keyboard goes on from the new selection, not from a cell elsewhere.
+    if (!rows.isEmpty() && rows.firstIndex() < rowCount && columnCount > 0)
+        setCurrentCell(model()->index(int(rows.firstIndex()), currentOrFirstShownColumn()));
+    else
+        scrollCurrentCellIntoView();
 }
 
 void CSVTableView::selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection)
@@ -406,6 +438,38 @@ void CSVTableView::selectColumnIndexes(const IndexSet &columns, bool byExtending
         flags |= QItemSelectionModel::Clear;
     selectionModel()->select(selection, flags);
     updateSelectionCache();
+    if (!columns.isEmpty() && columns.firstIndex() < columnCount && rowCount > 0)
+        setCurrentCell(model()->index(currentOrFirstShownRow(), int(columns.firstIndex())));
+    else
+        scrollCurrentCellIntoView();
+}
+
+void CSVTableView::setCurrentCell(const QModelIndex &cell)
+{
+    if (!cell.isValid() || !selectionModel())
+        return;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    scrollTo(cell);
+}
+
+int CSVTableView::currentOrFirstShownColumn() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    return std::max(0, columnAt(0));
+}
+
+int CSVTableView::currentOrFirstShownRow() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().row();
+    return std::max(0, rowAt(0));
+}
+
+void CSVTableView::scrollCurrentCellIntoView()
+{
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void CSVTableView::beginColumnSelection()
@@ -423,6 +487,7 @@ void CSVTableView::deselectAll()
     if (selectionModel())
         selectionModel()->clearSelection();
     updateSelectionCache();
+    scrollCurrentCellIntoView();
 }
 
 // ---------------------------------------------------------------------------
