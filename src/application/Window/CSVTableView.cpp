@@ -79,6 +79,16 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
 
 void CSVTableView::setModel(QAbstractItemModel *model)
 {
+    // Qt puts a current cell whose row goes on the row above; typing would
+    // then change a row the user did not work in. It stays in its place.
+    // Connected before the selection model is, which moves it first.
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex &, int first, int last) { noteRemovalAroundCurrent(Qt::Vertical, first, last); });
+        connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+            noteRemovalAroundCurrent(Qt::Horizontal, first, last);
+        });
+    }
     QTableView::setModel(model);
     if (!model)
         return;
@@ -89,12 +99,6 @@ void CSVTableView::setModel(QAbstractItemModel *model)
                          &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
         connect(model, changed, this, &CSVTableView::refreshSelectionCache);
     connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
-    // Qt puts a current cell whose row goes on the row above; typing would
-    // then change a row the user did not work in. It stays in its place.
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { noteRemovalAroundCurrent(Qt::Vertical, first, last); });
-    connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { noteRemovalAroundCurrent(Qt::Horizontal, first, last); });
     for (auto removed : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved})
         connect(model, removed, this, &CSVTableView::moveCurrentIntoRemovedPlace);
 }
