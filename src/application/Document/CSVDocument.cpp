@@ -574,6 +574,9 @@ void CSVDocument::finishReread()
     if (!m_display)
         return;
     m_display->reloadData();
+    // The rows read are others: nothing stays highlighted, and the current
+    // cell keeps its place.
+    m_display->selectRowIndexes(IndexSet(), false);
     m_display->rulerNeedsDisplay();
     m_display->updateUI();
 }

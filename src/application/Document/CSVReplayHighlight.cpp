@@ -7,10 +7,11 @@
 
 namespace {
 
-// The position in `now` of the first element of `before` from `from` on that
-// is still there; the last position when none is.
+// Where an element of `before` at `index` stands in `now`; when it is gone,
+// the first one after it that is still there, else the last one before it
+// that is, else the first of `now`.
 template<typename List, typename Key>
-qint64 firstRemaining(const List &before, qint64 from, const List &now, Key key)
+qint64 placeInNow(const List &before, qint64 index, const List &now, Key key)
 {
     if (now.isEmpty())
         return NotFound;
@@ -18,11 +19,15 @@ qint64 firstRemaining(const List &before, qint64 from, const List &now, Key key)
     positions.reserve(now.size());
     for (qsizetype i = 0; i < now.size(); ++i)
         positions.insert(key(now.at(i)), i);
-    for (qsizetype i = std::max<qint64>(from, 0); i < before.size(); ++i) {
+    for (qsizetype i = index; i < before.size(); ++i) {
         if (const auto found = positions.constFind(key(before.at(i))); found != positions.cend())
             return found.value();
     }
-    return now.size() - 1;
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        if (const auto found = positions.constFind(key(before.at(i))); found != positions.cend())
+            return found.value();
+    }
+    return 0;
 }
 
 const void *rowKey(const CSVRowPointer &row)
@@ -177,9 +182,7 @@ qint64 CSVReplayHighlight::keptRow(const CSVRowArray &shownRows) const
     const CSVRowPointer &row = m_rowsBefore.at(m_currentRow);
     if (m_currentRow < shownRows.size() && shownRows.at(m_currentRow) == row)
         return m_currentRow;
-    if (const qsizetype now = shownRows.indexOf(row); now >= 0)
-        return now;
-    return firstRemaining(m_rowsBefore, m_currentRow + 1, shownRows, rowKey);
+    return placeInNow(m_rowsBefore, m_currentRow, shownRows, rowKey);
 }
 
 qint64 CSVReplayHighlight::keptColumn(const CSVTableColumnArray &columns) const
@@ -188,7 +191,7 @@ qint64 CSVReplayHighlight::keptColumn(const CSVTableColumnArray &columns) const
         return 0;
     if (const qsizetype now = columns.indexOf(m_columnsBefore.at(m_currentColumn)); now >= 0)
         return now;
-    return firstRemaining(m_columnsBefore, m_currentColumn + 1, columns, columnKey);
+    return placeInNow(m_columnsBefore, m_currentColumn, columns, columnKey);
 }
 
 qint64 CSVReplayHighlight::firstChangedColumn(const CSVRow *row, const CSVTableColumnArray &columns) const

@@ -7,7 +7,7 @@
 // as far as it is still shown, and the current cell stays on its row and
 // column, or goes to the first highlighted row (column) when it lies
 // outside. Where its row or column went, the one that followed it (in the
-// order shown before) takes its place, else the last.
+// order shown before) takes its place, else the last one left before it.
 // A step of many rows costs a pass over the rows shown once it is done.
 #pragma once
 

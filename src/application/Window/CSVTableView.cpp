@@ -92,6 +92,13 @@ void CSVTableView::setModel(QAbstractItemModel *model)
     QTableView::setModel(model);
     if (!model)
         return;
+    // Selected rows take in the cells of columns that come, and selected
+    // columns those of rows that come, or they would no longer be whole.
+    // Before the cache is read again, which still names them.
+    connect(model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex &, int first, int last) { keepSelectionWhole(Qt::Horizontal, first, last); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { keepSelectionWhole(Qt::Vertical, first, last); });
     // Rows and columns that come, go or move carry the selection along
     // without a selection change: the selection the commands act on is read
     // again, or it would name what took the selected ones' places.
@@ -101,6 +108,30 @@ void CSVTableView::setModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
     for (auto removed : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved})
         connect(model, removed, this, &CSVTableView::moveCurrentIntoRemovedPlace);
+    // A table that had no cell and gets some has a cell for the keyboard.
+    for (auto inserted : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::columnsInserted})
+        connect(model, inserted, this, [this] {
+            if (!currentIndex().isValid() && this->model()->rowCount() > 0 && this->model()->columnCount() > 0)
+                selectionModel()->setCurrentIndex(this->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        });
+}
+
+void CSVTableView::keepSelectionWhole(Qt::Orientation inserted, int first, int last)
+{
+    // Columns came into selected rows, or rows into selected columns.
+    const bool columnsCame = inserted == Qt::Horizontal;
+    if (columnsCame == m_selectsColumns || !selectionModel())
+        return;
+    const IndexSet &selected = columnsCame ? m_selectedRows : m_selectedColumns;
+    QItemSelection cells;
+    for (const IndexRange &range : selected.ranges()) {
+        const int from = int(range.location);
+        const int to = int(range.end() - 1);
+        cells.append(columnsCame ? QItemSelectionRange(model()->index(from, first), model()->index(to, last))
+                                 : QItemSelectionRange(model()->index(first, from), model()->index(last, to)));
+    }
+    if (!cells.isEmpty())
+        selectionModel()->select(cells, QItemSelectionModel::Select);
 }
 
 void CSVTableView::noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last)
@@ -123,9 +154,8 @@ void CSVTableView::moveCurrentIntoRemovedPlace()
     const int columns = model()->columnCount();
     if (rows == 0 || columns == 0)
         return;
-    selectionModel()->setCurrentIndex(
-        model()->index(std::min(place->first, rows - 1), std::min(place->second, columns - 1)),
-        QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(model()->index(std::min(place->first, rows - 1), std::min(place->second, columns - 1)),
+                                      QItemSelectionModel::NoUpdate);
 }
 
 void CSVTableView::takeAllRows()

@@ -8,6 +8,13 @@
 // commits and moves down, Tab moves right, Escape cancels; the current cell
 // carries a focus frame, also inside a selected row. A cell whose text is cut
 // off shows all of it in a tool tip. Owned by its document window.
+//
+// What the keyboard edits is what is highlighted: a selection a command
+// makes takes the current cell along (into its first row, keeping the
+// column, or its first column, keeping the row) and scrolls it into view;
+// an empty one leaves it where it is, in view. When its row or column goes,
+// the one that followed it takes its place (the last one when none did). A
+// table with cells always has a current cell.
 #pragma once
 
 #include "IndexSet.h"
@@ -128,6 +135,7 @@ private:
     // Notes where the current cell stands when its row (column) is about to
     // go, and puts it on the one that follows once it went.
     void noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last);
+    void keepSelectionWhole(Qt::Orientation inserted, int first, int last);
     void moveCurrentIntoRemovedPlace();
     bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);
 
