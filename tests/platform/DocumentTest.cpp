@@ -102,9 +102,15 @@ void checkScreenshot(QWidget *widget, const QString &name)
 
 void click(QMessageBox *box, QMessageBox::StandardButton button)
 {
-    ASSERT_NE(box, nullptr);
-    box->button(button)->click();
+    TestSupport::clickAlertButton(box, button);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The title of a button of the alert; a missing button says so.
+QString buttonTitle(QMessageBox *box, QMessageBox::StandardButton button)
+{
+    QAbstractButton *found = box->button(button);
+    return found ? found->text() : QStringLiteral("(no such button)");
 }
 
 struct Fixture : ::testing::Test
@@ -495,7 +501,7 @@ TEST_F(DocumentClosing, SaveDontSaveAndCancel)
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->parentWidget(), window);
         EXPECT_EQ(alert->text(), "Do you want to save the changes made to the document “close.csv”?");
-        EXPECT_EQ(alert->button(QMessageBox::Discard)->text(), "Don't Save");
+        EXPECT_EQ(buttonTitle(alert, QMessageBox::Discard), "Don't Save");
         if (answer.button == QMessageBox::Cancel)
             checkScreenshot(alert, "close-confirmation.png");
         click(alert, answer.button);
@@ -607,7 +613,7 @@ TEST_F(DocumentSaving, AFileChangedBehindTheDocumentIsNeverOverwrittenSilently)
     auto *question = shownDialog<QMessageBox>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
-    EXPECT_EQ(question->button(QMessageBox::Save)->text(), "Save Anyway");
+    EXPECT_EQ(buttonTitle(question, QMessageBox::Save), "Save Anyway");
     checkScreenshot(question, "changed-by-another-application.png");
     click(question, QMessageBox::Cancel);
     EXPECT_FALSE(didSave);
@@ -766,7 +772,7 @@ TEST_F(DocumentSaving, ASaveWhoseNameLeadsElsewhereNowAsksAndNamesWhere)
         EXPECT_EQ(question->informativeText(), QString(c.message)
                                                     .replace("%1", QDir::toNativeSeparators(target))
                                                     .replace("%3", QDir::toNativeSeparators(folder.path())));
-        EXPECT_EQ(question->button(QMessageBox::Save)->text(), c.saveLabel);
+        EXPECT_EQ(buttonTitle(question, QMessageBox::Save), c.saveLabel);
         EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::Cancel));
         checkScreenshot(question, QStringLiteral("name-leads-elsewhere-%1.png").arg(QString(c.name).replace(' ', '-')));
         click(question, QMessageBox::Cancel);
