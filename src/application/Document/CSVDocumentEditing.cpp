@@ -484,7 +484,7 @@ void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRowsToReplace,
     }
     if (m_replayHighlight.isActive()) {
         for (qsizetype pair = 0; pair < replacedOld.size(); ++pair)
-            m_replayHighlight.rowReplaced(*replacedOld.at(pair), *replacedNew.at(pair));
+            m_replayHighlight.rowReplaced(replacedOld.at(pair), replacedNew.at(pair));
     }
     if (replacedOld.isEmpty())
         return;

@@ -63,6 +63,7 @@ void CSVReplayHighlight::begin(const CSVRowArray &shownRows, const CSVTableColum
     m_insertedRows.clear();
     m_changedFields.clear();
     m_insertedColumns.clear();
+    m_replacedBy.clear();
 }
 
 void CSVReplayHighlight::rowsInserted(const CSVRowArray &rows)
@@ -76,14 +77,15 @@ void CSVReplayHighlight::fieldChanged(const CSVRow *row, qint64 storageIndex)
     m_changedFields.emplace_back(row, storageIndex);
 }
 
-void CSVReplayHighlight::rowReplaced(const CSVRow &oldRow, const CSVRow &newRow)
+void CSVReplayHighlight::rowReplaced(const CSVRowPointer &oldRow, const CSVRowPointer &newRow)
 {
-    const qsizetype width = std::max(oldRow.size(), newRow.size());
+    m_replacedBy.insert(oldRow.data(), newRow);
+    const qsizetype width = std::max(oldRow->size(), newRow->size());
     for (qsizetype field = 0; field < width; ++field) {
-        const QStringView was = field < oldRow.size() ? oldRow.at(field) : QStringView();
-        const QStringView now = field < newRow.size() ? newRow.at(field) : QStringView();
+        const QStringView was = field < oldRow->size() ? oldRow->at(field) : QStringView();
+        const QStringView now = field < newRow->size() ? newRow->at(field) : QStringView();
         if (was != now)
-            fieldChanged(&newRow, field);
+            fieldChanged(newRow.data(), field);
     }
 }
 
@@ -104,9 +106,22 @@ CSVReplayHighlight::Outcome CSVReplayHighlight::end(const CSVRowArray &shownRows
         m_insertedRows.clear();
         m_changedFields.clear();
         m_insertedColumns.clear();
+        m_replacedBy.clear();
     });
     if (!std::exchange(m_active, false) || shownRows.isEmpty() || columns.isEmpty())
         return outcome;
+    // A row replaced stands for the one that took its place.
+    if (!m_replacedBy.isEmpty()) {
+        for (CSVRowArray *rows : {&m_rowsBefore, &m_selectedRows}) {
+            for (CSVRowPointer &row : *rows) {
+                // A row put back in the same replay ends the chain.
+                qsizetype steps = m_replacedBy.size();
+                for (auto next = m_replacedBy.constFind(row.data()); next != m_replacedBy.cend() && steps-- > 0;
+                     next = m_replacedBy.constFind(row.data()))
+                    row = next.value();
+            }
+        }
+    }
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (m_insertedColumns.contains(columns.at(i).get()))
             outcome.columns.addIndex(i);

@@ -16,6 +16,7 @@
 #include "Foundation.h"
 #include "IndexSet.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <utility>
@@ -32,8 +33,9 @@ public:
 
     void rowsInserted(const CSVRowArray &rows);
     void fieldChanged(const CSVRow *row, qint64 storageIndex);
-    // The fields in which the row that takes an old row's place differs.
-    void rowReplaced(const CSVRow &oldRow, const CSVRow &newRow);
+    // A row takes an old row's place: the same row to the user, changed in
+    // the fields in which they differ.
+    void rowReplaced(const CSVRowPointer &oldRow, const CSVRowPointer &newRow);
     void columnsInserted(const CSVTableColumnArray &columns);
 
     struct Outcome
@@ -64,4 +66,5 @@ private:
     std::vector<const CSVRow *> m_insertedRows;
     std::vector<std::pair<const CSVRow *, qint64>> m_changedFields;
     QSet<const CSVTableColumn *> m_insertedColumns;
+    QHash<const CSVRow *, CSVRowPointer> m_replacedBy;
 };
