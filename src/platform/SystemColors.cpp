@@ -33,7 +33,10 @@ QColor systemColor(SystemColor name)
     case SystemColor::SelectedText:
         return palette.color(QPalette::Active, QPalette::HighlightedText);
     case SystemColor::SelectedTextBackground:
+    case SystemColor::AlternateSelectedControl:
         return palette.color(QPalette::Active, QPalette::Highlight);
+    case SystemColor::SecondarySelectedControl:
+        return palette.color(QPalette::Inactive, QPalette::Window).darker(105);
     case SystemColor::White:
         return grey(1.0);
     case SystemColor::LightGray:

@@ -303,7 +303,8 @@ BezierPath bezierPathByRemovingElementsAtIndexes(const BezierPath &self, const I
     BezierPath out;
     out.reserve(self.elementCount());
     QPointF last(0, 0), start(0, 0);
-    // A subpath that lost an element cannot close over the gap.
+    // Once an element is gone, no close-path after it closes over a gap: each
+    // becomes a line back to its subpath's start, in later subpaths too.
     bool broken = false;
     for (qint64 i = 0; i < self.elementCount(); ++i) {
         const BezierPath::Element &e = self.element(i);
@@ -319,7 +320,6 @@ BezierPath bezierPathByRemovingElementsAtIndexes(const BezierPath &self, const I
         switch (e.kind) {
         case PathElement::MoveTo:
             last = start = e.p[0];
-            broken = false;
             out.appendElement(e);
             break;
         case PathElement::ClosePath:

@@ -149,6 +149,10 @@ void moveControlPointPartcodeToPointOptions(BezierPath &self, Partcode partcode,
 std::optional<BezierPath> insertControlPointAtPointToleranceType(const BezierPath &self, QPointF p,
                                                                  double tolerance, qint64 type);
 BezierPath deleteControlPointForPartcode(const BezierPath &self, Partcode partcode);
+// Each removed element becomes a move-to to where it ended (a close-path's
+// to where the path stood), and from the first removal on every kept
+// close-path becomes a line-to its subpath's start. The receiver itself when
+// an index lies outside the path.
 BezierPath bezierPathByRemovingElementAtIndex(const BezierPath &self, qint64 index);
 BezierPath bezierPathByRemovingElementsAtIndexes(const BezierPath &self, const IndexSet &indexes);
 // The first count - k elements, with the receiver's attributes; a negative

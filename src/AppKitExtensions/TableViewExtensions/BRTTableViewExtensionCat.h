@@ -1,7 +1,9 @@
 // Fitting table columns to their content: every given column of a table takes
 // the width that its widest cell needs, over every row of the model. The
 // header's own text does not count and no margin is added; the header's
-// minimum and maximum section sizes still bound the result. Stateless.
+// minimum and maximum section sizes still bound the result. With grid lines
+// shown, the column is one pixel wider than its widest cell: the table draws
+// the grid line inside the column, and the cell keeps the rest. Stateless.
 #pragma once
 
 #include <QList>

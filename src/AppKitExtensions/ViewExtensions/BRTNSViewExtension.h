@@ -38,7 +38,11 @@ void bwBringToFront(QWidget &self);
 // unless it is null. The widget itself is never included.
 QList<QWidget *> descendantsKindOfClass(const QWidget &self, const QMetaObject *metaObject);
 
-// A picture of the widget with its subviews, at the device's pixel ratio.
+// A picture of the widget's whole rect with its subviews, of the widget's
+// size at the device's pixel ratio. A widget's own coordinates always start
+// at its top left, and rendering it is not clipped by a scroll area or by
+// where it stands in its window, so what a scroll view has scrolled out of
+// sight is in the picture as well.
 QImage imageWithSubviews(QWidget &self);
 
 // The size a unit square of the widget's own coordinates has on the window:

@@ -3,6 +3,7 @@
 #include "BRTNSViewExtension.h"
 #include "BRTTableGridContentView.h"
 #include "BRTTableGridHeaderView.h"
+#include "DraggedTypes.h"
 #include "Gradient.h"
 #include "SystemColors.h"
 
@@ -67,13 +68,7 @@ void BRTTableGrid::registerForDraggedTypes(const QStringList &types)
 
 bool BRTTableGrid::carriesRegisteredType(const QMimeData *data) const
 {
-    if (!data)
-        return false;
-    for (const QString &format : data->formats()) {
-        if (m_draggedTypes.contains(format))
-            return true;
-    }
-    return false;
+    return DraggedTypes::carriesAnyOf(data, m_draggedTypes);
 }
 
 void BRTTableGrid::setDelegate(BRTTableGridDelegate *delegate)

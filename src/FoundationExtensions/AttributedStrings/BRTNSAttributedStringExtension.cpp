@@ -125,7 +125,8 @@ FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rect
 
     if (lineWidth > width || nextLine < text.size()) {
         placement.rightToLeft = endsRightToLeft(text);
-        const qreal ellipsisWidth = layOutEllipsis(self.attributesAtIndex(lineLength - 1)).line.naturalTextWidth();
+        placement.ellipsisAttributes = self.attributesAtIndex(lineLength - 1);
+        const qreal ellipsisWidth = layOutEllipsis(placement.ellipsisAttributes).line.naturalTextWidth();
         placement.ellipsis = true;
         if (lineWidth <= width && lineWidth + ellipsisWidth <= width) {
             placement.drawnWidth = lineWidth + ellipsisWidth;
@@ -161,17 +162,29 @@ void drawInRectangleAlignmentVerticallyCentered(const AttributedText &self, QPai
     const FirstLinePlacement placement = placeFirstLine(self, rectangle, alignment, verticallyCentered);
     if (placement.glyphCount == 0)
         return;
-    const LaidOutLine drawn = layOutStart(self, placement.glyphCount);
-    const LaidOutLine ellipsis = layOutEllipsis(self.attributesAtIndex(placement.glyphCount - 1));
-    const qreal ellipsisWidth = placement.ellipsis ? ellipsis.line.naturalTextWidth() : 0;
-    QPointF textOrigin = placement.origin;
-    if (placement.rightToLeft)
-        textOrigin.rx() += placement.drawnWidth - drawn.line.naturalTextWidth();
-    drawn.layout->draw(&painter, textOrigin);
+    // The glyphs kept are those of the whole first line as it was laid out,
+    // so they stand on that line's baseline and keep their shapes at the
+    // cut; what lies beyond the cut is clipped away.
+    const qint64 lineLength = firstLineEnd(self.string()).first;
+    const LaidOutLine line = layOutStart(self, lineLength);
+    const qreal ellipsisWidth =
+        placement.ellipsis ? layOutEllipsis(placement.ellipsisAttributes).line.naturalTextWidth() : 0;
+    const qreal start = line.line.cursorToX(0);
+    const qreal cut = line.line.cursorToX(int(placement.glyphCount));
+    // Right-to-left, the ellipsis comes first and the glyphs kept after it.
+    const qreal left = placement.origin.x() + (placement.rightToLeft ? ellipsisWidth : 0);
+    painter.save();
+    if (placement.glyphCount < lineLength) {
+        constexpr qreal unbounded = 1e6;
+        painter.setClipRect(QRectF(left, placement.origin.y() - unbounded, std::abs(cut - start), 2 * unbounded),
+                            Qt::IntersectClip);
+    }
+    line.layout->draw(&painter, QPointF(left - std::min(start, cut), placement.origin.y()));
+    painter.restore();
     if (placement.ellipsis) {
         const qreal x = placement.rightToLeft ? placement.origin.x()
                                               : placement.origin.x() + placement.drawnWidth - ellipsisWidth;
-        ellipsis.layout->draw(&painter, QPointF(x, placement.origin.y()));
+        layOutEllipsis(placement.ellipsisAttributes).layout->draw(&painter, QPointF(x, placement.origin.y()));
     }
 }
 

@@ -21,6 +21,9 @@ struct FirstLinePlacement
     qint64 glyphCount = 0;
     bool ellipsis = false;
     bool rightToLeft = false;
+    // The ellipsis is measured and drawn with the attributes of the first
+    // line's last character, wherever the line is cut.
+    TextAttributes ellipsisAttributes;
 };
 
 // How the first line of `self` fits `rectangle` (alignment 1 right, 2

@@ -1,5 +1,7 @@
 #include "BRTLocale.h"
 
+#include "KeyValueCoding.h"
+
 #include <QLocale>
 
 #include <unicode/ucol.h>
@@ -76,6 +78,15 @@ QList<Entry> sortedByDisplayName(QList<Entry> entries)
 bool BRTLocaleEntry::isEqual(const BRTLocaleEntry &other) const
 {
     return typeid(*this) == typeid(other) && other.m_localeIdentifier == m_localeIdentifier;
+}
+
+QVariant BRTLocaleEntry::valueForKey(QStringView key) const
+{
+    if (key == u"localeIdentifier")
+        return m_localeIdentifier;
+    if (key == u"displayName")
+        return displayName();
+    KeyValueCoding::raiseUndefinedKey(className(), key);
 }
 
 int BRTLocaleEntry::caseInsensitiveDisplayNameCompare(const BRTLocaleEntry &other) const

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <QVariant>
 
 class BRTLocaleEntry
 {
@@ -16,6 +18,9 @@ public:
     QByteArray UTF8String() const { return m_localeIdentifier.toUtf8(); }
     QString description() const { return displayName(); }
     virtual QString displayName() const = 0;
+    // Read by key, as pick lists bind to them: "localeIdentifier" and
+    // "displayName"; any other key raises "KVO/Undefined Key".
+    QVariant valueForKey(QStringView key) const;
 
     bool isEqual(const QString &identifier) const { return identifier == m_localeIdentifier; }
     bool isEqual(const BRTLocaleEntry &other) const;
@@ -24,6 +29,7 @@ public:
 
 protected:
     explicit BRTLocaleEntry(const QString &identifier) : m_localeIdentifier(identifier) {}
+    virtual QStringView className() const = 0;
     virtual ~BRTLocaleEntry() = default;
     BRTLocaleEntry(const BRTLocaleEntry &) = default;
     BRTLocaleEntry &operator=(const BRTLocaleEntry &) = default;
@@ -40,6 +46,9 @@ public:
 
     static QList<BRTLanguageLocale> supportedLanguageLocales();
     static QList<BRTLanguageLocale> supportedLanguageLocalesSortedByDisplayName();
+
+protected:
+    QStringView className() const override { return u"BRTLanguageLocale"; }
 };
 
 class BRTCountryLocale : public BRTLocaleEntry
@@ -51,4 +60,7 @@ public:
 
     static QList<BRTCountryLocale> supportedCountryLocales();
     static QList<BRTCountryLocale> supportedCountryLocalesSortedByDisplayName();
+
+protected:
+    QStringView className() const override { return u"BRTCountryLocale"; }
 };

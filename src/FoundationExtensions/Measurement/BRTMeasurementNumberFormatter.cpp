@@ -124,7 +124,7 @@ QString BRTAppMeasurementNumberFormatter::stringForObjectValue(const QVariant &o
         return BRTMeasurementNumberFormatter::stringForObjectValue(object);
     const BRTNumberContainer container = object.value<BRTNumberContainer>();
     QString text = BRTMeasurementNumberFormatter::stringForObjectValue(container.numberObject());
-    if (!container.infoString().isEmpty())
+    if (!container.infoString().isNull())
         text += QLatin1Char(' ') + container.infoString();
     return text;
 }

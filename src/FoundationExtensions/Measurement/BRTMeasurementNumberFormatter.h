@@ -46,7 +46,8 @@ public:
     // Takes the context's unit from the centre as the shown unit.
     void setAppUnitType(GDNAppUnitType context);
 
-    // A number container shows as its number, then " " and its info text.
+    // A number container shows as its number, then " " and its info text
+    // when it has one (an empty text counts; a null one does not).
     QString stringForObjectValue(const QVariant &object) const override;
 
     void handleBRTApplicationMeasurementCenterGDNAppUnitDidChangedNotification(const Notification &notification);

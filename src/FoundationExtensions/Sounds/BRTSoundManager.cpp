@@ -51,7 +51,10 @@ BRTSoundManager::BRTSoundManager(const QStringList &folders)
 void BRTSoundManager::addSoundsFromPath(const QString &folder)
 {
     const QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    // Every entry counts, hidden ones too. A folder's listing has no order of
+    // its own here (it follows the file system's hashing), so names order it.
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &fileName : entries) {
         if (!isSoundFile(fileName))
             continue;

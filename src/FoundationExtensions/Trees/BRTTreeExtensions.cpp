@@ -1,6 +1,7 @@
 #include "BRTTreeExtensions.h"
 
 #include "Foundation.h"
+#include "KeyValueCoding.h"
 #include "ProgrammerError.h"
 
 #include <QItemSelectionModel>
@@ -59,17 +60,30 @@ BRTIndexPath BRTNSIndexPath_Extensions::indexPathByReplacingIndexAtPositionWithI
 
 namespace {
 
+using LeafTest = bool (*)(const void *context, const QModelIndex &node);
+
+bool hasNoChildren(const void *, const QModelIndex &node)
+{
+    return BRTNSTreeNode_Extensions::isLeaf(node);
+}
+
+bool isControllerLeaf(const void *controller, const QModelIndex &node)
+{
+    return static_cast<const BRTTreeController *>(controller)->isLeaf(node);
+}
+
+// The walk below a leaf stops, whatever rows the model holds under it.
 void collectDescendants(const QAbstractItemModel *model, const QModelIndex &node, QList<QModelIndex> &into,
-                        bool groups, bool leaves)
+                        bool groups, bool leaves, LeafTest isLeaf = hasNoChildren, const void *context = nullptr)
 {
     const int count = model->rowCount(node);
     for (int row = 0; row < count; ++row) {
         const QModelIndex child = model->index(row, 0, node);
-        const bool leaf = model->rowCount(child) == 0;
+        const bool leaf = isLeaf(context, child);
         if (leaf ? leaves : groups)
             into.append(child);
         if (!leaf)
-            collectDescendants(model, child, into, groups, leaves);
+            collectDescendants(model, child, into, groups, leaves, isLeaf, context);
     }
 }
 
@@ -91,7 +105,7 @@ BRTIndexPath BRTNSTreeNode_Extensions::indexPath(const QModelIndex &node)
 
 bool BRTNSTreeNode_Extensions::isLeaf(const QModelIndex &node)
 {
-    return node.isValid() && node.model()->rowCount(node.siblingAtColumn(0)) == 0;
+    return node.isValid() && !node.model()->hasChildren(node.siblingAtColumn(0));
 }
 
 QList<QModelIndex> BRTNSTreeNode_Extensions::descendants(const QAbstractItemModel *model, const QModelIndex &node)
@@ -129,10 +143,15 @@ QList<QModelIndex> BRTNSTreeNode_Extensions::siblings(const QModelIndex &node)
 
 bool BRTNSTreeNode_Extensions::isDescendantOfNode(const QModelIndex &node, const QModelIndex &other)
 {
-    if (!node.isValid() || node.model() != other.model())
+    if (!node.isValid() || (other.isValid() && node.model() != other.model()))
         return false;
+    // Every node from the other down to the node's parent must be a group:
+    // the descendants end at a leaf.
+    const QModelIndex ancestor = other.siblingAtColumn(0);
     for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) {
-        if (parent.siblingAtColumn(0) == other.siblingAtColumn(0))
+        if (isLeaf(parent))
+            return false;
+        if (parent.siblingAtColumn(0) == ancestor)
             return true;
     }
     return !other.isValid();  // every node descends from the root
@@ -166,10 +185,27 @@ BRTIndexPath BRTNSTreeNode_Extensions::nextChildIndexPath(const QModelIndex &nod
     return appended(indexPath(node), node.model()->rowCount(node.siblingAtColumn(0)));
 }
 
-QList<QModelIndex> BRTNSTreeController::selectedNodes(const QItemSelectionModel *controller)
+const QAbstractItemModel *BRTTreeController::model() const
+{
+    return selection->model();
+}
+
+QVariant BRTTreeController::representedObject(const QModelIndex &node) const
+{
+    return node.siblingAtColumn(0).data(objectRole);
+}
+
+bool BRTTreeController::isLeaf(const QModelIndex &node) const
+{
+    if (leafKeyPath.isEmpty())
+        return BRTNSTreeNode_Extensions::isLeaf(node);
+    return KeyValueCoding::valueForKeyPath(representedObject(node), leafKeyPath).toBool();
+}
+
+QList<QModelIndex> BRTNSTreeController::selectedNodes(const BRTTreeController &self)
 {
     QList<QModelIndex> nodes;
-    for (const QModelIndex &index : controller->selectedIndexes()) {
+    for (const QModelIndex &index : self.selection->selectedIndexes()) {
         const QModelIndex node = index.siblingAtColumn(0);
         if (!nodes.contains(node))
             nodes.append(node);
@@ -180,35 +216,37 @@ QList<QModelIndex> BRTNSTreeController::selectedNodes(const QItemSelectionModel 
     return nodes;
 }
 
-BRTIndexPath BRTNSTreeController::indexPathForInsertion(const QItemSelectionModel *controller)
+BRTIndexPath BRTNSTreeController::indexPathForInsertion(const BRTTreeController &self)
 {
     using namespace BRTNSTreeNode_Extensions;
-    const QList<QModelIndex> selected = selectedNodes(controller);
+    const QList<QModelIndex> selected = selectedNodes(self);
     if (selected.isEmpty())
-        return {controller->model()->rowCount()};
+        return {self.model()->rowCount()};
     if (selected.size() > 1)
         return adjacentIndexPath(selected.last());
     const QModelIndex node = selected.first();
-    if (!isLeaf(node))
+    if (!self.isLeaf(node))
         return appended(indexPath(node), 0);
     return adjacentIndexPath(node);  // a top-level leaf's parent is the root
 }
 
-void BRTNSTreeController::selectNone(QItemSelectionModel *controller)
+void BRTNSTreeController::selectNone(const BRTTreeController &self)
 {
-    controller->clearSelection();
+    self.selection->clearSelection();
 }
 
-QList<QModelIndex> BRTNSTreeController::rootNodes(const QAbstractItemModel *model)
+QList<QModelIndex> BRTNSTreeController::rootNodes(const BRTTreeController &self)
 {
+    const QAbstractItemModel *model = self.model();
     QList<QModelIndex> nodes;
     for (int row = 0; row < model->rowCount(); ++row)
         nodes.append(model->index(row, 0));
     return nodes;
 }
 
-QModelIndex BRTNSTreeController::nodeAtIndexPath(const QAbstractItemModel *model, const BRTIndexPath &path)
+QModelIndex BRTNSTreeController::nodeAtIndexPath(const BRTTreeController &self, const BRTIndexPath &path)
 {
+    const QAbstractItemModel *model = self.model();
     QModelIndex node;
     for (const qint64 row : path) {
         if (row < 0 || row >= model->rowCount(node))
@@ -218,70 +256,84 @@ QModelIndex BRTNSTreeController::nodeAtIndexPath(const QAbstractItemModel *model
     return node;
 }
 
-QList<QModelIndex> BRTNSTreeController::flattenedNodes(const QAbstractItemModel *model)
+QList<QModelIndex> BRTNSTreeController::flattenedNodes(const BRTTreeController &self)
 {
-    return BRTNSTreeNode_Extensions::descendants(model, QModelIndex());
+    QList<QModelIndex> nodes;
+    for (const QModelIndex &root : rootNodes(self)) {
+        nodes.append(root);
+        if (!self.isLeaf(root))
+            collectDescendants(self.model(), root, nodes, true, true, isControllerLeaf, &self);
+    }
+    return nodes;
 }
 
-QVariantList BRTNSTreeController::flattenedContent(const QAbstractItemModel *model, int role)
+QVariantList BRTNSTreeController::flattenedContent(const BRTTreeController &self)
 {
+    static const QString descendantsKey = QStringLiteral("descendants");
     QVariantList content;
-    for (const QModelIndex &node : flattenedNodes(model))
-        content.append(node.data(role));
+    for (const QModelIndex &root : rootNodes(self)) {
+        const QVariant object = self.representedObject(root);
+        content.append(object);
+        if (!self.isLeaf(root))
+            content.append(KeyValue::elements(KeyValueCoding::valueForKey(object, descendantsKey)));
+    }
     return content;
 }
 
-QModelIndex BRTNSTreeController::treeNodeForObject(const QAbstractItemModel *model, const QVariant &object, int role)
+QModelIndex BRTNSTreeController::treeNodeForObject(const BRTTreeController &self, const QVariant &object)
 {
-    for (const QModelIndex &node : flattenedNodes(model)) {
-        if (node.data(role) == object)
+    const QObject *wanted = KeyValue::object(object);
+    if (!wanted)
+        return {};
+    for (const QModelIndex &node : flattenedNodes(self)) {
+        if (KeyValue::object(self.representedObject(node)) == wanted)
             return node;
     }
     return {};
 }
 
-void BRTNSTreeController::selectParentFromSelection(QItemSelectionModel *controller)
+void BRTNSTreeController::selectParentFromSelection(const BRTTreeController &self)
 {
-    const QList<QModelIndex> selected = selectedNodes(controller);
+    const QList<QModelIndex> selected = selectedNodes(self);
     if (selected.isEmpty())
         return;
     const QModelIndex parent = selected.first().parent();
     if (!parent.isValid()) {
-        selectNone(controller);
+        selectNone(self);
         return;
     }
-    controller->select(parent, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    self.selection->select(parent, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-QModelIndex BRTNSTreeController::nextSiblingOfNodeAtIndexPath(const QAbstractItemModel *model, const BRTIndexPath &path)
+QModelIndex BRTNSTreeController::nextSiblingOfNodeAtIndexPath(const BRTTreeController &self, const BRTIndexPath &path)
 {
     if (path.isEmpty())
         return {};
-    return nodeAtIndexPath(model, BRTNSIndexPath_Extensions::indexPathByIncrementingLastIndex(path));
+    return nodeAtIndexPath(self, BRTNSIndexPath_Extensions::indexPathByIncrementingLastIndex(path));
 }
 
-QModelIndex BRTNSTreeController::nextSiblingOfNode(const QModelIndex &node)
+QModelIndex BRTNSTreeController::nextSiblingOfNode(const BRTTreeController &self, const QModelIndex &node)
 {
     if (!node.isValid())
         return {};
-    return nextSiblingOfNodeAtIndexPath(node.model(), BRTNSTreeNode_Extensions::indexPath(node));
+    return nextSiblingOfNodeAtIndexPath(self, BRTNSTreeNode_Extensions::indexPath(node));
 }
 
-std::optional<BRTIndexPath> BRTNSTreeController::indexPathToObject(const QAbstractItemModel *model,
-                                                                   const QVariant &object, int role)
+std::optional<BRTIndexPath> BRTNSTreeController::indexPathToObject(const BRTTreeController &self,
+                                                                   const QVariant &object)
 {
-    const QModelIndex node = treeNodeForObject(model, object, role);
+    const QModelIndex node = treeNodeForObject(self, object);
     if (!node.isValid())
         return std::nullopt;
     return BRTNSTreeNode_Extensions::indexPath(node);
 }
 
-QList<BRTIndexPath> BRTNSTreeController::indexPathsToObjects(const QAbstractItemModel *model,
-                                                             const QVariantList &objects, int role)
+QList<BRTIndexPath> BRTNSTreeController::indexPathsToObjects(const BRTTreeController &self,
+                                                             const QVariantList &objects)
 {
     QList<BRTIndexPath> paths;
     for (const QVariant &object : objects) {
-        if (const std::optional<BRTIndexPath> path = indexPathToObject(model, object, role))
+        if (const std::optional<BRTIndexPath> path = indexPathToObject(self, object))
             paths.append(*path);
     }
     return paths;

@@ -8,6 +8,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "CSVSavePanel.h"
 #include "CSVShownColumnPlacement.h"
 #include "FileAccess.h"
 #include "NotificationCenter.h"
@@ -493,14 +494,18 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
 {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
-    const CSVImportExportPreset stored =
-        CSVRestorableRecord::importPresetFromRecord(store ? store->dataForURL(url) : std::nullopt);
+    const std::optional<QByteArray> record = store ? store->dataForURL(url) : std::nullopt;
+    const CSVImportExportPreset storedImport = CSVRestorableRecord::importPresetFromRecord(record);
+    const CSVImportExportPreset storedExport = CSVRestorableRecord::exportPresetFromRecord(record);
     // A record naming an encoding without a converter here (written by a
-    // build with other converters, or damaged) would open nothing: the file
-    // is then taken as a new one.
-    if (!stored.onlyInitilized() && StringEncodings::info(stored.stringEncoding())) {
-        m_importPreset = std::make_shared<CSVImportExportPreset>(stored);
-        m_exportPreset = std::make_shared<CSVImportExportPreset>(stored);
+    // build with other converters, or damaged) would open nothing or save
+    // nothing: the file is then taken as a new one.
+    const auto usable = [](const CSVImportExportPreset &preset) {
+        return !preset.onlyInitilized() && StringEncodings::info(preset.stringEncoding());
+    };
+    if (usable(storedImport) && usable(storedExport)) {
+        m_importPreset = std::make_shared<CSVImportExportPreset>(storedImport);
+        m_exportPreset = std::make_shared<CSVImportExportPreset>(storedExport);
         return;
     }
     const StringEncoding encoding = encodingForFile(path);
@@ -596,7 +601,7 @@ void CSVDocument::reopenWithEncoding(StringEncoding encoding)
         {{localizedString(QStringLiteral("LSAReopenDiscardChanges")), kDefaultButton},
          {localizedString(QStringLiteral("LSAReopenCancel")), kAlternateButton}},
         window);
-    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this), encoding](qint64 code) {
+    beginDimmedAlertSheet(alert, [guard = QPointer<CSVDocument>(this), encoding](qint64 code) {
         if (guard && code == kDefaultButton)
             guard->performReopenWithEncoding(encoding);
     });
@@ -687,7 +692,7 @@ void CSVDocument::showCommentLinesAlert(bool thenMismatchSheet)
         {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton},
          {localizedString(QStringLiteral("LSACommentLinesContinue")), kAlternateButton}},
         window);
-    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this), thenMismatchSheet](qint64 code) {
+    beginDimmedAlertSheet(alert, [guard = QPointer<CSVDocument>(this), thenMismatchSheet](qint64 code) {
         if (!guard)
             return;
         if (code == kDefaultButton) {
@@ -713,7 +718,7 @@ void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString
                                                    localizedString(messageKey).arg(encodingName),
                                                    {{localizedString(QStringLiteral("LSAIncompleteReadOK")), kDefaultButton}},
                                                    window);
-    SheetPresenter::beginAlertSheet(alert, window, {});
+    beginDimmedAlertSheet(alert, {});
 }
 
 void CSVDocument::showColumnMismatchAlert(bool ofInsertedRows)
@@ -726,7 +731,7 @@ void CSVDocument::showColumnMismatchAlert(bool ofInsertedRows)
          {localizedString(ofInsertedRows ? QStringLiteral("LSAImportReadOnly") : QStringLiteral("LSAOpenReadOnly")),
           kAlternateButton}},
         window);
-    SheetPresenter::beginAlertSheet(alert, window, [guard = QPointer<CSVDocument>(this)](qint64 code) {
+    beginDimmedAlertSheet(alert, [guard = QPointer<CSVDocument>(this)](qint64 code) {
         if (!guard)
             return;
         if (code == kDefaultButton) {
@@ -735,6 +740,19 @@ void CSVDocument::showColumnMismatchAlert(bool ofInsertedRows)
         } else {
             guard->setIsEditable(false);
         }
+    });
+}
+
+void CSVDocument::beginDimmedAlertSheet(QMessageBox *alert, std::function<void(qint64 code)> didEnd)
+{
+    // The window is dimmed while the sheet shows; the dimming goes before
+    // the answer is acted on.
+    QWidget *window = windowForSheet();
+    std::function<void()> undim = CSVSavePanel::dimWindowForSheet(window);
+    SheetPresenter::beginAlertSheet(alert, window, [undim, didEnd = std::move(didEnd)](qint64 code) {
+        undim();
+        if (didEnd)
+            didEnd(code);
     });
 }
 

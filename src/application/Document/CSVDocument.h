@@ -359,6 +359,9 @@ private:
     void performReopenWithEncoding(StringEncoding encoding);
     void scheduleAlerts(bool mismatchSheet);
     void showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding);
+    // Begins `alert` as a sheet on the document window, which is dimmed
+    // until it ends; `didEnd` (may be empty) hears the pressed button's code.
+    void beginDimmedAlertSheet(QMessageBox *alert, std::function<void(qint64 code)> didEnd);
 
     // Undo plumbing.
     void registerUndo(std::function<void()> action);

@@ -46,9 +46,19 @@ QVariant CSVPreviewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (role == Qt::EditRole) {
+        const QStringList &fields = m_preview.rows.at(index.row());
+        return index.column() < fields.size() ? fields.at(index.column()) : QString();
+    }
     if (role != Qt::DisplayRole)
         return {};
     return CellDisplayText::shownText(field(index.row(), index.column()));
+}
+
+Qt::ItemFlags CSVPreviewModel::flags(const QModelIndex &index) const
+{
+    // setData() is not overridden: an edit ends without a change.
+    return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
 QVariant CSVPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const

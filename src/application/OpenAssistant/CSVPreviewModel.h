@@ -1,7 +1,9 @@
 // The open assistant's preview table: the rows of a CSVPreview, one column per
 // field index up to the longest row, titled by the header row or numbered from
-// 1. Read-only; cells beyond a short row's end show the "undefined" text.
-// Owned by the assistant window.
+// 1. Its columns are editable, as the document's are, but it takes no value:
+// text typed into a cell is dropped and the file's rows stay as read. Cells
+// beyond a short row's end show the "undefined" text. Owned by the assistant
+// window.
 #pragma once
 
 #include "CSVPreview.h"
@@ -31,6 +33,7 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     CSVPreview m_preview;

@@ -10,6 +10,7 @@
 #include "PresetPopUps.h"
 #include "SheetPresenter.h"
 #include "StringsTable.h"
+#include "SystemColors.h"
 #include "Tag.h"
 #include "UserDefaults.h"
 
@@ -146,7 +147,7 @@ QWidget *OpenAssistantWindow::buildPreview()
     m_tableView->setModel(m_previewModel);
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->verticalHeader()->hide();
-    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->setWordWrap(false);
     m_tableView->setAlternatingRowColors(true);
@@ -159,7 +160,7 @@ QWidget *OpenAssistantWindow::buildPreview()
 
     m_ruler = new BRTLineNumberRulerWithMarker(m_tableView, frame);
     m_ruler->setEditable(false);
-    m_ruler->setBackgroundColor(palette().color(QPalette::Window));
+    m_ruler->setBackgroundColor(systemColor(SystemColor::SecondarySelectedControl));
     m_ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
 
     auto *layout = new QHBoxLayout(frame);

@@ -218,10 +218,8 @@ void CSVRestorableDBManager::setDataForURL(const QByteArray &data, const QUrl &u
         keepPending(key, data);
         return;
     }
-    // A pause after every selection change stores the record again, mostly
-    // unchanged: a lookup is far cheaper than a synced write.
-    if (dataForURL(url) == data)
-        return;
+    // Written every time, also unchanged: the record's date says when the
+    // file's settings were last recorded.
     if (writeRecord(key, data) == WriteResult::Locked)
         keepPending(key, data);
 }

@@ -49,9 +49,9 @@ public:
     // is empty or the lookup failed.
     std::optional<QByteArray> dataForURL(const QUrl &url);
 
-    // Stores or replaces the URL's record with the data and the current time.
-    // A URL without a file (an untitled document) stores nothing, and a
-    // record equal to the stored one is left as it is, date included.
+    // Stores or replaces the URL's record with the data and the current time,
+    // also when the data is the one stored. A URL without a file (an
+    // untitled document) stores nothing.
     void setDataForURL(const QByteArray &data, const QUrl &url);
 
     // Records that could not be written yet because another connection held

@@ -17,14 +17,28 @@ QByteArray archivedRecordWithExportPreset(const CSVImportExportPreset &exportPre
     return KeyedArchive::archivedDataWithRootObject(record);
 }
 
-CSVImportExportPreset importPresetFromRecord(const std::optional<QByteArray> &record)
+namespace {
+
+CSVImportExportPreset presetFromRecord(const std::optional<QByteArray> &record, const QString &key)
 {
     if (!record)
         return {};
     const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(*record);
-    if (!root || !root->value(ImportPresetKey).isMap())
+    if (!root || !root->value(key).isMap())
         return {};
-    return CSVImportExportPreset(root->value(ImportPresetKey).toMap());
+    return CSVImportExportPreset(root->value(key).toMap());
+}
+
+} // namespace
+
+CSVImportExportPreset importPresetFromRecord(const std::optional<QByteArray> &record)
+{
+    return presetFromRecord(record, ImportPresetKey);
+}
+
+CSVImportExportPreset exportPresetFromRecord(const std::optional<QByteArray> &record)
+{
+    return presetFromRecord(record, ExportPresetKey);
 }
 
 } // namespace CSVRestorableRecord

@@ -14,8 +14,12 @@ namespace CSVRestorableRecord {
 // The record of a file last written with `exportPreset`.
 QByteArray archivedRecordWithExportPreset(const CSVImportExportPreset &exportPreset);
 
-// The preset to read a file with, from its record; a fresh preset when there
-// is no record or it cannot be decoded, so that the reader detects instead.
+// The preset to read a file with, from its record's "ImportPreset"; a fresh
+// preset when there is no record or it cannot be decoded, so that the
+// reader detects instead.
 CSVImportExportPreset importPresetFromRecord(const std::optional<QByteArray> &record);
+// The preset to write the file with, from the record's "ExportPreset"; fresh
+// in the same cases.
+CSVImportExportPreset exportPresetFromRecord(const std::optional<QByteArray> &record);
 
 } // namespace CSVRestorableRecord

@@ -14,6 +14,7 @@
 #include "MoveObjectsAtIndexes.h"
 #include "StandardShortcut.h"
 #include "StringsTable.h"
+#include "SystemColors.h"
 #include "Tag.h"
 #include "UndoManager.h"
 #include "UndoMenuItems.h"
@@ -209,7 +210,7 @@ void CSVDocumentWindow::buildTable()
     m_tableView->setModel(m_model);
 
     m_ruler = new BRTLineNumberRulerWithMarker(m_tableView, this);
-    m_ruler->setBackgroundColor(palette().color(QPalette::Inactive, QPalette::Window).darker(105));
+    m_ruler->setBackgroundColor(systemColor(SystemColor::SecondarySelectedControl));
     m_ruler->setEditable(false);
     // A plain header, only for the look of the ruler's corner.
     m_ruler->setTableHeaderView(new QHeaderView(Qt::Horizontal));
@@ -847,7 +848,7 @@ void CSVDocumentWindow::scrollColumnToVisible(qint64 column)
 
 void CSVDocumentWindow::rulerNeedsDisplay()
 {
-    m_ruler->invalidateLineCount();
+    m_ruler->invalidateLineIndices();
     m_ruler->update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CSVTableModel.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,25 @@ void CSVTableColumnHeaderView::setIndexOfColumnToMark(qint64 index)
         return;
     m_indexOfColumnToMark = index;
     viewport()->update();
+}
+
+QImage CSVTableColumnHeaderView::columnArrowImage(int height)
+{
+    const QImage &arrow = columnArrowImage();
+    if (height <= arrow.height())
+        return arrow;
+    // The arrow in the middle of a strip as tall as the header.
+    static QHash<int, QImage> strips;
+    auto strip = strips.constFind(height);
+    if (strip == strips.cend()) {
+        QImage drawn(arrow.width(), height, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.drawImage(QPoint(0, (height - arrow.height()) / 2), arrow);
+        painter.end();
+        strip = strips.insert(height, drawn);
+    }
+    return *strip;
 }
 
 const QImage &CSVTableColumnHeaderView::columnArrowImage()
@@ -92,11 +112,12 @@ void CSVTableColumnHeaderView::paintSection(QPainter *painter, const QRect &rect
         mark.setAlphaF(0.5f);
         painter->fillRect(rect, mark);
     }
-    const QImage &arrow = columnArrowImage();
+    // At the right end and the top of the header rectangle, drawn only
+    // over what the header painted.
+    const QImage arrow = columnArrowImage(rect.height());
     painter->save();
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const int y = rect.top() + (rect.height() - arrow.height()) / 2;
-    painter->drawImage(QPoint(rect.right() + 1 - arrow.width(), y), arrow);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter->drawImage(QPoint(rect.right() + 1 - arrow.width(), rect.top()), arrow);
     painter->restore();
 }
 

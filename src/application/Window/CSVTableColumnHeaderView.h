@@ -45,8 +45,11 @@ public:
     qint64 indexOfColumnToMark() const { return m_indexOfColumnToMark; }
     void setIndexOfColumnToMark(qint64 index);
 
-    // The arrow drawn at each editable column's right end.
+    // The arrow drawn at each editable column's right end, and the same in
+    // the middle of a picture `height` tall (the header's height), which is
+    // drawn from the header rectangle's top.
     static const QImage &columnArrowImage();
+    static QImage columnArrowImage(int height);
     // Whether x (in header coordinates) lies on the arrow of a section whose
     // left and right edges are given: strictly inside the image's width,
     // two points in from the right edge.

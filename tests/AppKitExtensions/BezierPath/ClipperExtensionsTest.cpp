@@ -186,6 +186,32 @@ TEST(ClipperExtensions, SubpathsStayApartAndHolesStayHoles)
     EXPECT_EQ(PolygonFromBezierPath(line, 10).size(), 3u) << "its two ends and the start again";
     EXPECT_EQ(enclosedArea(bezierPathByUnionWithPath(square(0, 0, 100), line)), 10000);
     EXPECT_TRUE(bezierPathByIntersectingPath(square(0, 0, 100), line).isEmpty());
+
+    // An open subpath encloses what filling it shows (as if closed), however
+    // far the subpath after it begins: no area comes from joining the two.
+    auto openCorner = [] {
+        BezierPath corner;
+        corner.moveTo(QPointF(0, 0));
+        corner.lineTo(QPointF(10, 0));
+        corner.lineTo(QPointF(10, 10));
+        return corner;
+    };
+    BezierPath farLine;
+    farLine.moveTo(QPointF(30, 0));
+    farLine.lineTo(QPointF(30, 10));
+    const struct { const char *name; BezierPath after; double area; } followers[] = {
+        {"nothing", BezierPath(), 50},
+        {"a square near it", square(40, 0, 10), 150},
+        {"a square far away", square(400, 300, 10), 150},
+        {"an open line", farLine, 50},
+    };
+    const BezierPath cover = square(-100, -100, 1000);
+    for (const auto &c : followers) {
+        BezierPath path = openCorner();
+        path.appendPath(c.after);
+        EXPECT_EQ(enclosedArea(bezierPathByUnionWithPath(path, path)), c.area) << c.name;
+        EXPECT_EQ(enclosedArea(bezierPathByIntersectingPath(path, cover)), c.area) << c.name;
+    }
 }
 
 TEST(ClipperExtensions, OffsetsGrowBySquareRoundOrMiterJoins)

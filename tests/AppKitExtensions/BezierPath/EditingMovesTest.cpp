@@ -274,19 +274,48 @@ TEST(EditingMoves, RemovingAndStripping)
     BezierPath abc = line({0, 0}, {10, 0}); // A, B
     abc.lineTo({10, 10});                    // C
     abc.closePath();
-    expectElements(bezierPathByRemovingElementAtIndex(abc, 1),
-                   {{PathElement::MoveTo, {{0, 0}}}, {PathElement::MoveTo, {{10, 0}}},
-                    {PathElement::LineTo, {{10, 10}}}, {PathElement::LineTo, {{0, 0}}}});
     EXPECT_TRUE(bezierPathByRemovingElementAtIndex(abc, 4).isSharedWith(abc));
     EXPECT_TRUE(bezierPathByRemovingElementAtIndex(abc, -1).isSharedWith(abc));
     EXPECT_TRUE(bezierPathByRemovingElementsAtIndexes(abc, IndexSet(IndexRange{2, 5})).isSharedWith(abc));
 
-    // A later subpath that lost nothing stays closed.
-    BezierPath two = abc;
-    two.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
-    const BezierPath removed = bezierPathByRemovingElementAtIndex(two, 1);
-    EXPECT_EQ(removed.element(3).kind, PathElement::LineTo);
-    EXPECT_EQ(removed.element(removed.elementCount() - 1).kind, PathElement::ClosePath);
+    // Two closed triangles, the second from (20, 0). A removed element leaves
+    // a move-to where it ended (a close-path: where the last move-to or
+    // removal left the path); from then on every close-path, in later
+    // subpaths as well, becomes a line back to its subpath's start.
+    BezierPath triangles = abc;
+    triangles.moveTo({20, 0});
+    triangles.lineTo({30, 0});
+    triangles.lineTo({30, 10});
+    triangles.closePath();
+    BezierPath curved;
+    curved.moveTo({0, 0});
+    curved.curveTo({10, 0}, {3, 5}, {7, 5});
+    curved.closePath();
+    using E = PathElement;
+    struct Case { const char *name; BezierPath path; IndexSet removed; std::vector<Expected> expected; };
+    const Case cases[] = {
+        {"B of A, B, C", abc, IndexSet(1), {{E::MoveTo, {{0, 0}}}, {E::MoveTo, {{10, 0}}}, {E::LineTo, {{10, 10}}},
+                                            {E::LineTo, {{0, 0}}}}},
+        {"first triangle's B", triangles, IndexSet(1),
+         {{E::MoveTo, {{0, 0}}}, {E::MoveTo, {{10, 0}}}, {E::LineTo, {{10, 10}}}, {E::LineTo, {{0, 0}}},
+          {E::MoveTo, {{20, 0}}}, {E::LineTo, {{30, 0}}}, {E::LineTo, {{30, 10}}}, {E::LineTo, {{20, 0}}}}},
+        {"second triangle's B", triangles, IndexSet(5),
+         {{E::MoveTo, {{0, 0}}}, {E::LineTo, {{10, 0}}}, {E::LineTo, {{10, 10}}}, {E::ClosePath, {{0, 0}}},
+          {E::MoveTo, {{20, 0}}}, {E::MoveTo, {{30, 0}}}, {E::LineTo, {{30, 10}}}, {E::LineTo, {{20, 0}}}}},
+        {"first close-path", triangles, IndexSet(3),
+         {{E::MoveTo, {{0, 0}}}, {E::LineTo, {{10, 0}}}, {E::LineTo, {{10, 10}}}, {E::MoveTo, {{0, 0}}},
+          {E::MoveTo, {{20, 0}}}, {E::LineTo, {{30, 0}}}, {E::LineTo, {{30, 10}}}, {E::LineTo, {{20, 0}}}}},
+        {"a curve", curved, IndexSet(1), {{E::MoveTo, {{0, 0}}}, {E::MoveTo, {{10, 0}}}, {E::LineTo, {{0, 0}}}}},
+        {"nothing", triangles, IndexSet(), {{E::MoveTo, {{0, 0}}}, {E::LineTo, {{10, 0}}}, {E::LineTo, {{10, 10}}},
+                                            {E::ClosePath, {{0, 0}}}, {E::MoveTo, {{20, 0}}},
+                                            {E::LineTo, {{30, 0}}}, {E::LineTo, {{30, 10}}},
+                                            {E::ClosePath, {{20, 0}}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectElements(bezierPathByRemovingElementsAtIndexes(c.path, c.removed), c.expected);
+    }
+    expectElements(bezierPathByRemovingElementAtIndex(triangles, 1), cases[1].expected);
 
     BezierPath wide = square(10);
     wide.setLineWidth(3);

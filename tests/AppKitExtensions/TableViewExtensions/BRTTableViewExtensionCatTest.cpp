@@ -5,8 +5,10 @@
 #include <QAbstractItemDelegate>
 #include <QFont>
 #include <QHeaderView>
+#include <QMap>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,37 @@ TEST(TableColumnFitting, WidestCellWinsAndTheWidthCanShrink)
     BRTTableViewExtensionCat::adjustWidthForTableColumns(f.table, {0});
     EXPECT_EQ(f.width(0), f.table.widestCellWidth(0));
     EXPECT_EQ(f.width(0), f.table.delegateWidth(2, 0) + 1);
+}
+
+// Records the width each row's cell is painted at.
+class PaintedWidths : public QStyledItemDelegate
+{
+public:
+    mutable QMap<int, int> widths;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        widths[index.row()] = option.rect.width();
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// What the fitting is for: drawn afterwards, the widest cell gets exactly the
+// width it needs, with or without grid lines (a grid line is drawn inside
+// the column, at its right edge).
+TEST(TableColumnFitting, TheWidestCellIsDrawnAtTheWidthItNeeds)
+{
+    for (const bool grid : {true, false}) {
+        Fixture f({{"a"}, {"the widest cell of this column"}, {"middling"}});
+        PaintedWidths painted;
+        f.table.setItemDelegate(&painted);
+        f.table.setShowGrid(grid);
+        BRTTableViewExtensionCat::adjustWidthForTableColumns(f.table, {0});
+        f.table.show();
+        f.table.grab();
+        ASSERT_TRUE(painted.widths.contains(1)) << "grid " << grid;
+        EXPECT_EQ(painted.widths.value(1), f.table.delegateWidth(1, 0)) << "grid " << grid;
+        f.table.setItemDelegate(nullptr);
+    }
 }
 
 TEST(TableColumnFitting, TextIsMeasuredAsTheDelegateSizesIt)

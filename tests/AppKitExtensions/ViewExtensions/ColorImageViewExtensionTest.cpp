@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -144,7 +147,8 @@ TEST(ColorExtensionTest, HairlineWithFlipLiesOnePixelInsideTheFarSide)
         for (int x = 0; x < 30; ++x)
             for (int y = 0; y < 20; ++y)
                 black += picture.pixel(x, y) == qRgb(0, 0, 0);
-        EXPECT_EQ(black, c.horizontal ? 30 - 2 * 2 + 1 : 20 - 2 * 2 + 1);
+        // From the inset to the far side less the inset, ends excluded.
+        EXPECT_EQ(black, c.horizontal ? 30 - 2 * 2 : 20 - 2 * 2);
     }
 }
 
@@ -193,6 +197,76 @@ TEST(ViewExtensionTest, DescendantsAndBringToFront)
     bwBringToFront(*a);
     EXPECT_EQ(descendantsKindOfClass(root, nullptr), QList<QWidget *>({b, a, a1}));
     bwBringToFront(root); // no parent: nothing happens
+}
+
+// Marks its own top left red and its bottom right blue, over white, and
+// holds a green subview at (40, 30).
+class MarkedView : public QWidget
+{
+public:
+    MarkedView()
+    {
+        setFixedSize(300, 200);
+        auto *subview = new QWidget(this);
+        subview->setGeometry(40, 30, 20, 20);
+        subview->setAutoFillBackground(true);
+        subview->setPalette(QPalette(Qt::green));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(QRect(0, 0, 10, 10), Qt::red);
+        painter.fillRect(QRect(width() - 10, height() - 10, 10, 10), Qt::blue);
+    }
+};
+
+// The snapshot is the view's whole bounds with its subviews, at the view's
+// size, wherever the view stands in its window and however far a scroll
+// view has scrolled it (even out of sight).
+TEST(ViewExtensionTest, SnapshotHoldsTheWholeViewWithItsSubviews)
+{
+    struct Case { const char *name; QPoint scrolledTo; QMargins aroundScrollView; bool inScrollView; };
+    const Case cases[] = {
+        {"alone in its window", {}, {}, false},
+        {"far into its window", {}, {150, 120, 10, 10}, false},
+        {"in a scroll view, not scrolled", {0, 0}, {60, 40, 10, 10}, true},
+        {"in a scroll view, scrolled", {120, 90}, {60, 40, 10, 10}, true},
+        {"in a scroll view, scrolled to its end", {1000, 1000}, {60, 40, 10, 10}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(c.inScrollView ? 260 : 500, c.inScrollView ? 200 : 400);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(c.aroundScrollView);
+        auto *view = new MarkedView;
+        QScrollArea *scrollView = nullptr;
+        if (c.inScrollView) {
+            scrollView = new QScrollArea;
+            scrollView->setWidget(view);
+            layout->addWidget(scrollView);
+        } else {
+            layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
+        }
+        window.show();
+        if (scrollView) {
+            scrollView->horizontalScrollBar()->setValue(c.scrolledTo.x());
+            scrollView->verticalScrollBar()->setValue(c.scrolledTo.y());
+        }
+
+        const QImage snapshot = imageWithSubviews(*view);
+        ASSERT_EQ(pointSize(snapshot), QSizeF(300, 200));
+        const auto at = [&](int x, int y) {
+            return snapshot.pixelColor(QPointF(QPointF(x, y) * snapshot.devicePixelRatio()).toPoint());
+        };
+        EXPECT_EQ(at(2, 2), QColor(Qt::red));
+        EXPECT_EQ(at(297, 197), QColor(Qt::blue));
+        EXPECT_EQ(at(50, 40), QColor(Qt::green)) << "the subview where it stands";
+        EXPECT_EQ(at(150, 100), QColor(Qt::white));
+    }
 }
 
 TEST(ViewExtensionTest, ScaleIsRelativeToTheWindow)

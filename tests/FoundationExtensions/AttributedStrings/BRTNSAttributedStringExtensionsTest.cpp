@@ -188,3 +188,49 @@ TEST(BRTNSAttributedStringExtension, FirstLineIsPlacedAndCutToTheRectangle)
     EXPECT_GT(rightRtl, 30);
     EXPECT_LE(rightRtl, 61);
 }
+
+// A line cut before its last character is still that line: the letters kept
+// stand on its baseline, which the large last character sets, and the
+// ellipsis has that character's font, so drawn where its width was measured
+// it reaches the right end of the drawn width (a small one would end short).
+TEST(BRTNSAttributedStringExtension, ACutFirstLineKeepsItsBaselineAndTheFontOfItsLastCharacter)
+{
+    using namespace BRTNSAttributedStringExtension;
+    QFont small("DejaVu Sans");
+    small.setPixelSize(8);
+    QFont large("DejaVu Sans");
+    large.setPixelSize(36);
+    AttributedString text(QStringLiteral("aaaaaaaaaaaaaaaaaaaa"), {{TextAttribute::Font, small}});
+    text.appendAttributedString(AttributedString(QStringLiteral("W"), {{TextAttribute::Font, large}}));
+    const QRectF rectangle(0, 0, 70, 50);
+    const FirstLinePlacement placement = placeFirstLine(text, rectangle, 0, false);
+    ASSERT_TRUE(placement.ellipsis);
+    ASSERT_LT(placement.glyphCount, 20);   // cut among the small letters
+    EXPECT_TRUE(TextAttribute::sameAttributes(placement.ellipsisAttributes, text.attributesAtIndex(20)));
+
+    QImage image(120, 50, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        drawInRectangleAlignmentVerticallyCentered(text, painter, rectangle, 0, false);
+    }
+    TestSupport::saveScreenshot(QPixmap::fromImage(image), QStringLiteral("first-line-cut-ellipsis-font.png"));
+    // Ink of the letters (left of the ellipsis) and of the ellipsis (its last 12 pixels).
+    const int ellipsisFrom = int(placement.drawnWidth) - 12;
+    int right = -1, lettersBottom = -1, ellipsisBottom = -1, ellipsisTop = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != Qt::white) {
+                right = std::max(right, x);
+                if (x >= ellipsisFrom) {
+                    ellipsisBottom = std::max(ellipsisBottom, y);
+                    ellipsisTop = std::min(ellipsisTop, y);
+                } else if (x < placement.drawnWidth / 2) {
+                    lettersBottom = std::max(lettersBottom, y);
+                }
+            }
+    EXPECT_GT(right, ellipsisFrom);
+    EXPECT_LE(right, rectangle.width() + 1);
+    EXPECT_GT(ellipsisTop, 20);                        // large dots, low on the large line
+    EXPECT_NEAR(lettersBottom, ellipsisBottom, 1);     // one baseline
+}

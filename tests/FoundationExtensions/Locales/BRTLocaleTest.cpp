@@ -1,4 +1,5 @@
 #include "BRTLocale.h"
+#include "ProgrammerError.h"
 
 #include <QLocale>
 
@@ -55,6 +56,24 @@ TEST_F(EnglishLocale, EqualityByIdentifierAndClass)
     // Names follow the current locale.
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(BRTCountryLocale("CH").displayName(), "Schweiz");
+}
+
+// Pick lists bind to the two keys; another key is refused, naming the class.
+TEST_F(EnglishLocale, TheTwoKeysReadByKey)
+{
+    const BRTLanguageLocale language("de_DE");
+    const BRTCountryLocale country("CH");
+    EXPECT_EQ(language.valueForKey(u"localeIdentifier"), QVariant(QStringLiteral("de_DE")));
+    EXPECT_EQ(language.valueForKey(u"displayName"), QVariant(QStringLiteral("German (Germany)")));
+    EXPECT_EQ(country.valueForKey(u"localeIdentifier"), QVariant(QStringLiteral("CH")));
+    EXPECT_EQ(country.valueForKey(u"displayName"), QVariant(QStringLiteral("Switzerland")));
+    try {
+        country.valueForKey(u"name");
+        FAIL() << "an unknown key was answered";
+    } catch (const ProgrammerError &error) {
+        EXPECT_EQ(error.name(), "KVO/Undefined Key");
+        EXPECT_EQ(error.reason(), "BRTCountryLocale KVO/Undefined Key: name");
+    }
 }
 
 } // namespace

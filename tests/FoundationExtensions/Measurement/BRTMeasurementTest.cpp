@@ -188,6 +188,9 @@ TEST_F(BRTApplicationMeasurementCenterTest, ChangesAreStoredAndAnnouncedWithTheC
     EXPECT_EQ(lineFormatter.stringForObjectValue(QVariant::fromValue(container)), "1.0 in (default)");
     const auto bare = BRTNumberContainer::numberContainerWithNumberAndInfoString(72, QString());
     EXPECT_EQ(lineFormatter.stringForObjectValue(QVariant::fromValue(bare)), "1.0 in");
+    // An empty info text is still one: the space goes in.
+    const auto empty = BRTNumberContainer::numberContainerWithNumberAndInfoString(72, QString(QLatin1String("")));
+    EXPECT_EQ(lineFormatter.stringForObjectValue(QVariant::fromValue(empty)), "1.0 in ");
 }
 
 TEST(BRTNumberContainer, ComparesByNumberAndArchives)

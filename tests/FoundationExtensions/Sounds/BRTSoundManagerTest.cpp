@@ -23,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(system()));
         ASSERT_TRUE(QDir().mkpath(user()));
-        for (const char *name : {"bell.oga", "blip.WAV", "glass.aiff", "notes.txt", "zap.snd"})
+        for (const char *name : {"bell.oga", "blip.WAV", "glass.aiff", "notes.txt", "zap.snd", ".quiet.wav"})
             touch(system() + "/" + name);
         touch(user() + "/my sound.ogg");
     }
@@ -41,13 +41,14 @@ protected:
 TEST_F(BRTSoundManagerTest, ListsSoundFilesOfEachFolderInOrder)
 {
     BRTSoundManager manager({system(), m_dir.path() + "/missing", user()});
-    ASSERT_EQ(manager.count(), 5);
+    ASSERT_EQ(manager.count(), 6);
     QStringList names;
     for (qint64 i = 0; i < manager.count(); ++i)
         names << manager.getSoundNameAtIndex(i);
-    EXPECT_EQ(names, (QStringList{"bell", "blip", "glass", "zap", "my sound"}));
-    EXPECT_EQ(manager.dataArray().at(1).soundFileName(), "blip.WAV");
-    EXPECT_EQ(manager.indexOfSound("zap"), 3);
+    // Each folder's sounds by name, hidden ones included; the system's first.
+    EXPECT_EQ(names, (QStringList{".quiet", "bell", "blip", "glass", "zap", "my sound"}));
+    EXPECT_EQ(manager.dataArray().at(2).soundFileName(), "blip.WAV");
+    EXPECT_EQ(manager.indexOfSound("zap"), 4);
     EXPECT_EQ(manager.indexOfSound("unknown"), -1);
     EXPECT_TRUE(manager.getSoundNameAtIndex(9).isNull());
     EXPECT_TRUE(BRTSoundManagerData().soundName().isEmpty());
@@ -76,7 +77,7 @@ TEST_F(BRTSoundManagerTest, PlayingHandsTheFileToTheFirstInstalledPlayer)
         RecordingLauncher launcher({"paplay"});
         manager.playSoundAtIndex(0);
         ASSERT_EQ(launcher.started.size(), 1);
-        EXPECT_EQ(launcher.started.first(), (QStringList{"/usr/bin/paplay", system() + "/bell.oga"}));
+        EXPECT_EQ(launcher.started.first(), (QStringList{"/usr/bin/paplay", system() + "/.quiet.wav"}));
     }
     {
         RecordingLauncher launcher({});
@@ -94,7 +95,7 @@ TEST_F(BRTSoundManagerTest, SoundMenu)
     BRTSoundManager manager({system(), user()});
     std::unique_ptr<QMenu> menu(manager.getSoundMenu());
     const QList<QAction *> items = menu->actions();
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_EQ(items.size(), 6);
     for (int i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->text(), manager.getSoundNameAtIndex(i));
         EXPECT_EQ(Tag::tag(items[i], -1), i);

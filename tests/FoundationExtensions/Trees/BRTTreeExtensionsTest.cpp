@@ -42,7 +42,7 @@ protected:
         parent->appendRow(item);
         return item;
     }
-    QModelIndex at(BRTIndexPath path) const { return nodeAtIndexPath(&m_model, path); }
+    QModelIndex at(BRTIndexPath path) const { return nodeAtIndexPath(m_controller, path); }
     QVariant object(const QString &name) const
     {
         return QVariant::fromValue(m_objects.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
@@ -64,6 +64,7 @@ protected:
     QObject m_objects;
     QStandardItemModel m_model;
     QItemSelectionModel m_selection{&m_model};
+    BRTTreeController m_controller{&m_selection, ObjectRole, {}};
 };
 
 TEST_F(TreeTest, IndexPaths)
@@ -116,44 +117,121 @@ TEST_F(TreeTest, InsertionPaths)
     };
     for (const Case &c : cases) {
         select(c.selected);
-        EXPECT_EQ(indexPathForInsertion(&m_selection), c.expected);
+        EXPECT_EQ(indexPathForInsertion(m_controller), c.expected);
     }
 }
 
 TEST_F(TreeTest, SelectionAndLookups)
 {
-    EXPECT_EQ(names(rootNodes(&m_model)), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(names(rootNodes(m_controller)), (QStringList{"a", "b", "c", "d"}));
     EXPECT_FALSE(at({1, 5}).isValid());
     EXPECT_FALSE(at({7}).isValid());
-    EXPECT_EQ(names(flattenedNodes(&m_model)).size(), 13);
-    const QVariantList content = flattenedContent(&m_model, ObjectRole);
-    ASSERT_EQ(content.size(), 13);
-    EXPECT_EQ(content[2], object("a1"));
+    EXPECT_EQ(names(flattenedNodes(m_controller)).size(), 13);
 
     select({{2, 0, 0}});
-    selectParentFromSelection(&m_selection);
-    EXPECT_EQ(names(selectedNodes(&m_selection)), QStringList{"c0"});
+    selectParentFromSelection(m_controller);
+    EXPECT_EQ(names(selectedNodes(m_controller)), QStringList{"c0"});
     select({{1}});
-    selectParentFromSelection(&m_selection);
-    EXPECT_TRUE(selectedNodes(&m_selection).isEmpty());
-    selectParentFromSelection(&m_selection);  // nothing selected: nothing happens
-    EXPECT_TRUE(selectedNodes(&m_selection).isEmpty());
+    selectParentFromSelection(m_controller);
+    EXPECT_TRUE(selectedNodes(m_controller).isEmpty());
+    selectParentFromSelection(m_controller);  // nothing selected: nothing happens
+    EXPECT_TRUE(selectedNodes(m_controller).isEmpty());
     select({{0}});
-    selectNone(&m_selection);
+    selectNone(m_controller);
     EXPECT_FALSE(m_selection.hasSelection());
 
-    EXPECT_EQ(nextSiblingOfNodeAtIndexPath(&m_model, {1, 3}).data().toString(), "b4");
-    EXPECT_FALSE(nextSiblingOfNodeAtIndexPath(&m_model, {1, 4}).isValid());
-    EXPECT_EQ(nextSiblingOfNode(at({0})).data().toString(), "b");
+    EXPECT_EQ(nextSiblingOfNodeAtIndexPath(m_controller, {1, 3}).data().toString(), "b4");
+    EXPECT_FALSE(nextSiblingOfNodeAtIndexPath(m_controller, {1, 4}).isValid());
+    EXPECT_EQ(nextSiblingOfNode(m_controller, at({0})).data().toString(), "b");
 
-    EXPECT_EQ(treeNodeForObject(&m_model, object("c00"), ObjectRole), at({2, 0, 0}));
+    EXPECT_EQ(treeNodeForObject(m_controller, object("c00")), at({2, 0, 0}));
     QObject stranger;
     stranger.setObjectName("c00");  // same name, another object
-    EXPECT_FALSE(treeNodeForObject(&m_model, QVariant::fromValue(&stranger), ObjectRole).isValid());
-    EXPECT_EQ(indexPathToObject(&m_model, object("b3"), ObjectRole), (BRTIndexPath{1, 3}));
-    EXPECT_FALSE(indexPathToObject(&m_model, QVariant::fromValue(&stranger), ObjectRole));
-    EXPECT_EQ(indexPathsToObjects(&m_model, {object("d"), QVariant::fromValue(&stranger), object("a0")}, ObjectRole),
+    EXPECT_FALSE(treeNodeForObject(m_controller, QVariant::fromValue(&stranger)).isValid());
+    EXPECT_EQ(indexPathToObject(m_controller, object("b3")), (BRTIndexPath{1, 3}));
+    EXPECT_FALSE(indexPathToObject(m_controller, QVariant::fromValue(&stranger)));
+    EXPECT_EQ(indexPathsToObjects(m_controller, {object("d"), QVariant::fromValue(&stranger), object("a0")}),
               (QList<BRTIndexPath>{{3}, {0, 0}}));
+}
+
+// A controller that tells its leaves by a key path: an empty group is still
+// a group, a leaf's rows are not walked, and the flattened content is each
+// root object followed by its own "descendants".
+class LeafKeyPathTreeTest : public ::testing::Test
+{
+protected:
+    // group(g0 leafWithRows(hidden)) emptyGroup leaf
+    void SetUp() override
+    {
+        QStandardItem *group = add(m_model.invisibleRootItem(), "group", false);
+        add(group, "g0", true);
+        QStandardItem *leafWithRows = add(group, "leafWithRows", true);
+        add(leafWithRows, "hidden", true);
+        add(m_model.invisibleRootItem(), "emptyGroup", false);
+        add(m_model.invisibleRootItem(), "leaf", true);
+        m_objects.findChild<QObject *>("group")->setProperty(
+            "descendants", QVariantList{object("g0"), object("leafWithRows")});
+        m_objects.findChild<QObject *>("emptyGroup")->setProperty("descendants", QVariantList{});
+    }
+    QStandardItem *add(QStandardItem *parent, const QString &name, bool leaf)
+    {
+        auto *object = new QObject(&m_objects);
+        object->setObjectName(name);
+        object->setProperty("isLeaf", leaf);
+        auto *item = new QStandardItem(name);
+        item->setData(QVariant::fromValue(object), ObjectRole);
+        parent->appendRow(item);
+        return item;
+    }
+    QVariant object(const QString &name) const
+    {
+        return QVariant::fromValue(m_objects.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    }
+    QModelIndex at(BRTIndexPath path) const { return nodeAtIndexPath(m_controller, path); }
+
+    QObject m_objects;
+    QStandardItemModel m_model;
+    QItemSelectionModel m_selection{&m_model};
+    BRTTreeController m_controller{&m_selection, ObjectRole, QStringLiteral("isLeaf")};
+};
+
+TEST_F(LeafKeyPathTreeTest, TheKeyPathDecidesWhatIsALeaf)
+{
+    struct Case { BRTIndexPath selected; BRTIndexPath insertion; };
+    const Case cases[] = {
+        {{1}, {1, 0}},        // an empty group: its first child, not after it
+        {{0, 1}, {0, 2}},     // a leaf with rows of its own: right after it
+        {{2}, {3}},           // a top-level leaf
+    };
+    for (const Case &c : cases) {
+        m_selection.select(at(c.selected), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_EQ(indexPathForInsertion(m_controller), c.insertion) << c.selected.first();
+    }
+
+    QStringList flattened;
+    for (const QModelIndex &node : flattenedNodes(m_controller))
+        flattened << node.data().toString();
+    EXPECT_EQ(flattened, (QStringList{"group", "g0", "leafWithRows", "emptyGroup", "leaf"}));
+    EXPECT_EQ(flattenedContent(m_controller),
+              (QVariantList{object("group"), object("g0"), object("leafWithRows"), object("emptyGroup"), object("leaf")}));
+    // The node under a leaf is not among the flattened nodes, so no object finds it.
+    EXPECT_FALSE(treeNodeForObject(m_controller, object("hidden")).isValid());
+    EXPECT_EQ(indexPathToObject(m_controller, object("leafWithRows")), (BRTIndexPath{0, 1}));
+}
+
+TEST_F(TreeTest, ObjectsAreFoundByIdentityNotByEqualValue)
+{
+    QStandardItemModel model;
+    for (const char *text : {"x", "y", "x"}) {
+        auto *item = new QStandardItem(QString::fromLatin1(text));
+        item->setData(QString::fromLatin1(text), ObjectRole);  // values, not objects
+        model.appendRow(item);
+    }
+    QItemSelectionModel selection(&model);
+    const BRTTreeController controller{&selection, ObjectRole, {}};
+    EXPECT_FALSE(treeNodeForObject(controller, QStringLiteral("x")).isValid());
+    EXPECT_TRUE(indexPathsToObjects(controller, {QStringLiteral("x"), QStringLiteral("y")}).isEmpty());
+    EXPECT_FALSE(treeNodeForObject(m_controller, QVariant()).isValid());
 }
 
 TEST(BRTExtensions, MembershipByClass)

@@ -44,7 +44,10 @@ TEST(FieldTransformsTest, CaseTrimAndIntegerValue)
         {Lowercase, "ÄBC Def", "äbc def"},
         {Capitalized, "hello WORLD", "Hello World"},
         {Capitalized, "o'NEIL hello-WORLD", "O'neil Hello-world"},
-        {Capitalized, "1ST\tline\nTWO  x", "1st\tLine\nTwo  X"},
+        {Capitalized, "1ST\tline\nTWO  x", "1St\tLine\nTwo  X"},
+        {Capitalized, "'QUOTED' 3D (aBC)", "'Quoted' 3D (Abc)"},
+        {Capitalized, "\u01c6emal 42 KING\u216b \u24b6BC", "\u01c5emal 42 King\u216b \u24b6Bc"},
+        {Capitalized, "\U00010428\U00010400X", "\U00010400\U00010428x"},
         {Trimmed, " \tx y\n ", "x y\n"},
         {Trimmed, "\u00a0\u2003a\u3000", "a"},
         {Trimmed, "\nline\n", "\nline\n"},
@@ -98,15 +101,15 @@ TEST(ColumnContentCommandsTest, ConvertWalksAllRowsOfTheSelectedColumnsInOneStep
         QString after;
     };
     const Case cases[] = {
-        {0, "LSUDUppercaseData", "AB,CD,ef|GH,|I J,K,l"},
-        {1, "LSUDLowercaseData", "ab,cd,ef|gh,|i j,k,l"},
-        {2, "LSUDCapitalizedData", "Ab,Cd,ef|Gh,|I J,K,l"},
-        {3, "LSUDTrimData", "ab,cD,ef|gH,|i J,k,l"},
+        {0, "LSUDUppercaseData", "AB,CD,ef|GH,|2ND J,K,l"},
+        {1, "LSUDLowercaseData", "ab,cd,ef|gh,|2nd j,k,l"},
+        {2, "LSUDCapitalizedData", "Ab,Cd,ef|Gh,|2Nd J,K,l"},
+        {3, "LSUDTrimData", "ab,cD,ef|gH,|2nD j,k,l"},
         {99, "LSUDEmptyData", ",,ef|,|,,l"},
     };
     for (const Case &c : cases) {
         // The second row is short; the third is hidden by the filter.
-        ContentFixture f(QStringLiteral("ab,cD,ef|gH|i J,k,l"));
+        ContentFixture f(QStringLiteral("ab,cD,ef|gH|2nD j,k,l"));
         f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(0)});
         f.document->setDisplayMode(CSVDisplayModeFilteredRows);
         f.document->moveTableColumnFromIndexToIndex(1, 0); // visible: 2, 1, 3
@@ -117,7 +120,7 @@ TEST(ColumnContentCommandsTest, ConvertWalksAllRowsOfTheSelectedColumnsInOneStep
         EXPECT_EQ(f.rows(), c.after) << c.tag;
         EXPECT_EQ(f.lastActionName(), key(c.undoKey));
         f.undo()->undo();
-        EXPECT_EQ(f.rows(), "ab,cD,ef|gH|i J,k,l") << c.tag;
+        EXPECT_EQ(f.rows(), "ab,cD,ef|gH|2nD j,k,l") << c.tag;
     }
 }
 
@@ -195,6 +198,9 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
         {"1", "two", "LSAFillStepNotWholeTitle", "1|3|5"},
         {"1", "", "LSAFillStepNotWholeTitle", "1|3|5"},
         {"0.25", "1", "LSAFillStartFractionTitle", "2|3|4"},
+        {"2.0", "1", nullptr, "2.0|3|4"},   // whole, though written with a point
+        {"NaN", "1", nullptr, "NaN|1|2"},   // a text, as A1 is
+        {"-inf", "2", nullptr, "-inf|2|4"}, // likewise
         {"A1", "-1", nullptr, "A1|A1|A1"}, // a step below 1 repeats the start
         {"007", " 10 ", nullptr, "007|17|27"},
     };

@@ -201,24 +201,45 @@ TEST(FindReplaceTest, ChangingOnlyTheOptionsContinuesAndANewTextStartsOver)
     sheet->pressButtonWithTag(CSVFindReplace::Cancel);
 }
 
-TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessage)
+// A pattern that cannot run is said at once, whichever operation was asked
+// for: run, it would look like a search that found nothing and, for Replace
+// All, like a replacement that was done.
+TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessageForEveryOperation)
 {
-    QWidget window;
-    auto document = documentWithFields({{"a"}});
-    RecordingDocumentDisplay display(document.get());
-    RecordingFindPresenter presenter;
-    FindReplaceCommand command(document.get(), &window, &presenter);
-    FindReplaceSheet *sheet = command.searchWindow();
-    command.showSearchDialog();
-    sheet->findSearchTextField()->setText(QStringLiteral("a("));
-    sheet->findUseRegexButton()->setChecked(true);
-    sheet->pressButtonWithTag(CSVFindReplace::Find);
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_FALSE(sheet->messageLabel()->isHidden());
-    EXPECT_TRUE(sheet->messageLabel()->text().contains(QStringLiteral("not valid")));
-    EXPECT_FALSE(document->hasFindHit());
-    sheet->pressButtonWithTag(CSVFindReplace::Cancel);
-    EXPECT_FALSE(sheet->isVisible());
+    const qint64 operations[] = {CSVFindReplace::Find, CSVFindReplace::FindAll, CSVFindReplace::Replace,
+                                 CSVFindReplace::ReplaceAll};
+    for (qint64 operation : operations) {
+        QWidget window;
+        auto document = documentWithFields({{"a(b"}, {"ab"}});
+        RecordingDocumentDisplay display(document.get());
+        RecordingFindPresenter presenter;
+        FindReplaceCommand command(document.get(), &window, &presenter);
+        FindReplaceSheet *sheet = command.searchWindow();
+        command.showSearchDialog();
+        sheet->findSearchTextField()->setText(QStringLiteral("a("));
+        sheet->findReplaceTextField()->setText(QStringLiteral("x"));
+        sheet->findUseRegexButton()->setChecked(true);
+        sheet->pressButtonWithTag(operation);
+        EXPECT_TRUE(sheet->isVisible()) << operation;
+        EXPECT_FALSE(sheet->messageLabel()->isHidden()) << operation;
+        EXPECT_TRUE(sheet->messageLabel()->text().contains(QStringLiteral("not valid"))) << operation;
+        // Nothing ran: no hit, no beep, no marker, no change, nothing stored.
+        EXPECT_FALSE(document->hasFindHit()) << operation;
+        EXPECT_EQ(presenter.beeps, 0) << operation;
+        EXPECT_TRUE(presenter.markers.isEmpty()) << operation;
+        EXPECT_EQ(columnText(document->rowArrays()), "a(b|ab") << operation;
+        EXPECT_FALSE(document->undoManager()->canUndo()) << operation;
+        EXPECT_NE(UserDefaults::standardUserDefaults()->stringForKey(TBWDefaultSearchStringKey), "a(") << operation;
+
+        // Mended, the same button runs the operation.
+        sheet->findSearchTextField()->setText(QStringLiteral("a\\("));
+        sheet->pressButtonWithTag(operation);
+        EXPECT_FALSE(sheet->isVisible()) << operation;
+        const bool replacesAll = operation == CSVFindReplace::ReplaceAll;
+        EXPECT_EQ(columnText(document->rowArrays()), replacesAll ? "xb|ab" : "a(b|ab") << operation;
+        EXPECT_EQ(document->hasFindHit(), operation == CSVFindReplace::Find || operation == CSVFindReplace::Replace)
+            << operation;
+    }
 }
 
 TEST(FindReplaceTest, FindAllMarksAndSelectsEachHitRowOnce)

@@ -5,6 +5,7 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 #include "CSVRulesManager.h"
+#include "KeyedArchive.h"
 #include "NotificationCenter.h"
 #include "ProcessMemory.h"
 #include "RecordingDocumentDisplay.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCborMap>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -348,6 +350,35 @@ TEST_F(ReadingTest, FreshPresetTakesTheStoredPresetElseDetection)
         EXPECT_EQ(preset->stringEncoding(), StringEncodings::ISOLatin1);
     }
     EXPECT_EQ(contentsOf(fromDetection.rowArrays()), QList<QStringList>({{"a", "b"}, {"1", "2"}}));
+}
+
+TEST_F(ReadingTest, AStoredRecordGivesTheReadingAndTheWritingPresetEachItsOwn)
+{
+    // A record whose two entries differ (a store another program or an
+    // earlier version wrote): the file is read with its "ImportPreset" and
+    // saved with its "ExportPreset".
+    const QString path = TestSupport::writeScratchFile("two-presets.csv", "a\tb\n1\t2\n");
+    CSVImportExportPreset reading;
+    reading.setSeparatorType(BRTCSVSeparatorTab);
+    CSVImportExportPreset writing;
+    writing.setSeparatorType(BRTCSVSeparatorSemicolon);
+    writing.setStringEncoding(StringEncodings::UTF16);
+    writing.setLineEndingType(BRTCSVLineEndLF);
+    const QCborMap record{{QStringLiteral("ImportPreset"), reading.archived()},
+                          {QStringLiteral("ExportPreset"), writing.archived()}};
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    store->setDataForURL(KeyedArchive::archivedDataWithRootObject(record),
+                         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+
+    CSVDocument document;
+    ASSERT_TRUE(document.openFile(path, CSVDocument::DocumentType, nullptr));
+    EXPECT_EQ(contentsOf(document.rowArrays()), QList<QStringList>({{"a", "b"}, {"1", "2"}}));
+    EXPECT_EQ(document.importPreset()->separatorType(), BRTCSVSeparatorTab);
+    EXPECT_EQ(document.importPreset()->stringEncoding(), StringEncodings::UTF8);
+    EXPECT_EQ(document.exportPreset()->separatorType(), BRTCSVSeparatorSemicolon);
+    EXPECT_EQ(document.exportPreset()->stringEncoding(), StringEncodings::UTF16);
+    EXPECT_EQ(document.exportPreset()->lineEndingType(), BRTCSVLineEndLF);
 }
 
 TEST_F(ReadingTest, InitWithRowsKeepsTheRowObjects)

@@ -273,5 +273,11 @@ TEST(CSVPreviewModel, ShowsShortRowsAndLineBreaks)
     ASSERT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("b\u21B5c"));
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), localizedString("LSUndefinedContent"));
-    EXPECT_FALSE(model.data(model.index(0, 0), Qt::EditRole).isValid());
+    // Editable columns that take no value: an editor opens on the field,
+    // and what it ends with changes nothing.
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::EditRole).toString(), QStringLiteral("b\r\nc"));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::EditRole).toString(), QString()) << "beyond the row's end";
+    EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("x"), Qt::EditRole));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("a"));
 }

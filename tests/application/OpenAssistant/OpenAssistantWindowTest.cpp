@@ -4,7 +4,9 @@
 #include "ApplicationDefaults.h"
 #include "BRTEncodingManager.h"
 #include "BRTEncodingPopUpButton.h"
+#include "BRTLineNumberRulerWithMarker.h"
 #include "CSVDocument.h"
+#include "CSVDocumentWindow.h"
 #include "CSVPreviewModel.h"
 #include "EncodingGuess.h"
 #include "PresetPopUps.h"
@@ -21,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
@@ -156,6 +160,52 @@ TEST_F(OpenAssistantTest, ProposesFromTheOneReadOfAPipe)
     EXPECT_EQ(PresetPopUps::selectedTag(window.separatorPopUp()), BRTCSVSeparatorSemicolon);
     EXPECT_EQ(window.encodingPopUp()->selectedEncoding(), EncodingGuess::encodingOfSample(latin1, false));
     EXPECT_EQ(window.previewModel()->rowCount(), 3);
+}
+
+TEST_F(OpenAssistantTest, ThePreviewsRowNumbersLookAsTheDocumentWindowsDo)
+{
+    // The ruler beside the preview is set up as the one beside a document's
+    // table: the same background behind the row numbers.
+    OpenAssistantWindow assistant(TestSupport::writeScratchFile("people.csv", PeopleCSV),
+                                  OpenAssistantWindow::Purpose::Open);
+    auto *previewRuler = assistant.findChild<BRTLineNumberRulerWithMarker *>();
+    ASSERT_TRUE(previewRuler);
+    CSVDocument document;
+    CSVDocumentWindow *window = CSVDocumentWindow::makeWindowForDocument(&document);
+    assistant.show();
+    window->show();
+    QApplication::processEvents();
+    // Below the last number, where only the background is drawn.
+    const auto background = [](QWidget *ruler) {
+        const QImage picture = ruler->grab().toImage();
+        return picture.pixelColor(2, picture.height() - 3);
+    };
+    EXPECT_EQ(background(previewRuler), background(window->ruler()));
+    EXPECT_EQ(background(window->ruler()).rgb(), window->ruler()->backgroundColor().rgb());
+    window->hide();
+}
+
+TEST_F(OpenAssistantTest, AnEditInThePreviewChangesNothing)
+{
+    // The preview's cells can be edited, as the table's can, but the preview
+    // takes no value: the rows stay as the file has them.
+    OpenAssistantWindow window(TestSupport::writeScratchFile("people.csv", PeopleCSV),
+                               OpenAssistantWindow::Purpose::Open);
+    window.show();
+    QApplication::processEvents();
+    QTableView *table = window.previewTableView();
+    const QModelIndex cell = table->model()->index(1, 0);
+    const QPoint point = table->visualRect(cell).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "an editor opens on the cell";
+    EXPECT_EQ(editor->text(), QStringLiteral("Ada Lovelace"));
+    QTest::keyClicks(editor, QStringLiteral("Nobody"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(window.previewModel()->data(cell).toString(), QStringLiteral("Ada Lovelace"));
+    window.hide();
 }
 
 // ---------------------------------------------------------------------------

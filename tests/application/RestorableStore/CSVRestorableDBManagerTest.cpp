@@ -1,17 +1,23 @@
 #include "CSVRestorableDBManager.h"
 #include "CSVRestorableRecord.h"
 
+#include "CSVDocument.h"
+#include "DocumentRestorableState.h"
+
 #include "CapturedMessages.h"
 #include "DamagedFile.h"
 #include "TestSupport.h"
 
+#include <QCborMap>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -76,31 +82,71 @@ TEST_F(RestorableStore, RecordsSurviveReopeningAndAreReplacedInPlace)
     EXPECT_NEAR(rows[0][1].toDouble(), now, 60.0);
 }
 
-TEST_F(RestorableStore, LaterWriteLeavesTheLaterDate)
+TEST_F(RestorableStore, EveryWriteLeavesOneRecordWithItsOwnDate)
 {
+    const struct
+    {
+        const char *name;
+        QByteArray first;
+        QByteArray second;
+    } cases[] = {
+        {"the same record again", "same", "same"},
+        {"a changed record", "x", "y"},
+    };
     auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
-    const QUrl url = fileURL("/tmp/a.csv");
-    store->setDataForURL("x", url);
-    const double first = query(storePath(), "SELECT creationDate FROM RESTORABLE")[0][0].toDouble();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    store->setDataForURL("y", url);
-    const auto rows = query(storePath(), "SELECT creationDate FROM RESTORABLE");
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_GT(rows[0][0].toDouble(), first);
+    ASSERT_TRUE(store);
+    for (const auto &c : cases) {
+        const QUrl url = fileURL(QStringLiteral("/tmp/%1.csv").arg(QLatin1String(c.name)));
+        store->setDataForURL(c.first, url);
+        const double first = query(storePath(), "SELECT creationDate FROM RESTORABLE ORDER BY creationDate DESC")[0][0]
+                                 .toDouble();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        store->setDataForURL(c.second, url);
+        const QString key = CSVRestorableDBManager::keyForURL(url);
+        const auto rows = query(storePath(), "SELECT url, data, creationDate FROM RESTORABLE");
+        const auto record = std::find_if(rows.cbegin(), rows.cend(), [&key](const auto &row) { return row[0] == key; });
+        ASSERT_NE(record, rows.cend()) << c.name;
+        EXPECT_EQ(std::count_if(rows.cbegin(), rows.cend(), [&key](const auto &row) { return row[0] == key; }), 1)
+            << c.name;
+        EXPECT_EQ((*record)[1].toString(), QString::fromLatin1(c.second)) << c.name;
+        EXPECT_GT((*record)[2].toDouble(), first) << c.name << ": the later write's date";
+    }
 }
 
-TEST_F(RestorableStore, AnUnchangedRecordIsNotWrittenAgain)
+TEST(RestorableStoreOfDocuments, EverySavedWindowStateRecordsTheFileAgain)
 {
-    auto store = CSVRestorableDBManager::initWithFolderPath(folder.path());
-    const QUrl url = fileURL("/tmp/a.csv");
-    store->setDataForURL("same", url);
-    const double first = query(storePath(), "SELECT creationDate FROM RESTORABLE")[0][0].toDouble();
+    // The window state is saved after every pause in the user's work, mostly
+    // with the same presets: each time the record is written with that time.
+    const QString path = TestSupport::writeScratchFile("recorded-twice.csv", "a;b\n1;2\n");
+    CSVDocument document;
+    ASSERT_TRUE(document.openFile(path, CSVDocument::DocumentType, nullptr));
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    const QString key = CSVRestorableDBManager::keyForURL(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const auto recordOf = [&] {
+        QList<QVariant> found;
+        for (const auto &row : query(store->databasePath(), "SELECT url, data, creationDate FROM RESTORABLE")) {
+            if (row[0] == key) {
+                EXPECT_TRUE(found.isEmpty()) << "one record per file";
+                found = row;
+            }
+        }
+        return found;
+    };
+    QCborMap coder;
+    DocumentRestorableState::encodeRestorableStateWithCoder(document, coder);
+    const QList<QVariant> first = recordOf();
+    ASSERT_EQ(first.size(), 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    store->setDataForURL("same", url);
-    const auto rows = query(storePath(), "SELECT data, creationDate FROM RESTORABLE");
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0][0].toString(), "same");
-    EXPECT_EQ(rows[0][1].toDouble(), first) << "the record was written again";
+    DocumentRestorableState::encodeRestorableStateWithCoder(document, coder);
+    const QList<QVariant> second = recordOf();
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[1], first[1]) << "the same presets";
+    EXPECT_GT(second[2].toDouble(), first[2].toDouble()) << "the later date";
+    EXPECT_EQ(CSVRestorableRecord::importPresetFromRecord(store->dataForURL(QUrl::fromLocalFile(
+                                                              QFileInfo(path).absoluteFilePath())))
+                  .separatorType(),
+              BRTCSVSeparatorSemicolon);
 }
 
 TEST_F(RestorableStore, NamesThatDifferInCaseAreDifferentFiles)

@@ -521,6 +521,69 @@ TEST(CSVDocumentWindow, TheWindowShowsColumnsSelectionAndTheDuplicateRowsBar)
     f.window->hide();
 }
 
+// The menu arrow: at the right end of every editable column's header, in
+// the middle of its height; a column that cannot be edited has none.
+TEST(CSVDocumentWindow, EveryEditableColumnShowsItsMenuArrowAtTheRightEndOfItsHeader)
+{
+    Fixture f({{"a", "b", "c"}});
+    f.document->tableColumns().at(1)->setEditable(false);
+    f.window->resize(820, 200);
+    f.window->show();
+    QCoreApplication::processEvents();
+    CSVTableColumnHeaderView *header = f.window->headerView();
+    const QImage picture = header->viewport()->grab().toImage();
+    const int arrowWidth = CSVTableColumnHeaderView::columnArrowImage().width();
+    // The rows of the header holding dark pixels in the last `arrowWidth`
+    // points of a column, as (first, last); (-1, -1) for none.
+    const auto darkRows = [&](int column) {
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = right - arrowWidth; x < right - 1; ++x) {
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+        }
+        return std::pair{first, last};
+    };
+    const struct
+    {
+        int column;
+        bool arrow;
+    } cases[] = {{0, true}, {1, false}, {2, true}};
+    for (const auto &c : cases) {
+        const auto [first, last] = darkRows(c.column);
+        EXPECT_EQ(first >= 0, c.arrow) << "column " << c.column;
+        if (c.arrow)
+            EXPECT_LE(std::abs((first + last) - picture.height()), 3) << "column " << c.column << ": in the middle";
+    }
+
+    // A click strictly inside the arrow's width, two points in from the
+    // right edge, opens the column's menu; anywhere else it is the header's.
+    qint64 menuFor = -1;
+    f.window->setHeaderContextMenuHandler(
+        [&menuFor](const CSVTableColumnPointer &, qint64 visibleIndex, const QPoint &) { menuFor = visibleIndex; });
+    const struct
+    {
+        int column;
+        int fromRight; // points left of the column's right edge
+        bool opens;
+    } clicks[] = {
+        {0, 2 + arrowWidth / 2, true}, {0, 1, false}, {0, arrowWidth + 4, false},
+        {1, 2 + arrowWidth / 2, false}, {2, 2 + arrowWidth / 2, true},
+    };
+    for (const auto &c : clicks) {
+        menuFor = -1;
+        const int right = header->sectionViewportPosition(c.column) + header->sectionSize(c.column);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(right - c.fromRight, header->height() / 2));
+        EXPECT_EQ(menuFor, c.opens ? c.column : -1) << "column " << c.column << ", " << c.fromRight << " from the right";
+    }
+    f.window->hide();
+}
+
 TEST(CSVDocumentWindow, SortingKeepsTheSelectedRowsAndShowsTheFirst)
 {
     QList<QStringList> rows;

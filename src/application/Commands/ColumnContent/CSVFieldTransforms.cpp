@@ -11,6 +11,34 @@ bool separatesWords(char32_t c)
     return QChar::isSpace(c);
 }
 
+char32_t codePointAt(QStringView text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                                               : text.at(i).unicode();
+}
+
+// Appends `text` with its letters in lower case and everything else, such
+// as a circled letter or a Roman numeral, as it is; one conversion per run
+// of letters.
+void appendLettersLowered(QString &result, QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype start = i;
+        const bool letters = QChar::isLetter(codePointAt(text, i));
+        while (i < text.size()) {
+            const char32_t c = codePointAt(text, i);
+            if (QChar::isLetter(c) != letters)
+                break;
+            i += QChar::requiresSurrogates(c) ? 2 : 1;
+        }
+        if (letters)
+            result.append(text.mid(start, i - start).toString().toLower());
+        else
+            result.append(text.mid(start, i - start));
+    }
+}
+
 bool isTrimmable(char32_t c)
 {
     return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
@@ -34,28 +62,38 @@ QString CSVFieldTransforms::capitalized(const QString &text)
     result.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype start = i;
-        const char32_t first = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                 : text.at(i).unicode();
-        const qsizetype firstLength = QChar::requiresSurrogates(first) ? 2 : 1;
-        if (separatesWords(first)) {
-            result.append(QStringView(text).mid(start, firstLength));
-            i += firstLength;
+        if (separatesWords(text.at(i).unicode())) {
+            result.append(text.at(i++));
             continue;
         }
-        // A word: its first character in title case, the rest in lower case.
-        qsizetype end = start + firstLength;
-        while (end < text.size() && !text.at(end).isSpace())
+        qsizetype end = i + 1;
+        while (end < text.size() && !separatesWords(text.at(end).unicode()))
             ++end;
-        const char32_t title = QChar::toTitleCase(first);
-        if (QChar::requiresSurrogates(title)) {
-            result.append(QChar::highSurrogate(title));
-            result.append(QChar::lowSurrogate(title));
-        } else {
-            result.append(QChar(char16_t(title)));
+        // A word: its first letter in title case (the upper case a word
+        // begins with), every other letter in lower case; what comes before
+        // the first letter, such as digits and quotes, stays.
+        const QStringView word = QStringView(text).mid(i, end - i);
+        qsizetype letter = 0;
+        char32_t first = 0;
+        while (letter < word.size()) {
+            first = codePointAt(word, letter);
+            if (QChar::isLetter(first))
+                break;
+            letter += QChar::requiresSurrogates(first) ? 2 : 1;
         }
-        result.append(QStringView(text).mid(start + firstLength, end - start - firstLength).toString().toLower());
+        if (letter == word.size()) {
+            result.append(word);
+        } else {
+            result.append(word.left(letter));
+            const char32_t title = QChar::toTitleCase(first);
+            if (QChar::requiresSurrogates(title)) {
+                result.append(QChar::highSurrogate(title));
+                result.append(QChar::lowSurrogate(title));
+            } else {
+                result.append(QChar(char16_t(title)));
+            }
+            appendLettersLowered(result, word.mid(letter + (QChar::requiresSurrogates(first) ? 2 : 1)));
+        }
         i = end;
     }
     return result;
@@ -66,9 +104,7 @@ QString CSVFieldTransforms::trimmed(const QString &text)
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
-        const char32_t c = text.at(begin).isHighSurrogate() && begin + 1 < end
-                             ? QChar::surrogateToUcs4(text.at(begin), text.at(begin + 1))
-                             : text.at(begin).unicode();
+        const char32_t c = codePointAt(text, begin);
         if (!isTrimmable(c))
             break;
         begin += QChar::requiresSurrogates(c) ? 2 : 1;

@@ -16,9 +16,10 @@ enum Conversion : qint64 { Uppercase = 0, Lowercase = 1, Capitalized = 2, Trimme
 // locale ("ß" becomes "SS").
 QString uppercase(const QString &text);
 QString lowercase(const QString &text);
-// The first character of every word in title case, all others in lower
-// case; words are separated by spaces, tabs and line breaks only, so
-// "o'NEIL hello-WORLD" becomes "O'neil Hello-world" and "1ST" "1st".
+// The first letter of every word in title case, all other letters in
+// lower case; words are separated by spaces, tabs and line breaks only, and
+// what stands before a word's first letter stays: "o'NEIL hello-WORLD"
+// becomes "O'neil Hello-world", "'quoted'" "'Quoted'" and "1ST" "1St".
 QString capitalized(const QString &text);
 // Without tabs and space separators at both ends; line breaks stay.
 QString trimmed(const QString &text);

@@ -103,6 +103,9 @@ void FindReplaceSheet::setReplaceEnabled(bool enabled)
 
 void FindReplaceSheet::pressButtonWithTag(qint64 tag)
 {
+    // A pattern that cannot run would match nothing: Find would beep as if
+    // the table held no match and Replace All would end as if it had
+    // replaced every one. Saying so here keeps the text to mend.
     if (tag != 0 && m_useRegex->isChecked()) {
         const FindPattern pattern(m_searchField->text(), true, m_ignoreCase->isChecked());
         if (!pattern.isValid()) {

@@ -1073,13 +1073,16 @@ void PlainTable::merge(const QList<int> &columns, int destination, const QString
 
 QString PlainTable::capitalized(const QString &text)
 {
+    // A word's first letter up, its other letters down; digits and marks
+    // before that letter stay.
     QString result;
-    bool wordStart = true;
+    bool beforeFirstLetter = true;
     for (const QChar ch : text) {
         const bool separator = ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
                                || ch == QLatin1Char('\r');
-        result.append(separator ? QString(ch) : wordStart ? QString(ch).toUpper() : QString(ch).toLower());
-        wordStart = separator;
+        const bool firstLetter = beforeFirstLetter && ch.isLetter();
+        result.append(separator ? QString(ch) : firstLetter ? QString(ch).toUpper() : QString(ch).toLower());
+        beforeFirstLetter = separator || (beforeFirstLetter && !ch.isLetter());
     }
     return result;
 }
