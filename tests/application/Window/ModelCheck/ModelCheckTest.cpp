@@ -270,7 +270,9 @@ private:
             return nullptr;
         auto *window = qobject_cast<CSVDocumentWindow *>(document->windows().first());
         // Wide enough for every column: a header is dragged within its view.
-        window->resize(2000, 700);
+        // Some eight rows high: a table of more scrolls, and the current cell
+        // must be scrolled into view.
+        window->resize(2000, 320);
         window->activateWindow();
         // What is shown is read from the table's model: painting some
         // million pixels after every key would only take the time.
