@@ -62,6 +62,9 @@ function(tabwright_add_test_suite target dir)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tabwright_test_support)
+  # Every file sees how failures print Qt's text: a template gtest makes in
+  # one file is the one the program keeps for all.
+  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${TABWRIGHT_PRECOMPILE_WIDGETS})
   tabwright_add_suite_tests(${target})
 endfunction()

@@ -7,9 +7,10 @@
 // comment count and failure must be those of reading on one thread; and
 // every row must be let go with the result.
 //
-// Inputs run up to 64 KiB unless -max_len says otherwise, so that a short
-// run cuts files into many pieces; fuzz/seeds/csv_piece_reading_fuzz holds
-// seeds.
+// fuzz/seeds/csv_piece_reading_fuzz holds seeds of about 3 KiB. libFuzzer
+// makes inputs no longer than its largest seed and lets them grow only
+// slowly: run it with -len_control=0 -max_len=65536, so that inputs of up
+// to 64 KiB come at once and a short run cuts files into many pieces.
 #include "CSVOneThreadRead.h"
 #include "CSVPieceCuts.h"
 
@@ -115,7 +116,8 @@ const char16_t *const kDelimiters[] = {u",", u";", u"\t"};
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // A larger default input length than libFuzzer's 4 KiB.
+    // A larger default input length than libFuzzer's 4 KiB (inputs reach it
+    // only with -len_control=0).
     static std::vector<char *> arguments(*argv, *argv + *argc);
     static char maxLength[] = "-max_len=65536";
     const bool given = std::any_of(arguments.begin(), arguments.end(),

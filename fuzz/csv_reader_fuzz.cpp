@@ -41,21 +41,29 @@ public:
             fail("more than one end", trace());
         quint64 line = 0;
         bool open = false;
+        QStringList lineFields;
         for (int i = 1; i + 1 < e.size(); ++i) {
             const QString &event = e[i];
             if (event.startsWith(u'L')) {
                 if (open || event.mid(1).toULongLong() != ++line)
                     fail("line start out of order", trace());
                 open = true;
+                lineFields.clear();
             } else if (event.startsWith(u'E')) {
-                // "E<line>", with "q" after it for a line of one quoted empty field.
-                const QString number = event.endsWith(u'q') ? event.mid(1).chopped(1) : event.mid(1);
+                // "E<line>q": the line was one empty field in quotes.
+                QStringView number = QStringView(event).mid(1);
+                const bool quotedEmptyField = number.endsWith(u'q');
+                if (quotedEmptyField)
+                    number.chop(1);
                 if (!open || number.toULongLong() != line)
                     fail("line end out of order", trace());
+                if (quotedEmptyField && lineFields != QStringList{QStringLiteral("F:")})
+                    fail("a line marked as one quoted empty field holds other fields", trace());
                 open = false;
             } else if (event.startsWith(QStringLiteral("F:"))) {
                 if (!open)
                     fail("field outside a line", trace());
+                lineFields.append(event);
             } else {
                 fail("unknown event", trace());
             }

@@ -45,6 +45,8 @@ const struct
     {"unicode", "\xEF\xBB\xBFname,ort\nM\xC3\xBCller,Z\xC3\xBCrich\n\xE6\x9D\xB1\xE4\xBA\xAC,\xD8\x80\"x\nnaive\xCC\x81,\xE2\x80\xA8\n"},
     {"tabs", "a\tb\tc\n1\t\"2\t3\"\t4\n"},
     {"open-quote", "a,\"b\nc,d\ne,f\ng,h\n"},
+    // A line of one empty field in quotes is a row, told apart from a blank line.
+    {"quoted-empty-lines", "a,b\n\"\"\n\nc,\"\"\n\"\"\r\n\"\""},
 };
 
 void writeCsvSeeds()

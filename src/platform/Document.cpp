@@ -85,6 +85,14 @@ QHash<QString, int> &watchCounts()
     return counts;
 }
 
+// Whether two names lead to one file now.
+bool leadToTheSameFile(const QString &one, const QString &other)
+{
+    const FileIdentity a = FileIdentity::ofFile(one);
+    const FileIdentity b = FileIdentity::ofFile(other);
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
 // A program that writes a file in several steps fires several changes; the
 // file is looked at once they have settled.
 constexpr int FileCheckDelayMilliseconds = 300;
@@ -100,11 +108,17 @@ Document::Document(QObject *parent)
     m_fileCheckTimer->setInterval(FileCheckDelayMilliseconds);
     connect(m_fileCheckTimer, &QTimer::timeout, this, &Document::checkFileOnDisk);
     connect(&fileWatcher(), &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
-        if (path != m_watchedPath)
+        // The watcher tells one name of a file that has several (a hard
+        // link, a symbolic link): a document open under another one of them
+        // hears it too.
+        if (m_watchedPath.isEmpty() || (path != m_watchedPath && !leadToTheSameFile(path, m_watchedPath)))
             return;
-        // A file replaced by a rename drops out of the watcher.
-        if (!fileWatcher().files().contains(path) && QFileInfo::exists(path))
-            fileWatcher().addPath(path);
+        // A file replaced by a rename drops out of the watcher, and with it
+        // the watch every other name of it shared: watched afresh.
+        if (QFileInfo::exists(m_watchedPath)) {
+            fileWatcher().removePath(m_watchedPath);
+            fileWatcher().addPath(m_watchedPath);
+        }
         m_fileCheckTimer->start();
     });
     connect(m_undoManager, &UndoManager::didCloseUndoGroup, this, [this] { updateChangeCount(ChangeType::Done); });

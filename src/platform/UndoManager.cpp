@@ -256,6 +256,10 @@ void UndoManager::replayTopStep(std::vector<Step> &from, Mode mode)
 {
     if (from.empty())
         return;
+    if (mode == Mode::Undoing)
+        emit willUndoChange();
+    else
+        emit willRedoChange();
     Step step = std::move(from.back());
     from.pop_back();
     m_mode = mode;

@@ -77,6 +77,9 @@ signals:
     void stateChanged();
     // An ordinary change (neither undo nor redo) was recorded as a new step.
     void didCloseUndoGroup();
+    // Around the replay of a step (not emitted when there is none).
+    void willUndoChange();
+    void willRedoChange();
     void didUndoChange();
     void didRedoChange();
 

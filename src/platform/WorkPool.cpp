@@ -16,11 +16,14 @@ constexpr std::chrono::seconds kIdleThreadLifetime{30};
 
 WorkPool *WorkPool::instance()
 {
-    static WorkPool pool;
+    static WorkPool pool(QThread::idealThreadCount(), [](std::function<void()> run) { std::thread(std::move(run)).detach(); });
     return &pool;
 }
 
-WorkPool::WorkPool() : m_maxThreads(std::max(1, QThread::idealThreadCount())) {}
+WorkPool::WorkPool(int maxThreads, ThreadStart startThread)
+    : m_maxThreads(std::max(1, maxThreads)), m_startThread(std::move(startThread))
+{
+}
 
 WorkPool::~WorkPool()
 {
@@ -41,7 +44,7 @@ void WorkPool::start(std::function<void()> job)
     }
     ++m_threads;
     try {
-        std::thread(&WorkPool::work, this).detach();
+        m_startThread([this] { work(); });
     } catch (const std::exception &) {
         --m_threads;
         // Another thread takes the job when it is free.

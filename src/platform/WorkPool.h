@@ -9,8 +9,8 @@
 // its job, so that waiting for the pool never ends. Here a job that no
 // thread can take is refused with std::bad_alloc, and the caller does it
 // itself. Threads are made as jobs come, up to one per core, and end after
-// a while without work. A process-wide singleton; at exit it waits for the
-// jobs under way.
+// a while without work. instance() is the application's pool, which at exit
+// waits for the jobs under way; tests make pools of their own.
 #pragma once
 
 #include <condition_variable>
@@ -21,7 +21,14 @@
 class WorkPool
 {
 public:
+    // Makes a thread that runs `run`; throws when the system makes none.
+    using ThreadStart = std::function<void(std::function<void()> run)>;
+
     static WorkPool *instance();
+    // A pool of its own, of at most `maxThreads` threads made by `startThread`
+    // (tests make threads fail with it).
+    WorkPool(int maxThreads, ThreadStart startThread);
+    ~WorkPool();
 
     // Hands `job` to a free thread (made if needed and allowed). Throws
     // std::bad_alloc when no thread is there to take it and none can be made.
@@ -34,11 +41,10 @@ public:
     WorkPool &operator=(const WorkPool &) = delete;
 
 private:
-    WorkPool();
-    ~WorkPool();
     void work();
 
     const int m_maxThreads;
+    const ThreadStart m_startThread;
     std::mutex m_mutex;
     std::condition_variable m_jobAdded;
     std::condition_variable m_changed;   // a job ended, or a thread

@@ -102,9 +102,15 @@ void checkScreenshot(QWidget *widget, const QString &name)
 
 void click(QMessageBox *box, QMessageBox::StandardButton button)
 {
-    ASSERT_NE(box, nullptr);
-    box->button(button)->click();
+    TestSupport::clickAlertButton(box, button);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The title of a button of the alert; a missing button says so.
+QString buttonTitle(QMessageBox *box, QMessageBox::StandardButton button)
+{
+    QAbstractButton *found = box->button(button);
+    return found ? found->text() : QStringLiteral("(no such button)");
 }
 
 struct Fixture : ::testing::Test
@@ -495,7 +501,7 @@ TEST_F(DocumentClosing, SaveDontSaveAndCancel)
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->parentWidget(), window);
         EXPECT_EQ(alert->text(), "Do you want to save the changes made to the document “close.csv”?");
-        EXPECT_EQ(alert->button(QMessageBox::Discard)->text(), "Don't Save");
+        EXPECT_EQ(buttonTitle(alert, QMessageBox::Discard), "Don't Save");
         if (answer.button == QMessageBox::Cancel)
             checkScreenshot(alert, "close-confirmation.png");
         click(alert, answer.button);
@@ -607,7 +613,7 @@ TEST_F(DocumentSaving, AFileChangedBehindTheDocumentIsNeverOverwrittenSilently)
     auto *question = shownDialog<QMessageBox>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
-    EXPECT_EQ(question->button(QMessageBox::Save)->text(), "Save Anyway");
+    EXPECT_EQ(buttonTitle(question, QMessageBox::Save), "Save Anyway");
     checkScreenshot(question, "changed-by-another-application.png");
     click(question, QMessageBox::Cancel);
     EXPECT_FALSE(didSave);
@@ -646,6 +652,73 @@ TEST_F(DocumentSaving, AnUneditedDocumentReloadsAChangedFileQuietly)
     document->saveDocument();
     EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
     EXPECT_FALSE(document->fileChangedOnDisk());
+}
+
+// A file open in two windows under two names (a hard link, a symbolic
+// link): the watcher tells one of the names, and both documents read the
+// change: another program's write, or a save from the other window.
+TEST_F(DocumentSaving, AFileOpenUnderTwoNamesIsReadAgainByBothWhenItChanges)
+{
+    const struct
+    {
+        const char *name;
+        bool symbolic;
+        // Changes the file, which `first` (the file's own name) and
+        // `second` (its other name) have open.
+        std::function<void(const QString &file, TextDocument &first, TextDocument &second)> change;
+        const char *text;
+    } cases[] = {
+        {"hard link, written in place by another program", false,
+         [](const QString &file, TextDocument &, TextDocument &) {
+             QFile other(file);
+             ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             other.write("theirs");
+         },
+         "theirs"},
+        {"symbolic link, replaced by another program", true,
+         [](const QString &file, TextDocument &, TextDocument &) { writeBehindTheDocument(file, "theirs"); }, "theirs"},
+        {"hard link, saved from the first window", false,
+         [](const QString &, TextDocument &first, TextDocument &) {
+             first.setText("ours");
+             endTurn();
+             first.saveDocument();
+         },
+         "ours"},
+        {"symbolic link, saved from the window of the link", true,
+         [](const QString &, TextDocument &, TextDocument &second) {
+             second.setText("ours");
+             endTurn();
+             second.saveDocument();
+         },
+         "ours"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("named-twice.csv");
+        const QString other = path("other-name.csv");
+        QFile::remove(file);
+        QFile::remove(other);
+        auto first = openDocument("named-twice.csv", "before");
+        const QByteArray from = QFile::encodeName(file);
+        const QByteArray to = QFile::encodeName(other);
+        ASSERT_EQ(c.symbolic ? ::symlink(from.constData(), to.constData()) : ::link(from.constData(), to.constData()), 0);
+        auto second = std::make_unique<TextDocument>();
+        Error error;
+        ASSERT_TRUE(second->openFile(other, "CSVDoc", &error));
+        c.change(file, *first, *second);
+        EXPECT_TRUE(TestSupport::waitFor([&] { return first->text == c.text && second->text == c.text; }, 10000))
+            << "first \"" << first->text.toStdString() << "\", second \"" << second->text.toStdString() << "\"";
+        EXPECT_FALSE(first->isDocumentEdited());
+        EXPECT_FALSE(second->isDocumentEdited());
+        // And again: the watch of both names outlives the change.
+        QFile again(file);
+        ASSERT_TRUE(again.open(QIODevice::Append));
+        again.write(", again");
+        again.close();
+        const QString twice = QString::fromLatin1(c.text) + QStringLiteral(", again");
+        EXPECT_TRUE(TestSupport::waitFor([&] { return first->text == twice && second->text == twice; }, 10000))
+            << "first \"" << first->text.toStdString() << "\", second \"" << second->text.toStdString() << "\"";
+    }
 }
 
 TEST_F(DocumentSaving, RunningOutOfMemoryWhileWritingKeepsTheFile)
@@ -766,7 +839,7 @@ TEST_F(DocumentSaving, ASaveWhoseNameLeadsElsewhereNowAsksAndNamesWhere)
         EXPECT_EQ(question->informativeText(), QString(c.message)
                                                     .replace("%1", QDir::toNativeSeparators(target))
                                                     .replace("%3", QDir::toNativeSeparators(folder.path())));
-        EXPECT_EQ(question->button(QMessageBox::Save)->text(), c.saveLabel);
+        EXPECT_EQ(buttonTitle(question, QMessageBox::Save), c.saveLabel);
         EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::Cancel));
         checkScreenshot(question, QStringLiteral("name-leads-elsewhere-%1.png").arg(QString(c.name).replace(' ', '-')));
         click(question, QMessageBox::Cancel);

@@ -8,6 +8,7 @@
 #include "StringsTable.h"
 #include "TestSupport.h"
 #include "WriteHelper.h"
+#include "WriteStatePrinters.h"
 #include "WriteNote.h"
 
 #include <QCborMap>

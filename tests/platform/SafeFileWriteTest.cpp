@@ -6,6 +6,7 @@
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "WriteHelper.h"
+#include "WriteStatePrinters.h"
 
 #include <QDir>
 #include <QFile>

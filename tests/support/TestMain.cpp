@@ -3,6 +3,7 @@
 // the user's own configuration.
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDeadlineTimer>
@@ -127,6 +128,25 @@ QMessageBox *TestSupport::waitForAlert(int milliseconds)
     QApplication::processEvents();
     waitFor([] { return visibleAlert() != nullptr; }, milliseconds);
     return visibleAlert();
+}
+
+bool TestSupport::clickAlertButton(QMessageBox *alert, int button)
+{
+    if (!alert) {
+        ADD_FAILURE() << "no alert came";
+        return false;
+    }
+    QAbstractButton *found = alert->button(QMessageBox::StandardButton(button));
+    if (!found) {
+        QStringList buttons;
+        for (QAbstractButton *each : alert->buttons())
+            buttons.append(QLatin1Char('[') + each->text() + QLatin1Char(']'));
+        ADD_FAILURE() << "the alert has no button " << button << ": \"" << alert->text().toStdString() << "\" ("
+                      << alert->informativeText().toStdString() << "), buttons " << buttons.join(u' ').toStdString();
+        return false;
+    }
+    found->click();
+    return true;
 }
 
 int TestSupport::closeAlerts()

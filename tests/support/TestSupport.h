@@ -1,6 +1,8 @@
 // Helpers shared by every test suite.
 #pragma once
 
+#include "QtPrinters.h"
+
 #include <QAbstractItemDelegate>
 #include <QByteArray>
 #include <QEvent>
@@ -48,6 +50,10 @@ QMessageBox *waitForAlert(int milliseconds = 10000);
 // Closes every alert on screen (a test may leave one open) and answers how
 // many there were.
 int closeAlerts();
+// Clicks `button` of `alert`. Another alert than the test expects, or none,
+// fails the test with what the alert says and the buttons it has, and
+// answers false.
+bool clickAlertButton(QMessageBox *alert, int button);
 
 // A folder of the temporary directory that lives for the whole test run.
 QString scratchDirectory();

@@ -106,6 +106,11 @@ CSVDocument::CSVDocument(QObject *parent)
 {
     m_rowArrays.append(CSVRow::rowWithEmptyFields(4));
     buildTableViewColumns();
+    UndoManager *undo = undoManager();
+    for (auto will : {&UndoManager::willUndoChange, &UndoManager::willRedoChange})
+        connect(undo, will, this, &CSVDocument::beginReplayHighlight);
+    for (auto did : {&UndoManager::didUndoChange, &UndoManager::didRedoChange})
+        connect(undo, did, this, &CSVDocument::endReplayHighlight);
     NotificationCenter *center = NotificationCenter::defaultCenter();
     for (const QString &name : {PrefsChangedNotification, CSVRulesManagerRulesDidChanged})
         center->addObserver(this, name, nullptr, [this](const Notification &) { handlePrefsChange(); });
@@ -574,6 +579,9 @@ void CSVDocument::finishReread()
     if (!m_display)
         return;
     m_display->reloadData();
+    // The rows read are others: nothing stays highlighted, and the current
+    // cell keeps its place.
+    m_display->selectRowIndexes(IndexSet(), false);
     m_display->rulerNeedsDisplay();
     m_display->updateUI();
 }

@@ -19,6 +19,7 @@
 #include "BRTCSVParserDelegate.h"
 #include "CSVFieldEdits.h"
 #include "CSVImportExportPreset.h"
+#include "CSVReplayHighlight.h"
 #include "CSVRow.h"
 #include "CSVRowLengths.h"
 #include "CSVTableColumn.h"
@@ -371,6 +372,9 @@ private:
     void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
                              qint64 scrollIndex);
     void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);
+    // Undo and redo highlight what they brought back or changed.
+    void beginReplayHighlight();
+    void endReplayHighlight();
 
     // Display plumbing: positions among the shown rows.
     bool isFiltered() const { return m_filteredRowArrays.has_value(); }
@@ -411,6 +415,7 @@ private:
     const CSVImportExportPreset *m_presetOfWrite = nullptr;
     // The options of the save panel that is open.
     std::optional<CSVImportExportPreset> m_savePanelPreset;
+    CSVReplayHighlight m_replayHighlight;
     CSVRowArray m_pendingChangedRows;
     // A bulk write changed most shown rows: all of them are told as changed.
     bool m_allShownRowsChanged = false;

@@ -61,10 +61,15 @@ public:
     virtual void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) = 0;
     virtual void scrollRowToVisible(qint64 row) = 0;
     // Makes the cell at (shown row, visible column) the one the keyboard
-    // types into, the selection as it is, and scrolls it into view.
-    virtual void makeCellCurrent(qint64 /*row*/, qint64 /*column*/) {}
-    // The shown row of the cell the keyboard types into, or NotFound.
+    // types into, the selection as it is, and scrolls it into view; the
+    // keyboard stays where it is.
+    virtual void setCurrentCell(qint64 /*row*/, qint64 /*column*/) {}
+    // The same, and the keyboard goes to the table.
+    virtual void makeCellCurrent(qint64 row, qint64 column) { setCurrentCell(row, column); }
+    // The shown row and visible column of the cell the keyboard types into,
+    // or NotFound.
     virtual qint64 currentRow() const { return NotFound; }
+    virtual qint64 currentColumn() const { return NotFound; }
     virtual IndexSet selectedColumnIndexes() const = 0;
     virtual void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) = 0;
     virtual void scrollColumnToVisible(qint64 column) = 0;

@@ -111,6 +111,26 @@ void CSVDocument::registerUndo(std::function<void()> action)
     manager->setActionName(manager->isUndoing() ? manager->undoActionName() : manager->redoActionName());
 }
 
+void CSVDocument::beginReplayHighlight()
+{
+    if (m_display)
+        m_replayHighlight.begin(displayRowArrays(), m_tableColumns, m_display->currentRow(), m_display->currentColumn(),
+                                m_display->selectedRowIndexes(), m_display->selectedColumnIndexes());
+}
+
+void CSVDocument::endReplayHighlight()
+{
+    const CSVReplayHighlight::Outcome outcome = m_replayHighlight.end(displayRowArrays(), m_tableColumns);
+    if (!m_display)
+        return;
+    if (outcome.selectsColumns)
+        m_display->selectColumnIndexes(outcome.columns, false);
+    else
+        m_display->selectRowIndexes(outcome.rows, false);
+    m_display->setCurrentCell(outcome.currentRow, outcome.currentColumn);
+    m_display->updateUI();
+}
+
 qint64 CSVDocument::storageIndexOfRow(const CSVRowPointer &row) const
 {
     const qsizetype index = m_rowArrays.indexOf(row);
@@ -186,6 +206,8 @@ void CSVDocument::refreshAfterInsertingRows(const CSVRowArray &rows, const Index
     forgetRowFindResults();
     if (!m_display)
         return;
+    if (m_replayHighlight.isActive())
+        m_replayHighlight.rowsInserted(rows);
     IndexSet shown;
     if (isFiltered()) {
         // Inserted rows go into storage only; select those the filter shows.
@@ -460,6 +482,10 @@ void CSVDocument::replaceCSVRowsWithCSVRows(const CSVRowArray &oldRowsToReplace,
         if (position >= 0)
             (*m_filteredRowArrays)[position] = newRow;
     }
+    if (m_replayHighlight.isActive()) {
+        for (qsizetype pair = 0; pair < replacedOld.size(); ++pair)
+            m_replayHighlight.rowReplaced(replacedOld.at(pair), replacedNew.at(pair));
+    }
     if (replacedOld.isEmpty())
         return;
     // The opposite swaps each pair back, the last pair first.
@@ -575,6 +601,8 @@ void CSVDocument::applyFieldChanges(const CSVFieldEdits &changes)
         // Only a write past the row's end pads it, and only its opposite
         // takes padding back: fields a column added later gave the row stay.
         const bool pads = column >= row.size();
+        if (m_replayHighlight.isActive() && (pads ? QStringView() : row.at(column)) != changes.value(i))
+            m_replayHighlight.fieldChanged(&row, column);
         opposites.appendRestoringSize(&row, column, pads ? QStringView() : row.at(column), pads ? row.size() : -1);
         row.setField(column, changes.value(i), blocks);
         const qsizetype size = changes.restoredSize(i);
@@ -624,6 +652,8 @@ void CSVDocument::insertTableColumn(const CSVTableColumnPointer &column, qint64 
                                QStringLiteral("-[CSVDocument insertTableColumn:atIndex:]: no column, or one already shown"));
     registerUndo([this, column] { removeTableColumn(column); });
     m_tableColumns.insert(index, column);
+    if (m_replayHighlight.isActive())
+        m_replayHighlight.columnsInserted({column});
     if (!m_display)
         return;
     m_display->columnInserted(index);
@@ -654,6 +684,8 @@ void CSVDocument::insertTableColumnsAtIndex(const CSVTableColumnArray &columns, 
     registerUndo([this, columns] { removeTableColumns(columns); });
     m_tableColumns.insert(index, columns.size(), CSVTableColumnPointer());
     std::copy(columns.cbegin(), columns.cend(), m_tableColumns.begin() + index);
+    if (m_replayHighlight.isActive())
+        m_replayHighlight.columnsInserted(columns);
     if (!m_display)
         return;
     const qint64 count = columns.size();

@@ -799,14 +799,19 @@ void CSVDocumentWindow::scrollRowToVisible(qint64 row)
         m_tableView->scrollTo(m_model->index(int(row), column));
 }
 
-void CSVDocumentWindow::makeCellCurrent(qint64 row, qint64 column)
+void CSVDocumentWindow::setCurrentCell(qint64 row, qint64 column)
 {
     if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
         return;
     // The column at that place as shown, wherever the header put it.
-    const QModelIndex cell = m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(int(column)));
-    m_tableView->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
-    m_tableView->scrollTo(cell);
+    m_tableView->setCurrentCell(m_model->index(int(row), m_tableView->horizontalHeader()->logicalIndex(int(column))));
+}
+
+void CSVDocumentWindow::makeCellCurrent(qint64 row, qint64 column)
+{
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
+        return;
+    setCurrentCell(row, column);
     // Typing fills it, also when the keyboard was in the search field.
     m_tableView->setFocus(Qt::OtherFocusReason);
 }
@@ -815,6 +820,12 @@ qint64 CSVDocumentWindow::currentRow() const
 {
     const QModelIndex current = m_tableView->currentIndex();
     return current.isValid() ? current.row() : NotFound;
+}
+
+qint64 CSVDocumentWindow::currentColumn() const
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    return current.isValid() ? m_tableView->horizontalHeader()->visualIndex(current.column()) : NotFound;
 }
 
 IndexSet CSVDocumentWindow::selectedColumnIndexes() const

@@ -140,8 +140,10 @@ public:
     IndexSet selectedRowIndexes() const override;
     void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) override;
     void scrollRowToVisible(qint64 row) override;
+    void setCurrentCell(qint64 row, qint64 column) override;
     void makeCellCurrent(qint64 row, qint64 column) override;
     qint64 currentRow() const override;
+    qint64 currentColumn() const override;
     IndexSet selectedColumnIndexes() const override;
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) override;
     void scrollColumnToVisible(qint64 column) override;

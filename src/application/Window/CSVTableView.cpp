@@ -79,9 +79,26 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
 
 void CSVTableView::setModel(QAbstractItemModel *model)
 {
+    // Qt puts a current cell whose row goes on the row above; typing would
+    // then change a row the user did not work in. It stays in its place.
+    // Connected before the selection model is, which moves it first.
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex &, int first, int last) { noteRemovalAroundCurrent(Qt::Vertical, first, last); });
+        connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+            noteRemovalAroundCurrent(Qt::Horizontal, first, last);
+        });
+    }
     QTableView::setModel(model);
     if (!model)
         return;
+    // Selected rows take in the cells of columns that come, and selected
+    // columns those of rows that come, or they would no longer be whole.
+    // Before the cache is read again, which still names them.
+    connect(model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex &, int first, int last) { keepSelectionWhole(Qt::Horizontal, first, last); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { keepSelectionWhole(Qt::Vertical, first, last); });
     // Rows and columns that come, go or move carry the selection along
     // without a selection change: the selection the commands act on is read
     // again, or it would name what took the selected ones' places.
@@ -89,6 +106,56 @@ void CSVTableView::setModel(QAbstractItemModel *model)
                          &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
         connect(model, changed, this, &CSVTableView::refreshSelectionCache);
     connect(model, &QAbstractItemModel::columnsMoved, this, &CSVTableView::refreshSelectionCache);
+    for (auto removed : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved})
+        connect(model, removed, this, &CSVTableView::moveCurrentIntoRemovedPlace);
+    // A table that had no cell and gets some has a cell for the keyboard.
+    for (auto inserted : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::columnsInserted})
+        connect(model, inserted, this, [this] {
+            if (!currentIndex().isValid() && this->model()->rowCount() > 0 && this->model()->columnCount() > 0)
+                selectionModel()->setCurrentIndex(this->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        });
+}
+
+void CSVTableView::keepSelectionWhole(Qt::Orientation inserted, int first, int last)
+{
+    // Columns came into selected rows, or rows into selected columns.
+    const bool columnsCame = inserted == Qt::Horizontal;
+    if (columnsCame == m_selectsColumns || !selectionModel())
+        return;
+    const IndexSet &selected = columnsCame ? m_selectedRows : m_selectedColumns;
+    QItemSelection cells;
+    for (const IndexRange &range : selected.ranges()) {
+        const int from = int(range.location);
+        const int to = int(range.end() - 1);
+        cells.append(columnsCame ? QItemSelectionRange(model()->index(from, first), model()->index(to, last))
+                                 : QItemSelectionRange(model()->index(first, from), model()->index(last, to)));
+    }
+    if (!cells.isEmpty())
+        selectionModel()->select(cells, QItemSelectionModel::Select);
+}
+
+void CSVTableView::noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last)
+{
+    const QModelIndex current = currentIndex();
+    const int position = orientation == Qt::Vertical ? current.row() : current.column();
+    if (!current.isValid() || position < first || position > last)
+        return;
+    // What follows the removed run stands at its first position afterwards.
+    m_removedCurrentPlace = orientation == Qt::Vertical ? std::pair(first, current.column())
+                                                        : std::pair(current.row(), first);
+}
+
+void CSVTableView::moveCurrentIntoRemovedPlace()
+{
+    const std::optional<std::pair<int, int>> place = std::exchange(m_removedCurrentPlace, std::nullopt);
+    if (!place || !model() || !selectionModel())
+        return;
+    const int rows = model()->rowCount();
+    const int columns = model()->columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    selectionModel()->setCurrentIndex(model()->index(std::min(place->first, rows - 1), std::min(place->second, columns - 1)),
+                                      QItemSelectionModel::NoUpdate);
 }
 
 void CSVTableView::takeAllRows()
@@ -376,13 +443,12 @@ void CSVTableView::selectRowIndexes(const IndexSet &rows, bool byExtendingSelect
     if (!byExtendingSelection || wasColumns)
         flags |= QItemSelectionModel::Clear;
     selectionModel()->select(selection, flags);
-    // The keyboard goes on from the new selection, not from a cell elsewhere.
-    if (!byExtendingSelection && !rows.isEmpty() && rows.firstIndex() < rowCount && columnCount > 0
-        && !rows.containsIndex(currentIndex().row())) {
-        const int column = std::max(0, currentIndex().column());
-        selectionModel()->setCurrentIndex(model()->index(int(rows.firstIndex()), column), QItemSelectionModel::NoUpdate);
-    }
     updateSelectionCache();
+    // The keyboard goes on from the new selection, not from a cell elsewhere.
+    if (!rows.isEmpty() && rows.firstIndex() < rowCount && columnCount > 0)
+        setCurrentCell(model()->index(int(rows.firstIndex()), currentOrFirstShownColumn()));
+    else
+        scrollCurrentCellIntoView();
 }
 
 void CSVTableView::selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection)
@@ -406,6 +472,38 @@ void CSVTableView::selectColumnIndexes(const IndexSet &columns, bool byExtending
         flags |= QItemSelectionModel::Clear;
     selectionModel()->select(selection, flags);
     updateSelectionCache();
+    if (!columns.isEmpty() && columns.firstIndex() < columnCount && rowCount > 0)
+        setCurrentCell(model()->index(currentOrFirstShownRow(), int(columns.firstIndex())));
+    else
+        scrollCurrentCellIntoView();
+}
+
+void CSVTableView::setCurrentCell(const QModelIndex &cell)
+{
+    if (!cell.isValid() || !selectionModel())
+        return;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    scrollTo(cell);
+}
+
+int CSVTableView::currentOrFirstShownColumn() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    return std::max(0, columnAt(0));
+}
+
+int CSVTableView::currentOrFirstShownRow() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().row();
+    return std::max(0, rowAt(0));
+}
+
+void CSVTableView::scrollCurrentCellIntoView()
+{
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void CSVTableView::beginColumnSelection()
@@ -423,6 +521,7 @@ void CSVTableView::deselectAll()
     if (selectionModel())
         selectionModel()->clearSelection();
     updateSelectionCache();
+    scrollCurrentCellIntoView();
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,13 @@
 // commits and moves down, Tab moves right, Escape cancels; the current cell
 // carries a focus frame, also inside a selected row. A cell whose text is cut
 // off shows all of it in a tool tip. Owned by its document window.
+//
+// What the keyboard edits is what is highlighted: a selection a command
+// makes takes the current cell along (into its first row, keeping the
+// column, or its first column, keeping the row) and scrolls it into view;
+// an empty one leaves it where it is, in view. When its row or column goes,
+// the one that followed it takes its place (the last one when none did). A
+// table with cells always has a current cell.
 #pragma once
 
 #include "IndexSet.h"
@@ -15,6 +22,8 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class CSVDocumentWindow;
 
@@ -35,8 +44,14 @@ public:
     const IndexSet &selectedRowIndexes() const { return m_selectedRows; }
     const IndexSet &selectedColumnIndexes() const { return m_selectedColumns; }
     bool selectsColumns() const { return m_selectsColumns; }
+    // A command's selection: the current cell goes to the first of `rows`
+    // (in its column) or of `columns` (in its row), scrolled into view; an
+    // empty one leaves it where it is, scrolled into view.
     void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection);
     void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection);
+    // Makes `cell` the current cell, the selection as it is, and scrolls it
+    // into view; an invalid one changes nothing.
+    void setCurrentCell(const QModelIndex &cell);
     void deselectAll();
     // The next selection change comes from the column header; a row
     // selection does not carry over into it, and the table takes the keys.
@@ -112,6 +127,16 @@ private:
     void refreshSelectionCache();
     bool acceptsDrag(const QDropEvent *event) const;
     void moveCurrentRowBy(int rows);
+    // The column the current cell is in, else the first one shown; the row
+    // likewise.
+    int currentOrFirstShownColumn() const;
+    int currentOrFirstShownRow() const;
+    void scrollCurrentCellIntoView();
+    // Notes where the current cell stands when its row (column) is about to
+    // go, and puts it on the one that follows once it went.
+    void noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last);
+    void keepSelectionWhole(Qt::Orientation inserted, int first, int last);
+    void moveCurrentIntoRemovedPlace();
     bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);
 
     CSVDocumentWindow *m_window = nullptr;
@@ -120,4 +145,7 @@ private:
     bool m_selectsColumns = false;
     bool m_returnEndsEdit = false;
     QPersistentModelIndex m_editedIndex;
+    // The place (row, column) of a current cell whose row or column is
+    // being removed.
+    std::optional<std::pair<int, int>> m_removedCurrentPlace;
 };

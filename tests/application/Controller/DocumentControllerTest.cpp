@@ -289,7 +289,7 @@ TEST_F(DocumentControllerTest, NewDocumentFromSelectionCopiesTheSelectedRows)
     made->performClose();
     QMessageBox *question = TestSupport::waitForAlert();
     ASSERT_TRUE(question);
-    question->button(QMessageBox::Cancel)->click();
+    TestSupport::clickAlertButton(question, QMessageBox::Cancel);
     QApplication::processEvents();
     EXPECT_FALSE(made->isClosed());
 
@@ -830,10 +830,12 @@ void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std
         if (!offer)
             return;
         *said = offer->text() + QLatin1Char('\n') + offer->informativeText();
-        if (buttonLabel)
+        if (buttonLabel && offer->button(button))
             *buttonLabel = offer->button(button)->text();
         TestSupport::saveScreenshot(offer->grab(), picture);
-        offer->button(button)->click();
+        // Another alert than the offer fails the test readably.
+        if (!TestSupport::clickAlertButton(offer, button))
+            return;
         if (then)
             then();
     });
@@ -1139,7 +1141,7 @@ TEST_F(DocumentControllerTest, AMovedFileWhoseNameIsNotUTF8IsAskedAboutAsAnyMove
                              "another place.")
                   .arg(QDir::toNativeSeparators(QFile::decodeName(folder))));
     TestSupport::saveScreenshot(question->grab(), QStringLiteral("moved-non-utf8-file.png"));
-    question->button(QMessageBox::Save)->click();
+    TestSupport::clickAlertButton(question, QMessageBox::Save);
     QApplication::processEvents();
     EXPECT_TRUE(saved);
     EXPECT_EQ(TestSupport::closeAlerts(), 0);

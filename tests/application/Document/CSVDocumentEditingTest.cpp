@@ -264,7 +264,7 @@ TEST(EditingTest, RemovingWhileFilteredTakesTheRowFromBothListsAndUndoFromStorag
     EXPECT_EQ(labels(*document->filteredRowArrays()), "r1 r5");
     // The shown rows did not change, so nothing is inserted or selected there.
     EXPECT_TRUE(display.calls("rowsInserted").isEmpty());
-    EXPECT_TRUE(display.calls("selectRows").isEmpty());
+    EXPECT_TRUE(display.rowSelection.isEmpty());
 }
 
 TEST(EditingTest, RemovingAtIndexesWhileFilteredLeavesNoRowBehindInTheFilteredList)
@@ -433,9 +433,14 @@ TEST(EditingTest, ManyRowsCostOnePassNotOnePerRow)
               QStringList{QStringLiteral("rowsRemoved") + every4thIndex.description()});
     EXPECT_EQ(step([&] { document->setStringValues(edits); }), "");
     endStep(*document);
+    // Once it is done, undo and redo highlight what they brought back or
+    // changed: the rows put back and the edited ones, then the edited ones.
     EXPECT_EQ(step([&] { document->undoManager()->undo(); }),
-              "removeMarkers rowsInserted ruler selectRows scrollRow updateUI");
-    EXPECT_EQ(step([&] { document->undoManager()->redo(); }), "removeMarkers rowsRemoved ruler updateUI");
+              "removeMarkers rowsInserted ruler selectRows scrollRow updateUI selectRows updateUI");
+    EXPECT_EQ(display.rowSelection.count(), 2 * every4th.size());
+    EXPECT_EQ(step([&] { document->undoManager()->redo(); }),
+              "removeMarkers rowsRemoved ruler updateUI selectRows updateUI");
+    EXPECT_EQ(display.rowSelection.count(), edits.size());
     EXPECT_EQ(document->rowArrays().size(), 150000);
     EXPECT_EQ(document->rowArrays().at(0)->field(1), "edited");
 }

@@ -293,7 +293,7 @@ TEST_F(SavingTest, ReadOnlyDocumentIsNeverEditedButItsChangesAreAskedAbout)
     edited->canCloseDocument([&](bool answer) { asked = true, shouldClose = answer; });
     QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_NE(alert, nullptr);
-    alert->button(QMessageBox::Discard)->click();
+    TestSupport::clickAlertButton(alert, QMessageBox::Discard);
     TestSupport::waitFor([&] { return asked; });
     EXPECT_TRUE(asked && shouldClose);
 }

@@ -1012,7 +1012,7 @@ TEST(CSVDocumentWindow, ATableOfManyRowsTakesItsRowsInStepsWithoutShowingIt)
         const char *name;
         std::function<void(Fixture &)> act; // while the header holds only the first step
         int rowsAfter;
-        int currentRow;
+        int currentRow; // -1: not looked at; -2: past the first step
     } cases[] = {
         {"left to the event loop", [](Fixture &) {}, kRows, -1},
         {"a row removed", [](Fixture &f) { f.document->removeCSVRowsAtIndexes(IndexSet(kStep + 5)); }, kRows - 1, -1},
@@ -1023,6 +1023,20 @@ TEST(CSVDocumentWindow, ATableOfManyRowsTakesItsRowsInStepsWithoutShowingIt)
              table->scrollTo(table->currentIndex());
          },
          kRows, kRows - 1},
+        {"Ctrl+End pressed",
+         [](Fixture &f) {
+             CSVTableView *table = f.window->tableView();
+             table->setCurrentIndex(f.model()->index(0, 0));
+             QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+         },
+         kRows, kRows - 1},
+        {"Page Down pressed at the last row the header holds",
+         [](Fixture &f) {
+             CSVTableView *table = f.window->tableView();
+             table->setCurrentIndex(f.model()->index(kStep - 1, 0));
+             QTest::keyClick(table, Qt::Key_PageDown);
+         },
+         kRows, -2},
     };
     for (const auto &c : cases) {
         Fixture f(numberedRows(kRows));
@@ -1032,7 +1046,9 @@ TEST(CSVDocumentWindow, ATableOfManyRowsTakesItsRowsInStepsWithoutShowingIt)
         f.window->show();
         const qreal rulerWidth = f.window->ruler()->ruleThickness();
         c.act(f);
-        if (c.currentRow >= 0) {
+        if (c.currentRow == -2) {
+            EXPECT_GT(f.window->tableView()->currentIndex().row(), kStep - 1) << c.name << ": past the first step";
+        } else if (c.currentRow >= 0) {
             EXPECT_EQ(rows->count(), kRows) << c.name;
             EXPECT_EQ(f.window->tableView()->currentIndex().row(), c.currentRow) << c.name;
             EXPECT_TRUE(f.window->tableView()->viewport()->rect().intersects(

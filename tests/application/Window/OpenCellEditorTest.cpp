@@ -182,7 +182,7 @@ TEST(OpenCellEditor, ClosingAsksAndKeepsTheText)
     fixture.command(QStringLiteral("performClose"))->trigger();
     QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert);
-    alert->button(QMessageBox::Cancel)->click();
+    TestSupport::clickAlertButton(alert, QMessageBox::Cancel);
     QApplication::processEvents();
     EXPECT_FALSE(fixture.document->isClosed());
     EXPECT_EQ(fixture.document->rowArrays().at(1)->field(0), QStringLiteral("kept"));
@@ -318,7 +318,7 @@ TEST(OpenCellEditor, AChangeOnDiskWhileTypingAsksInsteadOfReloading)
     EXPECT_EQ(question->text(), "The file “editor-changed-on-disk.csv” has been changed by another application.");
     EXPECT_EQ(fixture.document->rowArrays().at(0)->field(0), QStringLiteral("a")) << "read again over the typing";
 
-    question->button(QMessageBox::Save)->click();
+    TestSupport::clickAlertButton(question, QMessageBox::Save);
     QApplication::processEvents();
     EXPECT_EQ(TestSupport::fileContents(fixture.path).replace("\r\n", "\n"), QByteArray("a,b\ntyped,2\n"));
     EXPECT_FALSE(fixture.document->isDocumentEdited());

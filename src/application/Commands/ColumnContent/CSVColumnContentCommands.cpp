@@ -230,6 +230,10 @@ void CSVColumnContentCommands::mergeColumns()
     }
     if (changed)
         nameUndoAction(QStringLiteral("LSUDMergeColumns"));
+    // The column merged into is highlighted, with the keyboard in it.
+    const qint64 mergedInto = m_document->indexOfColumnWithIdentifier(QString::number(destination));
+    if (CSVDocumentDisplay *display = m_document->display(); display && mergedInto != NotFound)
+        display->selectColumnIndexes(IndexSet(mergedInto), false);
 }
 
 // ---------------------------------------------------------------------------

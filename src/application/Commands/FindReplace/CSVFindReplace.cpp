@@ -232,8 +232,9 @@ void CSVFindReplace::presentSingleFindeResult()
     display->selectRowIndexes(IndexSet(row), false);
     m_selectionLeft = display->selectedRowIndexes();
     display->scrollRowToVisible(row);
+    // Typing goes into the field found.
     if (column != NotFound)
-        display->scrollColumnToVisible(column);
+        display->setCurrentCell(row, column);
     display->setMarkedColumn(column);
 }
 

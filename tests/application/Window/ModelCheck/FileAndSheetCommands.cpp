@@ -466,19 +466,18 @@ const QList<CommandKind> kinds = {
                 && WindowDriver::isEnding(c.numbers[3]);
      },
      [](Table &table, const Command &c) {
-         table.commitEditor();
          int position = 0;
          if (c.numbers[1] == 2) {
-             table.clickCell({c.numbers[2], 0});
+             table.clickRow(c.numbers[2]);
              position = table.storageIndexOfShownRow(c.numbers[2]);
          }
-         table.clearFilterAndFind();
+         table.commitEditor();
+         // The sheet opens on all rows.
+         table.resetSearchField();
          if (c.numbers[1] == 1)
              position = int(table.content.rows.size());
-         if (endingOf(c.numbers[3]) == Ending::Ok && c.numbers[0] > 0)
+         if (endingOf(c.numbers[3]) == Ending::Ok)
              table.insertRows(c.numbers[0], position);
-         else
-             table.current.reset();
      },
      [](WindowDriver &driver, const Command &c) {
          if (c.numbers[1] == 2)
@@ -511,10 +510,8 @@ const QList<CommandKind> kinds = {
      },
      [](Table &table, const Command &c) {
          table.commitEditor();
-         if (endingOf(c.numbers[3]) != Ending::Ok || c.numbers[0] <= 0) {
-             table.current.reset();
+         if (endingOf(c.numbers[3]) != Ending::Ok)
              return;
-         }
          const int position = c.numbers[1] == 0   ? 0
                               : c.numbers[1] == 1 ? table.columnCount()
                               : c.numbers[1] == 2 ? c.numbers[2]
@@ -551,7 +548,6 @@ const QList<CommandKind> kinds = {
      replaceFits,
      [](Table &table, const Command &c) {
          table.commitEditor();
-         table.current.reset();
          if (endingOf(c.numbers[2]) != Ending::Ok)
              return;
          table.replaceAll(searchOf(c), replacementOf(c), c.numbers[0] < 0 ? std::nullopt : std::optional(c.numbers[0]),
@@ -578,7 +574,6 @@ const QList<CommandKind> kinds = {
      },
      [](Table &table, const Command &c) {
          table.commitEditor();
-         table.current.reset();
          if (endingOf(c.numbers[2]) != Ending::Ok)
              return;
          const bool found = table.replaceNext(searchOf(c), replacementOf(c),
@@ -614,13 +609,13 @@ const QList<CommandKind> kinds = {
                 && WindowDriver::isEnding(c.numbers[3]);
      },
      [](Table &table, const Command &c) {
-         table.commitEditor();
-         table.current.reset();
-         // Whatever the ending, all rows are shown afterwards.
-         table.clearFilterAndFind();
-         if (endingOf(c.numbers[3]) != Ending::Ok)
-             return;
          const QList<int> columns = c.numbers.mid(4);
+         table.selectColumns(columns);
+         // Whatever the ending, all rows are shown afterwards.
+         if (endingOf(c.numbers[3]) != Ending::Ok) {
+             table.resetSearchField();
+             return;
+         }
          const QString separator = c.numbers[0] == 0 ? QString() : c.numbers[0] == 1 ? QStringLiteral(" ") : c.text;
          table.merge(columns, columns.at(c.numbers[2]), separator, c.numbers[1] == 1);
      },
@@ -653,10 +648,14 @@ const QList<CommandKind> kinds = {
      [](Table &table, const Command &c) {
          QList<int> rows(table.shownRowCount());
          std::iota(rows.begin(), rows.end(), 0);
-         if (c.numbers[0] == 0)
+         table.clickRow(0);
+         table.selection = Table::Selection{false, table.shownKeys()};
+         if (c.numbers[0] == 0) {
              table.copyRows(rows);
-         else
-             table.removeRows(rows);
+             return;
+         }
+         table.keyInTable();
+         table.removeRows(rows);
      },
      [](WindowDriver &driver, const Command &c) {
          driver.clickRow(0);
@@ -666,7 +665,7 @@ const QList<CommandKind> kinds = {
                     c.numbers[0] == 0 ? Qt::ControlModifier : Qt::NoModifier);
          return true;
      },
-     true},
+     false},
     // invertSelection ACTION ROW...: the rows clicked, Edit > Invert
     // Selection, then copy (0) or remove (1) what it selected.
     {"invertSelection", 3,
@@ -688,10 +687,14 @@ const QList<CommandKind> kinds = {
              if (!c.numbers.mid(1).contains(row))
                  others.append(row);
          }
-         if (c.numbers[0] == 0)
+         table.selectRows(c.numbers.mid(1));
+         table.highlightRows(others, false);
+         if (c.numbers[0] == 0) {
              table.copyRows(others);
-         else
-             table.removeRows(others);
+             return;
+         }
+         table.keyInTable();
+         table.removeRows(others);
      },
      [](WindowDriver &driver, const Command &c) {
          driver.selectRows(c.numbers.mid(1));
@@ -701,7 +704,7 @@ const QList<CommandKind> kinds = {
                     c.numbers[0] == 0 ? Qt::ControlModifier : Qt::NoModifier);
          return true;
      },
-     true},
+     false},
 };
 
 } // namespace

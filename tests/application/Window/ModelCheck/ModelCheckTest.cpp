@@ -5,11 +5,9 @@
 // with their options, Revert, Reopen with Encoding) applied to a real
 // document window and to a plain model of the table, from a file written as
 // other programs write them (FirstFile). After every command the window must
-// show the model's titles and rows, the model's current cell and editor
-// text (after a command whose cell the model does not work out, it goes on
-// from the window's cell when the keys go to the table, so that typing
-// right after undo, paste, sort or fill is drawn and checked) and its
-// edited mark; what File > Save
+// show the model's titles and rows, what the model highlights, the model's
+// current cell (which lies in what is highlighted, and in view) and editor
+// text, and its edited mark; what File > Save
 // would write must be the bytes the model's own writer makes of its lines,
 // which the model's own reader reads back as those lines; the document's
 // file must hold what the model says it holds. After a save the file is
@@ -206,6 +204,10 @@ private:
         driver.clearRefusal();
         QElapsedTimer clock;
         clock.start();
+        // A table with cells always has a current cell: the first one, when
+        // a change left it none.
+        if (!model.current)
+            model.makeCurrent(0, 0);
         const bool applied = kind.applyToWindow(driver, command);
         driver.activateWhenNoWindowIs();
         noteCost(command.name, clock.nsecsElapsed());
@@ -221,23 +223,7 @@ private:
         if (failure.isEmpty())
             failure = difference(model, driver, checked, kind.filesCommand);
         noteCost(QStringLiteral("(check)"), clock.nsecsElapsed());
-        if (failure.isEmpty())
-            followCurrentCell(model, driver);
         return failure;
-    }
-
-    // Where the model has no rule for the cell a command leaves current
-    // (undo, paste, sort, fill and the like), it goes on from the cell the
-    // window shows, when the keys go to the table: what is typed next must
-    // land in that cell's field, and the cell is compared from then on.
-    static void followCurrentCell(PlainTable &model, const WindowDriver &driver)
-    {
-        if (model.current || model.editor || QApplication::focusWidget() != driver.window()->tableView())
-            return;
-        const std::optional<WindowDriver::Cell> cell = driver.currentCell();
-        if (cell && cell->row >= 0 && cell->row < model.shownRowCount() && cell->column >= 0
-            && cell->column < model.columnCount())
-            model.current = PlainTable::Cell{cell->row, cell->column};
     }
 
     void noteCost(const QString &name, qint64 nanoseconds)
@@ -284,7 +270,9 @@ private:
             return nullptr;
         auto *window = qobject_cast<CSVDocumentWindow *>(document->windows().first());
         // Wide enough for every column: a header is dragged within its view.
-        window->resize(2000, 700);
+        // Some eight rows high: a table of more scrolls, and the current cell
+        // must be scrolled into view.
+        window->resize(2000, 320);
         window->activateWindow();
         // What is shown is read from the table's model: painting some
         // million pixels after every key would only take the time.
@@ -316,13 +304,26 @@ private:
             return QStringLiteral("titles shown %1, model %2").arg(shown(driver.titles()), shown(model.titles()));
         if (driver.shownRows() != model.shownTable())
             return QStringLiteral("rows shown %1, model %2").arg(shown(driver.shownRows()), shown(model.shownTable()));
+        const auto listed = [](const QList<int> &indexes) {
+            QStringList numbers;
+            for (int index : indexes)
+                numbers.append(QString::number(index));
+            return QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}');
+        };
+        const WindowDriver::Highlight highlight = driver.highlight();
+        if (highlight.rows != model.selectedRowPositions() || highlight.columns != model.selectedColumnPositions())
+            return QStringLiteral("highlighted rows %1 columns %2, model rows %3 columns %4")
+                .arg(listed(highlight.rows), listed(highlight.columns), listed(model.selectedRowPositions()),
+                     listed(model.selectedColumnPositions()));
         const std::optional<WindowDriver::Cell> current = driver.currentCell();
-        if (model.current && (!current || current->row != model.current->row || current->column != model.current->column))
-            return QStringLiteral("current cell %1,%2, model %3,%4")
-                .arg(current ? current->row : -1)
-                .arg(current ? current->column : -1)
-                .arg(model.current->row)
-                .arg(model.current->column);
+        const auto cellText = [](const auto &cell) {
+            return cell ? QStringLiteral("%1,%2").arg(cell->row).arg(cell->column) : QStringLiteral("none");
+        };
+        if (current.has_value() != model.current.has_value()
+            || (current && (current->row != model.current->row || current->column != model.current->column)))
+            return QStringLiteral("current cell %1, model %2").arg(cellText(current), cellText(model.current));
+        if (const QString where = driver.currentCellOutsideHighlightOrView(); !where.isEmpty())
+            return where;
         const std::optional<QString> editor = driver.editorText();
         if (editor.has_value() != model.editor.has_value() || (editor && *editor != model.editor->text))
             return QStringLiteral("cell editor %1, model %2")

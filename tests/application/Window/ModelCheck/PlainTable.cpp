@@ -17,6 +17,8 @@ PlainTable PlainTable::opened(const QList<QStringList> &lines, const FileSetting
     table.fileLines = lines;
     for (const QStringList &line : lines)
         table.columnMismatch = table.columnMismatch || line.size() != lines.first().size();
+    // The table takes the keyboard at its first cell.
+    table.makeCurrent(0, 0);
     return table;
 }
 
@@ -137,6 +139,8 @@ QList<QStringList> PlainTable::rowsOfText(const QString &text)
 
 void PlainTable::typeText(const QString &text)
 {
+    if (!editor)
+        keyInTable();
     if (editor) {
         editor->text = editor->textSelected ? text : editor->text + text;
         editor->textSelected = false;
@@ -149,9 +153,12 @@ void PlainTable::typeText(const QString &text)
 void PlainTable::pressReturn()
 {
     if (editor) {
+        // Committed, and the next row down is the one selected.
         commitEditor();
         current->row = std::min(current->row + 1, shownRowCount() - 1);
+        selection = Selection{false, {shownKeys().at(current->row)}};
     } else if (current) {
+        keyInTable();
         editor = Editor{*current, shownFields(*shownRows().at(current->row)).at(current->column), true};
     }
 }
@@ -159,6 +166,8 @@ void PlainTable::pressReturn()
 void PlainTable::pressTab()
 {
     const bool editing = editor.has_value();
+    if (!editing)
+        keyInTable();
     commitEditor();
     if (!current)
         return;
@@ -173,10 +182,11 @@ void PlainTable::pressTab()
     // A table of one cell has no next cell: the keyboard moves on to the
     // window's next control, unless an editor was open, which opens again.
     if (next == *current && !editing) {
-        current.reset();
+        keysInTable = false;
         return;
     }
     current = next;
+    selection = Selection{false, {shownKeys().at(next.row)}};
     // An editor goes along, its text selected so that typing replaces it.
     if (editing)
         editor = Editor{next, shownFields(*shownRows().at(next.row)).at(next.column), true};
@@ -184,11 +194,15 @@ void PlainTable::pressTab()
 
 void PlainTable::pressEscape()
 {
+    if (!editor)
+        keyInTable();
     editor.reset();
 }
 
 void PlainTable::pressF2()
 {
+    if (!editor)
+        keyInTable();
     // The editor opens with the caret after the text: typing adds to it.
     if (!editor && current)
         editor = Editor{*current, shownFields(*shownRows().at(current->row)).at(current->column), false};
@@ -212,6 +226,225 @@ void PlainTable::clickCell(Cell cell)
 {
     commitEditor();
     current = cell;
+    keysInTable = true;
+    selection = Selection{false, {content.rows.at(storageIndexOfShownRow(cell.row)).key}};
+}
+
+// ---------------------------------------------------------------------------
+// The highlight and the current cell
+
+namespace {
+
+// Where the element of `before` at `index` stands in `now`; when it is gone,
+// the first one after it that is still there, else the last one before it
+// that is; -1 when none is.
+int placeInNow(const QList<int> &before, int index, const QList<int> &now)
+{
+    for (int i = index; i < before.size(); ++i) {
+        if (const qsizetype at = now.indexOf(before.at(i)); at >= 0)
+            return int(at);
+    }
+    for (int i = index - 1; i >= 0; --i) {
+        if (const qsizetype at = now.indexOf(before.at(i)); at >= 0)
+            return int(at);
+    }
+    return -1;
+}
+
+QList<int> positionsOf(const QList<int> &keys, const QList<int> &order)
+{
+    QList<int> positions;
+    for (int key : keys) {
+        if (const qsizetype at = order.indexOf(key); at >= 0)
+            positions.append(int(at));
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+QList<int> keysAt(const QList<int> &positions, const QList<int> &order)
+{
+    QList<int> keys;
+    for (int position : positions)
+        keys.append(order.at(position));
+    return keys;
+}
+
+} // namespace
+
+QList<int> PlainTable::shownKeys() const
+{
+    QList<int> keys;
+    for (const Row *row : shownRows())
+        keys.append(row->key);
+    return keys;
+}
+
+QList<int> PlainTable::columnKeys() const
+{
+    QList<int> keys;
+    for (const Column &column : content.columns)
+        keys.append(column.key);
+    return keys;
+}
+
+QList<int> PlainTable::selectedRowPositions() const
+{
+    return selection.columns ? QList<int>() : positionsOf(selection.keys, shownKeys());
+}
+
+QList<int> PlainTable::selectedColumnPositions() const
+{
+    return selection.columns ? positionsOf(selection.keys, columnKeys()) : QList<int>();
+}
+
+void PlainTable::clickRow(int row)
+{
+    // Beside an open editor in the row's first cell; with one column the
+    // edit is ended with Return first.
+    if (editor && editor->cell == Cell{row, 0}) {
+        if (columnCount() > 1) {
+            clickCell({row, 1});
+            return;
+        }
+        keyInTable();
+        pressReturn();
+    }
+    clickCell({row, 0});
+}
+
+void PlainTable::selectRows(const QList<int> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i == 0) {
+            clickRow(rows.at(0));
+            continue;
+        }
+        // A Ctrl-click adds the row.
+        current = Cell{rows.at(i), 0};
+        selection.keys.append(shownKeys().at(rows.at(i)));
+    }
+}
+
+void PlainTable::selectColumns(const QList<int> &columns)
+{
+    // A click on a header takes the keyboard into the table, at the column
+    // in the top row.
+    commitEditor();
+    keysInTable = true;
+    selection = Selection{true, shownRowCount() > 0 ? keysAt(columns, columnKeys()) : QList<int>()};
+    if (shownRowCount() > 0)
+        current = Cell{0, columns.last()};
+    else
+        current.reset();
+}
+
+void PlainTable::deselectAll()
+{
+    if (shownRowCount() == 0 || columnCount() == 0) {
+        commitEditor();
+        keysInTable = true;
+        return;
+    }
+    clickRow(0);
+    clearHighlight();
+}
+
+void PlainTable::keyInTable()
+{
+    if (!selection.columns)
+        return;
+    // Whole rows are those whose every cell is in the selected columns.
+    const bool every = !selection.keys.isEmpty() && selectedColumnPositions().size() == columnCount();
+    selection = Selection{false, every ? shownKeys() : QList<int>()};
+}
+
+PlainTable::Place PlainTable::place() const
+{
+    return Place{shownKeys(), columnKeys(), current, selection};
+}
+
+void PlainTable::follow(const Place &before)
+{
+    const QList<int> rows = shownKeys();
+    const QList<int> columns = columnKeys();
+    if (before.current) {
+        const int row = placeInNow(before.shownRows, before.current->row, rows);
+        const int column = placeInNow(before.columns, before.current->column, columns);
+        if (row >= 0 && column >= 0)
+            current = Cell{row, column};
+        else
+            current.reset();
+    }
+    // Cells that came to a table left without any give it one.
+    if (!current)
+        makeCurrent(0, 0);
+    selection.keys.removeIf([&](int key) { return !(selection.columns ? columns : rows).contains(key); });
+}
+
+void PlainTable::keepPlace()
+{
+    if (!current)
+        return;
+    if (shownRowCount() == 0 || columnCount() == 0) {
+        current.reset();
+        return;
+    }
+    current = Cell{std::min(current->row, shownRowCount() - 1), std::min(current->column, columnCount() - 1)};
+}
+
+void PlainTable::highlightRows(const QList<int> &rows, bool extend)
+{
+    const QList<int> shown = shownKeys();
+    if (!extend || selection.columns || columnCount() == 0)
+        selection = Selection{false, {}};
+    if (columnCount() == 0)
+        return;
+    for (int row : rows) {
+        if (row < shown.size() && !selection.keys.contains(shown.at(row)))
+            selection.keys.append(shown.at(row));
+    }
+    if (rows.isEmpty() || columnCount() == 0 || shown.isEmpty())
+        return;
+    const int first = *std::min_element(rows.begin(), rows.end());
+    current = Cell{first, current ? current->column : 0};
+}
+
+void PlainTable::highlightColumns(const QList<int> &columns, bool extend)
+{
+    const QList<int> keys = columnKeys();
+    if (!extend || !selection.columns || shownRowCount() == 0)
+        selection = Selection{true, {}};
+    if (shownRowCount() == 0)
+        return;
+    for (int column : columns) {
+        if (!selection.keys.contains(keys.at(column)))
+            selection.keys.append(keys.at(column));
+    }
+    if (columns.isEmpty())
+        return;
+    current = Cell{current ? current->row : 0, *std::min_element(columns.begin(), columns.end())};
+}
+
+void PlainTable::clearHighlight()
+{
+    selection = Selection{false, {}};
+}
+
+bool PlainTable::makeCurrent(int row, int column)
+{
+    if (row < 0 || row >= shownRowCount() || column < 0 || column >= columnCount())
+        return false;
+    current = Cell{row, column};
+    return true;
+}
+
+void PlainTable::resetSearchField()
+{
+    if (!filter)
+        return;
+    applyFilter(QString());
+    clearHighlight();
 }
 
 // ---------------------------------------------------------------------------
@@ -220,98 +453,97 @@ void PlainTable::clickCell(Cell cell)
 void PlainTable::addRow()
 {
     commitEditor();
-    clearFilter();
+    resetSearchField();
     beginStep();
     // A table without a column would have no cell to type into.
     if (content.columns.isEmpty())
         addColumnAt(0, QString::number(storageWidth + 1));
     content.rows.append(Row{rowsMade++, {}});
     // The new row is the one to fill in next, from its first cell.
-    current = Cell{shownRowCount() - 1, 0};
+    highlightRows({shownRowCount() - 1}, false);
+    makeCurrent(shownRowCount() - 1, 0);
+    keysInTable = true;
 }
 
 void PlainTable::addColumn()
 {
     commitEditor();
-    beginStep();
-    addColumnAt(columnCount(), QString::number(storageWidth + 1));
-    // A table without a row would have no cell to type into.
-    const bool rowAdded = content.rows.isEmpty();
-    if (rowAdded)
-        content.rows.append(Row{rowsMade++, {}});
-    // Typing goes on in the new column, in the row the keyboard was at, the
-    // first row when there was none.
-    const int row = current ? current->row : rowAdded ? 0 : -1;
-    if (row >= 0 && row < shownRowCount())
-        current = Cell{row, columnCount() - 1};
-    else
-        current.reset();
+    clearHighlight();
+    insertColumns(1, columnCount());
 }
 
 void PlainTable::removeRows(const QList<int> &shownRows)
 {
     commitEditor();
-    current.reset();
     if (shownRows.isEmpty())
         return;
+    // The confirmation forgets the find's marks, and the highlight.
+    clearHighlight();
+    const Place before = place();
     beginStep();
     QSet<int> keys;
     for (int row : shownRows)
         keys.insert(content.rows.at(storageIndexOfShownRow(row)).key);
     content.rows.removeIf([&keys](const Row &row) { return keys.contains(row.key); });
     forgetMissingFilteredRows();
+    follow(before);
 }
 
 void PlainTable::removeColumns(const QList<int> &columns)
 {
     commitEditor();
-    current.reset();
     if (columns.isEmpty())
         return;
+    const Place before = place();
     beginStep();
     QList<int> descending = columns;
     std::sort(descending.begin(), descending.end(), std::greater<>());
     for (int column : descending)
         content.columns.removeAt(column);
+    follow(before);
 }
 
 void PlainTable::moveColumn(int from, int to)
 {
-    commitEditor();
-    current.reset();
+    // Pressed, the header selects its column.
+    selectColumns({from});
     if (from == to)
         return;
+    const Place before = place();
     beginStep();
     content.columns.move(from, to);
+    follow(before);
 }
 
 void PlainTable::applyFilter(const QString &text)
 {
     commitEditor();
-    current.reset();
+    // The rows highlighted are highlighted again where they are shown.
+    const QList<int> highlighted = selection.columns ? QList<int>() : selection.keys;
     if (text.isEmpty()) {
         clearFilter();
-        return;
+    } else {
+        // A row matches when the text is in its fields joined by spaces,
+        // every field counted, also those of removed columns.
+        const QString needle = folded(text);
+        QList<int> keys;
+        for (const Row &row : content.rows) {
+            QStringList fields;
+            for (int column = 0; column < columnsMade; ++column)
+                fields.append(row.field(column));
+            if (folded(fields.join(QLatin1Char(' '))).contains(needle))
+                keys.append(row.key);
+        }
+        filter = keys;
     }
-    // A row matches when the text is in its fields joined by spaces, every
-    // field counted, also those of removed columns.
-    const QString needle = folded(text);
-    QList<int> keys;
-    for (const Row &row : content.rows) {
-        QStringList fields;
-        for (int column = 0; column < columnsMade; ++column)
-            fields.append(row.field(column));
-        if (folded(fields.join(QLatin1Char(' '))).contains(needle))
-            keys.append(row.key);
-    }
-    filter = keys;
+    keepPlace();
+    highlightRows(positionsOf(highlighted, shownKeys()), false);
 }
 
 void PlainTable::sortRows(int column, bool ascending, bool natural)
 {
     commitEditor();
-    current.reset();
-    clearFilter();
+    resetSearchField();
     beginStep();
     QCollator collator{QLocale(QLocale::English)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -322,12 +554,15 @@ void PlainTable::sortRows(int column, bool ascending, bool natural)
         const int order = collator.compare(a.field(key), b.field(key));
         return ascending ? order < 0 : order > 0;
     });
+    // The rows highlighted stay so, wherever they went.
+    const QList<int> highlighted = selection.columns ? QList<int>() : selection.keys;
+    keepPlace();
+    highlightRows(positionsOf(highlighted, shownKeys()), false);
 }
 
 void PlainTable::copyRows(const QList<int> &shownRows)
 {
     commitEditor();
-    current.reset();
     clipboard = Clipboard{Clipboard::Kind::Rows, {}, {}, {}};
     QList<int> ascending = shownRows;
     std::sort(ascending.begin(), ascending.end());
@@ -338,7 +573,6 @@ void PlainTable::copyRows(const QList<int> &shownRows)
 void PlainTable::copyColumns(const QList<int> &columns)
 {
     commitEditor();
-    current.reset();
     clipboard = Clipboard{Clipboard::Kind::Columns, {}, {}, {}};
     QList<int> ascending = columns;
     std::sort(ascending.begin(), ascending.end());
@@ -373,7 +607,6 @@ void PlainTable::cutColumns(const QList<int> &columns)
 void PlainTable::paste(const QList<int> &selectedRows, const QList<int> &selectedColumns)
 {
     commitEditor();
-    current.reset();
     switch (clipboard.kind) {
     case Clipboard::Kind::Rows:
         pasteRows(clipboard.fields, selectedRows);
@@ -392,8 +625,7 @@ void PlainTable::paste(const QList<int> &selectedRows, const QList<int> &selecte
 void PlainTable::importRows(const QList<QStringList> &rows)
 {
     commitEditor();
-    current.reset();
-    clearFilter();
+    resetSearchField();
     // As a paste of the same rows with no row selected.
     pasteRows(rows, {});
 }
@@ -401,7 +633,7 @@ void PlainTable::importRows(const QList<QStringList> &rows)
 void PlainTable::useRowAsTitles(int shownRow)
 {
     commitEditor();
-    current.reset();
+    const Place before = place();
     beginStep();
     const int row = storageIndexOfShownRow(shownRow);
     for (Column &column : content.columns)
@@ -410,12 +642,12 @@ void PlainTable::useRowAsTitles(int shownRow)
     undoSteps.last().setsTitleLine = !content.titleLine;
     content.titleLine = true;
     forgetMissingFilteredRows();
+    follow(before);
 }
 
 void PlainTable::renameTitle(int column, const QString &title)
 {
     commitEditor();
-    current.reset();
     beginStep();
     // A title is saved only on a title line: a changed one turns it on.
     if (content.columns.at(column).title != title) {
@@ -444,7 +676,6 @@ QString filled(const QString &old, const QString &value, int mode, const QString
 void PlainTable::fillText(const QList<int> &columns, const QString &text, int mode)
 {
     commitEditor();
-    current.reset();
     beginStep();
     writeFields(columns, [&](const QString &old, int) { return filled(old, text, mode, QString()); });
 }
@@ -453,7 +684,6 @@ void PlainTable::fillSeries(const QList<int> &columns, qint64 start, const QStri
                             bool separator)
 {
     commitEditor();
-    current.reset();
     beginStep();
     // The first row takes the start as it was typed, the next ones the
     // counter; a step of 0 or less repeats the start.
@@ -467,7 +697,6 @@ void PlainTable::fillSeries(const QList<int> &columns, qint64 start, const QStri
 void PlainTable::transform(const QList<int> &columns, Transform transform)
 {
     commitEditor();
-    current.reset();
     beginStep();
     writeFields(columns, [transform](const QString &old, int) {
         switch (transform) {
@@ -489,8 +718,8 @@ void PlainTable::transform(const QList<int> &columns, Transform transform)
 void PlainTable::removeDuplicates(std::optional<int> column)
 {
     commitEditor();
-    current.reset();
-    clearFilter();
+    // The search field is emptied as the sheet opens.
+    resetSearchField();
     const auto fieldsCompared = [&](const Row &row) {
         QStringList fields;
         if (column) {
@@ -512,8 +741,11 @@ void PlainTable::removeDuplicates(std::optional<int> column)
     }
     if (kept.size() == content.rows.size())
         return;
+    const Place before = place();
     beginStep();
     content.rows = kept;
+    clearHighlight();
+    follow(before);
 }
 
 void PlainTable::undo()
@@ -523,7 +755,6 @@ void PlainTable::undo()
     if (undoSteps.isEmpty())
         return;
     commitEditor();
-    current.reset();
     takeStep(undoSteps, redoSteps);
     --changeCount;
 }
@@ -531,11 +762,13 @@ void PlainTable::undo()
 void PlainTable::redo()
 {
     // An open editor's changed text becomes a step first, which leaves
-    // nothing to redo.
-    if (redoSteps.isEmpty())
+    // nothing to redo. With nothing to redo, its keys reach the table.
+    if (redoSteps.isEmpty()) {
+        if (keysInTable && !editor)
+            keyInTable();
         return;
+    }
     commitEditor();
-    current.reset();
     if (redoSteps.isEmpty())
         return;
     takeStep(redoSteps, undoSteps);
@@ -546,6 +779,8 @@ void PlainTable::takeStep(QList<Step> &from, QList<Step> &to)
 {
     // The title line is the step's only when the step turned it on or off;
     // else it stays as Save As last set it.
+    const Place before = place();
+    const Content was = content;
     Step step = from.takeLast();
     const bool titleLine = content.titleLine;
     to.append({content, step.setsTitleLine});
@@ -553,6 +788,95 @@ void PlainTable::takeStep(QList<Step> &from, QList<Step> &to)
     if (!step.setsTitleLine)
         content.titleLine = titleLine;
     forgetMissingFilteredRows();
+    highlightReplay(was, before);
+}
+
+namespace {
+
+bool fieldsDiffer(const PlainTable::Row &a, const PlainTable::Row &b)
+{
+    for (auto it = a.fields.cbegin(); it != a.fields.cend(); ++it) {
+        if (b.field(it.key()) != it.value())
+            return true;
+    }
+    for (auto it = b.fields.cbegin(); it != b.fields.cend(); ++it) {
+        if (a.field(it.key()) != it.value())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void PlainTable::highlightReplay(const Content &before, const Place &was)
+{
+    const QList<int> rows = shownKeys();
+    const QList<int> columns = columnKeys();
+    if (rows.isEmpty() || columns.isEmpty()) {
+        clearHighlight();
+        current.reset();
+        return;
+    }
+    const auto kept = [](const QList<int> &order, const std::optional<int> &index, const QList<int> &now) {
+        const int at = index ? placeInNow(order, *index, now) : 0;
+        return std::max(at, 0);
+    };
+    const int keptRow = kept(was.shownRows, was.current ? std::optional(was.current->row) : std::nullopt, rows);
+    const int keptColumn = kept(was.columns, was.current ? std::optional(was.current->column) : std::nullopt, columns);
+
+    // Columns brought back.
+    QList<int> columnsBefore;
+    for (const Column &column : before.columns)
+        columnsBefore.append(column.key);
+    QList<int> brought;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!columnsBefore.contains(columns.at(i)))
+            brought.append(i);
+    }
+    if (!brought.isEmpty()) {
+        selection = Selection{true, keysAt(brought, columns)};
+        current = Cell{keptRow, brought.first()};
+        return;
+    }
+    // Rows brought back, or whose fields changed.
+    QHash<int, const Row *> rowsBefore;
+    for (const Row &row : before.rows)
+        rowsBefore.insert(row.key, &row);
+    const QList<const Row *> shown = shownRows();
+    QList<int> touched;
+    for (int i = 0; i < shown.size(); ++i) {
+        const Row *old = rowsBefore.value(shown.at(i)->key);
+        if (!old || fieldsDiffer(*old, *shown.at(i)))
+            touched.append(i);
+    }
+    if (!touched.isEmpty()) {
+        selection = Selection{false, keysAt(touched, rows)};
+        const Row *first = shown.at(touched.first());
+        const Row *old = rowsBefore.value(first->key);
+        int column = keptColumn;
+        for (int c = 0; old && c < columns.size(); ++c) {
+            if (old->field(columns.at(c)) != first->field(columns.at(c))) {
+                column = c;
+                break;
+            }
+        }
+        current = Cell{touched.first(), column};
+        return;
+    }
+    // Nothing brought back or changed: what was highlighted stays so.
+    selection = was.selection;
+    selection.keys.removeIf([&](int key) { return !(selection.columns ? columns : rows).contains(key); });
+    const QList<int> highlighted = selection.columns ? selectedColumnPositions() : selectedRowPositions();
+    if (!was.current) {
+        if (!highlighted.isEmpty())
+            current = selection.columns ? Cell{0, highlighted.first()} : Cell{highlighted.first(), 0};
+        return;
+    }
+    current = Cell{keptRow, keptColumn};
+    if (!selection.columns && !highlighted.isEmpty() && !highlighted.contains(keptRow))
+        current->row = highlighted.first();
+    if (selection.columns && !highlighted.isEmpty() && !highlighted.contains(keptColumn))
+        current->column = highlighted.first();
 }
 
 // ---------------------------------------------------------------------------
@@ -570,10 +894,13 @@ void PlainTable::saved(const QByteArray &bytes, const FileSettings &settings, co
 void PlainTable::reread(const QList<QStringList> &lines, const FileSettings &settings)
 {
     editor.reset();
-    current.reset();
-    clearFilter();
+    resetSearchField();
     findHit.reset();
     readLines(lines, settings.titleLine);
+    // The rows read are others: nothing stays highlighted, and the current
+    // cell keeps its place.
+    clearHighlight();
+    keepPlace();
     for (const QStringList &line : lines)
         columnMismatch = columnMismatch || line.size() != lines.first().size();
     save = settings;
@@ -593,35 +920,44 @@ void PlainTable::repairedRows()
 
 void PlainTable::insertRows(int count, int position)
 {
-    clearFilter();
     if (count <= 0)
         return;
     beginStep();
-    for (int n = 0; n < count; ++n)
+    QList<int> inserted;
+    for (int n = 0; n < count; ++n) {
         content.rows.insert(position + n, Row{rowsMade++, {}});
+        inserted.append(position + n);
+    }
+    highlightRows(inserted, true);
     // As after Add Row, typing fills the first new row from its first cell.
-    current = Cell{position, 0};
+    if (makeCurrent(position, 0))
+        keysInTable = true;
 }
 
 void PlainTable::insertColumns(int count, int position)
 {
     commitEditor();
     findHit.reset();
+    clearHighlight();
     if (count <= 0)
         return;
+    const int row = current ? current->row : 0;
     beginStep();
-    for (int n = 0; n < count; ++n)
+    QList<int> inserted;
+    for (int n = 0; n < count; ++n) {
         addColumnAt(position + n, QString::number(storageWidth + 1));
+        inserted.append(position + n);
+    }
+    highlightColumns(inserted, true);
     // As after Add Column: a table without a row gets one, and typing goes
     // on in the first new column, in the row the keyboard was at.
-    const bool rowAdded = content.rows.isEmpty();
-    if (rowAdded)
+    if (content.rows.isEmpty()) {
         content.rows.append(Row{rowsMade++, {}});
-    const int row = current ? current->row : rowAdded ? 0 : -1;
-    if (row >= 0 && row < shownRowCount())
-        current = Cell{row, position};
-    else
-        current.reset();
+        if (!filter)
+            highlightRows({0}, true);
+    }
+    if (makeCurrent(row, position))
+        keysInTable = true;
 }
 
 std::optional<PlainTable::FindHit> PlainTable::nextHit(const QString &search, std::optional<int> column,
@@ -662,7 +998,8 @@ void PlainTable::replaceAll(const QString &search, const QString &replacement, s
                             bool ignoreCase)
 {
     commitEditor();
-    current.reset();
+    // The marks of a find go, and the highlight with them.
+    clearHighlight();
     lastSearch = search;
     findHit.reset();
     const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -683,14 +1020,19 @@ bool PlainTable::replaceNext(const QString &search, const QString &replacement, 
                              bool ignoreCase)
 {
     commitEditor();
-    current.reset();
     // Another text than last time starts from the top.
     if (search != lastSearch)
         findHit.reset();
     lastSearch = search;
     findHit = nextHit(search, column, ignoreCase);
-    if (!findHit)
+    if (!findHit) {
+        clearHighlight();
         return false;
+    }
+    // The row found is highlighted, with the field found current.
+    const int row = int(shownKeys().indexOf(findHit->row));
+    highlightRows({row}, false);
+    makeCurrent(row, int(columnKeys().indexOf(findHit->column)));
     beginStep();
     replaceInField(*findHit, search, replacement, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return true;
@@ -706,8 +1048,8 @@ void PlainTable::replaceInField(FindHit cell, const QString &search, const QStri
 void PlainTable::merge(const QList<int> &columns, int destination, const QString &separator, bool removeSources)
 {
     commitEditor();
-    current.reset();
-    clearFilter();
+    resetSearchField();
+    const Place before = place();
     beginStep();
     const int destinationKey = content.columns.at(destination).key;
     QList<int> keys;
@@ -721,6 +1063,9 @@ void PlainTable::merge(const QList<int> &columns, int destination, const QString
     }
     if (removeSources)
         content.columns.removeIf([&](const Column &c) { return keys.contains(c.key) && c.key != destinationKey; });
+    follow(before);
+    // The column merged into is highlighted, with the keyboard in it.
+    highlightColumns({int(columnKeys().indexOf(destinationKey))}, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -817,6 +1162,7 @@ void PlainTable::pasteRows(const QList<QStringList> &rows, const QList<int> &sel
 {
     if (rows.isEmpty())
         return;
+    const Place before = place();
     beginStep();
     // Field q goes to the column shown at q; fields beyond the last one shown
     // go to new columns at the end, titled as Add Column titles them.
@@ -850,10 +1196,19 @@ void PlainTable::pasteRows(const QList<QStringList> &rows, const QList<int> &sel
     for (qsizetype i = 0; i < made.size(); ++i)
         content.rows.insert(position + i, made.at(i));
     forgetMissingFilteredRows();
+    // The rows pasted are highlighted (where a filter shows them).
+    follow(before);
+    QList<int> madeKeys;
+    for (const Row &row : made)
+        madeKeys.append(row.key);
+    const QList<int> shown = positionsOf(madeKeys, shownKeys());
+    if (!shown.isEmpty())
+        highlightRows(shown, true);
 }
 
 void PlainTable::pasteColumns(const QList<int> &selectedColumns)
 {
+    const Place before = place();
     beginStep();
     // In place of the selected columns, else after the last one.
     int position = columnCount();
@@ -868,12 +1223,28 @@ void PlainTable::pasteColumns(const QList<int> &selectedColumns)
         keys.append(columnsMade);
         addColumnAt(position + int(j), clipboard.titles.at(j));
     }
+    // The new columns are highlighted; then the rows the fields need are
+    // added, and highlighted where shown.
+    follow(before);
+    QList<int> inserted;
+    for (int j = 0; j < keys.size(); ++j)
+        inserted.append(position + j);
+    highlightColumns(inserted, true);
     // The fields fill the rows from the top, all of them; rows missing are added.
+    QList<int> appended;
     for (qsizetype i = 0; i < clipboard.fields.size(); ++i) {
-        if (i == content.rows.size())
+        if (i == content.rows.size()) {
             content.rows.append(Row{rowsMade++, {}});
+            appended.append(content.rows.last().key);
+        }
         for (qsizetype j = 0; j < keys.size(); ++j)
             content.rows[i].fields.insert(keys.at(j), clipboard.fields.at(i).value(j));
+    }
+    const QList<int> shown = positionsOf(appended, shownKeys());
+    if (!shown.isEmpty()) {
+        if (!current)
+            makeCurrent(0, 0);
+        highlightRows(shown, true);
     }
 }
 

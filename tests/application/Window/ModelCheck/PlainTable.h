@@ -3,9 +3,17 @@
 // titles in the order shown, the rows, whether saving writes the titles as
 // the first line and how it writes the rest (separator, line end, encoding,
 // quotes), what the document's file holds, the rows a search filter shows,
-// the clipboard, the cell the keyboard is at with an open cell editor, the
-// hit a find remembers, whether the document is edited, and the undo
-// history as whole snapshots of the content.
+// the clipboard, the cell the keyboard is at with an open cell editor, what
+// is highlighted, the hit a find remembers, whether the document is edited,
+// and the undo history as whole snapshots of the content.
+//
+// The current cell follows one rule: a command that highlights rows or
+// columns takes it into the first of them (keeping its column, or its row);
+// one that highlights nothing leaves it with its row and column, and where
+// one of them went, on the one that followed it (else the last one left);
+// rows read again (a filter, a sort, Revert) leave it in its place. Undo and
+// redo highlight what they brought back or changed (else what was
+// highlighted, as far as it is still shown), with the current cell in it.
 //
 // A field is kept under the column it belongs to, and columns are named by
 // the order in which they came to be: a removed column's fields stay in the
@@ -58,6 +66,21 @@ struct PlainTable
         int column = 0; // among the columns shown
         bool operator==(const Cell &) const = default;
     };
+    // What the window's commands take as highlighted: whole rows or whole
+    // columns, by key.
+    struct Selection
+    {
+        bool columns = false;
+        QList<int> keys;
+    };
+    // Where the current cell and the highlight stand before a change.
+    struct Place
+    {
+        QList<int> shownRows; // keys, in the order shown
+        QList<int> columns;   // keys, in the order shown
+        std::optional<Cell> current;
+        Selection selection;
+    };
     struct Editor
     {
         Cell cell;
@@ -91,7 +114,10 @@ struct PlainTable
     QList<Step> undoSteps;
     QList<Step> redoSteps;
     Clipboard clipboard;
-    std::optional<Cell> current; // not known after most commands
+    std::optional<Cell> current; // the window's current cell, none when it has none
+    // The keyboard is in the table (not in the search field, nor gone on).
+    bool keysInTable = true;
+    Selection selection;
     std::optional<Editor> editor;
     // How File > Save writes (its title line is content.titleLine).
     FileSettings save;
@@ -149,6 +175,41 @@ struct PlainTable
     void commitEditor();
     void clickCell(Cell cell);
 
+    // ---- The highlight and the current cell
+
+    QList<int> shownKeys() const;
+    QList<int> columnKeys() const;
+    QList<int> selectedRowPositions() const;
+    QList<int> selectedColumnPositions() const;
+    bool keyboardAtCell() const { return editor || (keysInTable && current && columnCount() > 0 && shownRowCount() > 0); }
+    // The clicks that select: a row (in its first cell, else beside an open
+    // editor), rows (a click, then Ctrl-clicks), column headers.
+    void clickRow(int row);
+    void selectRows(const QList<int> &rows);
+    void selectColumns(const QList<int> &columns);
+    // A click into the first row, then Edit > Deselect All.
+    void deselectAll();
+    // A key the table handles itself: a column selection is read as whole
+    // rows from then on.
+    void keyInTable();
+    Place place() const;
+    // After rows or columns came or went: see the rule above. Rows and
+    // columns that went are no longer highlighted.
+    void follow(const Place &before);
+    // After the rows were read again: the current cell keeps its place.
+    void keepPlace();
+    // A command highlights these (shown positions), the current cell going
+    // along; extending keeps what was highlighted, unless it was of the
+    // other kind.
+    void highlightRows(const QList<int> &rows, bool extend);
+    void highlightColumns(const QList<int> &columns, bool extend);
+    void clearHighlight();
+    // The current cell set by a command, when the cell exists.
+    bool makeCurrent(int row, int column);
+    // The search field emptied by a command: with a filter on, all rows are
+    // shown with the highlighted ones highlighted again, then nothing.
+    void resetSearchField();
+
     // ---- Commands (each is one undo step when it changes the content)
 
     void addRow();
@@ -198,7 +259,6 @@ struct PlainTable
     // Joins the fields of `columns` (in that order) with `separator` into
     // `destination` (one of them); the others go when `removeSources`.
     void merge(const QList<int> &columns, int destination, const QString &separator, bool removeSources);
-    void clearFilterAndFind() { clearFilter(); }
     int storageIndexOfShownRow(int shownRow) const;
     int storageIndexOfKey(int key) const;
 
@@ -213,6 +273,8 @@ private:
     std::optional<FindHit> nextHit(const QString &search, std::optional<int> column, bool ignoreCase) const;
     void replaceInField(FindHit cell, const QString &search, const QString &replacement, Qt::CaseSensitivity sensitivity);
     void takeStep(QList<Step> &from, QList<Step> &to);
+    // What undo and redo highlight once the content is `before` no more.
+    void highlightReplay(const Content &before, const Place &place);
     void clearFilter();
     void forgetMissingFilteredRows();
 

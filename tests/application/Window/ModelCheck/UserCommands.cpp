@@ -156,7 +156,7 @@ bool columnsFit(const Table &table, const QList<int> &columns)
 // The keyboard is at a cell of the table, or an editor is open.
 bool keyboardAtCell(const Table &table)
 {
-    return table.editor || (table.current && hasCells(table));
+    return table.keyboardAtCell();
 }
 
 QList<int> tail(const Command &command, qsizetype from)
@@ -349,6 +349,9 @@ const QList<CommandKind> editingKinds = {
      },
      [](Table &table, const Command &c) {
          QList<int> rows = tail(c, 1);
+         table.selectRows(rows);
+         if (c.numbers[0] == 0)
+             table.keyInTable();
          if (c.numbers[0] == 1) {
              QList<int> others;
              for (int row = 0; row < table.shownRowCount(); ++row) {
@@ -381,6 +384,7 @@ const QList<CommandKind> editingKinds = {
      },
      [](Table &table, const Command &c) {
          QList<int> columns = tail(c, 1);
+         table.selectColumns(columns);
          if (c.numbers[0] == 1) {
              QList<int> others;
              for (int column = 0; column < table.columnCount(); ++column) {
@@ -431,7 +435,10 @@ const QList<CommandKind> editingKinds = {
          return withText("filter", {}, text);
      },
      [](const Table &, const Command &) { return true; },
-     [](Table &table, const Command &c) { table.applyFilter(c.text); },
+     [](Table &table, const Command &c) {
+         table.applyFilter(c.text);
+         table.keysInTable = false;
+     },
      [](WindowDriver &driver, const Command &c) {
          driver.search(c.text);
          return true;
@@ -454,8 +461,7 @@ const QList<CommandKind> editingKinds = {
          }
          // Cancelled, the sort still leaves the filter.
          table.commitEditor();
-         table.current.reset();
-         table.clearFilterAndFind();
+         table.resetSearchField();
      },
      [](WindowDriver &driver, const Command &c) {
          if (!driver.chooseMenuItem(QStringLiteral("sortRows")))
@@ -471,30 +477,38 @@ const QList<CommandKind> editingKinds = {
      }},
 
     // ---- Clipboard
+    // Copy is off in a read-only document, where Ctrl+C is the table's own
+    // copy of the current cell's text: not drawn there.
     {"copyRows", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("copyRows", random.someOf(table.shownRowCount(), 3))) : std::nullopt;
      },
      [](const Table &table, const Command &c) { return rowsFit(table, c.numbers) && table.columnCount() > 0; },
-     [](Table &table, const Command &c) { table.copyRows(c.numbers); },
+     [](Table &table, const Command &c) {
+         table.selectRows(c.numbers);
+         table.copyRows(c.numbers);
+     },
      [](WindowDriver &driver, const Command &c) {
          driver.selectRows(c.numbers);
          driver.key(Qt::Key_C, Qt::ControlModifier);
          return true;
      },
-     true},
+     false},
     {"copyColumns", 3,
      [](Random &random, const Table &table) -> std::optional<Command> {
          return hasCells(table) ? std::optional(make("copyColumns", random.someOf(table.columnCount(), 2))) : std::nullopt;
      },
      [](const Table &table, const Command &c) { return columnsFit(table, c.numbers) && table.shownRowCount() > 0; },
-     [](Table &table, const Command &c) { table.copyColumns(c.numbers); },
+     [](Table &table, const Command &c) {
+         table.selectColumns(c.numbers);
+         table.copyColumns(c.numbers);
+     },
      [](WindowDriver &driver, const Command &c) {
          driver.selectColumns(c.numbers);
          driver.key(Qt::Key_C, Qt::ControlModifier);
          return true;
      },
-     true},
+     false},
     // Rows of text that another program put on the clipboard.
     {"clipboardText", 2,
      [](Random &random, const Table &) -> std::optional<Command> {
@@ -546,6 +560,12 @@ const QList<CommandKind> editingKinds = {
          return c.numbers.size() == 1;
      },
      [](Table &table, const Command &c) {
+         if (c.numbers[0] == 1)
+             table.selectRows(tail(c, 1));
+         else if (c.numbers[0] == 2)
+             table.selectColumns(tail(c, 1));
+         else
+             table.deselectAll();
          table.paste(c.numbers[0] == 1 ? tail(c, 1) : QList<int>(), c.numbers[0] == 2 ? tail(c, 1) : QList<int>());
      },
      [](WindowDriver &driver, const Command &c) {
@@ -563,7 +583,10 @@ const QList<CommandKind> editingKinds = {
          return hasCells(table) ? std::optional(make("cutRows", random.someOf(table.shownRowCount(), 2))) : std::nullopt;
      },
      [](const Table &table, const Command &c) { return rowsFit(table, c.numbers) && table.columnCount() > 0; },
-     [](Table &table, const Command &c) { table.cutRows(c.numbers); },
+     [](Table &table, const Command &c) {
+         table.selectRows(c.numbers);
+         table.cutRows(c.numbers);
+     },
      [](WindowDriver &driver, const Command &c) {
          driver.selectRows(c.numbers);
          driver.key(Qt::Key_X, Qt::ControlModifier);
@@ -574,7 +597,10 @@ const QList<CommandKind> editingKinds = {
          return hasCells(table) ? std::optional(make("cutColumns", random.someOf(table.columnCount(), 2))) : std::nullopt;
      },
      [](const Table &table, const Command &c) { return columnsFit(table, c.numbers) && table.shownRowCount() > 0; },
-     [](Table &table, const Command &c) { table.cutColumns(c.numbers); },
+     [](Table &table, const Command &c) {
+         table.selectColumns(c.numbers);
+         table.cutColumns(c.numbers);
+     },
      [](WindowDriver &driver, const Command &c) {
          driver.selectColumns(c.numbers);
          driver.key(Qt::Key_X, Qt::ControlModifier);
@@ -633,7 +659,10 @@ const QList<CommandKind> editingKinds = {
      [](const Table &table, const Command &c) {
          return c.numbers.size() == 1 && rowsFit(table, c.numbers) && table.columnCount() > 0;
      },
-     [](Table &table, const Command &c) { table.useRowAsTitles(c.numbers[0]); },
+     [](Table &table, const Command &c) {
+         table.selectRows({c.numbers[0]});
+         table.useRowAsTitles(c.numbers[0]);
+     },
      [](WindowDriver &driver, const Command &c) {
          driver.selectRows({c.numbers[0]});
          return driver.chooseMenuItem(QStringLiteral("selectedRowIsHeader"));
@@ -656,12 +685,10 @@ const QList<CommandKind> editingKinds = {
                 && (c.numbers[0] == 0 || table.shownRowCount() > 0);
      },
      [](Table &table, const Command &c) {
-         if (endingOf(c.numbers[1]) == Ending::Ok) {
+         // Pressed, or double-clicked, the header selects its column.
+         table.selectColumns({c.numbers[2]});
+         if (endingOf(c.numbers[1]) == Ending::Ok)
              table.renameTitle(c.numbers[2], c.text);
-             return;
-         }
-         table.commitEditor();
-         table.current.reset();
      },
      [](WindowDriver &driver, const Command &c) {
          if (c.numbers[0] == 0) {
@@ -712,12 +739,9 @@ const QList<CommandKind> editingKinds = {
          return c.numbers.size() >= 3 && endsAnEditor(c, 0) && columnsFit(table, tail(c, 2)) && table.shownRowCount() > 0;
      },
      [](Table &table, const Command &c) {
-         if (endingOf(c.numbers[0]) == Ending::Ok) {
+         table.selectColumns(tail(c, 2));
+         if (endingOf(c.numbers[0]) == Ending::Ok)
              table.fillText(tail(c, 2), c.text, c.numbers[1]);
-             return;
-         }
-         table.commitEditor();
-         table.current.reset();
      },
      [](WindowDriver &driver, const Command &c) {
          return fillSheet(driver, tail(c, 2), endingOf(c.numbers[0]), [&](CSVFillColumnsSheet *sheet) {
@@ -742,12 +766,9 @@ const QList<CommandKind> editingKinds = {
          return c.numbers.size() >= 5 && endsAnEditor(c, 0) && columnsFit(table, tail(c, 4)) && table.shownRowCount() > 0;
      },
      [](Table &table, const Command &c) {
-         if (endingOf(c.numbers[0]) == Ending::Ok) {
+         table.selectColumns(tail(c, 4));
+         if (endingOf(c.numbers[0]) == Ending::Ok)
              table.fillSeries(tail(c, 4), c.text.toLongLong(), c.text, c.numbers[3], c.numbers[1], c.numbers[2] == 1);
-             return;
-         }
-         table.commitEditor();
-         table.current.reset();
      },
      [](WindowDriver &driver, const Command &c) {
          return fillSheet(driver, tail(c, 4), endingOf(c.numbers[0]), [&](CSVFillColumnsSheet *sheet) {
@@ -769,12 +790,9 @@ const QList<CommandKind> editingKinds = {
          return c.numbers.size() >= 2 && endsAnEditor(c, 0) && columnsFit(table, tail(c, 1)) && table.shownRowCount() > 0;
      },
      [](Table &table, const Command &c) {
-         if (endingOf(c.numbers[0]) == Ending::Ok) {
+         table.selectColumns(tail(c, 1));
+         if (endingOf(c.numbers[0]) == Ending::Ok)
              table.fillSeries(tail(c, 1), 1, QStringLiteral("1"), 2, 0, false);
-             return;
-         }
-         table.commitEditor();
-         table.current.reset();
      },
      [](WindowDriver &driver, const Command &c) {
          driver.selectColumns(tail(c, 1));
@@ -811,6 +829,7 @@ const QList<CommandKind> editingKinds = {
                                                              {2, Table::Transform::Capitalize},
                                                              {3, Table::Transform::Trim},
                                                              {99, Table::Transform::Empty}};
+         table.selectColumns(tail(c, 1));
          table.transform(tail(c, 1), transforms.value(c.numbers[0]));
      },
      [](WindowDriver &driver, const Command &c) {
@@ -835,8 +854,7 @@ const QList<CommandKind> editingKinds = {
          }
          // The filter goes as the sheet opens.
          table.commitEditor();
-         table.current.reset();
-         table.clearFilterAndFind();
+         table.resetSearchField();
      },
      [](WindowDriver &driver, const Command &c) {
          if (!driver.chooseMenuItem(QStringLiteral("removeDuplicateRows")))

@@ -103,7 +103,11 @@ void WindowDriver::clickHeader(int column, Qt::KeyboardModifiers modifiers)
 
 void WindowDriver::doubleClickHeader(int column)
 {
-    QTest::mouseDClick(m_window->headerView()->viewport(), Qt::LeftButton, Qt::NoModifier, headerPoint(column));
+    // A hand's double click begins with a click; QTest's sends the second
+    // one alone.
+    const QPoint point = headerPoint(column);
+    QTest::mouseClick(m_window->headerView()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(m_window->headerView()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     settle();
 }
 
@@ -414,6 +418,31 @@ std::optional<WindowDriver::Cell> WindowDriver::currentCell() const
     if (!current.isValid())
         return std::nullopt;
     return Cell{current.row(), m_window->headerView()->visualIndex(current.column())};
+}
+
+WindowDriver::Highlight WindowDriver::highlight() const
+{
+    Highlight highlight;
+    for (qint64 row : m_window->selectedRowIndexes())
+        highlight.rows.append(int(row));
+    for (qint64 column : m_window->selectedColumnIndexes())
+        highlight.columns.append(int(column));
+    return highlight;
+}
+
+QString WindowDriver::currentCellOutsideHighlightOrView() const
+{
+    CSVTableView *table = m_window->tableView();
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid())
+        return QString();
+    const QString cell = QStringLiteral("%1,%2").arg(current.row()).arg(m_window->headerView()->visualIndex(current.column()));
+    const QItemSelectionModel *selection = table->selectionModel();
+    if (selection->hasSelection() && !selection->isSelected(current))
+        return QStringLiteral("the current cell %1 lies outside what is highlighted").arg(cell);
+    if (!table->viewport()->rect().intersects(table->visualRect(current)))
+        return QStringLiteral("the current cell %1 is out of view").arg(cell);
+    return QString();
 }
 
 bool WindowDriver::edited() const

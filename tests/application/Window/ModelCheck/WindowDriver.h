@@ -115,6 +115,17 @@ public:
         int column = 0; // as shown
     };
     std::optional<Cell> currentCell() const;
+    // What the window's commands take as highlighted: rows, or columns as
+    // shown.
+    struct Highlight
+    {
+        QList<int> rows;
+        QList<int> columns;
+    };
+    Highlight highlight() const;
+    // Why the current cell is not where the keyboard's cell must be: in
+    // what is highlighted, when anything is, and in view. Empty when it is.
+    QString currentCellOutsideHighlightOrView() const;
     // The text of the open cell editor, if one is open.
     std::optional<QString> editorText() const;
     // The edited mark of the title bar.
