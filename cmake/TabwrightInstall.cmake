@@ -54,8 +54,15 @@ add_custom_target(tabwright_manual_page ALL DEPENDS ${docs_dir}/tabwright.1.gz)
 install(FILES ${docs_dir}/copyright ${docs_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tabwright COMPONENT Runtime)
 install(FILES ${docs_dir}/tabwright.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tabwright COMPONENT Runtime)
+# lintian's fortify tag is overridden only where the override's reason holds:
+# the program took the distribution's -D_FORTIFY_SOURCE, in a build type that
+# optimises (without optimisation the flag does nothing, and the tag would
+# be true).
+if(TABWRIGHT_FORTIFIED)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tabwright
+    CONFIGURATIONS ${TABWRIGHT_OPTIMISED_CONFIGS} COMPONENT Runtime)
+endif()
 
 # The libraries a programmer gets: target, folder under src/, imported name.
 set(TABWRIGHT_LIBRARIES

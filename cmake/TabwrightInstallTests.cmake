@@ -101,8 +101,9 @@ else()
   set(hardened OFF)
 endif()
 add_test(NAME package_deb
-  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb
-          -DAPP_ID=${TABWRIGHT_APP_ID} -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb -DAPP_ID=${TABWRIGHT_APP_ID} -DCONFIG=$<CONFIG>
+          -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
 set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP TabwrightDeb)
 add_test(NAME package_deb_lintian
   COMMAND ${CMAKE_COMMAND} -DDEB_DIR=${PROJECT_BINARY_DIR}/install-check/deb -DHARDENED=${hardened}
