@@ -14,8 +14,8 @@
 // load before and after, and the ratio of the two files on every core.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVPieceCuts.h"
-#include "CSVPieceReading.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
+#include "tabwright/application/Document/CSVPieceReading.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // Settings and the session live in a temporary folder. Run by hand on a
 // release build:
 //   QT_QPA_PLATFORM=offscreen ./build/bench/session_restore_bench [documents]
-#include "AppController.h"
-#include "DocumentController.h"
-#include "RestorableSession.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/application/Controller/RestorableSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,10 +11,10 @@
 // run cuts files into many pieces; fuzz/seeds/csv_piece_reading_fuzz holds
 // seeds.
 #include "CSVOneThreadRead.h"
-#include "CSVPieceCuts.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
 
-#include "BRTCSVParser.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "WriteNote.h"
+#include "tabwright/platform/WriteNote.h"
 
-#include "FileLocation.h"
-#include "KeyedArchive.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>

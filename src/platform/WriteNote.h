@@ -20,8 +20,8 @@
 // note: the write goes on without one.
 #pragma once
 
-#include "ContentDigest.h"
-#include "PosixFile.h"
+#include "tabwright/platform/ContentDigest.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 // handed over half its bytes, in pieces of 64 KiB) or "none". Exits 0 once
 // written, 1 otherwise.
 //   tabwright_write_helper PATH LENGTH FILL STOP
-#include "SafeFileWrite.h"
+#include "tabwright/platform/SafeFileWrite.h"
 #include "WriteHelper.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
-#include "InterruptedWrites.h"
+#include "tabwright/platform/InterruptedWrites.h"
 
-#include "FileLocation.h"
-#include "KeyedArchive.h"
-#include "SafeFileWrite.h"
-#include "StringsTable.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/SafeFileWrite.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
 #include "WriteHelper.h"
-#include "WriteNote.h"
+#include "tabwright/platform/WriteNote.h"
 
 #include <QCborMap>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "BRTContainerBox.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 
-#include "BRTNSViewExtension.h"
-#include "Gradient.h"
-#include "KeyedArchive.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/Gradient.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,7 +1,7 @@
-#include "BRTCoverFlowScroller.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 
-#include "BRTNSViewExtension.h"
-#include "Gradient.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QMouseEvent>
 #include <QPainter>

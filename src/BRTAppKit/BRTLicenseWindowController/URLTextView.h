@@ -9,7 +9,7 @@
 // attribute (TextStorage over the view's document).
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 #include <QColor>
 #include <QList>

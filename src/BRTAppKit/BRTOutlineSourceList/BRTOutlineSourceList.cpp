@@ -1,7 +1,7 @@
-#include "BRTOutlineSourceList.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
 
-#include "BRTDeleteKey.h"
-#include "BRTOutlineSourceListModel.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 
 #include <QApplication>
 #include <QFontMetrics>

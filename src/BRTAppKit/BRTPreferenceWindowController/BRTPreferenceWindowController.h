@@ -11,9 +11,9 @@
 // controller made is the shared one.
 #pragma once
 
-#include "BRTPrefPaneIcon.h"
-#include "BRTPrefPaneProtocol.h"
-#include "BRTPreferenceWindowControllerDelegate.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIcon.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneProtocol.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowControllerDelegate.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "BRTRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 // widens the pane on rightward drags, elsewhere on leftward ones.
 #pragma once
 
-#include "BRTSplitSubviewResizeButtonCell.h"
+#include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButtonCell.h"
 
 #include <QAbstractButton>
 

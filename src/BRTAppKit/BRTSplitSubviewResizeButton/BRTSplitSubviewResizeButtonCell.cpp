@@ -1,6 +1,6 @@
-#include "BRTSplitSubviewResizeButtonCell.h"
+#include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButtonCell.h"
 
-#include "BRTSplitViewDelegate.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
 #include <QPainter>
 #include <QWidget>

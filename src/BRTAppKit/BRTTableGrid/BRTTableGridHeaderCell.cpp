@@ -1,4 +1,4 @@
-#include "BRTTableGridHeaderCell.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderCell.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
 
-#include "BRTPopUpButton.h"
-#include "KQSmallDateControl.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>

@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "tabwright/application/Controller/CommandLine.h"
 
-#include "InfoDictionary.h"
-#include "StringsTable.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

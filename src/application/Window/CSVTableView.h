@@ -10,7 +10,7 @@
 // off shows all of it in a tool tip. Owned by its document window.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QTableView>
 

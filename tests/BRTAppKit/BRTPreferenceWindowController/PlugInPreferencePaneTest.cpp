@@ -1,6 +1,6 @@
-#include "BRTPlugInPreferencePane.h"
-#include "BRTPreferenceWindowController.h"
-#include "BRTWindow.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPlugInPreferencePane.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTWindow.h"
 #include "CapturedMessages.h"
 #include "TestSupport.h"
 

@@ -2,9 +2,9 @@
 // it is told into a shared log, as "<identifier>.<operation>".
 #pragma once
 
-#include "BRTPreferencePanel.h"
-#include "BRTPreferenceWindowControllerDelegate.h"
-#include "UserDefaults.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowControllerDelegate.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "BRTTBorderedView.h"
-#include "BRTTButton.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTTBorderedView/BRTTBorderedView.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButton.h"
+#include "tabwright/platform/KeyValueValues.h"
 #include "TestSupport.h"
 
 #include <QApplication>

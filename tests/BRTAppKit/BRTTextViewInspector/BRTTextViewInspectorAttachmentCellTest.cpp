@@ -1,7 +1,7 @@
-#include "BRTPopUpButton.h"
-#include "BRTTextViewInspectorViewController.h"
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
-#include "KQSmallDateControl.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // What a start makes of its command line: the help and the version end it
 // before the application exists, an unknown option ends it with an error,
 // and everything after "--" is a file, whatever Qt made of it.
-#include "CommandLine.h"
+#include "tabwright/application/Controller/CommandLine.h"
 
 #include <QRegularExpression>
 
