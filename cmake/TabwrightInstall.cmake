@@ -110,8 +110,7 @@ while(rows)
   add_library(Tabwright::${component} ALIAS ${target})
   list(APPEND exported_targets ${target})
   list(APPEND TABWRIGHT_COMPONENTS ${component})
-  # Every folder comes along, even one without public headers, so that each
-  # include folder the installed target names exists.
+  # Under the one root the headers include each other by.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder}/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tabwright/${folder}
     COMPONENT Development
