@@ -1,5 +1,6 @@
 #include "tabwright/platform/InterruptedWriteCheck.h"
 
+#include "tabwright/platform/BlockDigests.h"
 #include "tabwright/platform/ContentDigest.h"
 #include "tabwright/platform/InterruptedWrites.h"
 #include "tabwright/platform/StringsTable.h"
@@ -15,11 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+using InterruptedWriteCheck::FileState;
 
-// How long after its record a stretch may still have been written: much
-// longer than writing one takes, even on a busy machine.
-constexpr qint64 kStretchWriteSlackNs = qint64(30) * 1000000000;
+namespace {
 
 constexpr qint64 ReadSize = 1 << 20;
 
@@ -68,46 +67,118 @@ bool readAt(int descriptor, char *buffer, qint64 size, qint64 offset)
     return true;
 }
 
-quint64 digestOfStart(int descriptor, qint64 length, bool *readable)
+// Whether the first `length` bytes of the file have `digest`.
+bool startHasDigest(int descriptor, qint64 length, quint64 digest)
 {
     std::vector<char> buffer(size_t(std::min(ReadSize, std::max<qint64>(length, 1))));
-    ContentDigest digest;
+    ContentDigest read;
     for (qint64 at = 0; at < length;) {
         const qint64 size = std::min<qint64>(qint64(buffer.size()), length - at);
-        if (!readAt(descriptor, buffer.data(), size, at)) {
-            *readable = false;
-            return 0;
-        }
-        digest.add(buffer.data(), size);
+        if (!readAt(descriptor, buffer.data(), size, at))
+            return false;
+        read.add(buffer.data(), size);
         at += size;
     }
-    *readable = true;
-    return digest.value();
+    return read.value() == digest;
 }
 
-bool sameBytes(int first, int second, qint64 from, qint64 to)
+// The first offset of [from, to) where the two files differ (or either
+// ends); `to` when none.
+qint64 firstDifference(int first, int second, qint64 from, qint64 to)
 {
     std::vector<char> one(size_t(std::min(ReadSize, std::max<qint64>(to - from, 1))));
     std::vector<char> other(one.size());
     for (qint64 at = from; at < to;) {
         const qint64 size = std::min<qint64>(qint64(one.size()), to - at);
-        if (!readAt(first, one.data(), size, at) || !readAt(second, other.data(), size, at)
-            || std::memcmp(one.data(), other.data(), size_t(size)) != 0)
-            return false;
+        if (!readAt(first, one.data(), size, at) || !readAt(second, other.data(), size, at))
+            return at;
+        const auto differs = std::mismatch(one.begin(), one.begin() + size, other.begin());
+        if (differs.first != one.begin() + size)
+            return at + (differs.first - one.begin());
         at += size;
     }
-    return true;
+    return to;
+}
+
+bool sameBytes(int first, int second, qint64 from, qint64 to)
+{
+    return from >= to || firstDifference(first, second, from, to) == to;
+}
+
+// The device of the folder of the note's copy, as noted or as it follows
+// from where the copy lies; none when the note does not tell.
+std::optional<quint64> copyFolderDevice(const WriteNote &note)
+{
+    if (note.copyFolderDevice)
+        return note.copyFolderDevice;
+    // Older notes: a copy beside the file lay on the file's device.
+    if (note.notesProgress && PosixFile::folderOf(note.copy) == PosixFile::folderOf(note.file))
+        return note.fileDevice;
+    return std::nullopt;
+}
+
+// A write's record: new contents up to an edge, then the copy's.
+FileState stateAfterWriting(const WriteNote &note, const WriteProgress &progress, int file, int copy, qint64 size)
+{
+    const qint64 oldSize = note.copySize;
+    if (progress.final && size == progress.written)
+        return startHasDigest(file, size, progress.digest) ? FileState::HoldsNewContents : FileState::ChangedSince;
+    if (!startHasDigest(file, progress.written, progress.digest))
+        return FileState::ChangedSince;
+    // Where the new contents end: each block of the write under way is new
+    // or not; the system stops a killed write only on the edge of a block.
+    const bool blocksNoted = note.blockSize == BlockDigests::BlockSize && !progress.blocks.isNull();
+    qint64 edge = progress.written;
+    if (!progress.final && blocksNoted)
+        edge = BlockDigests::endOfMatchingBlocks(file, size, progress.written, progress.writingEnd,
+                                                 progress.writingEnd, progress.blocks);
+    // Beyond it the file keeps its old length and bytes.
+    if (size == std::max(oldSize, edge) && sameBytes(file, copy, edge, oldSize))
+        return FileState::AsLeft;
+    // An older version noted only how far the write under way might have
+    // got: what lies there cannot be told from newer contents.
+    if (!progress.final && !blocksNoted && size >= std::max(oldSize, progress.written)
+        && size <= std::max(oldSize, progress.writingEnd) && sameBytes(file, copy, progress.writingEnd, oldSize))
+        return FileState::Unknown;
+    return FileState::ChangedSince;
+}
+
+// A put back's record: the copy's bytes up to an edge, then what the file
+// held before it (as its blocks' digests say).
+FileState stateAfterPuttingBack(const WriteNote &note, const WriteProgress &progress, int file, int copy,
+                                qint64 size)
+{
+    const qint64 oldSize = note.copySize;
+    const qint64 before = progress.fileSize;
+    const qint64 written = std::min(size, oldSize);
+    const qint64 differs = firstDifference(file, copy, 0, written);
+    const qint64 edge = differs < written ? differs / BlockDigests::BlockSize * BlockDigests::BlockSize : written;
+    if (size != std::max(before, edge))
+        return FileState::ChangedSince;
+    if (edge >= before)
+        return FileState::AsLeft;
+    const std::optional<QByteArray> rest = BlockDigests::fromBlockAt(progress.blocks, 0, oldSize, edge);
+    if (!rest || BlockDigests::endOfMatchingBlocks(file, size, edge, before, oldSize, *rest) != before)
+        return FileState::ChangedSince;
+    return FileState::AsLeft;
 }
 
 } // namespace
+
+bool InterruptedWriteCheck::outOfReach(const QByteArray &folder, std::optional<quint64> device, quint64 inode)
+{
+    struct stat status;
+    return !device || ::stat(folder.constData(), &status) != 0 || quint64(status.st_dev) != *device
+           || (inode != 0 && quint64(status.st_ino) != inode);
+}
 
 int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *problem)
 {
     *gone = false;
     const QByteArray folder = PosixFile::folderOf(note.copy);
-    const bool inItsPlace = note.file.startsWith('/')
-                            && (folder == PosixFile::folderOf(note.file)
-                                || folder == QFile::encodeName(InterruptedWrites::folder()));
+    const QByteArray notesFolder = QFile::encodeName(InterruptedWrites::folder());
+    const bool inItsPlace =
+        note.file.startsWith('/') && (folder == PosixFile::folderOf(note.file) || folder == notesFolder);
     if (!inItsPlace || !isCopyName(PosixFile::nameOf(note.copy), note.file)) {
         *problem = text("NoteCopyNotMadeHereReason");
         return -1;
@@ -115,12 +186,12 @@ int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *
     // Not blocking: a pipe in its place would wait for a writer for good.
     const int descriptor = ::open(note.copy.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        // Gone only from a folder that is there: a folder that is not (a
-        // drive not mounted now) leaves the problem empty, to be looked at
-        // again later.
-        struct stat folderStatus;
+        // Gone only from the folder it was made in: one not there, or not
+        // that one (a drive not mounted now), leaves the problem empty, to
+        // be looked at again later. The notes' own folder is the one the
+        // note was just read from.
         if (errno == ENOENT)
-            *gone = ::stat(folder.constData(), &folderStatus) == 0;
+            *gone = folder == notesFolder || !outOfReach(folder, copyFolderDevice(note), note.copyFolderInode);
         else
             *problem = errno == ELOOP ? text("NoteCopyNotAFileReason") : qt_error_string(errno);
         return -1;
@@ -137,7 +208,7 @@ int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *
     return descriptor;
 }
 
-InterruptedWriteCheck::FileState InterruptedWriteCheck::fileState(const WriteNote &note, int file, int copy)
+FileState InterruptedWriteCheck::fileState(const WriteNote &note, int file, int copy)
 {
     if (!note.notesProgress)
         return FileState::Unknown;
@@ -145,31 +216,19 @@ InterruptedWriteCheck::FileState InterruptedWriteCheck::fileState(const WriteNot
     if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)
         || quint64(status.st_dev) != note.fileDevice || quint64(status.st_ino) != note.fileInode)
         return FileState::ChangedSince;
-    // Before the first record nothing was written.
-    const WriteProgress progress = note.progress.value_or(WriteProgress{});
     const qint64 size = status.st_size;
-    const qint64 oldSize = note.copySize;
-    bool readable = false;
-    if (progress.final && size == progress.written)
-        return digestOfStart(file, size, &readable) == progress.digest && readable ? FileState::HoldsNewContents
-                                                                                    : FileState::ChangedSince;
-    // Beyond what was written the file keeps its old length, or grows with
-    // the stretch under way.
-    const bool sizeAsLeft = progress.final ? size == std::max(oldSize, progress.written)
-                                           : size >= std::max(oldSize, progress.written)
-                                                 && size <= std::max(oldSize, progress.writingEnd);
-    if (!sizeAsLeft || digestOfStart(file, progress.written, &readable) != progress.digest || !readable)
-        return FileState::ChangedSince;
-    const qint64 oldFrom = progress.final ? progress.written : progress.writingEnd;
-    if (oldFrom < oldSize && !sameBytes(file, copy, oldFrom, oldSize))
-        return FileState::ChangedSince;
-    if (progress.written == 0 && size == oldSize && sameBytes(file, copy, 0, std::min(oldFrom, oldSize)))
+    // Nothing written yet, or all of it put back.
+    if (size == note.copySize && sameBytes(file, copy, 0, size))
         return FileState::HoldsOldContents;
-    // The stretch under way is compared with nothing: a file written there
-    // since, by another program and keeping its length, shows only by its
-    // time, well after the write's last record.
-    const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    if (!progress.final && note.lastRecordedNs > 0 && modifiedNs > note.lastRecordedNs + kStretchWriteSlackNs)
+    if (!note.progress)
         return FileState::ChangedSince;
-    return FileState::AsLeft;
+    switch (note.progress->kind) {
+    case WriteProgress::Kind::Writing:
+        return stateAfterWriting(note, *note.progress, file, copy, size);
+    case WriteProgress::Kind::PuttingBack:
+        return stateAfterPuttingBack(note, *note.progress, file, copy, size);
+    case WriteProgress::Kind::WrittenSince:
+        break;
+    }
+    return FileState::ChangedSince;
 }

@@ -1,11 +1,13 @@
 #include "tabwright/platform/InterruptedWrites.h"
 
+#include "tabwright/platform/BlockDigests.h"
 #include "tabwright/platform/FileLocation.h"
 #include "tabwright/platform/InterruptedWriteCheck.h"
 #include "tabwright/platform/PosixFile.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/WriteNote.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -24,15 +26,13 @@ using PosixFile::Descriptor;
 
 namespace {
 
-// No note of ours comes near this; a larger file in its place is not read.
-constexpr qint64 LargestNote = 16 << 20;
-
 QString text(const char *key)
 {
     return StringsTable::localizedString(QStringLiteral("Document"), QLatin1String(key));
 }
 
-// A note open and locked for as long as this lives.
+// A note open (for adding records where it may be) and locked for as long
+// as this lives.
 struct HeldNote
 {
     Descriptor descriptor;
@@ -46,7 +46,11 @@ std::optional<HeldNote> hold(const QString &path)
 {
     HeldNote held;
     held.path = QFile::encodeName(path);
-    held.descriptor.reset(::open(held.path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    for (const int access : {O_RDWR, O_RDONLY}) {
+        held.descriptor.reset(::open(held.path.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (held.descriptor.isOpen() || (errno != EACCES && errno != EROFS))
+            break;
+    }
     if (!held.descriptor.isOpen() || ::flock(held.descriptor.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
     // Removed, or another in its place, while it was being opened.
@@ -54,29 +58,42 @@ std::optional<HeldNote> hold(const QString &path)
     if (::fstat(held.descriptor.get(), &opened) != 0 || ::lstat(held.path.constData(), &named) != 0
         || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode))
         return std::nullopt;
-    if (opened.st_size <= LargestNote) {
-        QByteArray bytes(opened.st_size, Qt::Uninitialized);
-        if (::pread(held.descriptor.get(), bytes.data(), size_t(bytes.size()), 0) == bytes.size())
-            held.note = WriteNote::fromBytes(bytes);
-        if (held.note)
-            held.note->lastRecordedNs = qint64(opened.st_mtim.tv_sec) * 1000000000 + opened.st_mtim.tv_nsec;
-    }
+    held.note = WriteNote::fromFile(held.descriptor.get());
     return held;
 }
 
-// The note of `write` held again for an action on it, with its copy open
-// when it is still the one made; false with the reason when it is not.
-bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Descriptor *copy, QString *reason)
+// The note of `write` held again for an action on it; nothing (and
+// `*taken`) when another start has acted on it since, or acts on it now.
+std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken)
 {
-    *held = hold(write.note);
-    if (!*held || !(*held)->note || (*held)->note->file != write.file || (*held)->note->copy != write.copy) {
+    std::optional<HeldNote> held = hold(write.note);
+    const bool same = held && held->note && held->note->file == write.file && held->note->copy == write.copy;
+    if (taken)
+        *taken = !same;
+    return same ? std::move(held) : std::nullopt;
+}
+
+// The same with the note's copy open when it is still the one made; false
+// with the reason when either is not.
+bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Descriptor *copy, QString *reason,
+               bool *taken)
+{
+    *held = holdAgain(write, taken);
+    if (!*held) {
         *reason = text("NoteTakenReason");
         return false;
     }
     bool gone = false;
     copy->reset(InterruptedWriteCheck::openCopy(*(*held)->note, &gone, reason));
-    if (gone || (!copy->isOpen() && reason->isEmpty()))
-        *reason = qt_error_string(ENOENT);
+    if (gone) {
+        // Whoever removed the copy dealt with the save; its note goes too.
+        PosixFile::remove((*held)->path);
+        *reason = text("NoteTakenReason");
+        if (taken)
+            *taken = true;
+    } else if (!copy->isOpen() && reason->isEmpty()) {
+        *reason = qt_error_string(ENOENT); // out of reach for now
+    }
     return copy->isOpen();
 }
 
@@ -139,6 +156,11 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
             continue;
         }
         const Descriptor file = openFile(note.file, O_RDONLY);
+        // A file whose folder is out of reach (its copy in the notes'
+        // folder) is not missing: it waits too.
+        if (!file.isOpen() && errno == ENOENT && note.notesProgress
+            && InterruptedWriteCheck::outOfReach(PosixFile::folderOf(note.file), note.fileDevice, 0))
+            continue;
         switch (InterruptedWriteCheck::fileState(note, file.get(), copy.get())) {
         case FileState::HoldsNewContents:
         case FileState::HoldsOldContents:
@@ -160,6 +182,21 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
     return writes;
 }
 
+// Makes the folder at `path` and those above it that are missing, one at a
+// time, so that the step that fails tells why.
+bool makeFolders(const QByteArray &path, int *error)
+{
+    for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray level = slash == -1 ? path : path.left(slash);
+        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST) {
+            *error = errno;
+            return false;
+        }
+        if (slash == -1)
+            return true;
+    }
+}
+
 // `base` cut to at most `size` bytes, never inside a character.
 QByteArray cutName(const QByteArray &base, qsizetype size)
 {
@@ -179,10 +216,16 @@ QString InterruptedWrites::folder()
 }
 
 std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, const struct stat &fileStatus,
-                                                       const QByteArray &copy, int copyDescriptor)
+                                                       const QByteArray &copy, int copyDescriptor, int *error)
 {
-    struct stat copyStatus;
-    if (::fstat(copyDescriptor, &copyStatus) != 0 || !QDir().mkpath(folder()))
+    struct stat copyStatus, copyFolderStatus;
+    if (::fstat(copyDescriptor, &copyStatus) != 0
+        || ::stat(PosixFile::folderOf(copy).constData(), &copyFolderStatus) != 0) {
+        *error = errno;
+        return nullptr;
+    }
+    const QByteArray notes = QFile::encodeName(folder());
+    if (!makeFolders(notes, error))
         return nullptr;
     WriteNote note;
     note.file = file;
@@ -192,8 +235,11 @@ std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, c
     note.copyDevice = quint64(copyStatus.st_dev);
     note.copyInode = quint64(copyStatus.st_ino);
     note.copySize = copyStatus.st_size;
+    note.copyFolderDevice = quint64(copyFolderStatus.st_dev);
+    note.copyFolderInode = quint64(copyFolderStatus.st_ino);
     note.notesProgress = true;
-    return WriteNoteFile::make(note, QFile::encodeName(folder()));
+    note.blockSize = BlockDigests::BlockSize;
+    return WriteNoteFile::make(note, notes, error);
 }
 
 QList<InterruptedWrite> InterruptedWrites::pending()
@@ -207,11 +253,11 @@ QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
     return found([&location](const WriteNote &note) { return note.file == location; }, false);
 }
 
-bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason)
+bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, bool *taken)
 {
     std::optional<HeldNote> held;
     Descriptor copy;
-    if (!holdAgain(write, &held, &copy, reason))
+    if (!holdAgain(write, &held, &copy, reason, taken))
         return false;
     const WriteNote &note = *held->note;
     // In place, as the write was: the file keeps its links, owner and group.
@@ -230,7 +276,21 @@ bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason)
         *reason = text("WrittenSinceReason");
         return false;
     }
+    // Noted first, and on the disk: a put back cut off is offered again as
+    // one, the file being the copy's up to one edge and as it is now after.
+    WriteProgress puttingBack;
+    puttingBack.kind = WriteProgress::Kind::PuttingBack;
+    struct stat status {};
     int error = 0;
+    if (::fstat(file.get(), &status) != 0)
+        error = errno;
+    puttingBack.fileSize = status.st_size;
+    if (error != 0
+        || !BlockDigests::ofFile(file.get(), 0, puttingBack.fileSize, note.copySize, &puttingBack.blocks, &error)
+        || !WriteNoteFile::append(held->descriptor.get(), note.wholeSize, puttingBack, true, &error)) {
+        *reason = text("NoteNotWrittenReason").arg(FileLocation::shown(held->path), qt_error_string(error));
+        return false;
+    }
     if (!copyInto(copy.get(), file.get(), note.copySize, &error)) {
         *reason = qt_error_string(error);
         return false;
@@ -261,11 +321,12 @@ QByteArray InterruptedWrites::besidePath(const InterruptedWrite &write)
     }
 }
 
-bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason)
+bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason,
+                                      bool *taken)
 {
     std::optional<HeldNote> held;
     Descriptor copy;
-    if (!holdAgain(write, &held, &copy, reason))
+    if (!holdAgain(write, &held, &copy, reason, taken))
         return false;
     // The file's own permissions where it is still there: the contents are
     // the same table's.
@@ -284,10 +345,10 @@ bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByte
     return true;
 }
 
-void InterruptedWrites::discard(const InterruptedWrite &write)
+void InterruptedWrites::discard(const InterruptedWrite &write, bool *taken)
 {
-    const std::optional<HeldNote> held = hold(write.note);
-    if (!held || !held->note || held->note->file != write.file || held->note->copy != write.copy)
+    const std::optional<HeldNote> held = holdAgain(write, taken);
+    if (!held)
         return;
     bool gone = false;
     QString problem;
@@ -303,4 +364,24 @@ void InterruptedWrites::dropNote(const InterruptedWrite &write)
 {
     if (const std::optional<HeldNote> held = hold(write.note))
         PosixFile::remove(held->path);
+}
+
+void InterruptedWrites::savedWhole(const QByteArray &file, const struct stat &fileStatus)
+{
+    const QDir notes(folder());
+    for (const QString &name : notes.entryList({QStringLiteral("note-*")}, QDir::Files)) {
+        const std::optional<HeldNote> held = hold(notes.filePath(name));
+        if (!held || !held->note || held->note->file != file || !held->note->notesProgress
+            || held->note->fileDevice != quint64(fileStatus.st_dev) || held->note->fileInode != quint64(fileStatus.st_ino)
+            || (held->note->progress && held->note->progress->kind == WriteProgress::Kind::WrittenSince))
+            continue;
+        WriteProgress writtenSince;
+        writtenSince.kind = WriteProgress::Kind::WrittenSince;
+        int error = 0;
+        // Without it the file still differs from what the note says, unless
+        // the save wrote the very bytes the cut-off write had left.
+        if (!WriteNoteFile::append(held->descriptor.get(), held->note->wholeSize, writtenSince, true, &error))
+            qWarning().noquote() << "Could not note that" << FileLocation::shown(file) << "was saved since, in"
+                                 << FileLocation::shown(held->path) << "-" << qt_error_string(error);
+    }
 }

@@ -7,11 +7,13 @@
 // here and offers the copy to the user.
 //
 // A note is offered only when no process writes it (its writer holds a lock
-// on it to the end) and only for a copy the application made; the file is
-// compared with what the write left: one written since keeps its contents,
+// on it to the end) and only for a copy the application made, and waits
+// while the copy (or the file) lies out of reach; the file is compared byte
+// for byte with what the write left: one written since keeps its contents,
 // and its old contents can only be put beside it. Each action takes the
 // note's lock and checks again, so two running copies never act on one note
-// and nothing newer than the question is written over. Stateless.
+// and nothing newer than the question is written over; putting back is
+// noted too, so that one cut off is offered again as it was. Stateless.
 #pragma once
 
 #include <QByteArray>
@@ -27,7 +29,8 @@ class WriteNoteFile;
 struct InterruptedWrite
 {
     enum class Finding {
-        // The file is as the write left it: the copy may be put back in it.
+        // The file is as the write (or a put back cut off) left it: the copy
+        // may be put back in it.
         Interrupted,
         // The file was written since: the copy may only be put beside it.
         ChangedSince,
@@ -53,11 +56,15 @@ namespace InterruptedWrites {
 QString folder();
 
 // Notes the synced copy at `copy` (open at `copyDescriptor`) of the file at
-// `file` (as `fileStatus` describes it) before it is written; null when the
-// note could not be made (the write goes on: the copy is still there to put
-// back if it fails).
+// `file` (as `fileStatus` describes it) before it is written; null with
+// `*error` set when the note could not be made (and the file must not be
+// written in place: nothing would offer the copy after a kill).
 std::unique_ptr<WriteNoteFile> note(const QByteArray &file, const struct stat &fileStatus, const QByteArray &copy,
-                                    int copyDescriptor);
+                                    int copyDescriptor, int *error);
+// The file at `file` (as `fileStatus` describes it) was just saved whole:
+// notes of earlier writes to it that wait (left for later) say so from now
+// on, and it counts as written since they were cut off.
+void savedWhole(const QByteArray &file, const struct stat &fileStatus);
 
 // Writes of earlier runs (or of copies that stopped) left unfinished, newest
 // first. Notes whose copy is gone, and writes that got as far as the whole
@@ -66,18 +73,21 @@ QList<InterruptedWrite> pending();
 // Those of the file `path` leads to.
 QList<InterruptedWrite> pendingFor(const QString &path);
 
+// Each action below answers false with `*taken` set when another start has
+// acted on the note since it was found, or acts on it now: nothing is done.
+
 // Interrupted: writes the copy's contents into the file again (in place:
 // the file keeps its links) and then forgets the copy; false with the
 // reason when it cannot, or when the file was written since it was found.
-bool putBack(const InterruptedWrite &write, QString *reason);
+bool putBack(const InterruptedWrite &write, QString *reason, bool *taken = nullptr);
 // ChangedSince, Unconfirmed: where putBackBeside() would write: a free name
 // beside the file.
 QByteArray besidePath(const InterruptedWrite &write);
 // Writes the copy's contents into a new file at `beside` and forgets the
 // copy; the file stays as it is. False with the reason when it cannot.
-bool putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason);
+bool putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason, bool *taken = nullptr);
 // The user keeps the file as it is: the copy and its note go.
-void discard(const InterruptedWrite &write);
+void discard(const InterruptedWrite &write, bool *taken = nullptr);
 // NotValid: the note goes, and nothing else.
 void dropNote(const InterruptedWrite &write);
 

@@ -148,20 +148,46 @@ int PosixFile::createUnnamed(const QByteArray &folder, mode_t mode, int *error)
     return descriptor;
 }
 
-bool PosixFile::giveName(int descriptor, const QByteArray &folder, const QByteArray &prefix, QByteArray *path,
-                         int *error, const QByteArray &currentPath)
+namespace {
+
+// Links `from` (a name, or the descriptor itself where it is empty) at `to`.
+int linkAt(int descriptor, const QByteArray &from, const QByteArray &to)
 {
     // Linking the descriptor itself needs a privilege; its entry under
     // /proc, followed, does not.
-    const QByteArray from =
-        currentPath.isEmpty() ? "/proc/self/fd/" + QByteArray::number(descriptor) : currentPath;
-    const int flags = currentPath.isEmpty() ? AT_SYMLINK_FOLLOW : 0;
-    *error = tryNames(folder, prefix, path, [&](const QByteArray &candidate) {
-        return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, candidate.constData(), flags) == 0 ? 0 : errno;
-    });
+    const QByteArray source = from.isEmpty() ? "/proc/self/fd/" + QByteArray::number(descriptor) : from;
+    const int flags = from.isEmpty() ? AT_SYMLINK_FOLLOW : 0;
+    return ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, to.constData(), flags) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+bool PosixFile::giveName(int descriptor, const QByteArray &folder, const QByteArray &prefix, QByteArray *path,
+                         int *error, const QByteArray &currentPath)
+{
+    *error = tryNames(folder, prefix, path,
+                      [&](const QByteArray &candidate) { return linkAt(descriptor, currentPath, candidate); });
     if (*error == 0)
         recordDescriptor(Step::Name, descriptor, *path);
     return *error == 0;
+}
+
+bool PosixFile::giveNameAt(int descriptor, const QByteArray &path, int *error)
+{
+    *error = linkAt(descriptor, {}, path);
+    if (*error == 0)
+        recordDescriptor(Step::Name, descriptor, path);
+    return *error == 0;
+}
+
+QByteArray PosixFile::freeName(const QByteArray &folder, const QByteArray &prefix)
+{
+    QByteArray path;
+    tryNames(folder, prefix, &path, [](const QByteArray &candidate) {
+        struct stat status;
+        return ::lstat(candidate.constData(), &status) == 0 ? EEXIST : 0;
+    });
+    return path;
 }
 
 bool PosixFile::copyAll(int from, int to, std::vector<char> &buffer, int *error)

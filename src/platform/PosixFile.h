@@ -82,6 +82,12 @@ int createUnnamed(const QByteArray &folder, mode_t mode, int *error);
 // has a name already, `currentPath`, keeps it as well.
 bool giveName(int descriptor, const QByteArray &folder, const QByteArray &prefix, QByteArray *path, int *error,
               const QByteArray &currentPath = {});
+// Gives the file open at `descriptor`, made without a name, the name `path`,
+// never one that exists; false with `*error` set (EEXIST: it is taken).
+bool giveNameAt(int descriptor, const QByteArray &path, int *error);
+// A path in `folder` of `prefix` and six random characters, as
+// createExclusively() would choose it, that names nothing now.
+QByteArray freeName(const QByteArray &folder, const QByteArray &prefix);
 
 // Copies all of `from` into `to`, both from their start, through `buffer`
 // (which is not grown, so that putting a file back needs no memory). `to`

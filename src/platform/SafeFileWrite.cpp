@@ -166,11 +166,18 @@ void keepOwnershipModeAndAttributes(int descriptor, const QByteArray &original, 
     copyUserAttributes(original, descriptor);
 }
 
+// Why a write in place stops: its note could not be written, in the
+// system's words.
+QString noteFailure(const char *key, int error)
+{
+    return text(key).arg(FileLocation::shown(QFile::encodeName(InterruptedWrites::folder())), systemReason(error));
+}
+
 // Checks that everything handed to `device` reached `file` and is on the
-// disk. With `cutBefore`, a file written in place first loses what lay
-// beyond the new end (`cutBefore` is told first).
-bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &device,
-                   const std::function<void()> &cutBefore, QString *reason)
+// disk. A file written in place (with its `note`) first loses what lay
+// beyond the new end, once the note says so.
+bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &device, WriteNoteFile *note,
+                   QString *reason)
 {
     if (file.failure() != 0) {
         *reason = file.errorString();
@@ -183,8 +190,11 @@ bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &de
     }
     const int descriptor = file.descriptor();
     int error = 0;
-    if (cutBefore) {
-        cutBefore();
+    if (note) {
+        if (!note->aboutToCut(&error)) {
+            *reason = noteFailure("NoteRecordFailedReason", error);
+            return false;
+        }
         if (!PosixFile::truncate(descriptor, requested, &error)) {
             *reason = systemReason(error);
             return false;
@@ -209,28 +219,29 @@ bool finishWriting(const DescriptorWriteDevice &file, const WholeWriteDevice &de
 
 // The contents written into the file open at `descriptor` from its start,
 // checked and synced; false with `reason` set unless the writer failed on
-// its own terms (then `*contentsFailed`). A write in place tells `note`
-// what it writes before it does.
-bool writeContents(int descriptor, WriteNoteFile *note, bool inPlace, const SafeFileWrite::Contents &contents,
+// its own terms (then `*contentsFailed`). A write in place tells its `note`
+// what it writes before it does, and stops where that cannot be noted.
+bool writeContents(int descriptor, WriteNoteFile *note, const SafeFileWrite::Contents &contents,
                    Error *contentsError, bool *contentsFailed, QString *reason)
 {
     DescriptorWriteDevice::Observer beforeWrite;
     if (note)
-        beforeWrite = [note](qint64 offset, const char *data, qint64 size) { note->aboutToWrite(offset, data, size); };
+        beforeWrite = [note](qint64 offset, const char *data, qint64 size, QString *refusal) {
+            int error = 0;
+            if (note->aboutToWrite(offset, data, size, &error))
+                return true;
+            *refusal = noteFailure("NoteRecordFailedReason", error);
+            return false;
+        };
     DescriptorWriteDevice file(descriptor, std::move(beforeWrite));
     WholeWriteDevice device(&file);
     if (!contents(device, contentsError)) {
         *contentsFailed = true;
         return false;
     }
+    file.writeGathered();
     reached(SafeFileWrite::Step::ContentsWritten);
-    std::function<void()> cutBefore;
-    if (inPlace)
-        cutBefore = [note] {
-            if (note)
-                note->aboutToCut();
-        };
-    return finishWriting(file, device, cutBefore, reason);
+    return finishWriting(file, device, note, reason);
 }
 
 } // namespace
@@ -293,7 +304,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeReplacing(const Target &target, const
         keepOwnershipModeAndAttributes(temporary.descriptor.get(), target.location, target.status);
     reached(Step::TemporaryMade);
     bool contentsFailed = false;
-    if (!writeContents(temporary.descriptor.get(), nullptr, false, contents, contentsError, &contentsFailed,
+    if (!writeContents(temporary.descriptor.get(), nullptr, contents, contentsError, &contentsFailed,
                        &m_failureReason))
         return contentsFailed ? Outcome::ContentsFailed : Outcome::WriteFailed;
     reached(Step::Synced);
@@ -328,9 +339,11 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
 
     // The copy lies beside the file where the folder allows, else in the
     // application's folder. It gets its name only once it is whole and on
-    // the disk (where the file system can make a file without one), so a
-    // run killed while copying leaves nothing behind; it is noted before
-    // the file is touched, so that it outlives a run killed after that.
+    // the disk and noted under that name (where the file system can make a
+    // file without one), so a run killed before leaves nothing behind but a
+    // note of a copy that is not there, which goes at the next start; it
+    // is noted before the file is touched, so that it outlives a run killed
+    // after that.
     MadeFile copy;
     int error = 0;
     const QByteArray copyName = PosixFile::besideName(PosixFile::nameOf(target.location), "kept");
@@ -352,26 +365,40 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         reached(Step::CopyMade);
     if (copy.descriptor.isOpen() && PosixFile::copyAll(file.get(), copy.descriptor.get(), buffer, &error))
         PosixFile::sync(copy.descriptor.get(), &error);
-    if (error == 0 && copy.path.isEmpty())
-        PosixFile::giveName(copy.descriptor.get(), copyFolder, copyName, &copy.path, &error);
-    if (!copy.descriptor.isOpen() || error != 0) {
+    const bool madeNamed = !copy.path.isEmpty();
+    std::unique_ptr<WriteNoteFile> note;
+    for (int attempt = 0; copy.descriptor.isOpen() && error == 0; ++attempt) {
+        const QByteArray path = madeNamed ? copy.path : PosixFile::freeName(copyFolder, copyName);
+        // Without its note nothing would offer the copy after a kill: the
+        // file is not touched then, and the copy goes.
+        note = InterruptedWrites::note(target.location, status, path, copy.descriptor.get(), &error);
+        if (!note) {
+            m_failureReason = noteFailure("NoteNotMadeReason", error);
+            return Outcome::OpenFailed;
+        }
+        if (madeNamed || PosixFile::giveNameAt(copy.descriptor.get(), path, &error)) {
+            copy.path = path;
+            break;
+        }
+        // The name was taken meanwhile.
+        note->abandon();
+        note.reset();
+        if (error == EEXIST && attempt < 100)
+            error = 0;
+    }
+    if (!note) {
         m_failureReason = text("CopyAsideFailedReason").arg(systemReason(error));
         return Outcome::OpenFailed;
     }
     PosixFile::syncFolder(PosixFile::folderOf(copy.path));
-    const std::unique_ptr<WriteNoteFile> note =
-        InterruptedWrites::note(target.location, status, copy.path, copy.descriptor.get());
     reached(Step::CopiedAside);
 
     m_wroteInPlace = true;
     bool written = false;
     bool contentsFailed = false;
-    // The copy goes once the write is over, with its note when there is one.
+    // The copy goes once the write is over, with its note.
     const auto forgetCopy = [&] {
-        if (note)
-            note->forget(copy.path);
-        else
-            PosixFile::remove(copy.path);
+        note->forget(copy.path);
         copy.keep();
     };
     const auto putBack = [&](QString *reason) {
@@ -392,8 +419,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         return false;
     };
     try {
-        written = writeContents(file.get(), note.get(), true, contents, contentsError, &contentsFailed,
-                                &m_failureReason);
+        written = writeContents(file.get(), note.get(), contents, contentsError, &contentsFailed, &m_failureReason);
     } catch (...) {
         QString ignored;
         putBack(&ignored);
@@ -404,6 +430,7 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     if (written) {
         reached(Step::Synced);
         forgetCopy();
+        InterruptedWrites::savedWhole(target.location, status);
         return Outcome::Written;
     }
     QString putBackReason;

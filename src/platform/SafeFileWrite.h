@@ -13,7 +13,9 @@
 // written in place instead so that it stays the same file: its contents are
 // first copied to a named file, synced and noted (InterruptedWrites), and put
 // back from it if the write fails in any way, a thrown exception included;
-// the copy goes only once the new contents are on the disk.
+// the copy goes only once the new contents are on the disk. No byte is
+// written in place that the note does not announce first: where the note
+// cannot be made or added to, the write stops and the file stays as it was.
 //
 // A write goes where the name leads, links followed, unless the caller says
 // where it must lead (setExpectedLocation()): a save over a document's own

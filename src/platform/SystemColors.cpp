@@ -33,6 +33,7 @@ QColor systemColor(SystemColor name)
     case SystemColor::SelectedText:
         return palette.color(QPalette::Active, QPalette::HighlightedText);
     case SystemColor::SelectedTextBackground:
+    case SystemColor::AlternateSelectedControl:
         return palette.color(QPalette::Active, QPalette::Highlight);
     case SystemColor::SecondarySelectedControl:
         return palette.color(QPalette::Inactive, QPalette::Window).darker(105);

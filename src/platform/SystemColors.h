@@ -16,6 +16,7 @@ enum class SystemColor {
     DisabledControlText,
     SelectedText,
     SelectedTextBackground,
+    AlternateSelectedControl,
     // The background of selected controls in a window that is not in front;
     // also that of the row-number rulers beside tables.
     SecondarySelectedControl,

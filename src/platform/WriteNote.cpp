@@ -1,17 +1,21 @@
 #include "tabwright/platform/WriteNote.h"
 
+#include "tabwright/platform/BlockDigests.h"
 #include "tabwright/platform/FileLocation.h"
 #include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
-#include <QDebug>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <utility>
 
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,15 +26,23 @@ const QString FileInodeKey = QStringLiteral("fileInode");
 const QString CopyDeviceKey = QStringLiteral("copyDevice");
 const QString CopyInodeKey = QStringLiteral("copyInode");
 const QString CopySizeKey = QStringLiteral("copySize");
+const QString CopyFolderDeviceKey = QStringLiteral("copyFolderDevice");
+const QString CopyFolderInodeKey = QStringLiteral("copyFolderInode");
 const QString NotesProgressKey = QStringLiteral("notesProgress");
+const QString BlockSizeKey = QStringLiteral("blockSize");
 const QString WrittenKey = QStringLiteral("written");
 const QString DigestKey = QStringLiteral("digest");
 const QString WritingEndKey = QStringLiteral("writingEnd");
 const QString FinalKey = QStringLiteral("final");
+const QString BlocksKey = QStringLiteral("blocks");
+const QString PutBackKey = QStringLiteral("putBack");
+const QString FileSizeKey = QStringLiteral("fileSize");
+const QString WrittenSinceKey = QStringLiteral("writtenSince");
 
-// How much of the file one record announces at least: the stretch whose
-// bytes may be new or old after a kill, and one record per stretch.
-constexpr qint64 AnnouncedStretch = 4 << 20;
+// Where a note is read a part at a time, how much it takes each time, and
+// the most one record may take: the blocks of a file of 30 GB.
+constexpr qint64 ReadSize = 4 << 20;
+constexpr qint64 LargestItem = 64 << 20;
 
 std::optional<WriteProgress> progressFrom(const QCborValue &value)
 {
@@ -38,6 +50,20 @@ std::optional<WriteProgress> progressFrom(const QCborValue &value)
         return std::nullopt;
     const QCborMap record = value.toMap();
     WriteProgress progress;
+    const QCborValue blocks = record.value(BlocksKey);
+    if (blocks.isByteArray())
+        progress.blocks = blocks.toByteArray();
+    if (KeyedArchive::decodeBoolForKey(record, WrittenSinceKey)) {
+        progress.kind = WriteProgress::Kind::WrittenSince;
+        return progress;
+    }
+    if (KeyedArchive::decodeBoolForKey(record, PutBackKey)) {
+        progress.kind = WriteProgress::Kind::PuttingBack;
+        progress.fileSize = KeyedArchive::decodeInt64ForKey(record, FileSizeKey, -1);
+        if (progress.fileSize < 0 || progress.blocks.isNull())
+            return std::nullopt;
+        return progress;
+    }
     progress.written = KeyedArchive::decodeInt64ForKey(record, WrittenKey, -1);
     progress.digest = KeyedArchive::decodeUInt64ForKey(record, DigestKey);
     progress.writingEnd = KeyedArchive::decodeInt64ForKey(record, WritingEndKey, -1);
@@ -47,34 +73,6 @@ std::optional<WriteProgress> progressFrom(const QCborValue &value)
         return std::nullopt;
     return progress;
 }
-
-} // namespace
-
-QByteArray WriteNote::headerBytes() const
-{
-    QCborMap root;
-    root.insert(FileKey, file);
-    root.insert(CopyKey, copy);
-    KeyedArchive::encodeUInt64ForKey(root, FileDeviceKey, fileDevice);
-    KeyedArchive::encodeUInt64ForKey(root, FileInodeKey, fileInode);
-    KeyedArchive::encodeUInt64ForKey(root, CopyDeviceKey, copyDevice);
-    KeyedArchive::encodeUInt64ForKey(root, CopyInodeKey, copyInode);
-    KeyedArchive::encodeInt64ForKey(root, CopySizeKey, copySize);
-    KeyedArchive::encodeBoolForKey(root, NotesProgressKey, notesProgress);
-    return KeyedArchive::archivedDataWithRootObject(root);
-}
-
-QByteArray WriteNote::recordBytes(const WriteProgress &progress)
-{
-    QCborMap record;
-    KeyedArchive::encodeInt64ForKey(record, WrittenKey, progress.written);
-    KeyedArchive::encodeUInt64ForKey(record, DigestKey, progress.digest);
-    KeyedArchive::encodeInt64ForKey(record, WritingEndKey, progress.writingEnd);
-    KeyedArchive::encodeBoolForKey(record, FinalKey, progress.final);
-    return KeyedArchive::archivedDataWithRootObject(record);
-}
-
-namespace {
 
 // The CBOR item at `*offset` of `bytes`, which then moves past it; an
 // invalid value when none is whole there.
@@ -89,64 +87,165 @@ QCborValue itemAt(const QByteArray &bytes, qsizetype *offset)
     return item;
 }
 
+// Hands each whole item of what `more` gives, a part at a time, to `item`
+// with the offset where it ends, while `item` answers true; stops at the
+// first item that is not whole (a kill cut it short). Only the part an
+// item needs is kept.
+void readItems(const std::function<QByteArray()> &more,
+               const std::function<bool(const QCborValue &, qint64 end)> &item)
+{
+    QByteArray window;
+    qsizetype at = 0;         // where the next item starts in `window`
+    qint64 windowStart = 0;   // where `window` starts in what `more` gave
+    for (bool ended = false;;) {
+        qsizetype offset = at;
+        const QCborValue value = at < window.size() ? itemAt(window, &offset) : QCborValue(QCborValue::Invalid);
+        if (!value.isInvalid()) {
+            at = offset;
+            if (!item(value, windowStart + at))
+                return;
+            continue;
+        }
+        if (ended || window.size() - at > LargestItem)
+            return;
+        window.remove(0, at);
+        windowStart += at;
+        at = 0;
+        const QByteArray next = more();
+        ended = next.isEmpty();
+        window += next;
+    }
+}
+
+std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more)
+{
+    std::optional<WriteNote> read;
+    readItems(more, [&read](const QCborValue &value, qint64 end) {
+        if (read) {
+            const std::optional<WriteProgress> progress = progressFrom(value);
+            if (!progress)
+                return false; // what follows a record not understood is not trusted
+            read->progress = progress;
+            read->wholeSize = end;
+            return true;
+        }
+        if (!value.isMap())
+            return false;
+        const QCborMap root = value.toMap();
+        WriteNote note;
+        note.file = root.value(FileKey).toByteArray();
+        note.copy = root.value(CopyKey).toByteArray();
+        note.fileDevice = KeyedArchive::decodeUInt64ForKey(root, FileDeviceKey);
+        note.fileInode = KeyedArchive::decodeUInt64ForKey(root, FileInodeKey);
+        note.copyDevice = KeyedArchive::decodeUInt64ForKey(root, CopyDeviceKey);
+        note.copyInode = KeyedArchive::decodeUInt64ForKey(root, CopyInodeKey);
+        note.copySize = KeyedArchive::decodeInt64ForKey(root, CopySizeKey, -1);
+        if (KeyedArchive::containsValueForKey(root, CopyFolderDeviceKey))
+            note.copyFolderDevice = KeyedArchive::decodeUInt64ForKey(root, CopyFolderDeviceKey);
+        note.copyFolderInode = KeyedArchive::decodeUInt64ForKey(root, CopyFolderInodeKey);
+        note.notesProgress = KeyedArchive::decodeBoolForKey(root, NotesProgressKey);
+        note.blockSize = KeyedArchive::decodeInt64ForKey(root, BlockSizeKey);
+        note.wholeSize = end;
+        if (note.file.isEmpty() || note.copy.isEmpty())
+            return false;
+        read = note;
+        return note.notesProgress;
+    });
+    return read;
+}
+
 } // namespace
+
+QByteArray WriteNote::headerBytes() const
+{
+    QCborMap root;
+    root.insert(FileKey, file);
+    root.insert(CopyKey, copy);
+    KeyedArchive::encodeUInt64ForKey(root, FileDeviceKey, fileDevice);
+    KeyedArchive::encodeUInt64ForKey(root, FileInodeKey, fileInode);
+    KeyedArchive::encodeUInt64ForKey(root, CopyDeviceKey, copyDevice);
+    KeyedArchive::encodeUInt64ForKey(root, CopyInodeKey, copyInode);
+    KeyedArchive::encodeInt64ForKey(root, CopySizeKey, copySize);
+    if (copyFolderDevice) {
+        KeyedArchive::encodeUInt64ForKey(root, CopyFolderDeviceKey, *copyFolderDevice);
+        KeyedArchive::encodeUInt64ForKey(root, CopyFolderInodeKey, copyFolderInode);
+    }
+    KeyedArchive::encodeBoolForKey(root, NotesProgressKey, notesProgress);
+    if (blockSize > 0)
+        KeyedArchive::encodeInt64ForKey(root, BlockSizeKey, blockSize);
+    return KeyedArchive::archivedDataWithRootObject(root);
+}
+
+QByteArray WriteNote::recordBytes(const WriteProgress &progress)
+{
+    QCborMap record;
+    switch (progress.kind) {
+    case WriteProgress::Kind::WrittenSince:
+        KeyedArchive::encodeBoolForKey(record, WrittenSinceKey, true);
+        break;
+    case WriteProgress::Kind::PuttingBack:
+        KeyedArchive::encodeBoolForKey(record, PutBackKey, true);
+        KeyedArchive::encodeInt64ForKey(record, FileSizeKey, progress.fileSize);
+        break;
+    case WriteProgress::Kind::Writing:
+        KeyedArchive::encodeInt64ForKey(record, WrittenKey, progress.written);
+        KeyedArchive::encodeUInt64ForKey(record, DigestKey, progress.digest);
+        KeyedArchive::encodeInt64ForKey(record, WritingEndKey, progress.writingEnd);
+        KeyedArchive::encodeBoolForKey(record, FinalKey, progress.final);
+        break;
+    }
+    if (!progress.blocks.isNull())
+        record.insert(BlocksKey, progress.blocks);
+    return KeyedArchive::archivedDataWithRootObject(record);
+}
 
 std::optional<WriteNote> WriteNote::fromBytes(const QByteArray &bytes)
 {
-    qsizetype offset = 0;
-    const QCborValue header = itemAt(bytes, &offset);
-    if (!header.isMap())
-        return std::nullopt;
-    const QCborMap root = header.toMap();
-    WriteNote note;
-    note.file = root.value(FileKey).toByteArray();
-    note.copy = root.value(CopyKey).toByteArray();
-    note.fileDevice = KeyedArchive::decodeUInt64ForKey(root, FileDeviceKey);
-    note.fileInode = KeyedArchive::decodeUInt64ForKey(root, FileInodeKey);
-    note.copyDevice = KeyedArchive::decodeUInt64ForKey(root, CopyDeviceKey);
-    note.copyInode = KeyedArchive::decodeUInt64ForKey(root, CopyInodeKey);
-    note.copySize = KeyedArchive::decodeInt64ForKey(root, CopySizeKey, -1);
-    note.notesProgress = KeyedArchive::decodeBoolForKey(root, NotesProgressKey);
-    if (note.file.isEmpty() || note.copy.isEmpty())
-        return std::nullopt;
-    // A record cut short by a kill ends the records.
-    while (note.notesProgress && offset < bytes.size()) {
-        const std::optional<WriteProgress> progress = progressFrom(itemAt(bytes, &offset));
-        if (!progress)
-            break;
-        note.progress = progress;
-    }
-    return note;
+    bool given = false;
+    return noteFrom([&] { return std::exchange(given, true) ? QByteArray() : bytes; });
 }
 
-std::unique_ptr<WriteNoteFile> WriteNoteFile::make(const WriteNote &note, const QByteArray &folder)
+std::optional<WriteNote> WriteNote::fromFile(int descriptor)
 {
-    int error = 0;
+    qint64 at = 0;
+    return noteFrom([&]() -> QByteArray {
+        QByteArray part(ReadSize, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t read = ::pread(descriptor, part.data(), size_t(part.size()), off_t(at));
+            if (read < 0 && errno == EINTR)
+                continue;
+            part.resize(std::max<ssize_t>(read, 0));
+            at += part.size();
+            return part;
+        }
+    });
+}
+
+std::unique_ptr<WriteNoteFile> WriteNoteFile::make(const WriteNote &note, const QByteArray &folder, int *error)
+{
+    *error = 0;
     QByteArray madePath;
     // Unnamed where the file system can, else under a name no reader looks at.
-    PosixFile::Descriptor descriptor(PosixFile::createUnnamed(folder, 0600, &error));
+    PosixFile::Descriptor descriptor(PosixFile::createUnnamed(folder, 0600, error));
     if (!descriptor.isOpen())
-        descriptor.reset(PosixFile::createExclusively(folder, ".note-", 0600, &madePath, &error));
+        descriptor.reset(PosixFile::createExclusively(folder, ".note-", 0600, &madePath, error));
     const QByteArray header = note.headerBytes();
     QByteArray path;
     const bool made = [&] {
         if (!descriptor.isOpen())
             return false;
         if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
-            error = errno;
+            *error = errno;
             return false;
         }
-        return PosixFile::writeAll(descriptor.get(), header.constData(), header.size(), 0, &error)
-               && PosixFile::sync(descriptor.get(), &error)
-               && PosixFile::giveName(descriptor.get(), folder, "note-", &path, &error, madePath);
+        return PosixFile::writeAll(descriptor.get(), header.constData(), header.size(), 0, error)
+               && PosixFile::sync(descriptor.get(), error)
+               && PosixFile::giveName(descriptor.get(), folder, "note-", &path, error, madePath);
     }();
     if (!madePath.isEmpty())
         PosixFile::remove(madePath);
-    if (!made) {
-        qWarning().noquote() << "Could not note the copy" << FileLocation::shown(note.copy) << "-"
-                             << qt_error_string(error);
+    if (!made)
         return nullptr;
-    }
     PosixFile::syncFolder(folder);
     std::unique_ptr<WriteNoteFile> file(new WriteNoteFile(descriptor.release(), path));
     file->m_noteSize = header.size();
@@ -157,32 +256,61 @@ WriteNoteFile::WriteNoteFile(int descriptor, QByteArray path) : m_descriptor(des
 
 WriteNoteFile::~WriteNoteFile() = default;
 
-void WriteNoteFile::append(const WriteProgress &progress)
+bool WriteNoteFile::append(int descriptor, qint64 wholeSize, const WriteProgress &progress, bool durable, int *error)
 {
     const QByteArray record = WriteNote::recordBytes(progress);
-    int error = 0;
-    // Not synced (see above); one that fails leaves the file disagreeing.
-    if (PosixFile::writeAll(m_descriptor.get(), record.constData(), record.size(), m_noteSize, &error))
-        m_noteSize += record.size();
-}
-
-void WriteNoteFile::aboutToWrite(qint64 offset, const char *data, qint64 size)
-{
-    if (offset + size > m_announcedEnd) {
-        m_announcedEnd = offset + std::max(size, AnnouncedStretch);
-        append({offset, m_digest.value(), m_announcedEnd, false});
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) {
+        *error = errno;
+        return false;
     }
-    m_digest.add(data, size);
+    return (status.st_size == wholeSize || PosixFile::truncate(descriptor, wholeSize, error))
+           && PosixFile::writeAll(descriptor, record.constData(), record.size(), wholeSize, error)
+           && (!durable || PosixFile::sync(descriptor, error));
 }
 
-void WriteNoteFile::aboutToCut()
+bool WriteNoteFile::aboutToWrite(qint64 offset, const char *data, qint64 size, int *error)
 {
-    append({m_digest.size(), m_digest.value(), m_digest.size(), true});
+    WriteProgress progress;
+    progress.written = offset;
+    progress.digest = m_digest.value();
+    progress.writingEnd = offset + size;
+    progress.blocks = BlockDigests::ofBytes(data, offset, size);
+    if (!add(progress, error))
+        return false;
+    m_digest.add(data, size);
+    return true;
+}
+
+bool WriteNoteFile::aboutToCut(int *error)
+{
+    WriteProgress progress;
+    progress.written = m_digest.size();
+    progress.digest = m_digest.value();
+    progress.writingEnd = m_digest.size();
+    progress.final = true;
+    return add(progress, error);
+}
+
+bool WriteNoteFile::add(const WriteProgress &progress, int *error)
+{
+    const QByteArray record = WriteNote::recordBytes(progress);
+    // Not synced (see above).
+    if (!PosixFile::writeAll(m_descriptor.get(), record.constData(), record.size(), m_noteSize, error))
+        return false;
+    m_noteSize += record.size();
+    return true;
 }
 
 void WriteNoteFile::forget(const QByteArray &copy)
 {
     removeCopyThenNote(copy, m_path);
+    m_descriptor.reset();
+}
+
+void WriteNoteFile::abandon()
+{
+    PosixFile::remove(m_path);
     m_descriptor.reset();
 }
 

@@ -1,23 +1,28 @@
 // The note of a write in place, kept in the application's folder while the
 // write goes on: the file being written (its path, device and inode), the
-// copy of its previous contents (path, device, inode, size as made) and, as
-// the write goes on, how far it got.
+// copy of its previous contents (path, device, inode, size as made, and the
+// device and inode of its folder, which tell a drive not mounted, whose
+// empty mount point has the folder's name, from a copy that is gone) and, as the write goes on, what it wrote.
 //
-// A note is a keyed archive followed by progress records, each appended
-// before the stretch of the file it announces is written. A record says: the
-// file's first `written` bytes are new contents with this digest; up to
-// `writingEnd` its bytes may be new or old; beyond, they are still the
-// copy's. The last record says so for the whole new contents, before the
-// file is cut to their length. A file that agrees with its note's last
-// record is as the write left it; one that does not was written since.
-// Records are not synced: one lost in a power cut only makes the file
-// disagree, and a file that disagrees is kept as it is.
+// A note is a keyed archive followed by records, each appended before what
+// it announces is written. A record of the write says: the file's first
+// `written` bytes are new contents with this digest, and up to `writingEnd`
+// the write under way puts there the blocks whose digests it holds
+// (BlockDigests); beyond, the bytes are still the copy's. The last record
+// says so for the whole new contents, before the file is cut to their
+// length. So every byte of a file as a kill left it is known: new up to one
+// edge of a block, the copy's after it. A record of putting back says the
+// copy is being written over the file, whose blocks' digests it holds; one
+// of a later save says the file was saved whole since. Only the last whole
+// record counts. Records of a write are not synced: one lost in a power
+// cut only makes the file disagree, and a file that disagrees is kept as it
+// is.
 //
 // WriteNoteFile is the writer's side: the note is made whole and synced
 // under a lock before it gets its name, and the lock is held until the note
 // is gone, so nobody reads a note in the making and a note whose writer is
-// alive is never offered. A note in a folder one cannot write to is no
-// note: the write goes on without one.
+// alive is never offered. A record that cannot be added fails the write:
+// no byte is written that its note does not announce.
 #pragma once
 
 #include "tabwright/platform/ContentDigest.h"
@@ -31,11 +36,25 @@
 
 struct WriteProgress
 {
+    enum class Kind {
+        // New contents being written (see above).
+        Writing,
+        // The copy being written back over the file, which held `fileSize`
+        // bytes with the digests `blocks` (cut also at the copy's size).
+        PuttingBack,
+        // The file was saved whole since: nothing the note says of it holds.
+        WrittenSince,
+    };
+    Kind kind = Kind::Writing;
     qint64 written = 0;
     quint64 digest = ContentDigest().value();
     qint64 writingEnd = 0;
     // All new contents are written: the file is cut to `written` next.
     bool final = false;
+    qint64 fileSize = 0;
+    // The digests of the blocks being written over; null in the records of
+    // older versions, which noted only how far a write might have got.
+    QByteArray blocks;
 };
 
 struct WriteNote
@@ -47,51 +66,64 @@ struct WriteNote
     quint64 copyDevice = 0;
     quint64 copyInode = 0;
     qint64 copySize = -1;
+    // None (and 0) in the notes of older versions.
+    std::optional<quint64> copyFolderDevice;
+    quint64 copyFolderInode = 0;
     // False in the notes of older versions, which noted neither the file's
     // identity nor the write's progress.
     bool notesProgress = false;
+    // The size of the blocks of the records' digests; 0 in the notes of
+    // older versions, which noted none.
+    qint64 blockSize = 0;
     // The last whole record; none before the file was first written.
     std::optional<WriteProgress> progress;
-    // When the note was last written to (read from the note file itself,
-    // not stored in it), in nanoseconds since the epoch; 0 when unknown.
-    qint64 lastRecordedNs = 0;
+    // Where the whole records end (not stored: read from the note).
+    qint64 wholeSize = 0;
 
     QByteArray headerBytes() const;
     static QByteArray recordBytes(const WriteProgress &progress);
     // The note in `bytes`: its header and last whole record. Nothing when
     // the header cannot be read or lacks a file or a copy.
     static std::optional<WriteNote> fromBytes(const QByteArray &bytes);
+    // The same, read from the file open at `descriptor` a part at a time.
+    static std::optional<WriteNote> fromFile(int descriptor);
 };
 
 class WriteNoteFile
 {
 public:
     // Makes, syncs and names the note of `note` in `folder`, locked; null
-    // when it could not (the system's reason in the log).
-    static std::unique_ptr<WriteNoteFile> make(const WriteNote &note, const QByteArray &folder);
+    // with `*error` set when it could not.
+    static std::unique_ptr<WriteNoteFile> make(const WriteNote &note, const QByteArray &folder, int *error);
     ~WriteNoteFile();
     WriteNoteFile(const WriteNoteFile &) = delete;
     WriteNoteFile &operator=(const WriteNoteFile &) = delete;
 
     // `size` bytes of new contents at `data` are about to be written at
-    // `offset` (which follows the last write).
-    void aboutToWrite(qint64 offset, const char *data, qint64 size);
+    // `offset` (which follows the last write); false with `*error` set when
+    // that cannot be noted.
+    bool aboutToWrite(qint64 offset, const char *data, qint64 size, int *error);
     // All new contents are written; the file is cut to them next.
-    void aboutToCut();
+    bool aboutToCut(int *error);
 
     // The write is over: the copy goes (made to last first), then the note,
     // then its lock.
     void forget(const QByteArray &copy);
+    // The note goes, and nothing else: it named no copy after all.
+    void abandon();
     // So goes a copy and its note when the write is over, whoever ends it.
     static void removeCopyThenNote(const QByteArray &copy, const QByteArray &note);
+    // Adds `progress` to the note open (and locked) at `descriptor` after
+    // its whole records, which end at `wholeSize` (what a kill cut short
+    // goes); synced when `durable`. False with `*error` set.
+    static bool append(int descriptor, qint64 wholeSize, const WriteProgress &progress, bool durable, int *error);
 
 private:
     WriteNoteFile(int descriptor, QByteArray path);
-    void append(const WriteProgress &progress);
+    bool add(const WriteProgress &progress, int *error);
 
     PosixFile::Descriptor m_descriptor;
     QByteArray m_path;
     qint64 m_noteSize = 0;
     ContentDigest m_digest;
-    qint64 m_announcedEnd = 0;
 };

@@ -42,18 +42,21 @@ inline QStringList notesOfWritesTo(const QString &path)
 }
 
 #ifdef TABWRIGHT_WRITE_HELPER
-// The helper writing `length` bytes of lines of `fill` over a file, held
-// where it reports `stop` (a step of the write or "halfway"), alive, as a
-// running copy in the middle of a save, until it is killed (as kill -9
-// would), at the latest when this goes.
+// The helper writing `length` bytes of lines of `fill` over a file (or
+// putting one back), held where it reports `stop` (a step of the write,
+// "halfway" or "torn-N"), alive, as a running copy in the middle of a save,
+// until it is killed (as kill -9 would), at the latest when this goes.
 class StoppedWriter
 {
 public:
     // False when it did not get there in time.
     bool start(const QString &path, qint64 length, char fill, const QString &stop)
     {
-        m_process.start(QStringLiteral(TABWRIGHT_WRITE_HELPER),
-                        {path, QString::number(length), QString(QLatin1Char(fill)), stop});
+        return start({path, QString::number(length), QString(QLatin1Char(fill)), stop});
+    }
+    bool start(const QStringList &arguments)
+    {
+        m_process.start(QStringLiteral(TABWRIGHT_WRITE_HELPER), arguments);
         if (!m_process.waitForStarted(10000))
             return false;
         QByteArray said;
@@ -89,5 +92,14 @@ inline bool runWriterKilledAt(const QString &path, qint64 length, char fill, con
     }
     StoppedWriter writer;
     return writer.start(path, length, fill, stop);
+}
+
+// Runs the helper putting back the copy of the interrupted save of `path`
+// and kills it once it reports `stop` ("noted" or "part-written"). False
+// when it did not get there in time.
+inline bool runPutBackKilledAt(const QString &path, const QString &stop)
+{
+    StoppedWriter putBack;
+    return putBack.start({QStringLiteral("--put-back"), path, stop});
 }
 #endif

@@ -1,5 +1,7 @@
 #include "tabwright/platform/InterruptedWrites.h"
 
+#include "tabwright/platform/BlockDigests.h"
+#include "tabwright/platform/ContentDigest.h"
 #include "tabwright/platform/FileLocation.h"
 #include "tabwright/platform/KeyedArchive.h"
 #include "tabwright/platform/SafeFileWrite.h"
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,13 +149,28 @@ TEST(InterruptedWrites, AWriteOfThisProcessIsNeverOfferedWhileItGoesOn)
     EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
 }
 
+namespace {
+
+// Saves `contents` over the file the way the application does, in place
+// (the file has a second name).
+void saveWhole(const QString &path, const QByteArray &contents)
+{
+    SafeFileWrite write(path);
+    ASSERT_EQ(write.write([&](QIODevice &device, Error *) { return device.write(contents) == contents.size(); },
+                          nullptr),
+              SafeFileWrite::Outcome::Written)
+        << write.failureReason().toStdString();
+    ASSERT_TRUE(write.wroteInPlace());
+}
+
+} // namespace
+
+// Every byte of the file is compared with what the cut-off write left (its
+// new bytes up to one edge, the copy's after it), whatever the file's size
+// beside the stretch a write announces and whenever it is looked at.
 TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
-    // Large enough for the write to note its progress several times.
-    const QByteArray before = linesOf(10 << 20, 'o');
-    const qint64 newLength = (10 << 20) - 3000;
-    const QByteArray after = linesOf(newLength, 'n');
     enum Left { Cleared, AsLeft, Changed };
     const struct {
         const char *name;
@@ -165,8 +184,28 @@ TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
         {"killed halfway", "halfway", leftAlone, AsLeft},
         {"killed halfway, then a byte of the new start changed", "halfway",
          [](const QString &path) { changeByteAt(path, 10); }, Changed},
+        {"killed halfway, then a byte just past the new start changed", "halfway",
+         [](const QString &path) { changeByteAt(path, statusOf(path).st_size / 2 + 10); }, Changed},
         {"killed halfway, then a byte of the old end changed", "halfway",
          [](const QString &path) { changeByteAt(path, -10); }, Changed},
+        {"killed halfway, then written over in place by another program, keeping its length", "halfway",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_EQ(file.write(linesOf(file.size(), 'x')), file.size());
+         },
+         Changed},
+        {"killed halfway, then saved whole by the application", "halfway",
+         [](const QString &path) { saveWhole(path, linesOf(statusOf(path).st_size, 's')); }, Changed},
+        {"killed halfway, then saved whole by the application with the very bytes it held", "halfway",
+         [](const QString &path) { saveWhole(path, TestSupport::fileContents(path)); }, Changed},
+        // Only bytes count, not when they were written.
+        {"killed halfway, then only its time changed", "halfway",
+         [](const QString &path) {
+             const timespec anHourOn[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, bytesOf(path).constData(), anHourOn, 0), 0);
+         },
+         AsLeft},
         {"killed halfway, then a line added", "halfway",
          [](const QString &path) {
              QFile file(path);
@@ -182,57 +221,122 @@ TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
          Changed},
         {"killed halfway, then removed", "halfway", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); },
          Changed},
-        // Written over within the stretch under way, keeping the length:
-        // only the time tells.
-        {"killed halfway, then written an hour later", "halfway",
-         [](const QString &path) {
-             const timespec anHourOn[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, bytesOf(path).constData(), anHourOn, 0), 0);
-         },
-         Changed},
+        // The system stops a killed write between pages.
+        {"killed in a write, on the edge of a block", "torn-8192", leftAlone, AsLeft},
+        {"killed in a write, on the edge of a block, then a byte after it changed", "torn-8192",
+         [](const QString &path) { changeByteAt(path, statusOf(path).st_size / 2 + 9000); }, Changed},
+        // Not what a kill leaves: it cannot be told from a change.
+        {"cut inside a block", "torn-5000", leftAlone, Changed},
         {"killed before cutting the old end", "contents-written", leftAlone, AsLeft},
         {"killed once the new contents were on the disk", "synced", leftAlone, Cleared},
         {"killed once the new contents were on the disk, then a byte changed", "synced",
          [](const QString &path) { changeByteAt(path, 100); }, Changed},
     };
+    // Under and over the 4 MiB one record used to announce; the new
+    // contents shorter or longer than the old.
+    const struct {
+        qint64 before;
+        qint64 after;
+    } sizes[] = {{3400000, 3400000 - 3000}, {3400000, 3400000 + 70000}, {10 << 20, (10 << 20) - 3000}};
+    for (const auto &size : sizes) {
+        const QByteArray before = linesOf(size.before, 'o');
+        const QByteArray after = linesOf(size.after, 'n');
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.before) + " to "
+                         + std::to_string(size.after) + " bytes");
+            LinkedFile table(before);
+            ASSERT_TRUE(runWriterKilledAt(table.path, size.after, 'n', QString::fromLatin1(c.stop)));
+            c.change(table.path);
+            const bool exists = QFile::exists(table.path);
+            const QByteArray now = TestSupport::fileContents(table.path);
+
+            const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
+            if (c.left == Cleared) {
+                EXPECT_TRUE(pending.isEmpty());
+                EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
+                EXPECT_EQ(QDir(table.folder.path()).entryList(QDir::Files | QDir::Hidden),
+                          (QStringList{"other-name.csv", "table.csv"}));
+                EXPECT_TRUE(now == before || now == after);
+                continue;
+            }
+            ASSERT_EQ(pending.size(), 1);
+            const InterruptedWrite &write = pending.first();
+            QString reason;
+            if (c.left == AsLeft) {
+                EXPECT_EQ(write.finding, Finding::Interrupted);
+                ASSERT_TRUE(InterruptedWrites::putBack(write, &reason)) << reason.toStdString();
+                EXPECT_EQ(TestSupport::fileContents(table.path), before);
+                EXPECT_EQ(TestSupport::fileContents(table.folder.filePath("other-name.csv")), before);
+            } else {
+                // The newer contents stay; the old ones go beside them.
+                EXPECT_EQ(write.finding, Finding::ChangedSince);
+                EXPECT_FALSE(InterruptedWrites::putBack(write, &reason));
+                EXPECT_EQ(reason, documentText("WrittenSinceReason"));
+                const QByteArray beside = InterruptedWrites::besidePath(write);
+                EXPECT_EQ(beside, bytesOf(table.folder.filePath("table (previous contents).csv")));
+                ASSERT_TRUE(InterruptedWrites::putBackBeside(write, beside, &reason)) << reason.toStdString();
+                EXPECT_EQ(QFile::exists(table.path), exists);
+                EXPECT_EQ(TestSupport::fileContents(table.path), now);
+                EXPECT_EQ(TestSupport::fileContents(QFile::decodeName(beside)), before);
+            }
+            EXPECT_FALSE(QFile::exists(QFile::decodeName(write.copy)));
+            EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
+        }
+    }
+}
+
+// A put back cut off leaves the file the copy's up to one edge and as the
+// save left it after: it is offered again as a put back, never as a file
+// written since (whose Keep File would drop the only whole copy).
+TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(3 << 20, 'o');
+    enum Left { AsLeft, Changed };
+    const struct {
+        const char *name;
+        qint64 newLength;
+        std::vector<const char *> stops; // the put backs cut off, in turn
+        Change change;
+        Left left;
+    } cases[] = {
+        {"cut off once it was noted", 3 << 20, {"noted"}, leftAlone, AsLeft},
+        {"cut off after its first part", 3 << 20, {"part-written"}, leftAlone, AsLeft},
+        {"cut off after its first part, the save having written more", (3 << 20) + 500000, {"part-written"},
+         leftAlone, AsLeft},
+        {"cut off after its first part, the save having written less", (2 << 20) + 600000, {"part-written"},
+         leftAlone, AsLeft},
+        {"cut off twice", 3 << 20, {"part-written", "part-written"}, leftAlone, AsLeft},
+        {"cut off, then written in place by another program", 3 << 20, {"part-written"},
+         [](const QString &path) { changeByteAt(path, -100); }, Changed},
+        {"cut off, then written at its edge by another program", 3 << 20, {"part-written"},
+         [](const QString &path) { changeByteAt(path, (1 << 20) + 5); }, Changed},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LinkedFile table(before);
-        ASSERT_TRUE(runWriterKilledAt(table.path, newLength, 'n', QString::fromLatin1(c.stop)));
+        ASSERT_TRUE(runWriterKilledAt(table.path, c.newLength, 'n', QStringLiteral("halfway")));
+        for (const char *stop : c.stops)
+            ASSERT_TRUE(runPutBackKilledAt(table.path, QString::fromLatin1(stop)));
         c.change(table.path);
-        const bool exists = QFile::exists(table.path);
         const QByteArray now = TestSupport::fileContents(table.path);
+        ASSERT_NE(now, before);
 
         const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
-        if (c.left == Cleared) {
-            EXPECT_TRUE(pending.isEmpty());
-            EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
-            EXPECT_EQ(QDir(table.folder.path()).entryList(QDir::Files | QDir::Hidden),
-                      (QStringList{"other-name.csv", "table.csv"}));
-            EXPECT_TRUE(now == before || now == after);
-            continue;
-        }
         ASSERT_EQ(pending.size(), 1);
-        const InterruptedWrite &write = pending.first();
         QString reason;
         if (c.left == AsLeft) {
-            EXPECT_EQ(write.finding, Finding::Interrupted);
-            ASSERT_TRUE(InterruptedWrites::putBack(write, &reason)) << reason.toStdString();
+            EXPECT_EQ(pending.first().finding, Finding::Interrupted);
+            ASSERT_TRUE(InterruptedWrites::putBack(pending.first(), &reason)) << reason.toStdString();
             EXPECT_EQ(TestSupport::fileContents(table.path), before);
             EXPECT_EQ(TestSupport::fileContents(table.folder.filePath("other-name.csv")), before);
         } else {
-            // The newer contents stay; the old ones go beside them.
-            EXPECT_EQ(write.finding, Finding::ChangedSince);
-            EXPECT_FALSE(InterruptedWrites::putBack(write, &reason));
-            EXPECT_EQ(reason, documentText("WrittenSinceReason"));
-            const QByteArray beside = InterruptedWrites::besidePath(write);
-            EXPECT_EQ(beside, bytesOf(table.folder.filePath("table (previous contents).csv")));
-            ASSERT_TRUE(InterruptedWrites::putBackBeside(write, beside, &reason)) << reason.toStdString();
-            EXPECT_EQ(QFile::exists(table.path), exists);
+            EXPECT_EQ(pending.first().finding, Finding::ChangedSince);
+            const QByteArray beside = InterruptedWrites::besidePath(pending.first());
+            ASSERT_TRUE(InterruptedWrites::putBackBeside(pending.first(), beside, &reason)) << reason.toStdString();
             EXPECT_EQ(TestSupport::fileContents(table.path), now);
             EXPECT_EQ(TestSupport::fileContents(QFile::decodeName(beside)), before);
         }
-        EXPECT_FALSE(QFile::exists(QFile::decodeName(write.copy)));
         EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
     }
 }
@@ -386,32 +490,98 @@ TEST(InterruptedWrites, OnlyCopiesTheApplicationMadeAreActedOn)
     }
 }
 
-// A copy whose folder cannot be found (a drive not mounted, a folder
-// renamed) is neither offered nor forgotten: its note waits until it is back.
+// A copy missing from a folder that is not the one it was made in (a drive
+// not mounted leaves an empty mount point of the same name, on another
+// device; a folder renamed leaves nothing, or another folder in its place)
+// is neither offered nor forgotten: its note waits until it is back. One
+// missing from its own folder is gone, and so goes its note.
 TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
 {
-    QTemporaryDir place;
-    const QString folder = place.filePath(QStringLiteral("drive"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/table.csv");
-    const QString copy = folder + QStringLiteral("/.table.csv.kept-abc123");
-    ASSERT_TRUE(writeFile(file, "half written\n"));
-    ASSERT_TRUE(writeFile(copy, "the old table\n"));
-    const QString note = plantNote(file, copy);
-    const auto offered = [&] {
-        const QList<InterruptedWrite> pending = InterruptedWrites::pending();
-        return std::any_of(pending.begin(), pending.end(),
-                           [&](const InterruptedWrite &write) { return write.note == note; });
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    enum Left { Waits, Offered, Dropped };
+    const struct {
+        const char *name;
+        // Takes the copy out of reach (or away) and answers what puts it back.
+        std::function<std::function<void()>(const QString &place, QString *note)> change;
+        Left left;
+    } cases[] = {
+        {"its folder renamed away",
+         [](const QString &place, QString *) {
+             EXPECT_TRUE(QDir(place).rename("drive", "unmounted"));
+             return [place] { EXPECT_TRUE(QDir(place).rename("unmounted", "drive")); };
+         },
+         Waits},
+        {"an empty folder of the same name in its place",
+         [](const QString &place, QString *) {
+             EXPECT_TRUE(QDir(place).rename("drive", "unmounted"));
+             EXPECT_TRUE(QDir(place).mkdir("drive"));
+             return [place] {
+                 EXPECT_TRUE(QDir(place).rmdir("drive"));
+                 EXPECT_TRUE(QDir(place).rename("unmounted", "drive"));
+             };
+         },
+         Waits},
+        {"its folder on another device now",
+         [](const QString &place, QString *note) {
+             // As the note of a folder on another drive would say.
+             QFile file(*note);
+             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+             WriteNote read = *WriteNote::fromBytes(file.readAll());
+             file.close();
+             const std::optional<quint64> device = read.copyFolderDevice;
+             read.copyFolderDevice = *device + 1;
+             EXPECT_TRUE(writeFile(*note, read.headerBytes() + WriteNote::recordBytes(*read.progress)));
+             const QString copy = QFile::decodeName(read.copy);
+             EXPECT_TRUE(QFile::rename(copy, copy + ".away"));
+             return [note = *note, read, device, copy]() mutable {
+                 read.copyFolderDevice = device;
+                 EXPECT_TRUE(writeFile(note, read.headerBytes() + WriteNote::recordBytes(*read.progress)));
+                 EXPECT_TRUE(QFile::rename(copy + ".away", copy));
+             };
+         },
+         Waits},
+        {"its copy removed from its own folder",
+         [](const QString &place, QString *) {
+             const QStringList copies =
+                 QDir(place + "/drive").entryList({QStringLiteral(".table.csv.kept-*")}, QDir::Files | QDir::Hidden);
+             EXPECT_EQ(copies.size(), 1);
+             EXPECT_TRUE(QFile::remove(place + "/drive/" + copies.value(0)));
+             return [] {};
+         },
+         Dropped},
     };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir place;
+        const QString folder = place.filePath(QStringLiteral("drive"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/table.csv");
+        ASSERT_TRUE(writeFile(file, before));
+        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(folder + "/other-name.csv").constData()), 0);
+        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
+        const QStringList notes = notesOfWritesTo(file);
+        ASSERT_EQ(notes.size(), 1);
+        QString note = QDir(InterruptedWrites::folder()).filePath(notes.first());
+        const auto offered = [&] {
+            const QList<InterruptedWrite> pending = InterruptedWrites::pending();
+            return std::any_of(pending.begin(), pending.end(),
+                               [&](const InterruptedWrite &write) { return write.note == note; });
+        };
 
-    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("unmounted")));
-    EXPECT_FALSE(offered());
-    EXPECT_TRUE(QFile::exists(note));
-
-    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("unmounted"), QStringLiteral("drive")));
-    EXPECT_TRUE(offered());
-    EXPECT_EQ(TestSupport::fileContents(copy), QByteArray("the old table\n"));
-    QFile::remove(note);
+        const std::function<void()> back = c.change(place.path(), &note);
+        EXPECT_FALSE(offered());
+        EXPECT_EQ(QFile::exists(note), c.left == Waits);
+        back();
+        if (c.left == Waits) {
+            ASSERT_TRUE(offered());
+            QString reason;
+            ASSERT_TRUE(InterruptedWrites::putBack(InterruptedWrites::pendingFor(file).value(0), &reason))
+                << reason.toStdString();
+            EXPECT_EQ(TestSupport::fileContents(file), before);
+        }
+        EXPECT_FALSE(QFile::exists(note));
+    }
 }
 
 TEST(InterruptedWrites, ANoteThatCannotBeReadIsSaidToBeNotValid)
@@ -463,23 +633,169 @@ TEST(InterruptedWrites, ANoteOfAnOlderVersionIsNeverPutBackOverTheFile)
     EXPECT_TRUE(InterruptedWrites::pendingFor(file).isEmpty());
 }
 
+// The notes of the last version recorded how far a write might have got, not
+// what it wrote there: the file is put back over only where every byte is
+// known without that (the write under way had not reached the file), and
+// is offered as unconfirmed where it is not.
+TEST(InterruptedWrites, ANoteOfTheLastVersionIsActedOnOnlyWhereItsBytesTell)
+{
+    const QByteArray before = linesOf(5000000, 'o');
+    const QByteArray after = linesOf(5000000, 'n');
+    constexpr qint64 Written = 100000; // where the last record's write begins
+    constexpr qint64 Stretch = 4 << 20; // how far it was said to reach
+    enum Left { AsLeft, Unconfirmed, Changed };
+    const struct {
+        const char *name;
+        qint64 newBytes; // the new contents at the file's start
+        Change change;
+        Left left;
+    } cases[] = {
+        {"the write under way not begun", Written, leftAlone, AsLeft},
+        {"the write under way begun", Written + 5000, leftAlone, Unconfirmed},
+        {"the write under way begun, then a byte of the old end changed", Written + 5000,
+         [](const QString &path) { changeByteAt(path, -10); }, Changed},
+        {"a byte of what was written changed", Written, [](const QString &path) { changeByteAt(path, 10); },
+         Changed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedFile table(after.left(c.newBytes) + before.mid(c.newBytes));
+        const QString copy = table.folder.filePath(QStringLiteral(".table.csv.kept-Ab12Cd"));
+        ASSERT_TRUE(writeFile(copy, before));
+        ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+        c.change(table.path);
+        const QString note = plantNote(table.path, copy);
+        ContentDigest written;
+        written.add(after.constData(), Written);
+        WriteProgress progress;
+        progress.written = Written;
+        progress.digest = written.value();
+        progress.writingEnd = Written + Stretch;
+        QFile noteFile(note);
+        ASSERT_TRUE(noteFile.open(QIODevice::Append));
+        noteFile.write(WriteNote::recordBytes(progress));
+        noteFile.close();
+
+        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
+        ASSERT_EQ(pending.size(), 1);
+        EXPECT_EQ(pending.first().finding, c.left == AsLeft        ? Finding::Interrupted
+                                           : c.left == Unconfirmed ? Finding::Unconfirmed
+                                                                   : Finding::ChangedSince);
+        QString reason;
+        EXPECT_EQ(InterruptedWrites::putBack(pending.first(), &reason), c.left == AsLeft) << reason.toStdString();
+        if (c.left == AsLeft)
+            EXPECT_EQ(TestSupport::fileContents(table.path), before);
+        InterruptedWrites::discard(pending.first());
+    }
+}
+
 TEST(WriteNote, ARecordCutShortEndsTheRecords)
 {
     WriteNote note;
     note.file = "/a/table.csv";
     note.copy = "/a/.table.csv.kept-abcdef";
     note.notesProgress = true;
-    const WriteProgress first{4096, 77, 8192, false};
-    const QByteArray second = WriteNote::recordBytes({8192, 99, 12288, false});
+    note.blockSize = 4096;
+    WriteProgress first;
+    first.written = 4096;
+    first.digest = 77;
+    first.writingEnd = 8192;
+    first.blocks = QByteArray(8, 'b');
+    WriteProgress second = first;
+    second.written = 8192;
+    second.writingEnd = 12288;
     const QByteArray bytes = note.headerBytes() + WriteNote::recordBytes(first);
-    for (qsizetype cut = 0; cut < second.size(); ++cut) {
-        const std::optional<WriteNote> read = WriteNote::fromBytes(bytes + second.left(cut));
+    const QByteArray secondBytes = WriteNote::recordBytes(second);
+    for (qsizetype cut = 0; cut < secondBytes.size(); ++cut) {
+        const std::optional<WriteNote> read = WriteNote::fromBytes(bytes + secondBytes.left(cut));
         ASSERT_TRUE(read.has_value());
         ASSERT_TRUE(read->progress.has_value());
         EXPECT_EQ(read->progress->written, first.written);
         EXPECT_EQ(read->progress->digest, first.digest);
         EXPECT_EQ(read->progress->writingEnd, first.writingEnd);
+        EXPECT_EQ(read->progress->blocks, first.blocks);
+        EXPECT_EQ(read->wholeSize, bytes.size()) << "a record added goes where the cut one began";
     }
-    EXPECT_EQ(WriteNote::fromBytes(bytes + second)->progress->written, 8192);
+    EXPECT_EQ(WriteNote::fromBytes(bytes + secondBytes)->progress->written, 8192);
     EXPECT_FALSE(WriteNote::fromBytes(bytes.left(10)).has_value());
+}
+
+// A large file's note holds many records, read a part at a time: the last
+// whole one counts, whatever its kind.
+TEST(WriteNote, TheLastWholeRecordOfALongNoteCounts)
+{
+    QTemporaryDir folder;
+    WriteNote note;
+    note.file = "/a/table.csv";
+    note.copy = "/a/.table.csv.kept-abcdef";
+    note.notesProgress = true;
+    note.blockSize = 4096;
+    QByteArray bytes = note.headerBytes();
+    WriteProgress writing;
+    writing.blocks = QByteArray(2048, 'd'); // a write of 1 MiB
+    for (int record = 0; record < 5000; ++record) {
+        writing.written = qint64(record) << 20;
+        writing.writingEnd = writing.written + (1 << 20);
+        bytes += WriteNote::recordBytes(writing);
+    }
+    WriteProgress puttingBack;
+    puttingBack.kind = WriteProgress::Kind::PuttingBack;
+    puttingBack.fileSize = 123456;
+    puttingBack.blocks = QByteArray(8 * 31, 'p');
+    WriteProgress writtenSince;
+    writtenSince.kind = WriteProgress::Kind::WrittenSince;
+    const QByteArray last = WriteNote::recordBytes(puttingBack);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        WriteProgress::Kind kind;
+        qint64 written;
+    } cases[] = {
+        {"writes only", bytes, WriteProgress::Kind::Writing, qint64(4999) << 20},
+        {"then a put back", bytes + last, WriteProgress::Kind::PuttingBack, 0},
+        {"then a put back cut short", bytes + last.left(last.size() - 3), WriteProgress::Kind::Writing,
+         qint64(4999) << 20},
+        {"then a save", bytes + last + WriteNote::recordBytes(writtenSince), WriteProgress::Kind::WrittenSince, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("note"));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        const int descriptor = ::open(bytesOf(path).constData(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        const std::optional<WriteNote> read = WriteNote::fromFile(descriptor);
+        ::close(descriptor);
+        ASSERT_TRUE(read && read->progress);
+        EXPECT_EQ(read->progress->kind, c.kind);
+        if (c.kind == WriteProgress::Kind::Writing)
+            EXPECT_EQ(read->progress->written, c.written);
+        if (c.kind == WriteProgress::Kind::PuttingBack) {
+            EXPECT_EQ(read->progress->fileSize, 123456);
+            EXPECT_EQ(read->progress->blocks, puttingBack.blocks);
+        }
+    }
+}
+
+// Blocks are cut where a killed write may stop: at every multiple of the
+// block size, and where a write ends.
+TEST(BlockDigests, BlocksAreCutAtEveryMultipleAndWhereAWriteEnds)
+{
+    const struct {
+        qint64 from, to, alsoAt;
+        std::vector<std::pair<qint64, qint64>> blocks;
+    } cases[] = {
+        {0, 10000, 10000, {{0, 4096}, {4096, 8192}, {8192, 10000}}},
+        {5000, 9000, 9000, {{5000, 8192}, {8192, 9000}}},
+        {0, 12288, 5000, {{0, 4096}, {4096, 5000}, {5000, 8192}, {8192, 12288}}},
+        {100, 200, 150, {{100, 150}, {150, 200}}},
+        {8192, 8192, 8192, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::pair<qint64, qint64>> blocks;
+        BlockDigests::forEachBlock(c.from, c.to, c.alsoAt, [&](qint64 start, qint64 end) {
+            blocks.emplace_back(start, end);
+            return true;
+        });
+        EXPECT_EQ(blocks, c.blocks) << c.from << " to " << c.to << ", also at " << c.alsoAt;
+    }
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -249,6 +250,7 @@ TEST(SafeFileWrite, AWriterKilledAtAnyPointLeavesTheFileWholeOrItsCopyNamed)
         {"temporary-made", false, "old", false},   {"halfway", false, "old", false},
         {"contents-written", false, "old", false}, {"synced", false, "old", false},
         {"none", false, "new", false},             {"copy-made", true, "old", false},
+        {"note-made", true, "old", false},         {"copy-named", true, "old", false},
         {"copied-aside", true, "old", false},
         {"halfway", true, "mixed", true},          {"contents-written", true, "mixed", true},
         {"synced", true, "new", false},            {"none", true, "new", false},
@@ -396,6 +398,101 @@ TEST(SafeFileWrite, ACopyAsideThatCannotBeMadeSaysWhy)
         GTEST_SKIP() << "the full disk is not checked: " << SmallDisk::whatItNeeds();
 }
 
+// Without its note, a copy made aside would be offered by nothing after a
+// kill: a write in place whose note cannot be made, or added to, stops
+// before it writes what the note does not announce, and the file and its
+// links stay as they were.
+TEST(SafeFileWrite, AWriteInPlaceStopsWhereItsNoteCannotBeWritten)
+{
+    struct Undone
+    {
+        explicit Undone(std::function<void()> undo) : undo(std::move(undo)) {}
+        ~Undone() { undo(); }
+        std::function<void()> undo;
+    };
+    const QString notes = InterruptedWrites::folder();
+    ASSERT_TRUE(QDir().mkpath(notes));
+    const struct {
+        const char *name;
+        // Makes the notes' folder unusable; what it answers puts it right.
+        std::function<std::shared_ptr<void>()> spoil;
+        SafeFileWrite::Outcome outcome;
+        const char *cause;
+    } cases[] = {
+        {"the notes' folder is a file",
+         [&]() -> std::shared_ptr<void> {
+             EXPECT_TRUE(QDir().rename(notes, notes + ".aside"));
+             EXPECT_TRUE(writeFile(notes, "not a folder\n"));
+             return std::make_shared<Undone>([notes] {
+                 QFile::remove(notes);
+                 QDir().rename(notes + ".aside", notes);
+             });
+         },
+         SafeFileWrite::Outcome::OpenFailed, "Not a directory"},
+        {"the notes' disk is full",
+         [&]() -> std::shared_ptr<void> {
+             auto disk = std::make_shared<SmallDisk>(64 * 1024, notes);
+             if (!disk->isMounted() || !disk->fill(0))
+                 return nullptr;
+             return disk;
+         },
+         SafeFileWrite::Outcome::OpenFailed, "No space left on device"},
+        {"the notes' disk fills up during the write",
+         [&]() -> std::shared_ptr<void> {
+             auto disk = std::make_shared<SmallDisk>(64 * 1024, notes);
+             if (!disk->isMounted() || !disk->fill(4096))
+                 return nullptr;
+             return disk;
+         },
+         SafeFileWrite::Outcome::ContentsFailed, "No space left on device"},
+    };
+    bool skippedDisk = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("linked.csv"));
+        const QString link = folder.filePath(QStringLiteral("other-name.csv"));
+        const QByteArray before = linesOf(1 << 20, 'o');
+        ASSERT_TRUE(writeFile(path, before));
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+        const ino_t inode = statusOf(path).st_ino;
+        const std::shared_ptr<void> spoiled = c.spoil();
+        if (!spoiled) {
+            skippedDisk = true;
+            continue;
+        }
+
+        SafeFileWrite write(path);
+        Error error;
+        const QByteArray after = linesOf(2 << 20, 'n');
+        const SafeFileWrite::Outcome outcome = write.write(
+            [&](QIODevice &device, Error *writerError) {
+                // In pieces, as the table's writer hands them over.
+                for (qint64 at = 0; at < after.size(); at += 64 << 10) {
+                    if (device.write(after.mid(at, 64 << 10)) < 0) {
+                        reportError(writerError, Error("test", 1, device.errorString()));
+                        return false;
+                    }
+                }
+                return true;
+            },
+            &error);
+        EXPECT_EQ(outcome, c.outcome);
+        const QString reason =
+            outcome == SafeFileWrite::Outcome::ContentsFailed ? error.localizedDescription() : write.failureReason();
+        EXPECT_TRUE(reason.contains(QLatin1String(c.cause))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(notes))) << reason.toStdString();
+        EXPECT_TRUE(write.fileUnchanged());
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_EQ(TestSupport::fileContents(link), before);
+        EXPECT_EQ(statusOf(path).st_ino, inode);
+        EXPECT_EQ(leftovers(folder.path(), {"linked.csv", "other-name.csv"}), QStringList());
+        EXPECT_EQ(notesOfWritesTo(path), QStringList());
+    }
+    if (skippedDisk)
+        GTEST_SKIP() << "the full disk is not checked: " << SmallDisk::whatItNeeds();
+}
+
 TEST(SafeFileWrite, AWriteThatExpectsALocationNeverFollowsALinkPutInItsPlace)
 {
     QTemporaryDir folder;
@@ -530,16 +627,17 @@ bool canMakeUnnamedFiles(const QString &folder)
 
 TEST(SafeFileWrite, EachStepReachesTheDiskBeforeTheNextReliesOnIt)
 {
-    // Copy written and synced, named, its folder synced, the note synced
-    // and named, the new contents written and synced, only then the copy
-    // and the note removed. A kill leaves the page cache whole, so only
-    // this order shows a missing sync.
-    const QStringList inPlace = {"Write copy",       "Sync copy",  "Name copy",   "SyncFolder folder",
-                                 "Write note",       "Sync note",  "Name note",   "SyncFolder notes",
+    // Copy written and synced, the note synced and named, the copy named
+    // and its folder synced, the new contents written and synced, only
+    // then the copy and the note removed. A kill leaves the page cache
+    // whole, so only this order shows a missing sync.
+    const QStringList inPlace = {"Write copy",       "Sync copy",  "Write note",  "Sync note",
+                                 "Name note",        "SyncFolder notes", "Name copy", "SyncFolder folder",
                                  "Write file",       "Truncate file", "Sync file", "Remove copy",
                                  "SyncFolder folder", "Remove note"};
-    const QStringList puttingBack = {"Write file",        "Truncate file", "Sync file",
-                                     "Remove copy",       "SyncFolder folder", "Remove note"};
+    // Putting back is noted first, on the disk.
+    const QStringList puttingBack = {"Write note",  "Sync note",         "Write file", "Truncate file",
+                                     "Sync file",   "Remove copy",       "SyncFolder folder", "Remove note"};
     const struct {
         const char *name;
         bool linked;

@@ -20,17 +20,20 @@
 class SmallDisk
 {
 public:
-    explicit SmallDisk(qint64 bytes = 64 * 1024)
+    // On a temporary folder of its own, or over `mountOn` (which must exist;
+    // what it holds is hidden until the disk goes).
+    explicit SmallDisk(qint64 bytes = 64 * 1024, const QString &mountOn = {})
+        : m_path(mountOn.isEmpty() ? m_folder.path() : mountOn)
     {
         const QByteArray options = "size=" + QByteArray::number(bytes);
-        m_mounted = m_folder.isValid()
-                    && ::mount("tabwright-test", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0,
+        m_mounted = (!mountOn.isEmpty() || m_folder.isValid())
+                    && ::mount("tabwright-test", QFile::encodeName(m_path).constData(), "tmpfs", 0,
                                options.constData()) == 0;
     }
     ~SmallDisk()
     {
         if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
@@ -42,7 +45,7 @@ public:
         return "a full disk needs a small file system of its own: run as root (or with the right to mount a tmpfs), "
                "as CI does";
     }
-    QString filePath(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+    QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
 
     // Fills the disk with a file of its own, then frees `room` bytes of it
     // (whole pages), so that a save finds that much space.
@@ -59,6 +62,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QString m_path;
     bool m_mounted = false;
 };
 

@@ -57,7 +57,9 @@ void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QCo
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(self, 0));
+    // Butt ends: the line covers its length and no more, so an inset
+    // shortens both ends alike.
+    painter.setPen(QPen(self, 0, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(line);
     painter.restore();
 }

@@ -20,7 +20,8 @@ QColor disabledColor(const QColor &self);
 // Strokes a line one device pixel thick in the colour along `rect` of `view`
 // (horizontal: `position` pixels down from its top edge, or up from its
 // bottom edge with `flip`; vertical: across from its left or right edge),
-// leaving `inset` pixels free at both ends. Positions and insets are whole
+// leaving `inset` pixels free at both ends: a line along a side of n pixels
+// covers n - 2 * inset of them. Positions and insets are whole
 // points taken at a scale factor of 1. `painter` paints on `view`; a
 // null view counts as the empty rectangle at the painter's origin, laid on
 // pixel centres as a view's rectangle is.

@@ -23,12 +23,34 @@ void BRTAutoCompleteTextField::complete()
     m_completer->complete();
 }
 
+namespace {
+
+// Whether a key gives characters: text, or a key of the function-key set
+// that the keyboard reports as a character of its own (arrows, the
+// navigation and editing keys, F1 to F35); modifiers and dead keys do not.
+bool hasCharacters(const QKeyEvent &event)
+{
+    if (!event.text().isEmpty())
+        return true;
+    const int key = event.key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return true;
+    static const QList<int> functionKeys{Qt::Key_Up,       Qt::Key_Down,   Qt::Key_Left,  Qt::Key_Right,
+                                         Qt::Key_Home,     Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                                         Qt::Key_Insert,   Qt::Key_Delete, Qt::Key_Print, Qt::Key_ScrollLock,
+                                         Qt::Key_Pause,    Qt::Key_SysReq, Qt::Key_Menu,  Qt::Key_Clear,
+                                         Qt::Key_Help,     Qt::Key_Select, Qt::Key_Execute, Qt::Key_Undo,
+                                         Qt::Key_Redo,     Qt::Key_Find};
+    return functionKeys.contains(key);
+}
+
+} // namespace
+
 void BRTAutoCompleteTextField::keyReleaseEvent(QKeyEvent *event)
 {
     static const QList<int> quietKeys{Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter,
                                       Qt::Key_Backspace, Qt::Key_Left, Qt::Key_Right};
-    const bool hasCharacters = !event->text().isEmpty() || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (hasCharacters && !quietKeys.contains(event->key()))
+    if (hasCharacters(*event) && !quietKeys.contains(event->key()))
         complete();
     QLineEdit::keyReleaseEvent(event);
 }

@@ -1,6 +1,7 @@
 // A text field that offers completions while the user types: after each key
-// release with text, other than Tab, Return, Enter, Backspace, Left or Right,
-// the completion list is filled by the delegate and shown.
+// release that gives characters (text, or a function key such as Up, Home or
+// F5), other than Tab, Return, Enter, Backspace, Left or Right, the
+// completion list is filled by the delegate and shown.
 #pragma once
 
 #include <QLineEdit>

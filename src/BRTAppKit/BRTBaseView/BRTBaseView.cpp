@@ -64,6 +64,15 @@ BRTBaseView::BRTBaseView(const QImage &icon, const AttributedString &text, QWidg
     setAttributedText(text);
 }
 
+BRTBaseView::BRTBaseView(const QCborMap &coder, QWidget *parent)
+    : BRTContainerBox(coder, parent)
+    , m_textBoxWidth(0)
+    , m_iconVerticalOffset(0)
+    , m_iconTextMargin(0)
+    , m_preventDrawingWithSubviews(false)
+{
+}
+
 void BRTBaseView::commonConfiguration()
 {
     m_text = StringsTable::localizedString(QStringLiteral("BRTBaseView"), QStringLiteral("NoContent"));
@@ -188,12 +197,16 @@ void BRTBaseView::paintEvent(QPaintEvent *event)
     const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     const QSizeF size = bounds.size();
     if (hasIcon()) {
-        const QPointF origin = iconOrigin(size);
-        const QSizeF icon = QSizeF(m_icon.size()) / m_icon.devicePixelRatio();
+        // Unscaled, and no more of it than the view's size: the part of the
+        // icon from its lower-left corner, as large as the view at most.
+        const qreal ratio = m_icon.devicePixelRatio();
+        const QSizeF icon = QSizeF(m_icon.size()) / ratio;
+        const QSizeF part(qMin(size.width(), icon.width()), qMin(size.height(), icon.height()));
+        const QRectF source(0, (icon.height() - part.height()) * ratio, part.width() * ratio, part.height() * ratio);
+        const QRectF target(YUp::topLeftFromYUp(iconOrigin(size), part.height(), size.height()), part);
         painter.save();
-        painter.setClipRect(bounds);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.drawImage(YUp::topLeftFromYUp(origin, icon.height(), size.height()), m_icon);
+        painter.drawImage(target, m_icon, source);
         painter.restore();
     }
     if (!hasText())

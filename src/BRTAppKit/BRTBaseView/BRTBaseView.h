@@ -23,6 +23,10 @@ public:
     explicit BRTBaseView(const QRect &frame, QWidget *parent = nullptr);
     BRTBaseView(const QImage &icon, const QString &text, QWidget *parent = nullptr);
     BRTBaseView(const QImage &icon, const AttributedString &text, QWidget *parent = nullptr);
+    // Only the box's archive (BRTContainerBox::encodeWithCoder()): no text,
+    // no text attributes, no icon and every size 0, so the view draws the
+    // box alone until it is set up.
+    explicit BRTBaseView(const QCborMap &coder, QWidget *parent = nullptr);
 
     QImage icon() const { return m_icon; }
     void setIcon(const QImage &icon) { m_icon = icon; }

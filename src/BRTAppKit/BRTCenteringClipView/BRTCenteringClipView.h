@@ -15,6 +15,10 @@ class BRTCenteringClipView : public QAbstractScrollArea
 public:
     explicit BRTCenteringClipView(QWidget *parent = nullptr);
 
+    // The class version, which an archive of the library's views records
+    // for each class beside its keys.
+    static constexpr qint64 version() { return 1; }
+
     QWidget *documentView() const { return m_documentView; }
     // Takes ownership; the previous document is deleted.
     void setDocumentView(QWidget *document);

@@ -93,8 +93,10 @@ void BRTColorLabelWidgetCell::setObjectValue(const QVariant &value)
     QVariant taken = value;
     if (value.typeId() == QMetaType::QVariantList) {
         const QVariantList list = value.toList();
+        // Equal as objects are: numbers across their types, never a text
+        // and a number.
         const bool allEqual = !list.isEmpty() && std::all_of(list.cbegin(), list.cend(), [&](const QVariant &v) {
-            return v == list.first();
+            return KeyValue::isEqual(v, list.first());
         });
         if (allEqual)
             taken = list.first();

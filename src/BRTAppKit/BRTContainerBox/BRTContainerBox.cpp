@@ -3,6 +3,7 @@
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/platform/Gradient.h"
 #include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/SystemColors.h"
 
 #include <QPainter>
 #include <QPen>
@@ -29,9 +30,9 @@ BRTContainerBox::BRTContainerBox(const QRect &frame, QWidget *parent)
     : QWidget(parent)
     // A light control face, edged in the control shadow, shading into the
     // face of an unfocused selection.
-    , m_backgroundColor(palette().color(QPalette::Active, QPalette::Light))
-    , m_borderColor(palette().color(QPalette::Active, QPalette::Mid))
-    , m_secondBackgroundColor(palette().color(QPalette::Inactive, QPalette::Button))
+    , m_backgroundColor(systemColor(SystemColor::ControlHighlight))
+    , m_borderColor(systemColor(SystemColor::ControlShadow))
+    , m_secondBackgroundColor(systemColor(SystemColor::SecondarySelectedControl))
 {
     if (frame.isValid())
         setGeometry(frame);

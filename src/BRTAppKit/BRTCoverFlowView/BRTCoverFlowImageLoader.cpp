@@ -72,6 +72,6 @@ BRTCoverFlowImageLoader::Result BRTCoverFlowImageLoader::load(const Request &req
     if (image.isNull())
         return result;
     result.picture = BRTNSImage_Extension::imageRefCopy(image);
-    result.composite = BRTCoverFlowPictures::compositeWithReflection(result.picture, request.itemSize);
+    result.composite = BRTCoverFlowPictures::compositeWithReflection(result.picture, request.itemSize, request.pixelsPerPoint);
     return result;
 }

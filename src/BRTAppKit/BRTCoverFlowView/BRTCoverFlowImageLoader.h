@@ -31,8 +31,10 @@ public:
         Kind kind = Nothing;
         QImage image;
         QByteArray bytes;
-        // The item size (in pixels) the composite is made for.
+        // The item size (in pixels) the composite is made for, and how many
+        // pixels make a point.
         QSize itemSize;
+        qreal pixelsPerPoint = 1;
     };
     struct Result
     {

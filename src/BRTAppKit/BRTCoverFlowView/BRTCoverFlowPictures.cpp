@@ -79,7 +79,27 @@ QImage placeholderPicture(QSizeF itemSize, const QImage &icon)
     return BRTNSImage_Extension::imageRefCopy(canvas);
 }
 
-QImage compositeWithReflection(const QImage &picture, QSize itemSize)
+QLinearGradient reflectionShade(QSize itemSize, qreal pixelsPerPoint)
+{
+    const int h = std::max(itemSize.height(), 1);
+    QLinearGradient shade(0, h, 0, 2 * h + 2 * pixelsPerPoint);
+    shade.setColorAt(0, grey(0, 0.6));
+    shade.setColorAt(1, grey(0, 1.0));
+    return shade;
+}
+
+void drawReflectionShadeOverhang(QPainter &painter, QSize itemSize, qreal pixelsPerPoint)
+{
+    const qreal w = std::max(itemSize.width(), 1);
+    const qreal h = std::max(itemSize.height(), 1);
+    const qreal p = pixelsPerPoint;
+    const QLinearGradient shade = reflectionShade(itemSize, pixelsPerPoint);
+    painter.fillRect(QRectF(-p, h, p, h + 2 * p), shade);
+    painter.fillRect(QRectF(w, h, p, h + 2 * p), shade);
+    painter.fillRect(QRectF(0, 2 * h, w, 2 * p), shade);
+}
+
+QImage compositeWithReflection(const QImage &picture, QSize itemSize, qreal pixelsPerPoint)
 {
     const int w = std::max(itemSize.width(), 1);
     const int h = std::max(itemSize.height(), 1);
@@ -91,11 +111,8 @@ QImage compositeWithReflection(const QImage &picture, QSize itemSize)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(0, 0, w, h), picture);
     painter.drawImage(QRect(0, h, w, h), picture.mirrored(false, true));
-    QLinearGradient shade(0, h, 0, 2 * h);
-    shade.setColorAt(0, grey(0, 0.6));
-    shade.setColorAt(1, grey(0, 1.0));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.fillRect(QRect(0, h, w, h), shade);
+    painter.fillRect(QRect(0, h, w, h), reflectionShade(itemSize, pixelsPerPoint));
     return composite;
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QSize>
+
+class QPainter;
 
 namespace BRTCoverFlowPictures {
 
@@ -18,9 +21,15 @@ QImage defaultPlaceholderIcon();
 QImage placeholderPicture(QSizeF itemSize, const QImage &icon);
 
 // `picture` stretched to `itemSize` (in pixels) with its reflection of the
-// same size below it, darkened from 60 % black at the join to full black at
-// the far edge.
-QImage compositeWithReflection(const QImage &picture, QSize itemSize);
+// same size below it, darkened by the reflection's shade.
+QImage compositeWithReflection(const QImage &picture, QSize itemSize, qreal pixelsPerPoint = 1);
+// The shade over a reflection, in the composite's pixels: black from 60 %
+// at the join to full one point past the far edge, as the shade reaches a
+// point beyond the reflection on either side and two past its far edge.
+QLinearGradient reflectionShade(QSize itemSize, qreal pixelsPerPoint);
+// Paints the part of the shade that reaches beyond the reflection, in the
+// composite's pixels (the painter maps them where the composite is drawn).
+void drawReflectionShadeOverhang(QPainter &painter, QSize itemSize, qreal pixelsPerPoint);
 
 // The box decoded pictures are kept within for items `itemHeight` high:
 // twice that height, and four times as wide (a panorama stays sharp).

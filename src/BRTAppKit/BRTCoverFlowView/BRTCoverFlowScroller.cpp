@@ -1,9 +1,11 @@
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/Geometry.h"
 #include "tabwright/platform/Gradient.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -140,7 +142,7 @@ BRTCoverFlowScroller::Part BRTCoverFlowScroller::testPart(QPointF point) const
         return DecrementLine;
     if (rightArrowPath().contains(point))
         return IncrementLine;
-    if (rectForPart(Knob).contains(point))
+    if (Geometry::pointInRect(point, rectForPart(Knob)))
         return Knob;
     return NoPart;
 }
@@ -189,8 +191,12 @@ bool BRTCoverFlowScroller::isKeyWindow() const
     return isActiveWindow();
 }
 
-void BRTCoverFlowScroller::paintEvent(QPaintEvent *)
+void BRTCoverFlowScroller::paintEvent(QPaintEvent *event)
 {
+    // Any part asked to be drawn again redraws the whole scroller (as much
+    // of it as can be seen: a part hidden by its parent never comes).
+    if (!visibleRegion().subtracted(event->region()).isEmpty())
+        update();
     if (m_knobProportion >= 1.0f)
         return;
     QPainter painter(this);

@@ -41,7 +41,7 @@ public:
 
     QRectF rectForPart(Part part) const;
     // The part under `point`: an arrow by its path, then the knob by its
-    // rectangle, else NoPart.
+    // rectangle (its right and bottom edges outside), else NoPart.
     Part testPart(QPointF point) const;
     QPainterPath leftArrowPath() const;
     QPainterPath rightArrowPath() const;

@@ -99,10 +99,16 @@ BRTCoverFlowView::~BRTCoverFlowView()
 // ---------------------------------------------------------------------------
 // Content
 
+void BRTCoverFlowView::awakeFromNib()
+{
+    recachePlaceholder();
+}
+
 void BRTCoverFlowView::setContent(const QVariantList &content)
 {
-    if (content == m_content && !m_items.empty())
+    if (m_hasContent && content == m_content)
         return;
+    m_hasContent = true;
     const QVariantList old = m_content;
     const BRTCoverFlowContentIndex oldIndex(old);
     m_content = content;
@@ -247,6 +253,7 @@ void BRTCoverFlowView::refreshItem(Item *item)
     request.itemId = item->id;
     request.generation = ++item->generation;
     request.itemSize = itemPixelSize();
+    request.pixelsPerPoint = devicePixelRatioF();
     m_loader->queue(std::move(request));
 }
 
@@ -496,7 +503,7 @@ void BRTCoverFlowView::freezeFadeOffset()
 void BRTCoverFlowView::recachePlaceholder()
 {
     m_placeholder = BRTCoverFlowPictures::placeholderPicture(itemSize(), m_placeholderIcon);
-    m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, itemPixelSize());
+    m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, itemPixelSize(), devicePixelRatioF());
     update();
 }
 
@@ -511,7 +518,7 @@ const QImage *BRTCoverFlowView::compositeFor(Item &item)
     const QSize size = itemPixelSize();
     if (item.picture.isNull()) {
         if (m_placeholderComposite.size() != QSize(size.width(), 2 * size.height()))
-            m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, size);
+            m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, size, devicePixelRatioF());
         return &m_placeholderComposite;
     }
     if (hasCurrentComposite(item))
@@ -522,7 +529,7 @@ const QImage *BRTCoverFlowView::compositeFor(Item &item)
         queueComposite(item);
         return nullptr;
     }
-    item.composite = BRTCoverFlowPictures::compositeWithReflection(item.picture, size);
+    item.composite = BRTCoverFlowPictures::compositeWithReflection(item.picture, size, devicePixelRatioF());
     return &item.composite;
 }
 
@@ -538,6 +545,7 @@ void BRTCoverFlowView::queueComposite(Item &item)
     request.generation = item.generation;
     request.image = item.picture;
     request.itemSize = itemPixelSize();
+    request.pixelsPerPoint = devicePixelRatioF();
     m_loader->queue(std::move(request), BRTCoverFlowImageLoader::Urgent);
 }
 
@@ -593,6 +601,9 @@ void BRTCoverFlowView::paintEvent(QPaintEvent *)
         painter.setTransform(transform);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, settled || item->target.imageDepth > 0);
         painter.drawImage(QPointF(0, 0), shown);
+        if (composite)
+            BRTCoverFlowPictures::drawReflectionShadeOverhang(painter, QSize(shown.width(), shown.height() / 2),
+                                                              devicePixelRatioF());
     }
     painter.resetTransform();
     drawFades(painter);
@@ -685,8 +696,7 @@ void BRTCoverFlowView::sendAction()
 void BRTCoverFlowView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Return: // the main Return key only, not the keypad's Enter
         if (m_target && !m_action.isEmpty()) {
             sendAction();
             return;
@@ -712,6 +722,8 @@ void BRTCoverFlowView::keyPressEvent(QKeyEvent *event)
 
 void BRTCoverFlowView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
     const qint64 index = indexOfItemAtPoint(BRTNSViewExtension::pointFromFrame(*this, event->position()));
     if (index != NotFound)
         requestSelection(index);
@@ -719,6 +731,8 @@ void BRTCoverFlowView::mousePressEvent(QMouseEvent *event)
 
 void BRTCoverFlowView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
     if (m_target && !m_action.isEmpty())
         sendAction();
     mousePressEvent(event);

@@ -50,7 +50,13 @@ public:
     explicit BRTCoverFlowView(QWidget *parent = nullptr);
     ~BRTCoverFlowView() override;
 
+    // Renders the placeholder picture again, as loading the view from an
+    // interface file does once it is built (a new view has one already).
+    void awakeFromNib();
+
     QVariantList content() const { return m_content; }
+    // Setting a content equal to the one held does nothing; until a content
+    // is first set, the view holds none, which no content equals.
     void setContent(const QVariantList &content);
     QString imageKeyPath() const { return m_imageKeyPath; }
     void setImageKeyPath(const QString &keyPath);
@@ -185,6 +191,7 @@ private:
     void scrollerAction();
 
     QVariantList m_content;
+    bool m_hasContent = false;
     std::unique_ptr<BRTCoverFlowContentIndex> m_contentIndex;
     QString m_imageKeyPath;
     qint64 m_selectionIndex = 0;

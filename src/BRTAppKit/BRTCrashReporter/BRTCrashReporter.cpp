@@ -23,6 +23,7 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -144,7 +145,7 @@ QString BRTCrashReporter::lastCrashReport()
         return QString(QLatin1String(""));
     const std::optional<QByteArray> bytes = readTail(path);
     const std::optional<QString> report = bytes ? decodeUtf8(*bytes) : std::nullopt;
-    if (!report || report->isEmpty())
+    if (!report)
         return UnreadableReport;
     return report->split(ReportSeparator).constLast();
 }
@@ -154,12 +155,13 @@ QString BRTCrashReporter::consoleLog()
     const std::optional<QByteArray> bytes = readTail(searchLocation().consoleLogPath);
     if (!bytes)
         return QString(QLatin1String(""));
+    // From the first line this application wrote on, every line goes: the
+    // lines of a message after its first, and whatever follows it.
     const QString marker = applicationName() + QLatin1Char('[');
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(*bytes).split(QLatin1Char('\n')))
-        if (line.contains(marker))
-            lines.append(line);
-    return lines.join(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(*bytes).split(QLatin1Char('\n'));
+    const auto first = std::find_if(lines.cbegin(), lines.cend(),
+                                    [&marker](const QString &line) { return line.contains(marker); });
+    return QStringList(first, lines.cend()).join(QLatin1Char('\n'));
 }
 
 void BRTCrashReporter::checkForCrash()

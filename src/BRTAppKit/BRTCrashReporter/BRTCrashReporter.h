@@ -41,11 +41,12 @@ public:
     static void checkForCrash();
     // The newest "<exe>_…crash" file below the crash folder; empty when none.
     static QString pathAndNameOfCrashReportFile();
-    // The last report of the newest crash log; "" without one; the
-    // unreadable-report text when it cannot be read as UTF-8.
+    // The last report of the newest crash log; "" without one (and for an
+    // empty one); the unreadable-report text when it cannot be read as UTF-8.
     static QString lastCrashReport();
     static QString applicationName();
-    // The lines of the console log that this application wrote.
+    // The console log from the first line this application wrote to its
+    // end; "" when the log cannot be read.
     static QString consoleLog();
 
     BRTCrashReporter();

@@ -114,7 +114,8 @@ void BRTImageView::drawPlaceholder(QPainter &painter, const QRectF &bounds)
     painter.setPen(lightGray());
     frame.stroke(painter);
 
-    const QString text = m_infoText.isEmpty() ? defaultInfoText() : m_infoText;
+    // No hint set (a null text) shows the default one; an empty hint shows none.
+    const QString text = m_infoText.isNull() ? defaultInfoText() : m_infoText;
     // The size is in view units, as the rest of the drawing.
     QFont font = this->font();
     font.setPixelSize(18);

@@ -25,7 +25,7 @@ public:
 
     QImage image() const { return m_image; }
     void setImage(const QImage &image);
-    // Empty: the localized "NoImageAvailable".
+    // A null text: the localized "NoImageAvailable"; an empty one: no hint.
     void setInfoText(const QString &text);
 
     // Made on the first drawing of a picture unless set before.

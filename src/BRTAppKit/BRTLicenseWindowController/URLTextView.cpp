@@ -126,7 +126,8 @@ void URLTextView::updateCursor(const QPoint &point)
 {
     const QList<QRectF> rects = linkCursorRects();
     const bool overLink = std::any_of(rects.cbegin(), rects.cend(), [&](const QRectF &r) { return r.contains(point); });
-    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    // Only links have a cursor of their own; elsewhere the window's arrow shows.
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void URLTextView::mousePressEvent(QMouseEvent *event)

@@ -4,7 +4,8 @@
 // address when it is one the text view inspector would open too (a web page
 // or one plain mail recipient: the text may come from anywhere) and beeps
 // otherwise; afterwards the link keeps the visited blue. The theme's
-// pointing-hand cursor shows over the visible parts of links only. Presses
+// pointing-hand cursor shows over the visible parts of links only, the arrow
+// elsewhere (the text has no cursor of its own). Presses
 // elsewhere select text as in any text view. Links are the text's Link
 // attribute (TextStorage over the view's document).
 #pragma once

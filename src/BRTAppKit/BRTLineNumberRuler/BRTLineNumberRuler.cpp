@@ -1,6 +1,7 @@
 #include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRuler.h"
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerView.h"
 #include "tabwright/platform/Foundation.h"
 #include "tabwright/platform/KeyedArchive.h"
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -29,8 +31,6 @@ constexpr qreal DefaultFontPointSize = 9.0;
 // Numbers end this far before the right edge; the width leaves twice that.
 constexpr qreal LabelRightInset = 6.0;
 constexpr qreal MinimumThickness = 24.0;
-// Where a marker's picture is anchored, relative to the middle of its row.
-constexpr qreal MarkerImageOriginY = 6.5;
 
 const QString RuleThicknessKey = QStringLiteral("ruleThickness");
 const QString FontKey = QStringLiteral("font");
@@ -103,7 +103,7 @@ BRTLineNumberRuler::BRTLineNumberRuler(const QCborMap &coder, QAbstractScrollAre
     m_backgroundColor = KeyedArchive::decodeColorForKey(coder, BackgroundColorKey);
     // The width is checked against the restored font when the lines are
     // next counted.
-    invalidateLineCount();
+    invalidateLineIndices();
 }
 
 BRTLineNumberRuler::~BRTLineNumberRuler() = default;
@@ -130,8 +130,8 @@ void BRTLineNumberRuler::setClientView(QAbstractScrollArea *clientView)
         m_clientView->viewport()->removeEventFilter(this);
     }
     m_clientView = clientView;
-    invalidateLineCount();
-    m_lineIndices.reset();
+    // The lines of the client before are no lines of this one.
+    invalidateLineIndices();
     if (m_clientView)
         connectClient();
     update();
@@ -244,14 +244,29 @@ void BRTLineNumberRuler::noteLineCount(quint64 lines)
 const std::vector<qint64> &BRTLineNumberRuler::lineIndices()
 {
     static const std::vector<qint64> none;
+    if (tableClient()) {
+        // Built only when asked for: drawing and the width need just the count.
+        const quint64 rows = lineCount();
+        if (!m_lineIndices || m_lineIndices->size() != rows) {
+            m_lineIndices.emplace(rows);
+            std::iota(m_lineIndices->begin(), m_lineIndices->end(), qint64(0));
+        }
+        return *m_lineIndices;
+    }
     QTextDocument *document = textClientDocument();
     if (!document)
-        return none;
+        return m_lineIndices ? *m_lineIndices : none;
     if (!m_lineIndices) {
         m_lineIndices = lineStartsOfText(document->toRawText());
         noteLineCount(quint64(m_lineIndices->size()));
     }
     return *m_lineIndices;
+}
+
+void BRTLineNumberRuler::invalidateLineIndices()
+{
+    m_lineIndices.reset();
+    m_lineCount.reset();
 }
 
 void BRTLineNumberRuler::textDidChange()
@@ -290,11 +305,6 @@ QTextCharFormat BRTLineNumberRuler::markerTextAttributes() const
     QTextCharFormat format = textAttributes();
     format.setForeground(alternateTextColor());
     return format;
-}
-
-void BRTLineNumberRuler::invalidateLineCount()
-{
-    m_lineCount.reset();
 }
 
 void BRTLineNumberRuler::scheduleThicknessCorrection()
@@ -377,67 +387,129 @@ qint64 BRTLineNumberRuler::lineNumberForLocation(qreal y)
     return NotFound;
 }
 
-std::optional<BRTLineNumberRulerMarker> BRTLineNumberRuler::markerAtLine(quint64 lineNumber) const
+bool BRTLineNumberRuler::isTaggedLine(quint64 lineNumber) const
 {
-    if (std::binary_search(m_markedLines.begin(), m_markedLines.end(), lineNumber))
-        return BRTLineNumberRulerMarker(lineNumber);
-    return std::nullopt;
+    return std::binary_search(m_taggedLines.begin(), m_taggedLines.end(), lineNumber);
 }
 
-void BRTLineNumberRuler::setMarkers(const QList<BRTLineNumberRulerMarker> &markers)
+void BRTLineNumberRuler::untagLine(quint64 lineNumber)
 {
-    m_markedLines.clear();
-    std::vector<quint64> lines;
-    lines.reserve(size_t(markers.size()));
-    for (const BRTLineNumberRulerMarker &marker : markers)
-        lines.push_back(marker.lineNumber());
-    addMarkedLines(std::move(lines));
+    const auto place = std::lower_bound(m_taggedLines.begin(), m_taggedLines.end(), lineNumber);
+    if (place != m_taggedLines.end() && *place == lineNumber)
+        m_taggedLines.erase(place);
 }
 
-// One sort of the new lines and one merge with the marked ones, however many
+bool BRTLineNumberRuler::hasMarkerAtLine(quint64 lineNumber) const
+{
+    return m_lineMarkers.count(lineNumber) > 0 || isTaggedLine(lineNumber);
+}
+
+std::shared_ptr<BRTLineNumberRulerMarker> BRTLineNumberRuler::markerAtLine(quint64 lineNumber)
+{
+    if (const auto made = m_lineMarkers.find(lineNumber); made != m_lineMarkers.end())
+        return made->second;
+    if (!isTaggedLine(lineNumber))
+        return nullptr;
+    // The marker of a tagged line is made now, once, and kept.
+    auto marker = std::make_shared<BRTLineNumberRulerMarker>(this, lineNumber, markerImage(devicePixelRatioF()),
+                                                             TagImageOrigin);
+    untagLine(lineNumber);
+    m_lineMarkers.emplace(lineNumber, marker);
+    connect(marker.get(), &BRTRulerMarker::changed, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+    return marker;
+}
+
+void BRTLineNumberRuler::setMarkers(const QList<Marker> &markers)
+{
+    m_lineMarkers.clear();
+    m_taggedLines.clear();
+    for (const Marker &marker : std::as_const(m_otherMarkers))
+        disconnect(marker.get(), &BRTRulerMarker::changed, this, nullptr);
+    m_otherMarkers.clear();
+    for (const Marker &marker : markers)
+        addMarker(marker);
+    update();
+}
+
+// One sort of the new lines and one merge with the tagged ones, however many
 // arrive: find all may mark a million lines.
 void BRTLineNumberRuler::addMarkedLines(std::vector<quint64> lines)
 {
     std::sort(lines.begin(), lines.end());
-    const size_t oldCount = m_markedLines.size();
-    m_markedLines.insert(m_markedLines.end(), lines.begin(), lines.end());
-    std::inplace_merge(m_markedLines.begin(), m_markedLines.begin() + qsizetype(oldCount), m_markedLines.end());
-    m_markedLines.erase(std::unique(m_markedLines.begin(), m_markedLines.end()), m_markedLines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    if (!m_lineMarkers.empty())
+        std::erase_if(lines, [this](quint64 line) { return m_lineMarkers.count(line) > 0; });
+    const size_t oldCount = m_taggedLines.size();
+    m_taggedLines.insert(m_taggedLines.end(), lines.begin(), lines.end());
+    std::inplace_merge(m_taggedLines.begin(), m_taggedLines.begin() + qsizetype(oldCount), m_taggedLines.end());
+    m_taggedLines.erase(std::unique(m_taggedLines.begin(), m_taggedLines.end()), m_taggedLines.end());
     update();
 }
 
-// Markers usually arrive in ascending order (find all), which appends.
-void BRTLineNumberRuler::addMarker(const BRTLineNumberRulerMarker &marker)
+QList<std::shared_ptr<BRTLineNumberRulerMarker>> BRTLineNumberRuler::lineMarkersShowingImage(const QImage &image) const
 {
-    const quint64 line = marker.lineNumber();
-    if (!m_markedLines.empty() && m_markedLines.back() < line) {
-        m_markedLines.push_back(line);
+    QList<std::shared_ptr<BRTLineNumberRulerMarker>> showing;
+    for (const auto &[line, marker] : m_lineMarkers)
+        if (marker->image().cacheKey() == image.cacheKey())
+            showing << marker;
+    return showing;
+}
+
+void BRTLineNumberRuler::addMarker(const Marker &marker)
+{
+    if (!marker)
         return;
+    if (auto lineMarker = std::dynamic_pointer_cast<BRTLineNumberRulerMarker>(marker)) {
+        const quint64 line = lineMarker->lineNumber();
+        untagLine(line);
+        auto &held = m_lineMarkers[line];
+        if (held && held != lineMarker)
+            disconnect(held.get(), &BRTRulerMarker::changed, this, nullptr);
+        held = lineMarker;
+    } else {
+        m_otherMarkers.append(marker);
     }
-    const auto place = std::lower_bound(m_markedLines.begin(), m_markedLines.end(), line);
-    if (place == m_markedLines.end() || *place != line)
-        m_markedLines.insert(place, line);
+    // A marker the client changes later is drawn anew.
+    connect(marker.get(), &BRTRulerMarker::changed, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
 }
 
-void BRTLineNumberRuler::removeMarker(const BRTLineNumberRulerMarker &marker)
+void BRTLineNumberRuler::removeMarker(const Marker &marker)
 {
-    const auto place = std::lower_bound(m_markedLines.begin(), m_markedLines.end(), marker.lineNumber());
-    if (place != m_markedLines.end() && *place == marker.lineNumber())
-        m_markedLines.erase(place);
+    if (!marker)
+        return;
+    if (auto lineMarker = std::dynamic_pointer_cast<BRTLineNumberRulerMarker>(marker)) {
+        const quint64 line = lineMarker->lineNumber();
+        untagLine(line);
+        if (const auto held = m_lineMarkers.find(line); held != m_lineMarkers.end()) {
+            disconnect(held->second.get(), &BRTRulerMarker::changed, this, nullptr);
+            m_lineMarkers.erase(held);
+        }
+    } else if (m_otherMarkers.removeOne(marker)) {
+        disconnect(marker.get(), &BRTRulerMarker::changed, this, nullptr);
+    }
 }
 
-QList<BRTLineNumberRulerMarker> BRTLineNumberRuler::markers() const
+QList<BRTLineNumberRuler::Marker> BRTLineNumberRuler::markers()
 {
-    QList<BRTLineNumberRulerMarker> markers;
-    markers.reserve(qsizetype(m_markedLines.size()));
-    for (quint64 line : m_markedLines)
-        markers << BRTLineNumberRulerMarker(line);
+    QList<Marker> markers = m_otherMarkers;
+    const std::vector<quint64> tagged = m_taggedLines;
+    for (quint64 line : tagged)
+        markerAtLine(line);
+    markers.reserve(markers.size() + qsizetype(m_lineMarkers.size()));
+    for (const auto &[line, marker] : m_lineMarkers)
+        markers << marker;
     return markers;
 }
 
 void BRTLineNumberRuler::removeAllMarker()
 {
-    m_markedLines.clear();
+    for (const auto &[line, marker] : m_lineMarkers)
+        disconnect(marker.get(), &BRTRulerMarker::changed, this, nullptr);
+    for (const Marker &marker : std::as_const(m_otherMarkers))
+        disconnect(marker.get(), &BRTRulerMarker::changed, this, nullptr);
+    m_lineMarkers.clear();
+    m_taggedLines.clear();
+    m_otherMarkers.clear();
     update();
 }
 
@@ -451,6 +523,7 @@ void BRTLineNumberRuler::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     BRTNSViewExtension::applyScale(painter, *this);
     drawHashMarksAndLabelsInRect(painter, BRTNSViewExtension::rectFromFrame(*this, QRectF(event->rect())));
+    drawOtherMarkers(painter, rowsTop());
 }
 
 void BRTLineNumberRuler::drawHashMarksAndLabelsInRect(QPainter &painter, const QRectF &)
@@ -492,12 +565,12 @@ void BRTLineNumberRuler::drawTableRows(QPainter &painter, qreal top)
     int last = rows->visualIndexAt(table->viewport()->height() - 1);
     if (last < 0)
         last = rows->count() - 1;
-    const QImage marker = first >= 0 && !m_markedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
+    const QImage tag = first >= 0 && !m_taggedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
     for (int visual = first; first >= 0 && visual <= last; ++visual) {
         const int row = rows->logicalIndex(visual);
         if (rows->isSectionHidden(row))
             continue;
-        drawLine(painter, quint64(visual) + 1, top + rows->sectionViewportPosition(row), rows->sectionSize(row), marker);
+        drawLine(painter, quint64(visual) + 1, top + rows->sectionViewportPosition(row), rows->sectionSize(row), tag);
     }
 }
 
@@ -511,7 +584,7 @@ void BRTLineNumberRuler::drawTextLines(QPainter &painter, qreal top)
     const qint64 last = textClientPositionAt(QPoint(viewport->width() - 1, viewport->height() - 1));
     const qint64 visibleLength = std::max<qint64>(0, last - first);
     const std::vector<qint64> &starts = lineIndices();
-    const QImage marker = !m_markedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
+    const QImage tag = !m_taggedLines.empty() ? markerImage(devicePixelRatioF()) : QImage();
     QTextCursor cursor(document);
     for (size_t line = lineNumberForCharacterIndexInText(first, {}); line < starts.size(); ++line) {
         const qint64 start = starts[line];
@@ -522,22 +595,31 @@ void BRTLineNumberRuler::drawTextLines(QPainter &painter, qreal top)
         cursor.setPosition(int(std::min<qint64>(start, document->characterCount() - 1)));
         const QRect place = textClientCursorRect(cursor);
         if (place.isValid())
-            drawLine(painter, quint64(line) + 1, top + place.top(), place.height(), marker);
+            drawLine(painter, quint64(line) + 1, top + place.top(), place.height(), tag);
     }
 }
 
 void BRTLineNumberRuler::drawLine(QPainter &painter, quint64 line, qreal clientY, qreal clientHeight,
-                                  const QImage &marker)
+                                  const QImage &tag)
 {
     const qreal width = BRTNSViewExtension::drawingRect(*this).width();
     const qreal y = ownY(clientY);
     const qreal lineHeight = ownY(clientHeight);
-    const bool marked = std::binary_search(m_markedLines.begin(), m_markedLines.end(), line);
-    if (marked && !marker.isNull()) {
-        const QSizeF markerSize = marker.deviceIndependentSize();
-        painter.drawImage(QRectF(QPointF(width - markerSize.width() - 1.0, y + lineHeight * 0.5 - MarkerImageOriginY),
-                                 markerSize),
-                          marker);
+    QImage image;
+    QPointF origin;
+    bool marked = true;
+    if (const auto made = m_lineMarkers.find(line); made != m_lineMarkers.end()) {
+        image = made->second->image();
+        origin = made->second->imageOrigin();
+    } else if (isTaggedLine(line)) {
+        image = tag;
+        origin = TagImageOrigin;
+    } else {
+        marked = false;
+    }
+    if (!image.isNull()) {
+        const QSizeF size = image.deviceIndependentSize();
+        painter.drawImage(QRectF(QPointF(width - size.width() - 1.0, y + lineHeight * 0.5 - origin.y()), size), image);
     }
     const QFontMetricsF metrics(font());
     const QString label = QString::number(line);
@@ -545,6 +627,35 @@ void BRTLineNumberRuler::drawLine(QPainter &painter, quint64 line, qreal clientY
     const qreal labelY = y + (lineHeight - metrics.height()) * 0.5;
     painter.setPen(marked ? alternateTextColor() : textColor());
     painter.drawText(QPointF(labelX, labelY + metrics.ascent()), label);
+}
+
+qreal BRTLineNumberRuler::clientContentTop() const
+{
+    if (QTableView *table = tableClient())
+        return -table->verticalHeader()->offset();
+    if (auto *rich = qobject_cast<QTextEdit *>(m_clientView.data()))
+        return -rich->verticalScrollBar()->value();
+    // A plain text view scrolls by lines.
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(m_clientView.data()))
+        return -plain->verticalScrollBar()->value() * QFontMetricsF(plain->font()).lineSpacing();
+    return 0.0;
+}
+
+// The markers of other kinds, over the rows, each with its image origin at
+// its location on the right edge.
+void BRTLineNumberRuler::drawOtherMarkers(QPainter &painter, qreal rowsTop)
+{
+    if (m_otherMarkers.isEmpty() || !m_clientView)
+        return;
+    const qreal width = BRTNSViewExtension::drawingRect(*this).width();
+    painter.save();
+    painter.setClipRect(QRectF(0.0, ownY(rowsTop), width, ownY(m_clientView->viewport()->height())));
+    const qreal contentTop = rowsTop + clientContentTop();
+    for (const Marker &marker : std::as_const(m_otherMarkers)) {
+        const QPointF anchor(width, ownY(contentTop + marker->markerLocation()));
+        painter.drawImage(BRTRulerView::imageRectOfMarkerAtAnchor(*marker, anchor), marker->image());
+    }
+    painter.restore();
 }
 
 // The corner beside the table's header looks like an empty header section.

@@ -1,9 +1,11 @@
 // A vertical ruler that stands beside a QTableView (whose own vertical header
 // is hidden) or a QPlainTextEdit / QTextEdit and shows the 1-based number of
 // every visible row or text line, with markers behind the numbers of chosen
-// lines. It draws only what is visible. For a table it keeps just the row
-// count; for a text the start of every line, dropped on each edit and
-// rebuilt when next asked for. The client is not owned; the ruler follows its
+// lines. It draws only what is visible. For a table it needs just the row
+// count (the list of rows is made only when a caller asks for it); for a
+// text the start of every line, dropped on each edit and rebuilt when next
+// asked for. Marked lines of a find cost a number each: their marker objects
+// are made when asked for. The client is not owned; the ruler follows its
 // scrolling, sizes and contents. Any other client gets background and
 // separator only.
 //
@@ -25,6 +27,8 @@
 #include <QTextCharFormat>
 #include <QWidget>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,10 +77,13 @@ public:
     // corrects the width on the next turn of the event loop when it is more
     // than a point off.
     quint64 lineCount();
-    void invalidateLineCount();
-    // The character index at which each text line starts, ascending; empty
-    // for a table client.
+    // The line cache: for a text, the character index at which each line
+    // starts, ascending; for a table, the rows 0 to count - 1 (made only when
+    // asked for, and again when the count changed). Another client keeps
+    // what it had. Dropped by invalidateLineIndices() (and by each edit of a
+    // text) and built again on the next request.
     const std::vector<qint64> &lineIndices();
+    void invalidateLineIndices();
     // A text client's text changed: the line starts are counted again.
     void textDidChange();
     // The 0-based line holding the character at `index` (the text itself is
@@ -97,13 +104,25 @@ public:
     qreal ruleThickness() const { return m_ruleThickness; }
     virtual void setRuleThickness(qreal thickness);
 
-    // Markers, at most one per line. A marker beyond the last row is kept
-    // but not drawn; markers stay on their line numbers when rows change.
-    std::optional<BRTLineNumberRulerMarker> markerAtLine(quint64 lineNumber) const;
-    void setMarkers(const QList<BRTLineNumberRulerMarker> &markers); // redisplays
-    void addMarker(const BRTLineNumberRulerMarker &marker);
-    void removeMarker(const BRTLineNumberRulerMarker &marker);
-    QList<BRTLineNumberRulerMarker> markers() const; // ascending line numbers
+    // Markers. A line marker (BRTLineNumberRulerMarker) is kept under its
+    // line, at most one per line, replacing the one there; a marker beyond
+    // the last row is kept but not drawn, and markers stay on their line
+    // numbers when rows change. Any other marker is kept in a list of its
+    // own and drawn at its location, a y of the client's content (0 at the
+    // top of its first row or of its text), with its image origin there on
+    // the ruler's right edge.
+    using Marker = std::shared_ptr<BRTRulerMarker>;
+    std::shared_ptr<BRTLineNumberRulerMarker> markerAtLine(quint64 lineNumber);
+    bool hasMarkerAtLine(quint64 lineNumber) const;
+    // Empties both, then adds each in order; redisplays.
+    void setMarkers(const QList<Marker> &markers);
+    void addMarker(const Marker &marker);
+    // A line marker takes away whatever marker its line has; any other is
+    // removed from its list by identity.
+    void removeMarker(const Marker &marker);
+    // The other markers in the order added, then the line markers by line.
+    QList<Marker> markers();
+    // Removes every marker of both kinds and redisplays.
     void removeAllMarker();
 
     QSize sizeHint() const override;
@@ -117,12 +136,18 @@ protected:
     // consulted (only visible rows are ever drawn).
     void drawHashMarksAndLabelsInRect(QPainter &painter, const QRectF &rect);
 
-    // The picture drawn behind a marked row's number, at the given pixel
-    // ratio; none in this class (a marked number only changes colour).
+    // The ruler's own tag, drawn behind the number of a line marked with
+    // addMarkedLines() at the given pixel ratio; none in this class.
     virtual QImage markerImage(qreal devicePixelRatio);
+    // Where the tag is anchored: its image origin.
+    static constexpr QPointF TagImageOrigin{0.0, 6.5};
 
-    // Marks all of `lines` (any order, repeats allowed) and redisplays.
+    // Marks all of `lines` (any order, repeats allowed) that have no marker
+    // yet with the ruler's own tag, and redisplays. A line marked this way
+    // costs a number: its marker object is made when first asked for.
     void addMarkedLines(std::vector<quint64> lines);
+    // The line markers made so far, which share the tag: for a new tag.
+    QList<std::shared_ptr<BRTLineNumberRulerMarker>> lineMarkersShowingImage(const QImage &image) const;
 
     // The y of the client's viewport top, and of its header's top, in ruler
     // coordinates.
@@ -140,15 +165,26 @@ private:
     void drawTextLines(QPainter &painter, qreal top);
     // One number, on its marker when the line has one.
     // At the client's y and height (in its pixels).
-    void drawLine(QPainter &painter, quint64 line, qreal clientY, qreal clientHeight, const QImage &marker);
+    void drawLine(QPainter &painter, quint64 line, qreal clientY, qreal clientHeight, const QImage &tag);
+    void drawOtherMarkers(QPainter &painter, qreal rowsTop);
+    // The viewport y of the client's content top (0 at the top of its first
+    // row, or of its text).
+    qreal clientContentTop() const;
+    bool isTaggedLine(quint64 lineNumber) const;
+    void untagLine(quint64 lineNumber);
     qreal ownY(qreal clientY) const;
     void drawCorner(QPainter &painter, qreal rowsTop);
 
     QPointer<QAbstractScrollArea> m_clientView;
-    std::optional<std::vector<qint64>> m_lineIndices; // text client only
+    std::optional<std::vector<qint64>> m_lineIndices;
     QList<QMetaObject::Connection> m_clientConnections;
     std::optional<quint64> m_lineCount;
-    std::vector<quint64> m_markedLines; // ascending, 1-based
+    // Line markers: those made, by line, and the lines marked with the
+    // ruler's own tag whose marker is not made yet (ascending, 1-based). A
+    // line is in at most one of them.
+    std::map<quint64, std::shared_ptr<BRTLineNumberRulerMarker>> m_lineMarkers;
+    std::vector<quint64> m_taggedLines;
+    QList<Marker> m_otherMarkers;
     QColor m_textColor;
     QColor m_alternateTextColor;
     QColor m_backgroundColor;

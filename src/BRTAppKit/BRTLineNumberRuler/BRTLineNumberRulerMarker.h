@@ -1,24 +1,30 @@
 // A marker of the row-number ruler, bound to a 1-based line number rather
-// than to a position. A plain value: the ruler keeps only the line numbers
-// of its markers, so marking many rows stays cheap.
+// than to a ruler location (which stays 0): the ruler draws its image behind
+// that line's number, with the image origin's y measured down from the
+// image's top to the middle of the row. Shared like every ruler marker; a
+// ruler keeps at most one per line, under the line it had when added.
 #pragma once
 
-#include <QCborMap>
-#include <QtGlobal>
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
 
-class BRTLineNumberRulerMarker
+#include <memory>
+
+class BRTLineNumberRulerMarker : public BRTRulerMarker
 {
-public:
-    explicit BRTLineNumberRulerMarker(quint64 lineNumber = 0) : m_lineNumber(lineNumber) {}
+    Q_OBJECT
 
-    // Decodes the keyed archive written by encodeWithCoder().
+public:
+    BRTLineNumberRulerMarker(QWidget *ruler, quint64 lineNumber, const QImage &image, QPointF imageOrigin);
+    // From the keyed archive encodeWithCoder() wrote: the marker's own fields,
+    // then the line number under "line".
     explicit BRTLineNumberRulerMarker(const QCborMap &coder);
-    void encodeWithCoder(QCborMap &coder) const;
+    void encodeWithCoder(QCborMap &coder) const override;
+
+    // A new marker with the same ruler, line, image and origin.
+    std::shared_ptr<BRTLineNumberRulerMarker> copy() const;
 
     quint64 lineNumber() const { return m_lineNumber; }
     void setLineNumber(quint64 lineNumber) { m_lineNumber = lineNumber; }
-
-    bool operator==(const BRTLineNumberRulerMarker &) const = default;
 
 private:
     quint64 m_lineNumber;

@@ -48,8 +48,15 @@ void BRTLineNumberRulerWithMarker::setRuleThickness(qreal thickness)
 {
     BRTLineNumberRuler::setRuleThickness(thickness);
     if (m_markerSize) {
+        // The markers made so far share the picture: they get it at the new size.
+        const QList<std::shared_ptr<BRTLineNumberRulerMarker>> sharing = lineMarkersShowingImage(m_renderedMarker);
         m_markerSize = QSizeF(thickness, MarkerHeight);
         m_renderedMarker = QImage();
+        if (!sharing.isEmpty()) {
+            const QImage resized = renderedMarker(devicePixelRatioF());
+            for (const auto &marker : sharing)
+                marker->setImage(resized);
+        }
     }
 }
 
@@ -81,13 +88,14 @@ QImage BRTLineNumberRulerWithMarker::renderedMarker(qreal devicePixelRatio)
     return m_renderedMarker;
 }
 
+// The marker gets the shared picture and the image origin (0, 6.5), which
+// puts the tag's middle on the row's; it is made when first asked for.
 void BRTLineNumberRulerWithMarker::addMarkerWithLineNumber(quint64 lineNumber)
 {
-    if (lineNumber == 0 || markerAtLine(lineNumber))
+    if (lineNumber == 0 || hasMarkerAtLine(lineNumber))
         return;
     markerImageWithSize(QSizeF(ruleThickness(), MarkerHeight));
-    addMarker(BRTLineNumberRulerMarker(lineNumber));
-    update();
+    addMarkedLines({lineNumber});
 }
 
 void BRTLineNumberRulerWithMarker::addMarkersWithLineNumbers(const QList<quint64> &lineNumbers)
@@ -119,8 +127,8 @@ void BRTLineNumberRulerWithMarker::mousePressEvent(QMouseEvent *event)
     const qint64 line = lineNumberForLocation(BRTNSViewExtension::pointFromFrame(*this, event->position()).y());
     if (line == NotFound)
         return;
-    if (markerAtLine(quint64(line)))
-        removeMarker(BRTLineNumberRulerMarker(quint64(line)));
+    if (const auto marker = markerAtLine(quint64(line)))
+        removeMarker(marker);
     else
         addMarkerWithLineNumber(quint64(line));
     update();

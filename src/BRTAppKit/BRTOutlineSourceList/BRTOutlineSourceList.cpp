@@ -1,9 +1,14 @@
 #include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
 
+#include "tabwright/platform/ApplicationMainWindow.h"
 #include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
+#include "tabwright/platform/DraggedTypes.h"
 #include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -215,6 +220,8 @@ BRTOutlineSourceList::BRTOutlineSourceList(QWidget *parent) : BRTOutlineViewExte
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // A drag of rows starts only when the data source writes the items.
+    setDragEnabled(true);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { itemExpansionChanged(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { itemExpansionChanged(index, false); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
@@ -274,6 +281,14 @@ void BRTOutlineSourceList::registerDelegateToReceiveNotification(const QString &
 void BRTOutlineSourceList::post(const QString &name, const QVariantMap &userInfo)
 {
     NotificationCenter::defaultCenter()->postNotificationName(name, this, userInfo);
+}
+
+void BRTOutlineSourceList::registerForDraggedTypes(const QStringList &types)
+{
+    m_draggedTypes = types;
+    m_model->setDraggedTypes(types);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
 }
 
 void BRTOutlineSourceList::setIconSize(QSizeF size)
@@ -744,20 +759,19 @@ void BRTOutlineSourceList::drawRow(QPainter *painter, const QStyleOptionViewItem
     }
 }
 
-bool BRTOutlineSourceList::isMainWindowVisible() const
-{
-    return window()->isVisible() && window()->isActiveWindow();
-}
-
+// The list has its window's keyboard, whether or not the window is active,
+// or the row is the one being edited.
 bool BRTOutlineSourceList::isRowFocused(int row) const
 {
-    return hasFocus() || (state() == EditingState && currentIndex() == indexForRow(row));
+    return window()->focusWidget() == this || (state() == EditingState && currentIndex() == indexForRow(row));
 }
 
-// A selected row and its badge's text share this colour.
+// A selected row and its badge's text share this colour. They are grey only
+// while the application has no main window shown, not whenever another of
+// its windows is the active one.
 QColor BRTOutlineSourceList::selectionColour(int row) const
 {
-    if (!isMainWindowVisible())
+    if (!ApplicationMainWindow::isMainWindowVisible())
         return QColor(170, 170, 170);
     if (isRowFocused(row))
         return palette().color(QPalette::Active, QPalette::Highlight);
@@ -792,7 +806,7 @@ void BRTOutlineSourceList::drawBadgeForRowInRect(QPainter &painter, int row, con
 {
     auto *self = const_cast<BRTOutlineSourceList *>(this);
     BRTSourceListItem item = itemAtRow(row);
-    const bool mainWindowVisible = isMainWindowVisible();
+    const bool mainWindowVisible = ApplicationMainWindow::isMainWindowVisible();
     QColor fill = Qt::white;
     QColor text = Qt::white;
     if (selectionModel()->isSelected(indexForRow(row))) {
@@ -836,7 +850,8 @@ void BRTOutlineSourceList::keyPressEvent(QKeyEvent *event)
     }
     const IndexSet selected = selectedRowIndexes();
     if (!selected.isEmpty()) {
-        if (BRTDeleteKey::isDeleteKey(*event)) {
+        // The forward Delete key goes on to the tree's own empty handler.
+        if (BRTDeleteKey::isBackwardDeleteKey(*event)) {
             post(BRTOutlineSourceListDeleteKeyPressedOnRows, {{QStringLiteral("rows"), QVariant::fromValue(selected)}});
             event->accept();
             return;
@@ -922,9 +937,50 @@ void BRTOutlineSourceList::mouseReleaseEvent(QMouseEvent *event)
         post(BRTOutlineSourceListSelectionDidChange);
 }
 
+bool BRTOutlineSourceList::carriesRegisteredType(const QMimeData *data) const
+{
+    return DraggedTypes::carriesAnyOf(data, m_draggedTypes);
+}
+
+template<class Event, class Handle>
+void BRTOutlineSourceList::validateDrag(Event *event, Handle handle)
+{
+    if (!carriesRegisteredType(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    m_draggedData = const_cast<QMimeData *>(event->mimeData());
+    m_model->forgetValidatedAction();
+    handle(event);
+    if (event->isAccepted() && m_model->lastValidatedAction() != Qt::IgnoreAction)
+        event->setDropAction(m_model->lastValidatedAction());
+}
+
+void BRTOutlineSourceList::dragEnterEvent(QDragEnterEvent *event)
+{
+    validateDrag(event, [this](QDragEnterEvent *e) { BRTOutlineViewExtension::dragEnterEvent(e); });
+}
+
+void BRTOutlineSourceList::dragMoveEvent(QDragMoveEvent *event)
+{
+    validateDrag(event, [this](QDragMoveEvent *e) { BRTOutlineViewExtension::dragMoveEvent(e); });
+}
+
+// A drag that ends over the list without a drop (cancelled, or let go where
+// nothing was accepted) leaves it with the pointer still over its rows; one
+// that moves away leaves it from outside. Only the first is the drag's end.
+void BRTOutlineSourceList::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    BRTOutlineViewExtension::dragLeaveEvent(event);
+    const QPointer<QMimeData> data = std::exchange(m_draggedData, nullptr);
+    if (m_dataSource && viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
+        m_dataSource->sourceListDraggingEnded(this, data);
+}
+
 // The client hears that the drag it accepted or refused is over.
 void BRTOutlineSourceList::dropEvent(QDropEvent *event)
 {
+    m_draggedData = nullptr;
     BRTOutlineViewExtension::dropEvent(event);
     if (m_dataSource)
         m_dataSource->sourceListDraggingEnded(this, event->mimeData());

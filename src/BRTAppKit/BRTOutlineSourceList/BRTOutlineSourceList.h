@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSizeF>
+#include <QStringList>
 
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     // Unsubscribes the previous client delegate and subscribes the new one.
     void setDelegate(BRTOutlineSourceListDelegate *delegate);
     void registerDelegateToReceiveNotification(const QString &name);
+
+    // Drags of rows start when the data source writes the dragged items;
+    // drops are taken once the types they may carry are registered (a drag
+    // carrying none of them is refused before the data source hears of it).
+    void registerForDraggedTypes(const QStringList &types);
+    const QStringList &registeredDraggedTypes() const { return m_draggedTypes; }
 
     QSizeF iconSize() const { return m_iconSize; }
     // An icon taller than a row is scaled down to the row height.
@@ -127,6 +134,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
@@ -140,7 +150,11 @@ private:
     IndexSet repairedSelection(const IndexSet &kept) const;
     void selectRowsDirectly(const IndexSet &rows);
     void drawIconOfRow(QPainter &painter, int row) const;
-    bool isMainWindowVisible() const;
+    bool carriesRegisteredType(const QMimeData *data) const;
+    // Lets the tree view place the drop, then answers the data source's
+    // drag operation for it.
+    template<class Event, class Handle>
+    void validateDrag(Event *event, Handle handle);
     bool isRowFocused(int row) const;
     QColor selectionColour(int row) const;
     void rowsChanged() { m_rowsValid = false; }
@@ -167,6 +181,9 @@ private:
     bool m_changingExpansion = false; // inside setItemExpanded
     bool m_mouseTracking = false;
     bool m_selectionChangedWhileTracking = false;
+    QStringList m_draggedTypes;
+    // What the drag over the list carries, while it is over the list.
+    QPointer<QMimeData> m_draggedData;
 };
 
 // A tree view of the library that adds nothing to the shared tree behaviour.

@@ -193,8 +193,9 @@ QMimeData *BRTOutlineSourceListModel::mimeData(const QModelIndexList &indexes) c
 bool BRTOutlineSourceListModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
                                                 const QModelIndex &parent) const
 {
-    return dataSource()
-           && dataSource()->sourceListValidateDrop(m_list, data, itemOf(parent), row) != Qt::IgnoreAction;
+    m_lastValidatedAction = dataSource() ? dataSource()->sourceListValidateDrop(m_list, data, itemOf(parent), row)
+                                         : Qt::IgnoreAction;
+    return m_lastValidatedAction != Qt::IgnoreAction;
 }
 
 bool BRTOutlineSourceListModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int,

@@ -56,7 +56,13 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The types drops may carry (the list's registered ones).
+    void setDraggedTypes(const QStringList &types) { m_draggedTypes = types; }
+    QStringList mimeTypes() const override { return m_draggedTypes; }
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    // The data source's answer to the last drop it was asked about.
+    Qt::DropAction lastValidatedAction() const { return m_lastValidatedAction; }
+    void forgetValidatedAction() { m_lastValidatedAction = Qt::IgnoreAction; }
     bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                          const QModelIndex &parent) const override;
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
@@ -70,4 +76,6 @@ private:
     BRTOutlineSourceList *m_list;
     mutable Node m_root;
     QSet<BRTSourceListItem> m_topLevelItems;
+    QStringList m_draggedTypes;
+    mutable Qt::DropAction m_lastValidatedAction = Qt::IgnoreAction;
 };

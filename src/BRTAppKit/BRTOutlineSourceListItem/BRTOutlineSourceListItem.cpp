@@ -84,8 +84,10 @@ qsizetype BRTOutlineSourceListItem::indexOfChild(const BRTOutlineSourceListItem 
 
 BRTOutlineSourceListItemPtr BRTOutlineSourceListItem::childWithIdentifier(const QString &identifier) const
 {
+    // A missing identifier matches only a missing one, never an empty one.
     for (qsizetype i = m_children.size() - 1; i >= 0; --i) {
-        if (m_children.at(i)->identifier() == identifier)
+        const QString &own = m_children.at(i)->m_identifier;
+        if (own == identifier && own.isNull() == identifier.isNull())
             return m_children.at(i);
     }
     return nullptr;

@@ -10,6 +10,7 @@ BRTPrefPaneIcon::BRTPrefPaneIcon(QObject *parent)
 BRTPrefPaneIcon::BRTPrefPaneIcon(const QString &identifier, const QImage &image, const QString &title,
                                  QObject *parent)
     : QObject(parent)
+    , m_category(QLatin1String(""))
 {
     setItemIdentifier(identifier);
     setImage(image);

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QScreen>
 #include <QStyle>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -52,6 +53,22 @@ BRTPreferenceWindowController *BRTPreferenceWindowController::sharedPreferenceWi
             return sharedController;
     }
     return new BRTPreferenceWindowController();
+}
+
+BRTPreferenceWindowController *BRTPreferenceWindowController::initWithAutosaveNameWindowStyleMask(
+    const QString &autosaveName, unsigned styleMask)
+{
+    {
+        QMutexLocker lock(&sharedMutex);
+        if (sharedController)
+            return nullptr;
+    }
+    return new BRTPreferenceWindowController(autosaveName, styleMask);
+}
+
+BRTPreferenceWindowController *BRTPreferenceWindowController::initWithAutosaveName(const QString &autosaveName)
+{
+    return initWithAutosaveNameWindowStyleMask(autosaveName, 3);
 }
 
 BRTPreferenceWindowController::BRTPreferenceWindowController()
@@ -95,6 +112,8 @@ BRTPreferenceWindowController::~BRTPreferenceWindowController()
         if (!m_activePane || content != m_activePane->mainView())
             delete content;
     }
+    delete m_resizeAnimation.data();
+    m_activePane.reset();
     m_prefPanes.clear();
     delete m_iconView;
     delete m_window;
@@ -182,6 +201,20 @@ BRTPrefPaneProtocol *BRTPreferenceWindowController::prefPaneWithIdentifier(const
     return m_prefPanes.value(identifier).get();
 }
 
+void BRTPreferenceWindowController::setActivePane(BRTPrefPaneProtocol *pane)
+{
+    if (pane == m_activePane.get())
+        return;
+    for (const auto &held : std::as_const(m_prefPanes)) {
+        if (held.get() == pane) {
+            m_activePane = held;
+            return;
+        }
+    }
+    // A pane of the caller's own: not ours to keep alive.
+    m_activePane = std::shared_ptr<BRTPrefPaneProtocol>(std::shared_ptr<BRTPrefPaneProtocol>(), pane);
+}
+
 QStringList BRTPreferenceWindowController::validPrefPaneIdentifiers() const
 {
     QStringList identifiers = m_prefPanes.keys();
@@ -223,7 +256,7 @@ bool BRTPreferenceWindowController::selectPaneWithIdentifier(const QString &iden
     BRTPrefPaneProtocol *pane = prefPaneWithIdentifier(identifier);
     if (!pane)
         return false;
-    if (pane == m_activePane)
+    if (pane == m_activePane.get())
         return true;
     if (paneResponds(pane, BRTPrefPaneOperation::LoadMainView))
         pane->loadMainView();
@@ -232,8 +265,8 @@ bool BRTPreferenceWindowController::selectPaneWithIdentifier(const QString &iden
         qWarning("Preference Pane \"%s\" has no view", qUtf8Printable(pane->identifier()));
         return false;
     }
-    BRTPrefPaneProtocol *leaving = m_activePane;
-    if (paneResponds(leaving, BRTPrefPaneOperation::WillUnselect))
+    const std::shared_ptr<BRTPrefPaneProtocol> leaving = m_activePane;
+    if (paneResponds(leaving.get(), BRTPrefPaneOperation::WillUnselect))
         leaving->willUnselect();
     if (delegateResponds(BRTPreferenceWindowDelegateOperation::WillSelectPreferencePane))
         m_delegate->willSelectPreferencePane(identifier);
@@ -242,23 +275,23 @@ bool BRTPreferenceWindowController::selectPaneWithIdentifier(const QString &iden
 
     if (m_window) {
         m_window->setWindowTitle(pane->label());
-        const QSize chrome = frameForContentSize(QSizeF(0, 0)).size();
+        // The limits of the whole window, toolbar included.
         if (paneResponds(pane, BRTPrefPaneOperation::MinSize))
-            m_window->setMinimumSize(pane->minSize().toSize() + chrome);
+            m_window->setMinimumSize(pane->minSize().toSize());
         if (paneResponds(pane, BRTPrefPaneOperation::MaxSize))
-            m_window->setMaximumSize(pane->maxSize().toSize() + chrome);
+            m_window->setMaximumSize(pane->maxSize().toSize());
     }
     changeContentView(view);
 
     if (leaving) {
         if (delegateResponds(BRTPreferenceWindowDelegateOperation::DidUnselectPreferencePane))
             m_delegate->didUnselectPreferencePane(leaving->identifier());
-        if (paneResponds(leaving, BRTPrefPaneOperation::DidUnselect))
+        if (paneResponds(leaving.get(), BRTPrefPaneOperation::DidUnselect))
             leaving->didUnselect();
     }
     if (paneResponds(pane, BRTPrefPaneOperation::DidSelect))
         pane->didSelect();
-    m_activePane = pane;
+    setActivePane(pane);
     if (m_toolbar)
         m_toolbar->setSelectedItemIdentifier(identifier);
     return true;
@@ -266,14 +299,14 @@ bool BRTPreferenceWindowController::selectPaneWithIdentifier(const QString &iden
 
 bool BRTPreferenceWindowController::deselectActivePane()
 {
-    if (BRTPrefPaneProtocol *pane = m_activePane) {
-        if (paneResponds(pane, BRTPrefPaneOperation::WillUnselect))
+    if (const std::shared_ptr<BRTPrefPaneProtocol> pane = m_activePane) {
+        if (paneResponds(pane.get(), BRTPrefPaneOperation::WillUnselect))
             pane->willUnselect();
         if (delegateResponds(BRTPreferenceWindowDelegateOperation::DidUnselectPreferencePane))
             m_delegate->didUnselectPreferencePane(pane->identifier());
-        if (paneResponds(pane, BRTPrefPaneOperation::DidUnselect))
+        if (paneResponds(pane.get(), BRTPrefPaneOperation::DidUnselect))
             pane->didUnselect();
-        m_activePane = nullptr;
+        m_activePane.reset();
     }
     return true;
 }
@@ -397,16 +430,49 @@ void BRTPreferenceWindowController::changeContentView(QWidget *view)
         m_window->setCentralWidget(view);
         view->show();
     }
-    // A window that may not be resized takes the pane's size at once.
+    if (m_resizeAnimation)
+        m_resizeAnimation->stop();
+    const QSize from = m_window->size();
+    const int duration = animationResizeTime(from, frame.size());
+    if (!m_window->isVisible() || duration <= 0) {
+        setWindowSize(frame.size());
+        return;
+    }
+    if (!m_resizeAnimation) {
+        m_resizeAnimation = new QVariantAnimation(this);
+        connect(m_resizeAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &size) { setWindowSize(size.toSize()); });
+    }
+    m_resizeAnimation->setStartValue(from);
+    m_resizeAnimation->setEndValue(frame.size());
+    m_resizeAnimation->setDuration(duration);
+    m_resizeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_resizeAnimation->start();
+}
+
+// A window that may not be resized by the user is held at each size.
+void BRTPreferenceWindowController::setWindowSize(const QSize &size)
+{
     if (m_window->styleMask() & BRTWindowStyleMaskResizable)
-        m_window->resize(frame.size());
+        m_window->resize(size);
     else
-        m_window->setFixedSize(frame.size());
+        m_window->setFixedSize(size);
+}
+
+bool BRTPreferenceWindowController::isAnimatingResize() const
+{
+    return m_resizeAnimation && m_resizeAnimation->state() == QAbstractAnimation::Running;
+}
+
+int BRTPreferenceWindowController::animationResizeTime(const QSize &from, const QSize &to)
+{
+    const int change = std::max(std::abs(to.width() - from.width()), std::abs(to.height() - from.height()));
+    return change * 200 / 150;
 }
 
 QRect BRTPreferenceWindowController::windowWillUseStandardFrame() const
 {
-    if (paneResponds(m_activePane, BRTPrefPaneOperation::StandardSize))
+    if (paneResponds(m_activePane.get(), BRTPrefPaneOperation::StandardSize))
         return frameForContentSize(m_activePane->standardSize());
     return m_window ? m_window->geometry() : QRect();
 }
@@ -425,6 +491,11 @@ void BRTPreferenceWindowController::setUpWindow()
 {
     m_toolbar = new BRTPreferenceToolbar(BRTPPToolbarIdentifier, m_window);
     m_toolbar->setAllowsUserCustomization(m_usesConfigurationPane);
+    if (m_usesConfigurationPane) {
+        // Show All and the separator after it stay first.
+        m_toolbar->setCustomizesAlwaysOnClickAndDrag(true);
+        m_toolbar->setFirstMoveableItemIndex(2);
+    }
     m_toolbar->setItemFactory([this](const QString &identifier) { return toolbarItemForIdentifier(identifier); });
     connect(m_toolbar, &BRTPreferenceToolbar::itemsReordered, this,
             &BRTPreferenceWindowController::saveToolbarConfiguration);
@@ -551,14 +622,14 @@ void BRTPreferenceWindowController::saveFrame() const
 
 void BRTPreferenceWindowController::windowWillClose()
 {
-    if (paneResponds(m_activePane, BRTPrefPaneOperation::WillUnselect))
+    if (paneResponds(m_activePane.get(), BRTPrefPaneOperation::WillUnselect))
         m_activePane->willUnselect();
-    if (paneResponds(m_activePane, BRTPrefPaneOperation::DidUnselect))
+    if (paneResponds(m_activePane.get(), BRTPrefPaneOperation::DidUnselect))
         m_activePane->didUnselect();
 }
 
 void BRTPreferenceWindowController::windowDidBecomeMain()
 {
-    if (paneResponds(m_activePane, BRTPrefPaneOperation::PanelDidBecomeMain))
+    if (paneResponds(m_activePane.get(), BRTPrefPaneOperation::PanelDidBecomeMain))
         m_activePane->panelDidBecomeMain();
 }

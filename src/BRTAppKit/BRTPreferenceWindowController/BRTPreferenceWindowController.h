@@ -7,8 +7,11 @@
 // States: nothing shown (after creation), a pane active, the overview shown
 // (no pane active). Closing the window or quitting tells the active pane it
 // is unselected but keeps it active, so reopening shows it again without a
-// new selection. The panes are kept until the controller goes; the first
-// controller made is the shared one.
+// new selection. One controller for the process: the first made is the
+// shared one, the initialisers answer null once it exists, and it lives
+// until the process ends (its destructor is for subclasses that stand in
+// for it, such as in tests). A change of content resizes a shown window
+// with an animation, its top-left corner kept.
 #pragma once
 
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIcon.h"
@@ -27,6 +30,7 @@ class BRTPrefPaneIconView;
 class BRTPreferenceToolbar;
 class BRTWindow;
 class QAction;
+class QVariantAnimation;
 
 inline const QString BRTPPToolbarIdentifier = QStringLiteral("BRTPPToolbar");
 inline const QString BRTPPToolbarShowAllIdentifier = QStringLiteral("BRTPPToolbarShowAll");
@@ -36,14 +40,13 @@ class BRTPreferenceWindowController : public QObject
     Q_OBJECT
 
 public:
-    // The first controller made and not yet gone; made without a window
-    // when there is none.
+    // The shared controller; made without a window when there is none.
     static BRTPreferenceWindowController *sharedPreferenceWindowController();
-
-    // A controller without a window.
-    BRTPreferenceWindowController();
-    BRTPreferenceWindowController(const QString &autosaveName, unsigned styleMask = 3);
-    ~BRTPreferenceWindowController() override;
+    // The shared controller with its window, made now; null when a
+    // controller exists already.
+    static BRTPreferenceWindowController *initWithAutosaveNameWindowStyleMask(const QString &autosaveName,
+                                                                              unsigned styleMask);
+    static BRTPreferenceWindowController *initWithAutosaveName(const QString &autosaveName);
 
     // Null for a controller made without a window. The first call builds
     // the toolbar, selects its first item and puts the window where it was.
@@ -59,8 +62,15 @@ public:
     void addPluginFromPath(const QString &path);
     BRTPrefPaneProtocol *prefPaneWithIdentifier(const QString &identifier) const;
     QStringList prefPaneIdentifiers() const { return m_prefPanes.keys(); }
-    BRTPrefPaneProtocol *activePane() const { return m_activePane; }
-    void setActivePane(BRTPrefPaneProtocol *pane) { m_activePane = pane; }
+    using PaneDictionary = QHash<QString, std::shared_ptr<BRTPrefPaneProtocol>>;
+    PaneDictionary prefPanes() const { return m_prefPanes; }
+    // Replaces the panes (the dictionary is copied, the panes shared); the
+    // toolbar and the overview page stay as they are.
+    void setPrefPanes(const PaneDictionary &prefPanes) { m_prefPanes = prefPanes; }
+    // The active pane is kept while it is active, whether or not it is
+    // still one of the panes.
+    BRTPrefPaneProtocol *activePane() const { return m_activePane.get(); }
+    void setActivePane(BRTPrefPaneProtocol *pane);
     void removeAllPanes() {}
     // Sorted by sort order.
     QStringList validPrefPaneIdentifiers() const;
@@ -93,7 +103,12 @@ public:
     // The window geometry that shows content of `size` below the toolbar,
     // keeping the window's top-left corner.
     QRect frameForContentSize(const QSizeF &size) const;
+    // Makes `view` the content at once and resizes the window to it: a
+    // shown window in steps over a time that grows with the change, 0.2 s
+    // for every 150 points (the top-left corner stays), a hidden one at once.
     void changeContentView(QWidget *view);
+    bool isAnimatingResize() const;
+    static int animationResizeTime(const QSize &from, const QSize &to);
     // The frame the window zooms to: the active pane's standard size, else
     // the current frame (never the whole screen the window offers).
     QRect windowWillUseStandardFrame() const;
@@ -108,7 +123,15 @@ public slots:
     // From a toolbar item or an overview icon: selects the sender's pane.
     void toolbarShowPane(QObject *sender);
 
+protected:
+    // A controller without a window.
+    BRTPreferenceWindowController();
+    BRTPreferenceWindowController(const QString &autosaveName, unsigned styleMask = 3);
+    ~BRTPreferenceWindowController() override;
+
 private:
+    Q_DISABLE_COPY_MOVE(BRTPreferenceWindowController)
+    void setWindowSize(const QSize &size);
     void createIconViewPane();
     void setUpWindow();
     QAction *toolbarItemForIdentifier(const QString &identifier);
@@ -121,9 +144,9 @@ private:
     bool delegateResponds(BRTPreferenceWindowDelegateOperation operation) const;
     static bool paneResponds(const BRTPrefPaneProtocol *pane, BRTPrefPaneOperation operation);
 
-    QHash<QString, std::shared_ptr<BRTPrefPaneProtocol>> m_prefPanes;
+    PaneDictionary m_prefPanes;
     QPointer<BRTPrefPaneIconView> m_iconView;
-    BRTPrefPaneProtocol *m_activePane = nullptr;
+    std::shared_ptr<BRTPrefPaneProtocol> m_activePane;
     bool m_usesConfigurationPane = false;
     BRTPreferenceWindowControllerDelegate *m_delegate = nullptr;
     QString m_autosaveName;
@@ -134,4 +157,5 @@ private:
     // The window's first content until a pane's view replaces it.
     QPointer<QWidget> m_blankContent;
     BRTPreferenceToolbar *m_toolbar = nullptr;
+    QPointer<QVariantAnimation> m_resizeAnimation;
 };

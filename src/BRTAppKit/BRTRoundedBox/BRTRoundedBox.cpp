@@ -97,7 +97,7 @@ void BRTRoundedBox::setTitleColor(const QColor &color)
 
 QColor BRTRoundedBox::tabColor() const
 {
-    return m_selected ? QApplication::palette().color(QPalette::Active, QPalette::Highlight) : m_borderColor;
+    return m_selected ? systemColor(SystemColor::AlternateSelectedControl) : m_borderColor;
 }
 
 QRectF BRTRoundedBox::outlineRect(const QSizeF &size) const

@@ -1,9 +1,19 @@
 #include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
 
+#include "tabwright/platform/KeyedArchive.h"
+
+#include <QBuffer>
+#include <QCborArray>
+#include <QCborValue>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+const QString MarkerLocationKey = QStringLiteral("markerLocation");
+const QString ImageKey = QStringLiteral("image");
+const QString ImageOriginKey = QStringLiteral("imageOrigin");
+const QString MovableKey = QStringLiteral("movable");
 
 // A triangle given with y upwards in an 8 x 8 image, filled and outlined in
 // dark grey. Each kind of triangle is drawn once per process.
@@ -37,6 +47,33 @@ const QImage &upperLeftTriangle()
 BRTRulerMarker::BRTRulerMarker(QWidget *rulerView, double markerLocation, const QImage &image, QPointF imageOrigin)
     : m_rulerView(rulerView), m_markerLocation(markerLocation), m_image(image), m_imageOrigin(imageOrigin)
 {
+}
+
+BRTRulerMarker::BRTRulerMarker(const QCborMap &coder)
+    : m_rulerView(nullptr)
+    , m_markerLocation(coder.value(MarkerLocationKey).toDouble())
+    , m_movable(KeyedArchive::decodeBoolForKey(coder, MovableKey, true))
+{
+    const QCborValue origin = coder.value(ImageOriginKey);
+    if (origin.isArray() && origin.toArray().size() == 2)
+        m_imageOrigin = QPointF(origin.toArray().at(0).toDouble(), origin.toArray().at(1).toDouble());
+    const QCborValue image = coder.value(ImageKey);
+    if (image.isByteArray())
+        m_image.loadFromData(image.toByteArray(), "PNG");
+}
+
+void BRTRulerMarker::encodeWithCoder(QCborMap &coder) const
+{
+    coder.insert(MarkerLocationKey, m_markerLocation);
+    if (!m_image.isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        m_image.save(&buffer, "PNG");
+        coder.insert(ImageKey, png);
+    }
+    coder.insert(ImageOriginKey, QCborArray{m_imageOrigin.x(), m_imageOrigin.y()});
+    KeyedArchive::encodeBoolForKey(coder, MovableKey, m_movable);
 }
 
 std::shared_ptr<BRTRulerMarker> BRTRulerMarker::leftEdgeRulerMarkerForRulerView(QWidget *rulerView)

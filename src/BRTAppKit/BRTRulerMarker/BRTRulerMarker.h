@@ -6,6 +6,7 @@
 // location. The ruler lets the user drag the movable ones.
 #pragma once
 
+#include <QCborMap>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -20,6 +21,10 @@ class BRTRulerMarker : public QObject
 
 public:
     BRTRulerMarker(QWidget *rulerView, double markerLocation, const QImage &image, QPointF imageOrigin);
+    // From the keyed archive encodeWithCoder() wrote: location, image, image
+    // origin and whether it is movable. The ruler is not archived.
+    explicit BRTRulerMarker(const QCborMap &coder);
+    virtual void encodeWithCoder(QCborMap &coder) const;
 
     static std::shared_ptr<BRTRulerMarker> leftEdgeRulerMarkerForRulerView(QWidget *rulerView);
     static std::shared_ptr<BRTRulerMarker> rightEdgeRulerMarkerForRulerView(QWidget *rulerView);

@@ -113,11 +113,15 @@ double BRTRulerView::locationOfPosition(qreal position) const
 // drawn; it lands on the inner edge at the marker's location.
 QRectF BRTRulerView::imageRectOfMarker(const BRTRulerMarker &marker) const
 {
-    const QImage image = marker.image();
-    const QSizeF size = image.deviceIndependentSize();
     const qreal position = positionOfLocation(marker.markerLocation());
     const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
-    const QPointF anchor = isHorizontal() ? QPointF(position, bounds.height()) : QPointF(bounds.width(), position);
+    return imageRectOfMarkerAtAnchor(marker, isHorizontal() ? QPointF(position, bounds.height())
+                                                            : QPointF(bounds.width(), position));
+}
+
+QRectF BRTRulerView::imageRectOfMarkerAtAnchor(const BRTRulerMarker &marker, QPointF anchor)
+{
+    const QSizeF size = marker.image().deviceIndependentSize();
     const QPointF origin = marker.imageOrigin();
     return QRectF(anchor - QPointF(origin.x(), size.height() - origin.y()), size);
 }

@@ -49,6 +49,9 @@ public:
     double locationOfPosition(qreal position) const;
     // Where a marker's image lies in the ruler.
     QRectF imageRectOfMarker(const BRTRulerMarker &marker) const;
+    // Where a marker's image lies when its location falls on `anchor`, a
+    // point of a ruler's inner edge.
+    static QRectF imageRectOfMarkerAtAnchor(const BRTRulerMarker &marker, QPointF anchor);
     // The topmost marker whose image holds the point, or -1.
     qsizetype markerIndexAtPoint(QPointF point) const;
 

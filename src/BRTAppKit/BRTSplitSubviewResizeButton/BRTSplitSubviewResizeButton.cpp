@@ -5,35 +5,50 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 
 BRTSplitSubviewResizeButton::BRTSplitSubviewResizeButton(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::SplitHCursor);
-    updateSideFromPane();
 }
 
-void BRTSplitSubviewResizeButton::updateSideFromPane()
+void BRTSplitSubviewResizeButton::awakeFromNib()
 {
+    m_awake = true;
     if (const auto *pane = dynamic_cast<const BRTResizablePane *>(parentWidget())) {
         m_cell.setImagePosition(pane->panePosition() == 0 ? BRTSplitSubviewResizeButtonCell::ImageRight
                                                           : BRTSplitSubviewResizeButtonCell::ImageLeft);
     }
 }
 
-bool BRTSplitSubviewResizeButton::event(QEvent *event)
+void BRTSplitSubviewResizeButton::showEvent(QShowEvent *event)
 {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        updateSideFromPane();
-    return QAbstractButton::event(event);
+    if (!m_awake)
+        awakeFromNib();
+    QAbstractButton::showEvent(event);
 }
 
+// A small square bezel, the picture in its middle and, with the keyboard,
+// the focus frame. Pressing it changes nothing of its look.
 void BRTSplitSubviewResizeButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
+    const QRect bounds = BRTNSViewExtension::applyScale(painter, *this).toRect();
+    QStyleOptionButton bezel;
+    bezel.initFrom(this);
+    bezel.rect = bounds;
+    bezel.state = (bezel.state & ~QStyle::State_Sunken) | QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &bezel, &painter, this);
     const QImage &image = BRTSplitSubviewResizeButtonCell::image();
-    painter.drawImage(QRect(QPoint(), image.size()).translated(bounds.toRect().center() - image.rect().center()).topLeft(),
-                      image);
+    painter.drawImage(bounds.center() - image.rect().center(), image);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = bounds;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 void BRTSplitSubviewResizeButton::mousePressEvent(QMouseEvent *event)

@@ -1,21 +1,15 @@
 #include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButtonCell.h"
 
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
-#include <QPainter>
 #include <QWidget>
 
 const QImage &BRTSplitSubviewResizeButtonCell::image()
 {
-    static const QImage grip = [] {
-        QImage picture(11, 11, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setPen(QColor(90, 90, 90));
-        for (int x = 2; x <= 8; x += 3)
-            painter.drawLine(x, 2, x, 8);
-        return picture;
-    }();
+    static const QImage grip =
+        QImage(BRTNSObject_Extension::bundleImagePath(QStringLiteral("BRTSplitSubviewResizeButtonResizeImage.png")))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return grip;
 }
 

@@ -16,7 +16,8 @@ public:
 
     ImagePosition imagePosition() const { return m_imagePosition; }
     void setImagePosition(ImagePosition position) { m_imagePosition = position; }
-    // Our own grip artwork, made once per process.
+    // The picture "BRTSplitSubviewResizeButtonResizeImage" of the
+    // resources, loaded once per process.
     static const QImage &image();
 
     // The nearest ancestor of `view` (never `view` itself) that is a pane.

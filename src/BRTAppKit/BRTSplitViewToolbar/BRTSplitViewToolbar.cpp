@@ -18,9 +18,10 @@
 using BRTSplitViewToolbarLook::forWindowOf;
 using BRTSplitViewToolbarLook::grey;
 
+// A new bar has a zero frame: its client (or installToolbar()) places it.
 BRTSplitViewToolbar::BRTSplitViewToolbar(QWidget *parent) : QWidget(parent)
 {
-    resize(parent ? parent->width() : 0, barHeight);
+    setGeometry(0, 0, 0, 0);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { update(); });
 }
 

@@ -79,10 +79,13 @@ const Gradient &BRTSplitViewToolbarButtonCell::pressedGradient()
     return pressed;
 }
 
+// The button counts y downwards, so the gradients start along its top edge:
+// grey 0.95 at the top as on the bar behind it (0.78 when pressed).
 void BRTSplitViewToolbarButtonCell::drawBezelWithFrame(QPainter &painter, const QRect &frame,
                                                       const State &state) const
 {
-    (state.highlighted ? pressedGradient() : normalGradient()).drawInRect(painter, frame, 90);
+    constexpr qreal topDown = 270;
+    (state.highlighted ? pressedGradient() : normalGradient()).drawInRect(painter, frame, topDown);
 }
 
 QRect BRTSplitViewToolbarButtonCell::imageRect(const QImage &image, QSize viewSize, bool hasTitle) const

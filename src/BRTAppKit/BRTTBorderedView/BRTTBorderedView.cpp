@@ -3,6 +3,7 @@
 #include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
+#include "tabwright/platform/KeyValueCoding.h"
 #include "tabwright/platform/KeyValueValues.h"
 #include "tabwright/platform/KeyedArchive.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/YUpCoordinates.h"
@@ -63,7 +64,12 @@ void BRTTBorderedView::init()
         return true;
     }();
     Q_UNUSED(exposed);
-    m_bindings.setBindingHandler(IsActiveBinding, [this](const QVariant &) { isActiveModelChanged(); });
+    // Only a setting of the value counts; insertions, removals and
+    // replacements under the key leave the look as it is.
+    m_bindings.setBindingChangeHandler(IsActiveBinding, [this](const QVariant &, const KeyValueChange &change) {
+        if (change.kind == KeyValueChange::Setting)
+            isActiveModelChanged();
+    });
 }
 
 void BRTTBorderedView::encodeWithCoder(QCborMap &coder) const

@@ -76,7 +76,6 @@ BRTTButtonCell BRTTButtonCell::copy() const
 {
     BRTTButtonCell copy(*this);
     copy.setBorderSideMask(0);
-    copy.m_isMouseIn = false;
     copy.setThemeKey(themeKey());
     copy.setButtonType(m_buttonType);
     copy.setHighlightBackgroundMode(highlightBackgroundMode());

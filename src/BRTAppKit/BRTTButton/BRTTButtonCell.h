@@ -15,8 +15,8 @@ public:
     // value gives its default.
     explicit BRTTButtonCell(const QCborMap &coder);
     void encodeWithCoder(QCborMap &coder) const;
-    // The settings and theme of this cell in a new one; the side mask is not
-    // copied.
+    // Everything of this cell in a new one, the type's highlight rules
+    // applied again; the side mask is not copied.
     BRTTButtonCell copy() const;
 
     // Applies the button type's highlight and state rules and remembers it.

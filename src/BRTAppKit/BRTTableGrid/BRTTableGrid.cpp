@@ -3,6 +3,7 @@
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
+#include "tabwright/platform/DraggedTypes.h"
 #include "tabwright/platform/Gradient.h"
 #include "tabwright/platform/SystemColors.h"
 
@@ -67,13 +68,7 @@ void BRTTableGrid::registerForDraggedTypes(const QStringList &types)
 
 bool BRTTableGrid::carriesRegisteredType(const QMimeData *data) const
 {
-    if (!data)
-        return false;
-    for (const QString &format : data->formats()) {
-        if (m_draggedTypes.contains(format))
-            return true;
-    }
-    return false;
+    return DraggedTypes::carriesAnyOf(data, m_draggedTypes);
 }
 
 void BRTTableGrid::setDelegate(BRTTableGridDelegate *delegate)

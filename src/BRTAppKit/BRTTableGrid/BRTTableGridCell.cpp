@@ -5,12 +5,20 @@
 #include <QRectF>
 #include <QString>
 
+void BRTTableGridCell::fillReplacing(QPainter &painter, const QRectF &rect, const QColor &color)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect, color);
+    painter.restore();
+}
+
 BRTTableGridCell::BRTTableGridCell() : m_texts(BRTTableGridTextCache::applicationFont(12)) {}
 
 void BRTTableGridCell::drawWithFrameWithBackgroundColor(QPainter &painter, const QRectF &frame,
                                                         const QColor &background, const QString &text) const
 {
-    painter.fillRect(frame, background);
+    fillReplacing(painter, frame, background);
     drawWithFrame(painter, frame, text);
 }
 

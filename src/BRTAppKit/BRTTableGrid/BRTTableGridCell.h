@@ -21,6 +21,10 @@ public:
                                           const QString &text) const;
     void drawWithFrame(QPainter &painter, const QRectF &frame, const QString &text) const;
 
+    // A plain fill, which replaces the pixels below it (a path fill blends);
+    // cell backgrounds and the headers' edge lines are filled so.
+    static void fillReplacing(QPainter &painter, const QRectF &rect, const QColor &color);
+
     // Horizontal space between the cell's edge and its text.
     static constexpr double TextInset = 3;
 

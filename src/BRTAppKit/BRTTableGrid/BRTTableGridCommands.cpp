@@ -145,8 +145,13 @@ bool BRTTableGrid::moveSelectionEdge(Axis axis, int step, qint64 &first, qint64 
     return true;
 }
 
+// An extending move with nothing selected does nothing, and leaves the flag
+// armed for the next one.
 bool BRTTableGrid::consumeOverrideModifiers()
 {
+    CellRange range;
+    if (!selectedCellRange(range))
+        return false;
     const bool armed = m_shouldOverrideModifiers;
     m_shouldOverrideModifiers = false;
     return armed;

@@ -3,6 +3,7 @@
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
+#include "tabwright/platform/Shadow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -221,11 +222,15 @@ QPixmap BRTTableGridContentView::cellSelectionCursorImage(bool extend)
     const QRectF vertical(7, 2, 2, 12), horizontal(2, 7, 12, 2);
     const QRectF verticalOutline = vertical.adjusted(-1, -1, 1, 1);
     const QRectF horizontalOutline = horizontal.adjusted(-1, -1, 1, 1);
-    // A soft shadow one point below, then the black outline and the bars.
-    for (const QRectF &outline : {verticalOutline, horizontalOutline})
-        painter.fillRect(outline.translated(0, 1).adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 60));
-    for (const QRectF &outline : {verticalOutline, horizontalOutline})
-        painter.fillRect(outline, Qt::black);
+    const auto fillOutlines = [&](QPainter &p) {
+        for (const QRectF &outline : {verticalOutline, horizontalOutline})
+            p.fillRect(outline, Qt::black);
+    };
+    // The black outline casts a soft shadow one point down, then is filled
+    // once more so that the shadow never greys it; the bars go on top.
+    static const ::Shadow shadow(QColor::fromRgbF(0, 0, 0, 0.8f), QPointF(0, -1), 2);
+    shadow.drawWithShadow(painter, QRectF(0, 0, 20, 20), fillOutlines);
+    fillOutlines(painter);
     const QColor inner = extend ? Qt::black : Qt::white;
     painter.fillRect(vertical, inner);
     painter.fillRect(horizontal, inner);

@@ -1,5 +1,7 @@
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderCell.h"
 
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridCell.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -8,15 +10,6 @@ namespace {
 QColor grey(float level, float alpha = 1)
 {
     return QColor::fromRgbF(level, level, level, alpha);
-}
-
-// A plain fill replaces the pixels; a path fill blends.
-void fillReplacing(QPainter &painter, const QRectF &rect, const QColor &color)
-{
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect, color);
-    painter.restore();
 }
 
 } // namespace
@@ -30,10 +23,10 @@ void BRTTableGridHeaderCell::drawWithFrame(QPainter &painter, const QRectF &fram
         painter.fillRect(QRectF(x, y, 1, h), grey(1, 0.4f));
         painter.fillRect(QRectF(x + w - 2, y, 1, h), grey(1, 0.4f));
     } else {
-        fillReplacing(painter, QRectF(x, y, w, 1), grey(0.95f));
+        BRTTableGridCell::fillReplacing(painter, QRectF(x, y, w, 1), grey(0.95f));
     }
-    fillReplacing(painter, QRectF(x + w - 1, y, 1, h), grey(0.65f));
-    fillReplacing(painter, QRectF(x, y + h - 1, w, 1), grey(0.65f));
+    BRTTableGridCell::fillReplacing(painter, QRectF(x + w - 1, y, 1, h), grey(0.65f));
+    BRTTableGridCell::fillReplacing(painter, QRectF(x, y + h - 1, w, 1), grey(0.65f));
     if (m_state) {
         QColor tint = selectionColor;
         tint.setAlphaF(0.5f);

@@ -24,6 +24,21 @@ BRTTableGridHeaderView::BRTTableGridHeaderView(BRTTableGrid *grid, BRTTableGridH
     setMouseTracking(true);
 }
 
+void BRTTableGridHeaderView::setOrientation(BRTTableGridHeaderOrientation orientation)
+{
+    m_orientation = orientation;
+    m_headerCell.setOrientation(orientation);
+    setCanResize(false);
+    update();
+}
+
+void BRTTableGridHeaderView::setHeaderCell(const BRTTableGridHeaderCell &cell)
+{
+    m_headerCell = cell;
+    m_headerCell.setOrientation(m_orientation);
+    update();
+}
+
 QRectF BRTTableGridHeaderView::headerRectOfColumn(qint64 column) const
 {
     const QRectF rect = m_grid->contentView()->rectOfColumn(column);
@@ -59,6 +74,7 @@ void BRTTableGridHeaderView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QRectF bounds = BRTNSViewExtension::applyScale(painter, *this);
     const QRectF dirty = BRTNSViewExtension::rectFromFrame(*this, QRectF(event->rect()));
+    m_headerCell.setOrientation(m_orientation);
     const QColor selection = m_grid->selectionColor();
     const BRTTableGridLayout &layout = m_grid->layout();
     const QPointF offset = m_grid->scrollOffset();

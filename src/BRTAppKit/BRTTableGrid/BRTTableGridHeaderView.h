@@ -23,7 +23,13 @@ public:
 
     BRTTableGrid *tableGrid() const { return m_grid; }
     BRTTableGridHeaderOrientation orientation() const { return m_orientation; }
+    // The grid sets the orientation of each of its strips; a strip draws and
+    // answers clicks as a column or a row strip from then on.
+    void setOrientation(BRTTableGridHeaderOrientation orientation);
     BRTTableGridHeaderCell &headerCell() { return m_headerCell; }
+    // The cell every header of the strip is drawn with; it takes the strip's
+    // orientation when it draws.
+    void setHeaderCell(const BRTTableGridHeaderCell &cell);
 
     // Header rectangles in the strip's own (scrolled) coordinates.
     QRectF headerRectOfColumn(qint64 column) const;

@@ -112,7 +112,26 @@ void BRTTextViewInspector::setSelectedRange(TextRange range)
 {
     if (!editableState())
         return;
-    applySelection(m_core->validateProposedRange(range, true));
+    commitEditLeftBy(range);
+    // The owner, told of the commit, may have made the form read-only.
+    if (editableState())
+        applySelection(m_core->validateProposedRange(range, true));
+}
+
+bool BRTTextViewInspector::commitEditLeftBy(TextRange &proposed)
+{
+    if (!isEditing() || m_core->allowedSelection(proposed).editedStart == currentEditedStartLocation())
+        return false;
+    // A selection that moves to another value run, or out of every run,
+    // must not leave the typed text behind uncommitted: it would show until
+    // the next rebuild and never reach the model. The commit may rewrite the
+    // edited run, so a cursor keeps the proposed range in its place.
+    QTextCursor tracked(document());
+    tracked.setPosition(int(proposed.location));
+    tracked.setPosition(int(proposed.end()), QTextCursor::KeepAnchor);
+    endEditing();
+    proposed = rangeOf(tracked);
+    return true;
 }
 
 void BRTTextViewInspector::selectionMoved()
@@ -120,14 +139,19 @@ void BRTTextViewInspector::selectionMoved()
     if (m_applyingSelection)
         return;
     const QTextCursor cursor = textCursor();
-    const TextRange proposed = rangeOf(cursor);
+    TextRange proposed = rangeOf(cursor);
     if (!editableState()) {
         if (proposed != TextRange{0, 0})
             applySelection({0, 0});
         return;
     }
+    const bool committed = commitEditLeftBy(proposed);
+    if (!editableState()) {
+        applySelection({0, 0}); // the owner made the form read-only on the commit
+        return;
+    }
     const TextRange allowed = m_core->validateProposedRange(proposed, true);
-    if (allowed != proposed) {
+    if (committed || allowed != rangeOf(textCursor())) {
         applySelection(allowed);
         return;
     }

@@ -89,6 +89,12 @@ public:
     bool appendViewField(BRTTextViewInspectorField *field);
     bool insertViewFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index,
                                                         qint64 visibleIndex);
+    // An entry put in at `index` outside a rebuild: only a view field gets
+    // one (true); any other field gets none (false).
+    bool insertFieldAtCharacterIndexVisibleRowIndex(BRTTextViewInspectorField *field, qint64 index, qint64 visibleIndex)
+    {
+        return insertViewFieldAtCharacterIndexVisibleRowIndex(field, index, visibleIndex);
+    }
     // The entries of the compound's visible sub-fields, at the end.
     bool appendCompoundField(BRTTextViewInspectorCompoundField *compound);
     // The row buttons and partial updates of list fields.
@@ -153,6 +159,8 @@ public:
     // The rectangle (document coordinates) of the characters of `range`,
     // one per line they stand on.
     QList<QRectF> lineRectsForRange(TextRange range) const;
+    // Scrolls the characters of `range` into the viewport.
+    void scrollRangeToVisible(TextRange range);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -194,6 +202,9 @@ private:
     // Selection.
     void selectionMoved();
     void applySelection(TextRange range);
+    // Commits the edit that the proposed selection leaves, if any, and moves
+    // `proposed` along with the text the commit rewrote; true when it did.
+    bool commitEditLeftBy(TextRange &proposed);
     qint64 characterIndexAt(const QPoint &viewportPoint) const;
     // Layout.
     void layoutDidChange();
@@ -204,6 +215,12 @@ private:
     int followingViewWidth(const BRTTextViewInspectorField *field) const;
     void fitFollowingViewWidths();
     void placeAttachedViews();
+    // Appends an attachment character whose cell shows `view` (a control
+    // placed over it, hidden until the next layout places it), 1 wide.
+    void appendViewAttachment(QTextCursor &cursor, QWidget *view, const QTextCharFormat &fieldFormat);
+    // The same for a cell made by the caller; the cell has its view.
+    void appendAttachment(QTextCursor &cursor, std::unique_ptr<BRTTextViewInspectorViewTextAttachmentCell> cell,
+                          const QTextCharFormat &fieldFormat);
     void showSharedView(QWidget *view);
     void updateCaret();
     void doCompletionRequest();

@@ -24,6 +24,15 @@ public:
     ~BRTTextViewInspectorCompoundField() override;
 
     void initWithPropertyMappingForEntity(const QVariantMap &mapping, const BRTEntityDescription &entity);
+    // A new compound field of `Field` made with the initialiser above.
+    template<class Field = BRTTextViewInspectorCompoundField>
+    static std::unique_ptr<Field> fieldWithPropertyMappingForEntity(const QVariantMap &mapping,
+                                                                    const BRTEntityDescription &entity)
+    {
+        auto field = std::make_unique<Field>();
+        field->initWithPropertyMappingForEntity(mapping, entity);
+        return field;
+    }
 
     BRTTextViewInspectorField *fieldAtIndex(qsizetype index) const;
     qsizetype indexOfField(const BRTTextViewInspectorField *field) const;

@@ -70,7 +70,8 @@ TextRange BRTTextViewInspectorEditingCore::currentEditingCharRange() const
     return r.runAt(start);
 }
 
-TextRange BRTTextViewInspectorEditingCore::validateProposedRange(TextRange proposed, bool updateEditingInfo)
+BRTTextViewInspectorEditingCore::AllowedSelection
+BRTTextViewInspectorEditingCore::allowedSelection(TextRange proposed) const
 {
     const BRTTextViewInspectorRuns r = runs();
     const qint64 current = editedStart();
@@ -100,14 +101,18 @@ TextRange BRTTextViewInspectorEditingCore::validateProposedRange(TextRange propo
                     answer = {start, std::max<qint64>(end - start, 0)};
                 }
             }
-            if (updateEditingInfo)
-                setEditedStart(run.location);
-            return answer;
+            return {answer, run.location};
         }
     }
+    return {{0, 0}, NotFound};
+}
+
+TextRange BRTTextViewInspectorEditingCore::validateProposedRange(TextRange proposed, bool updateEditingInfo)
+{
+    const AllowedSelection allowed = allowedSelection(proposed);
     if (updateEditingInfo)
-        setEditedStart(NotFound);
-    return {0, 0};
+        setEditedStart(allowed.editedStart);
+    return allowed.range;
 }
 
 QTextCharFormat BRTTextViewInspectorEditingCore::typingFormat() const

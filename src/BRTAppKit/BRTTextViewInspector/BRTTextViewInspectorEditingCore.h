@@ -69,8 +69,16 @@ public:
     // The edited run when it is a value run; (NotFound, 0) otherwise.
     TextRange currentEditingCharRange() const;
 
-    // The selection allowed for `proposed`; with `updateEditingInfo` the
-    // edited run follows it.
+    // The selection the rules allow for a proposed one, and the start of the
+    // run that is edited with it (NotFound: none).
+    struct AllowedSelection
+    {
+        TextRange range;
+        qint64 editedStart = NotFound;
+    };
+    AllowedSelection allowedSelection(TextRange proposed) const;
+    // The allowed selection; with `updateEditingInfo` the edited run
+    // follows it.
     TextRange validateProposedRange(TextRange proposed, bool updateEditingInfo);
 
     // Typing `text` over `range`.

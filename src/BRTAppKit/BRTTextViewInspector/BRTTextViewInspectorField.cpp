@@ -176,6 +176,11 @@ BRTTextViewInspectorField::LabelArray BRTTextViewInspectorField::effectiveLabelA
     return {};
 }
 
+bool BRTTextViewInspectorField::hasEffectiveLabelArray() const
+{
+    return m_hasLabelArray || (m_compoundField && m_compoundField->hasEffectiveLabelArray());
+}
+
 bool BRTTextViewInspectorField::shouldDisplayLabelMenu() const
 {
     return effectiveLabelArray().size() >= 2 && isEditable();
@@ -190,9 +195,9 @@ std::unique_ptr<QMenu> BRTTextViewInspectorField::labelMenu()
 
 std::unique_ptr<QMenu> BRTTextViewInspectorField::createLabelMenu()
 {
-    LabelArray labels = effectiveLabelArray();
-    if (labels.isEmpty())
+    if (!hasEffectiveLabelArray())
         return nullptr;
+    LabelArray labels = effectiveLabelArray();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(labels.begin(), labels.end(), [&collator](const LabelRef &a, const LabelRef &b) {
@@ -281,7 +286,14 @@ void BRTTextViewInspectorField::setSelectedRepresentedObjectOfLabel(const QVaria
         return; // the label stays
     }
     m_selectedRepresentedObjectOfLabel = object;
-    setLabel(labelWithRepresentedObject(object));
+    const LabelRef match = labelWithRepresentedObject(object);
+    setLabel(match);
+    if (!match) {
+        // No label stands for the object: the field ends without label and
+        // selection, also when it had no label before.
+        m_selectedRepresentedObjectOfLabel = QVariant();
+        setPlaceholder(m_defaultPlaceholder);
+    }
     if (m_labelSelectionPopup)
         selectLabelInPopup();
     else

@@ -133,12 +133,16 @@ public:
 
     // Labels.
     LabelArray effectiveLabelArray() const;
+    // Whether the field or a compound field up its chain has a label array
+    // (an empty one counts).
+    bool hasEffectiveLabelArray() const;
     bool shouldDisplayLabelMenu() const;
     // Null unless the effective label array has two labels or more.
     std::unique_ptr<QMenu> labelMenu();
     // One item per label, sorted by label text (localized, case ignored);
     // each item carries its label as data and, when triggered, sends
-    // labelSelectionDidChange(). Null without an effective label array.
+    // labelSelectionDidChange(). Null without an effective label array; an
+    // empty array gives an empty menu.
     std::unique_ptr<QMenu> createLabelMenu();
     // The field's label pop-up, made on the first call; the field owns it
     // (and deletes it with itself), the inspector may reparent and place it.

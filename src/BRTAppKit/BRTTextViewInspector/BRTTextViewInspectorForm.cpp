@@ -355,6 +355,7 @@ public:
     void text(const QString &text, const QTextCharFormat &format) { m_cursor.insertText(text, format); }
     void lineEnd() { m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); }
     qint64 position() const { return m_cursor.position(); }
+    QTextCursor &cursor() { return m_cursor; }
 
 private:
     QTextCursor m_cursor;
@@ -408,44 +409,25 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
     const bool showsCompoundLabel = compound && compound->label() && !compound->isLabelHidden()
         && compound->indexOfField(field) == 0;
 
-    // Row buttons of a list row, at the start of its line.
-    bool firstButton = true;
-    for (QToolButton *button : listRows().rowButtonsForField(field)) {
-        if (!firstButton)
-            out.text(QStringLiteral(" "), fieldFormat);
-        firstButton = false;
-        auto cell = std::make_unique<BRTTextViewInspectorViewTextAttachmentCell>();
-        cell->setView(button);
-        cell->setOverrideCellSize(QSizeF(1, button->height()));
-        cell->setLabelFont(labelAttributes().font());
-        QTextCharFormat attachment = fieldFormat;
-        setCell(attachment, cell.get());
-        m_cells.push_back(std::move(cell));
-        out.text(QString(QChar::ObjectReplacementCharacter), attachment);
-        button->hide();
-        button->setParent(viewport());
-        m_attachedViews.append(button);
+    // Row buttons of a list row, at the start of its line; a space goes
+    // before the remove button.
+    const BRTTextViewInspectorListRows::RowButtons buttons = listRows().rowButtonsForField(field);
+    if (buttons.add)
+        appendViewAttachment(out.cursor(), buttons.add, fieldFormat);
+    if (buttons.remove) {
+        out.text(QStringLiteral(" "), fieldFormat);
+        appendViewAttachment(out.cursor(), buttons.remove, fieldFormat);
     }
 
     // Label column.
     if (!field->isLabelHidden() && field->shouldDisplayLabelMenu() && (textField || editableState())) {
         QWidget *popUp = field->labelSelectionPopup();
         popUp->setFont(labelAttributes().font());
-        auto cell = std::make_unique<BRTTextViewInspectorViewTextAttachmentCell>();
-        cell->setView(popUp);
-        cell->setOverrideCellSize(QSizeF(1, popUp->height()));
-        cell->setLabelFont(labelAttributes().font());
-        QTextCharFormat attachment = fieldFormat;
-        setCell(attachment, cell.get());
-        m_cells.push_back(std::move(cell));
         out.text(tab, fieldFormat);
-        out.text(QString(QChar::ObjectReplacementCharacter), attachment);
+        appendViewAttachment(out.cursor(), popUp, fieldFormat);
         if (!textField)
             out.text(QStringLiteral(":"), label);
         out.text(tab, fieldFormat);
-        popUp->hide();
-        popUp->setParent(viewport());
-        m_attachedViews.append(popUp);
     } else if (hasLabel) {
         const QString text = field->label()->label();
         out.text(tab, fieldFormat);
@@ -478,14 +460,7 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
         if (const int width = followingViewWidth(field); width >= 0)
             view->resize(width, view->height());
         cell->setField(field);
-        cell->setLabelFont(labelAttributes().font());
-        QTextCharFormat attachment = fieldFormat;
-        setCell(attachment, cell.get());
-        m_cells.push_back(std::move(cell));
-        out.text(QString(QChar::ObjectReplacementCharacter), attachment);
-        view->hide();
-        view->setParent(viewport());
-        m_attachedViews.append(view);
+        appendAttachment(out.cursor(), std::move(cell), fieldFormat);
     }
 
     if (field->shouldAppendNewline())
@@ -498,15 +473,40 @@ qint64 BRTTextViewInspector::insertFieldEntry(BRTTextViewInspectorField *field, 
     return out.position();
 }
 
+void BRTTextViewInspector::appendViewAttachment(QTextCursor &cursor, QWidget *view, const QTextCharFormat &fieldFormat)
+{
+    auto cell = std::make_unique<BRTTextViewInspectorViewTextAttachmentCell>();
+    cell->setView(view);
+    cell->setOverrideCellSize(QSizeF(1, view->height()));
+    appendAttachment(cursor, std::move(cell), fieldFormat);
+}
+
+void BRTTextViewInspector::appendAttachment(QTextCursor &cursor,
+                                            std::unique_ptr<BRTTextViewInspectorViewTextAttachmentCell> cell,
+                                            const QTextCharFormat &fieldFormat)
+{
+    QWidget *view = cell->view();
+    cell->setLabelFont(labelAttributes().font());
+    QTextCharFormat attachment = fieldFormat;
+    setCell(attachment, cell.get());
+    m_cells.push_back(std::move(cell));
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), attachment);
+    view->hide();
+    view->setParent(viewport());
+    m_attachedViews.append(view);
+}
+
 int BRTTextViewInspector::followingViewWidth(const BRTTextViewInspectorField *field) const
 {
+    // The text container is as wide as the viewport; the document margin
+    // is its line padding on either side.
     const qreal padding = document()->documentMargin();
     const qreal width = viewport()->width();
     if (field->isSeparator())
-        return int(width - 2 * padding - 2 * padding);
+        return int(width - 2 * padding);
     if (!field->property("viewShouldNotShowAtAttachmentPosition").toBool()
         && field->property("viewWidthShouldBeAdjusted").toBool())
-        return int(width - 2 * padding - m_maxLabelWidth - padding - 10);
+        return int(width - m_maxLabelWidth - padding - 10);
     return -1;
 }
 
@@ -807,7 +807,7 @@ void moveToField(BRTTextViewInspector *inspector, bool forward)
     } else if (QWidget *view = field->property("view").value<QWidget *>()) {
         view->setFocus(Qt::TabFocusReason);
     }
-    inspector->ensureCursorVisible();
+    inspector->scrollRangeToVisible(range);
 }
 
 } // namespace
@@ -843,7 +843,34 @@ void BRTTextViewInspector::jumpToField(BRTTextViewInspectorField *field)
         if (view->focusPolicy() != Qt::NoFocus)
             view->setFocus(Qt::OtherFocusReason);
     }
-    ensureCursorVisible();
+    // The field's characters, found again: ending another edit may have
+    // moved them.
+    scrollRangeToVisible(charRangeOfField(field));
+}
+
+void BRTTextViewInspector::scrollRangeToVisible(TextRange range)
+{
+    // Document coordinates are the scroll bars' values.
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QRectF bounds;
+    for (const QRectF &rect : lineRectsForRange(range))
+        bounds = bounds.isNull() ? rect : bounds.united(rect);
+    // An attached control stands where its character is drawn, give or take
+    // its alignment with the label: all of it comes into view.
+    for (const QWidget *view : viewsInCharacterRange(range)) {
+        if (view->isVisible())
+            bounds = bounds.united(QRectF(view->geometry()).translated(scroll));
+    }
+    if (bounds.isNull())
+        return;
+    const auto reveal = [](QScrollBar *bar, qreal from, qreal to, int extent) {
+        if (std::ceil(to) > bar->value() + extent)
+            bar->setValue(int(std::ceil(to)) - extent);
+        if (std::floor(from) < bar->value())
+            bar->setValue(int(std::floor(from)));
+    };
+    reveal(verticalScrollBar(), bounds.top(), bounds.bottom(), viewport()->height());
+    reveal(horizontalScrollBar(), bounds.left(), bounds.right(), viewport()->width());
 }
 
 QStringList BRTTextViewInspector::completionsForPartialWordRangeIndexOfSelectedItem(TextRange range, qint64 *index) const

@@ -126,7 +126,7 @@ bool BRTTextViewInspectorListRows::shouldDisplayRemoveButtonForListFieldRowField
     return m_inspector->editableState();
 }
 
-QList<QToolButton *> BRTTextViewInspectorListRows::rowButtonsForField(BRTTextViewInspectorField *row)
+BRTTextViewInspectorListRows::RowButtons BRTTextViewInspectorListRows::rowButtonsForField(BRTTextViewInspectorField *row)
 {
     auto *list = qobject_cast<BRTTextViewInspectorListField *>(row->compoundField());
     if (!list)
@@ -138,25 +138,23 @@ QList<QToolButton *> BRTTextViewInspectorListRows::rowButtonsForField(BRTTextVie
     if (m_buttons.contains(row))
         m_buttons[row].clear();
     const qsizetype index = list->indexOfField(row);
-    QList<QToolButton *> buttons;
+    RowButtons buttons;
     QPointer<BRTTextViewInspectorField> rowPointer(row);
     if (shouldDisplayAddButtonForListFieldRowFieldAtRowIndex(list, row, index)) {
-        QToolButton *add = addButton();
-        connect(add, &QToolButton::clicked, this, [this, rowPointer] {
+        buttons.add = addButton();
+        connect(buttons.add, &QToolButton::clicked, this, [this, rowPointer] {
             if (rowPointer)
                 addListRow(rowPointer);
         });
-        buttons.append(add);
     }
     if (shouldDisplayRemoveButtonForListFieldRowFieldAtRowIndex(list, row, index)) {
-        QToolButton *remove = removeButton();
-        connect(remove, &QToolButton::clicked, this, [this, rowPointer] {
+        buttons.remove = removeButton();
+        connect(buttons.remove, &QToolButton::clicked, this, [this, rowPointer] {
             if (rowPointer)
                 removeListRow(rowPointer);
         });
-        buttons.append(remove);
     }
-    if (!buttons.isEmpty()) {
+    if (buttons.add || buttons.remove) {
         if (!m_buttons.contains(row)) {
             connect(row, &QObject::destroyed, this, [this, row] {
                 for (const QPointer<QToolButton> &old : m_buttons.take(row))
@@ -165,8 +163,9 @@ QList<QToolButton *> BRTTextViewInspectorListRows::rowButtonsForField(BRTTextVie
             });
         }
         QList<QPointer<QToolButton>> &kept = m_buttons[row];
-        for (QToolButton *button : std::as_const(buttons))
-            kept.append(button);
+        for (QToolButton *button : {buttons.add, buttons.remove})
+            if (button)
+                kept.append(button);
     }
     return buttons;
 }
@@ -215,7 +214,7 @@ bool BRTTextViewInspectorListRows::insertRow(BRTTextViewInspectorListField *list
         const bool first = !m_inspector->m_fieldsArray.isEmpty() && m_inspector->m_fieldsArray.first() == list;
         if (first) {
             // After the form's leading empty line, never before it.
-            return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(row, std::min<qint64>(1, document.characterCount() - 1), 0);
+            return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(row, std::min<qint64>(1, document.characterCount() - 1), 0);
         }
         BRTTextViewInspectorField *previous = previousVisibleFieldForField(list);
         if (!previous)
@@ -223,7 +222,7 @@ bool BRTTextViewInspectorListRows::insertRow(BRTTextViewInspectorListField *list
         const TextRange characters = m_inspector->charRangeOfField(previous);
         if (characters.location == NotFound)
             return false;
-        return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
+        return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(
             row, paragraphRange(document, characters).end(), visible.indexOf(previous) + 1);
     }
     if (index > 0) {
@@ -231,14 +230,14 @@ bool BRTTextViewInspectorListRows::insertRow(BRTTextViewInspectorListField *list
         const TextRange characters = m_inspector->charRangeOfField(before);
         if (characters.location == NotFound || !visible.contains(before))
             return false;
-        return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
+        return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(
             row, paragraphRange(document, characters).end(), visible.indexOf(before) + 1);
     }
     BRTTextViewInspectorField *after = list->rowAtIndex(1);
     const TextRange characters = m_inspector->charRangeOfField(after);
     if (characters.location == NotFound || !visible.contains(after))
         return false;
-    return m_inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(row, characters.location, visible.indexOf(after));
+    return m_inspector->insertFieldAtCharacterIndexVisibleRowIndex(row, characters.location, visible.indexOf(after));
 }
 
 void BRTTextViewInspectorListRows::listFieldDidInsertRowAtIndex(BRTTextViewInspectorField *listField,

@@ -36,10 +36,16 @@ public:
 
     // Adopts `list` as its delegate (and follows its batches of row changes).
     void adoptListField(BRTTextViewInspectorListField *list);
-    // The buttons that stand at the start of `row`'s entry, in order; made
-    // anew for each entry (the caller places them). Empty unless `row` is a
-    // row of a list field.
-    QList<QToolButton *> rowButtonsForField(BRTTextViewInspectorField *row);
+    // The buttons that stand at the start of a row's entry; null where the
+    // row shows none.
+    struct RowButtons
+    {
+        QToolButton *add = nullptr;
+        QToolButton *remove = nullptr;
+    };
+    // Made anew for each entry (the caller places them); none unless `row`
+    // is a row of a list field.
+    RowButtons rowButtonsForField(BRTTextViewInspectorField *row);
 
     bool shouldDisplayAddButtonForListFieldRowFieldAtRowIndex(BRTTextViewInspectorListField *list,
                                                               BRTTextViewInspectorField *row, qsizetype index) const;

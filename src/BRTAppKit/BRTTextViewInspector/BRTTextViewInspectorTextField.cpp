@@ -83,7 +83,10 @@ QVariant BRTTextViewInspectorTextField::valueObjectForString(const QString &text
 {
     if (text.isNull())
         return {};
-    if (isSameText(text, placeholder()) || isSameText(text, multipleValuesText()) || isSameText(text, noSelectionText()))
+    // A field without placeholder has none to compare with: an empty text
+    // stays an empty string.
+    if ((!placeholder().isNull() && isSameText(text, placeholder())) || isSameText(text, multipleValuesText())
+        || isSameText(text, noSelectionText()))
         return {};
     if (m_formatter) {
         if (std::optional<QVariant> parsed = m_formatter->objectValueForString(text))

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMetaProperty>
 
 BRTTextViewInspectorViewField::BRTTextViewInspectorViewField(QObject *parent)
     : BRTTextViewInspectorField(parent)
@@ -70,7 +71,22 @@ void BRTTextViewInspectorViewField::setView(QWidget *view)
 
 bool BRTTextViewInspectorViewField::viewEditsInPlace(QWidget *view) const
 {
-    return qobject_cast<QAbstractSpinBox *>(view) || qobject_cast<QLineEdit *>(view);
+    if (const auto *spinBox = qobject_cast<const QAbstractSpinBox *>(view))
+        return !spinBox->isReadOnly();
+    if (const auto *lineEdit = qobject_cast<const QLineEdit *>(view))
+        return !lineEdit->isReadOnly();
+    return false;
+}
+
+void BRTTextViewInspectorViewField::setDelegate(QObject *delegate)
+{
+    BRTTextViewInspectorField::setDelegate(delegate);
+    if (!m_view)
+        return;
+    const QMetaObject *meta = m_view->metaObject();
+    const int index = meta->indexOfProperty("delegate");
+    if (index >= 0 && meta->property(index).isWritable())
+        meta->property(index).write(m_view, QVariant::fromValue(delegate));
 }
 
 void BRTTextViewInspectorViewField::setEnabled(bool enabled)

@@ -48,6 +48,9 @@ public:
 
     // The flag, and the control's enabled state.
     void setEnabled(bool enabled) override;
+    // The field's delegate, which a view with a writable "delegate"
+    // property takes as its own too.
+    void setDelegate(QObject *delegate) override;
     // In a read-only form only an always visible view, a separator or a
     // field with a replacement text shows.
     bool shouldBeVisibleWithEditableState(bool editable) const override;
@@ -73,7 +76,8 @@ public:
 protected:
     // The control of a new field of this class; none in the base class.
     virtual QWidget *viewForField() { return nullptr; }
-    // Whether `view` edits values in place (makes the field editable).
+    // Whether `view` edits values in place (makes the field editable): a
+    // text or spin box that is not read-only.
     virtual bool viewEditsInPlace(QWidget *view) const;
     // A value chosen in the control: stored (and shown) and pushed through
     // the "value" binding.

@@ -1,6 +1,8 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
 
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
 #include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 
 #include <QAbstractButton>
@@ -44,9 +46,11 @@ qreal BRTTextViewInspectorViewTextAttachmentCell::verticalAdjustmentForView(cons
         return const_cast<BRTPopUpButton *>(popUp)->cell().isBordered() ? -2 : -1;
     if (auto combo = qobject_cast<const QComboBox *>(view))
         return combo->hasFrame() ? -2 : -1;
-    // Token fields are not a Qt class; they say what they are by a property.
-    if (view->property("isTokenField").toBool() && !view->property("bordered").toBool())
+    if (auto tokenField = qobject_cast<const BRTTokenLineEdit *>(view); tokenField && !tokenField->hasFrame())
         return -2;
+    // A colour well is a swatch, not a button, though Qt builds it on one.
+    if (qobject_cast<const ColorWell *>(view))
+        return 0;
     if (auto button = qobject_cast<const QAbstractButton *>(view))
         return buttonIsBordered(button) ? -2 : -1;
     if (qobject_cast<const KQSmallDateControl *>(view))

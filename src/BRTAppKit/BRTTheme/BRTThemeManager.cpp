@@ -37,8 +37,11 @@ void BRTThemeManager::registerDefaultThemes()
 
 BRTTheme *BRTThemeManager::themeForKey(const QString &key) const
 {
-    if (const auto found = m_themes.constFind(key); found != m_themes.constEnd())
-        return found->get();
+    // A null key names nothing, not even a theme under the empty key.
+    if (!key.isNull()) {
+        if (const auto found = m_themes.constFind(key); found != m_themes.constEnd())
+            return found->get();
+    }
     const QString &fallback = defaultThemeKey();
     if (fallback.isNull())
         return nullptr;

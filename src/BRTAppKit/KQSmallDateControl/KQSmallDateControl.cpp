@@ -254,12 +254,13 @@ void KQSmallDateControl::drawBorder(QPainter &painter, const QRectF &box) const
     const qreal x = box.x(), y = box.y(), w = box.width(), h = box.height();
     auto line = [&painter](qreal x1, qreal y1, qreal x2, qreal y2) { painter.drawLine(QLineF(x1, y1, x2, y2)); };
     // Dark on the left and top, light on the bottom and right: a sunken field.
-    painter.setPen(QPen(QColor::fromRgbF(0.3333f, 0.3333f, 0.3333f), 1));
+    // Butt ends: each line covers its length and no more.
+    painter.setPen(QPen(QColor::fromRgbF(0.3333f, 0.3333f, 0.3333f), 1, Qt::SolidLine, Qt::FlatCap));
     line(x + 0.5, y + 1, x + 0.5, y + h);
     line(x, y + h - 0.5, x + w, y + h - 0.5);
     line(x + 1.5, y + 2, x + 1.5, y + h - 1);
     line(x + 1, y + h - 1.5, x + w - 1, y + h - 1.5);
-    painter.setPen(QPen(QColor::fromRgbF(0.6667f, 0.6667f, 0.6667f), 1));
+    painter.setPen(QPen(QColor::fromRgbF(0.6667f, 0.6667f, 0.6667f), 1, Qt::SolidLine, Qt::FlatCap));
     line(x + 1, y + 1.5, x + w - 1, y + 1.5);
     line(x + w - 1.5, y + 1, x + w - 1.5, y + h - 2);
 }
@@ -284,10 +285,12 @@ void KQSmallDateControl::paintEvent(QPaintEvent *)
     }
     if (isEnabled()) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgbF(0.5765f, 0.5765f, 0.5765f), 2));
+        // Two separate strokes meeting under the field, not one joined path.
+        painter.setPen(QPen(QColor::fromRgbF(0.5765f, 0.5765f, 0.5765f), 2, Qt::SolidLine, Qt::FlatCap));
         const QRectF field = m_rects[m_selected];
         const qreal m = std::floor(float(field.x() + field.width() * 0.5));
-        painter.drawPolyline(QPolygonF{QPointF(m - 4, 1), QPointF(m, 5), QPointF(m + 4, 1)});
+        painter.drawLine(QLineF(m - 4, 1, m, 5));
+        painter.drawLine(QLineF(m, 5, m + 4, 1));
     }
     painter.restore();
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));

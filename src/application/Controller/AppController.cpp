@@ -65,8 +65,12 @@ void AppController::applicationWillFinishLaunching()
     if (m_documentController)
         return;
     // The colour dialogs of the colour wells always offer opacity.
-    m_preferenceWindowController = new BRTPreferenceWindowController(TabwrightPreferenceWindowAutosaveName, 7);
-    m_preferenceWindowController->setParent(this);
+    // The preferences window lives as long as the process; a later
+    // controller of the same process (tests make several) shares it.
+    m_preferenceWindowController =
+        BRTPreferenceWindowController::initWithAutosaveNameWindowStyleMask(TabwrightPreferenceWindowAutosaveName, 7);
+    if (!m_preferenceWindowController)
+        m_preferenceWindowController = BRTPreferenceWindowController::sharedPreferenceWindowController();
     GeneralPreferencePanel::registerViews();
     CellColorPrefPanel::registerViews();
     m_preferenceWindowController->addPaneWithIdentifier(
@@ -134,6 +138,8 @@ void AppController::showPreferences()
     if (!m_preferenceWindowController)
         return;
     QWidget *window = m_preferenceWindowController->window();
+    if (!window)
+        return;
     window->show();
     window->raise();
     window->activateWindow();

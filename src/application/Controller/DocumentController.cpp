@@ -503,22 +503,29 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     waitUntilClosed(DocumentAlerts::offerInterruptedSave(
         currentWindow(), title, message, text(overFile ? "PutBack" : "PutBackBeside"),
         [&choice](DocumentAlerts::InterruptedSaveChoice answer) { choice = answer; }));
+    // Another running copy may have answered first: then nothing was done
+    // here, and the copy it named may be gone.
+    bool taken = false;
     switch (choice) {
     case DocumentAlerts::InterruptedSaveChoice::PutBack:
-        if (QString reason; overFile ? !InterruptedWrites::putBack(write, &reason)
-                                     : !InterruptedWrites::putBackBeside(write, beside, &reason)) {
-            DocumentAlerts::showError(currentWindow(), text("PutBackFailedTitle").arg(file),
-                                      Error(Document::ErrorDomain, Document::FileWriteError,
-                                            text("PutBackFailedMessage").arg(reason, copy)));
+        if (QString reason; overFile ? !InterruptedWrites::putBack(write, &reason, &taken)
+                                     : !InterruptedWrites::putBackBeside(write, beside, &reason, &taken)) {
+            if (!taken)
+                DocumentAlerts::showError(currentWindow(), text("PutBackFailedTitle").arg(file),
+                                          Error(Document::ErrorDomain, Document::FileWriteError,
+                                                text("PutBackFailedMessage").arg(reason, copy)));
         }
         break;
     case DocumentAlerts::InterruptedSaveChoice::KeepFile:
-        InterruptedWrites::discard(write);
+        InterruptedWrites::discard(write, &taken);
         break;
     case DocumentAlerts::InterruptedSaveChoice::Later:
         m_interruptedSavesLeftForLater.insert(write.note);
         break;
     }
+    if (taken)
+        DocumentAlerts::showError(currentWindow(), text("NoteTakenTitle").arg(file),
+                                  Error(Document::ErrorDomain, Document::FileWriteError, text("NoteTakenMessage")));
 }
 
 // ---------------------------------------------------------------------------

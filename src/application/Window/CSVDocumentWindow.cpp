@@ -837,7 +837,7 @@ void CSVDocumentWindow::scrollColumnToVisible(qint64 column)
 
 void CSVDocumentWindow::rulerNeedsDisplay()
 {
-    m_ruler->invalidateLineCount();
+    m_ruler->invalidateLineIndices();
     m_ruler->update();
 }
 

@@ -147,7 +147,8 @@ TEST(ColorExtensionTest, HairlineWithFlipLiesOnePixelInsideTheFarSide)
         for (int x = 0; x < 30; ++x)
             for (int y = 0; y < 20; ++y)
                 black += picture.pixel(x, y) == qRgb(0, 0, 0);
-        EXPECT_EQ(black, c.horizontal ? 30 - 2 * 2 + 1 : 20 - 2 * 2 + 1);
+        // From the inset to the far side less the inset, ends excluded.
+        EXPECT_EQ(black, c.horizontal ? 30 - 2 * 2 : 20 - 2 * 2);
     }
 }
 

@@ -60,6 +60,15 @@ TEST(AnchoredButtonBarTest, BottomBarFaceHairlineAndHandle)
     }
     EXPECT_GT(picture.pixelColor(190, 17).red(), 220);
     EXPECT_GT(picture.pixelColor(189, 5).red(), 180);
+    // Each rib is exactly as high as the handle, 10 pixels: the dark ones
+    // end above row 17, the light ones above row 18.
+    const auto faceAt = [&](int y) { return picture.pixelColor(180, y).red(); };
+    for (int x : {189, 192, 195}) {
+        EXPECT_TRUE(greyNear(picture, x, 6, faceAt(6))) << x;
+        EXPECT_TRUE(greyNear(picture, x, 17, faceAt(17))) << x;
+        EXPECT_TRUE(greyNear(picture, x + 1, 7, faceAt(7))) << x;
+        EXPECT_TRUE(greyNear(picture, x + 1, 18, faceAt(18))) << x;
+    }
 }
 
 TEST(AnchoredButtonBarTest, TopBarHasHairlinesAllRoundAndNoHandle)

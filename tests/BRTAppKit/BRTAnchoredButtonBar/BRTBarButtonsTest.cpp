@@ -69,6 +69,9 @@ TEST(BarButtonsTest, ButtonInABottomBar)
     EXPECT_TRUE(greyNear(button, 1, 5, over(face, 255, 0.5)));
     EXPECT_TRUE(greyNear(button, 28, 5, over(face, 255, 0.5)));
     EXPECT_TRUE(greyNear(button, 0, 0, 202));
+    // Neither the outer nor the inner columns reach the bottom hairline.
+    for (int x : {0, 1, 28, 29})
+        EXPECT_TRUE(greyNear(button, x, 23, 170)) << x;
     // The first button sits at the left end and draws no edge line there.
     EXPECT_TRUE(scene.buttons[0]->isAtLeftEdgeOfBar());
     EXPECT_TRUE(greyNear(scene.buttons[0]->grab().toImage(), 0, 5, over(face, 0, 0.2)));

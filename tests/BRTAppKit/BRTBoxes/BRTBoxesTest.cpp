@@ -101,6 +101,53 @@ TEST(BaseViewTest, DrawsAndHidesItsPlaceholder)
     EXPECT_EQ(withIcon.grab().toImage().pixelColor(170, 110), QColor(200, 60, 40));
 }
 
+// An icon larger than the view shows unscaled and only as much of it as the
+// view is large, taken from the icon's lower-left corner and placed where
+// the whole icon would be centred.
+TEST(BaseViewTest, AnIconLargerThanTheViewIsCutToTheViewsSize)
+{
+    BRTBaseView view(QRect(0, 0, 100, 80));
+    QImage icon(120, 120, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(200, 60, 40));
+    view.setIcon(icon);
+    view.setText(QString());
+    // Centred, y up: the icon's lower-left corner at (-10, -20); the part
+    // drawn, 100 x 80, reaches x 90 and y up 60, that is row 20 from the top.
+    const QImage picture = view.grab().toImage();
+    const QColor iconColour(200, 60, 40);
+    const struct {
+        QPoint at;
+        bool icon;
+    } cases[] = {
+        {{50, 50}, true}, {{5, 50}, true}, {{89, 21}, true}, {{50, 79}, true},
+        {{95, 50}, false}, {{50, 10}, false}, {{92, 15}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(picture.pixelColor(c.at) == iconColour, c.icon) << c.at.x() << "," << c.at.y();
+}
+
+// Decoded from the box's archive, the view has no text, no attributes and
+// no sizes of its own: it draws the box alone.
+TEST(BaseViewTest, DecodedFromAnArchiveItDrawsOnlyTheBox)
+{
+    BRTBaseView made(QRect(0, 0, 200, 100));
+    QCborMap coder;
+    made.encodeWithCoder(coder);
+    BRTBaseView decoded(coder);
+    decoded.setGeometry(0, 0, 200, 100);
+    EXPECT_FALSE(decoded.hasText());
+    EXPECT_TRUE(decoded.textBoxAttributes().isEmpty());
+    EXPECT_EQ(decoded.textBoxWidth(), 0);
+    EXPECT_EQ(decoded.iconVerticalOffset(), 0);
+    EXPECT_EQ(decoded.iconTextMargin(), 0);
+    EXPECT_FALSE(decoded.preventDrawingWithSubviews());
+    EXPECT_TRUE(decoded.hasGradient());
+
+    BRTContainerBox box(coder);
+    box.setGeometry(0, 0, 200, 100);
+    EXPECT_EQ(decoded.grab().toImage(), box.grab().toImage());
+}
+
 TEST(BaseViewTest, SlideInFrames)
 {
     QWidget parent;

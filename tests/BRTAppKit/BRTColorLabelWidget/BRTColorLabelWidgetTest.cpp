@@ -85,6 +85,9 @@ TEST(ColorLabelWidgetCellTest, ObjectValues)
     } cases[] = {
         {QVariantList{3, 3}, 3},
         {QVariantList{3, 4}, -1},
+        {QVariantList{3, 3.0, qlonglong(3)}, 3},
+        {QVariantList{3, QStringLiteral("3")}, -1},
+        {QVariantList{QStringLiteral("4"), QStringLiteral("4")}, 4},
         {QVariantList{5}, 5},
         {QVariantList{}, -1},
         {QVariant(), -1},

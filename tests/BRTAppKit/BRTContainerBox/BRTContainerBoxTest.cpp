@@ -6,6 +6,7 @@
 #include "tabwright/FoundationExtensions/Measurement/BRTNumberValueFormatter.h"
 #include "tabwright/BRTAppKit/BRTNumberTextField/BRTNumberTextField.h"
 #include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/SystemColors.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -75,9 +76,10 @@ TEST(ContainerBoxTest, DefaultsOfABoxMadeByFrame)
 {
     BRTContainerBox box(QRect(3, 4, 50, 20));
     EXPECT_EQ(box.geometry(), QRect(3, 4, 50, 20));
-    EXPECT_TRUE(box.backgroundColor().isValid());
-    EXPECT_TRUE(box.borderColor().isValid());
-    EXPECT_TRUE(box.secondBackgroundColor().isValid());
+    // The same named colours every control of the library asks for.
+    EXPECT_EQ(box.backgroundColor(), systemColor(SystemColor::ControlHighlight));
+    EXPECT_EQ(box.borderColor(), systemColor(SystemColor::ControlShadow));
+    EXPECT_EQ(box.secondBackgroundColor(), systemColor(SystemColor::SecondarySelectedControl));
     EXPECT_FALSE(box.hasGradient());
     EXPECT_TRUE(box.hasTopLine() && box.hasBottomLine() && box.hasLeftLine() && box.hasRightLine());
     for (double width : {box.topLineWidth(), box.bottomLineWidth(), box.leftLineWidth(), box.rightLineWidth()})

@@ -1,6 +1,7 @@
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowGeometry.h"
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowPictures.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,4 +141,44 @@ TEST(BRTCoverFlowPictures, DecodedPicturesAreCapped)
     EXPECT_EQ(BRTCoverFlowPictures::cappedPictureSize({1024, 768}, 180), QSize(480, 360));
     EXPECT_EQ(BRTCoverFlowPictures::cappedPictureSize({300, 200}, 180), QSize(300, 200));
     EXPECT_EQ(BRTCoverFlowPictures::cappedPictureSize({4000, 100}, 10), QSize(80, 2));
+}
+
+// The shade over a reflection reaches a point past it on either side and two
+// points past its far edge, black from 60 % at the join to full at its end;
+// the part beyond the reflection is painted with the composite.
+TEST(BRTCoverFlowPictures, TheReflectionShadeReachesPastTheReflection)
+{
+    const QSize item(40, 30);
+    QImage white(10, 10, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QImage composite = BRTCoverFlowPictures::compositeWithReflection(white, item, 1);
+    QImage canvas(44, 66, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.translate(2, 2);
+        painter.drawImage(0, 0, composite);
+        BRTCoverFlowPictures::drawReflectionShadeOverhang(painter, item, 1);
+    }
+    const auto level = [&canvas](int x, int y) { return qRed(canvas.pixel(x + 2, y + 2)); };
+    const struct
+    {
+        const char *where;
+        QPoint at;
+        int least, most;
+    } cases[] = {
+        {"the picture", {20, 10}, 255, 255},
+        {"the reflection at the join", {20, 30}, 95, 105},
+        {"the reflection at its far edge", {20, 59}, 0, 12},
+        {"a point left of the reflection, at the join", {-1, 30}, 95, 105},
+        {"a point right of the reflection, halfway down", {40, 45}, 40, 70},
+        {"two points past the far edge", {20, 61}, 0, 3},
+        {"beside the picture", {-1, 10}, 255, 255},
+        {"two points left of the reflection", {-2, 30}, 255, 255},
+        {"three points past the far edge", {20, 62}, 255, 255},
+    };
+    for (const auto &c : cases) {
+        EXPECT_GE(level(c.at.x(), c.at.y()), c.least) << c.where;
+        EXPECT_LE(level(c.at.x(), c.at.y()), c.most) << c.where;
+    }
 }

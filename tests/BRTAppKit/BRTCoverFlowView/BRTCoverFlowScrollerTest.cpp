@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -104,6 +105,46 @@ TEST(BRTCoverFlowScroller, HitTestingFollowsTheArrowShapes)
     EXPECT_EQ(s.testPart({26, 8}), BRTCoverFlowScroller::NoPart);
     EXPECT_EQ(s.testPart({374, 8}), BRTCoverFlowScroller::NoPart);
     EXPECT_EQ(s.testPart({200, 8}), BRTCoverFlowScroller::Knob);
+    // The knob's rectangle holds its left and top edges, not its right and
+    // bottom ones.
+    const QRectF knob = s.rectForPart(BRTCoverFlowScroller::Knob);
+    const struct
+    {
+        QPointF at;
+        BRTCoverFlowScroller::Part part;
+    } edges[] = {
+        {{knob.left(), 8}, BRTCoverFlowScroller::Knob},
+        {{knob.right(), 8}, BRTCoverFlowScroller::NoPart},
+        {{200, knob.top()}, BRTCoverFlowScroller::Knob},
+        {{200, knob.bottom()}, BRTCoverFlowScroller::NoPart},
+    };
+    for (const auto &e : edges)
+        EXPECT_EQ(s.testPart(e.at), e.part) << e.at.x() << "," << e.at.y();
+}
+
+// Whatever part of the scroller is marked for drawing, all of it is drawn.
+TEST(BRTCoverFlowScroller, APartialRedrawRedrawsTheWhole)
+{
+    ScrollerWindow w;
+    w.scroller->setNumberOfIncrements(4);
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    struct PaintWatcher : QObject
+    {
+        QList<QRect> painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.append(static_cast<QPaintEvent *>(event)->rect());
+            return false;
+        }
+    } watcher;
+    w.scroller->installEventFilter(&watcher);
+    QApplication::processEvents();
+    watcher.painted.clear();
+    w.scroller->update(QRect(100, 4, 3, 3));
+    EXPECT_TRUE(TestSupport::waitFor([&] { return watcher.painted.contains(w.scroller->rect()); }));
+    w.scroller->removeEventFilter(&watcher);
 }
 
 TEST(BRTCoverFlowScroller, ArrowsAndKnobSendTheAction)

@@ -5,6 +5,7 @@
 #include "tabwright/platform/Foundation.h"
 
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QSemaphore>
 #include <QThread>
 #include <QWheelEvent>
@@ -138,7 +139,53 @@ TEST_F(BRTCoverFlowLayout, PlaceholderForItemsWithoutPicture)
     EXPECT_GT(qBlue(shot.pixel(view.rectForItemAtIndex(0).center().toPoint())), 40);
 }
 
+// A new placeholder icon shows from the next rendering of the placeholder,
+// which loading from an interface file asks for once the view is built.
+TEST_F(BRTCoverFlowLayout, AwakingFromAnInterfaceFileRendersThePlaceholderAgain)
+{
+    const auto iconShown = [this] {
+        const QRgb middle = view.placeholderPicture().pixel(420, 300);
+        return qBlue(middle) > qRed(middle) + 8;
+    };
+    ASSERT_TRUE(iconShown());
+    QImage none(16, 16, QImage::Format_ARGB32_Premultiplied);
+    none.fill(Qt::transparent);
+    view.setPlaceholderIcon(none);
+    EXPECT_TRUE(iconShown()) << "not before the next rendering";
+    view.awakeFromNib();
+    EXPECT_FALSE(iconShown());
+}
+
 using BRTCoverFlowContent = CoverFlowFixture;
+
+// Setting a content equal to the one held changes nothing and tells no one;
+// the first content, even an empty one, is a change.
+TEST_F(BRTCoverFlowContent, AnEqualContentChangesNothing)
+{
+    BRTCoverFlowView fresh;
+    QSignalSpy selections(&fresh, &BRTCoverFlowView::selectionIndexChanged);
+    QSignalSpy contents(&fresh, &BRTCoverFlowView::contentChanged);
+    const QVariantList three = colouredContent(3);
+    const struct
+    {
+        const char *what;
+        QVariantList content;
+        int told;
+    } steps[] = {
+        {"the first content, empty", {}, 1},
+        {"empty again", {}, 0},
+        {"three pictures", three, 1},
+        {"the same three", three, 0},
+        {"empty", {}, 1},
+    };
+    for (const auto &step : steps) {
+        selections.clear();
+        contents.clear();
+        fresh.setContent(step.content);
+        EXPECT_EQ(contents.size(), step.told) << step.what;
+        EXPECT_EQ(selections.size(), step.told) << step.what;
+    }
+}
 
 TEST_F(BRTCoverFlowContent, ObjectsThatStayKeepTheirItems)
 {
@@ -332,6 +379,30 @@ TEST_F(BRTCoverFlowInput, ReturnAndDoubleClickSendTheAction)
     // A third click is a plain click.
     QTest::mouseClick(&view, Qt::LeftButton, {}, side);
     EXPECT_EQ(target.selections.size(), 2);
+}
+
+// Only the main Return key and the left button act: the keypad's Enter
+// goes on to the parent, other buttons select nothing.
+TEST_F(BRTCoverFlowInput, OnlyReturnAndTheLeftButtonAct)
+{
+    view.setContent(colouredContent());
+    select(2);
+    ActionTarget target;
+    view.setTarget(&target);
+    view.setAction("open");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_TRUE(target.selections.isEmpty());
+
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(&view, button, {}, sidePoint(3).toPoint());
+        QTest::mouseDClick(&view, button, {}, sidePoint(3).toPoint());
+        EXPECT_EQ(view.selectionIndex(), 2) << button;
+    }
+    EXPECT_TRUE(target.selections.isEmpty());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, sidePoint(3).toPoint());
+    EXPECT_EQ(view.selectionIndex(), 3);
 }
 
 TEST_F(BRTCoverFlowInput, ScrollerMovesTheSelection)

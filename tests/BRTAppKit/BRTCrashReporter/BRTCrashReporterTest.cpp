@@ -114,25 +114,39 @@ TEST_F(CrashReporterTest, TheLastReportAndTheOwnLogLinesAreShown)
     EXPECT_EQ(BRTCrashReporter::lastCrashReport(), "third report");
     writeFile(crashPath("Name_1.crash"), "broken \xFF\xFE bytes");
     EXPECT_EQ(BRTCrashReporter::lastCrashReport(), "*** Couldn't read Report ***");
+    writeFile(crashPath("Name_1.crash"), ""); // read, and nothing in it
+    EXPECT_EQ(BRTCrashReporter::lastCrashReport(), "");
 
     EXPECT_EQ(BRTCrashReporter::consoleLog(), "");
-    writeFile(folder.path() + "/Logs/console.log",
-              "2026-01-01T10:00:00 Name[12]: started\n2026-01-01T10:00:01 Other[13]: secret\n"
-              "2026-01-01T10:00:02 Name[12]: opened a file\n");
-    EXPECT_EQ(BRTCrashReporter::consoleLog(),
-              "2026-01-01T10:00:00 Name[12]: started\n2026-01-01T10:00:02 Name[12]: opened a file");
+    // From the first line of this application on, every line is kept.
+    const struct
+    {
+        const char *log;
+        const char *shown;
+    } logs[] = {
+        {"", ""},
+        {"T0 Other[13]: before\nT1 Other[13]: more\n", ""},
+        {"T0 Other[13]: before\nT1 Name[12]: started\nT2 Other[13]: between\nT3 Name[12]: opened\n",
+         "T1 Name[12]: started\nT2 Other[13]: between\nT3 Name[12]: opened\n"},
+        {"T1 Name[12]: a message\nof two lines", "T1 Name[12]: a message\nof two lines"},
+        {"Name: no bracket\nName[1]", "Name[1]"},
+    };
+    for (const auto &c : logs) {
+        writeFile(folder.path() + "/Logs/console.log", c.log);
+        EXPECT_EQ(BRTCrashReporter::consoleLog(), QString::fromUtf8(c.shown)) << c.log;
+    }
 
     // Only the last megabyte of a big log is read, from a whole character on.
     QByteArray big(BRTCrashReporter::MaximumReadSize, 'x');
     big.prepend("Name[1]: lost\n");
     big.append("\n2026 Name[1]: \xC3\xBC kept\n");
     writeFile(folder.path() + "/Logs/console.log", big);
-    EXPECT_EQ(BRTCrashReporter::consoleLog(), QString::fromUtf8("2026 Name[1]: \xC3\xBC kept"));
+    EXPECT_EQ(BRTCrashReporter::consoleLog(), QString::fromUtf8("2026 Name[1]: \xC3\xBC kept\n"));
 
     BRTCrashReporter reporter;
     writeFile(crashPath("Name_1.crash"), "the report");
     reporter.prepareReporterDialog();
-    EXPECT_EQ(reporter.reportTextView()->toPlainText(), QString::fromUtf8("the report\n\n2026 Name[1]: \xC3\xBC kept"));
+    EXPECT_EQ(reporter.reportTextView()->toPlainText(), QString::fromUtf8("the report\n\n2026 Name[1]: \xC3\xBC kept\n"));
     EXPECT_EQ(reporter.describeTextView()->toPlainText(), "");
     TestSupport::saveWindowScreenshot(reporter.reporterWindow(), "crash-reporter-window.png");
 }

@@ -102,16 +102,23 @@ TEST(BRTImageView, withoutAPictureItShowsADashedPlaceholderAndAHint)
     EXPECT_GE(changes, 6);
     EXPECT_EQ(placeholder.pixelColor(60, 0), QColor(Qt::white));
     // The hint stands in the middle.
-    int grey = 0;
-    for (int y = 40; y < 80; ++y)
-        for (int x = 15; x < 105; ++x)
-            grey += placeholder.pixelColor(x, y).lightness() < 230;
-    EXPECT_GT(grey, 0);
+    const auto greyInTheMiddle = [](const QImage &picture) {
+        int grey = 0;
+        for (int y = 40; y < 80; ++y)
+            for (int x = 15; x < 105; ++x)
+                grey += picture.pixelColor(x, y).lightness() < 230;
+        return grey;
+    };
+    EXPECT_GT(greyInTheMiddle(placeholder), 0);
 
     view.setInfoText(QStringLiteral("Drop"));
     EXPECT_NE(view.grab().toImage(), placeholder);
     view.setInfoText({});
     EXPECT_EQ(view.grab().toImage(), placeholder);
+    // An empty hint is a hint: nothing is written.
+    view.setInfoText(QStringLiteral(""));
+    EXPECT_EQ(greyInTheMiddle(view.grab().toImage()), 0);
+    view.setInfoText({});
 
     // A picture of no width counts as none.
     view.setImage(QImage(0, 10, QImage::Format_ARGB32));

@@ -210,7 +210,7 @@ TEST(URLTextView, PlainTextSelectsAndTheHandShowsOnlyOverVisibleLinks)
     sendMouse(&linked.view, QEvent::MouseMove, linked.centreOf("mailto:a@b.c"), Qt::NoButton);
     EXPECT_EQ(linked.view.viewport()->cursor().shape(), Qt::PointingHandCursor);
     sendMouse(&linked.view, QEvent::MouseMove, linked.centreOf("first"), Qt::NoButton);
-    EXPECT_NE(linked.view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(linked.view.viewport()->cursor().shape(), Qt::ArrowCursor); // the text has no cursor of its own
 
     // Scrolled to the end, only the last link is.
     linked.view.verticalScrollBar()->setValue(linked.view.verticalScrollBar()->maximum());

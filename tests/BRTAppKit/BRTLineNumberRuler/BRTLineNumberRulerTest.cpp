@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -92,12 +93,36 @@ struct RulerWindow
     BRTLineNumberRulerWithMarker *ruler = nullptr;
 };
 
-QList<quint64> markedLines(const BRTLineNumberRuler &ruler)
+QList<quint64> markedLines(BRTLineNumberRuler &ruler)
 {
     QList<quint64> lines;
-    for (const BRTLineNumberRulerMarker &marker : ruler.markers())
-        lines << marker.lineNumber();
+    for (const BRTLineNumberRuler::Marker &marker : ruler.markers())
+        if (auto line = std::dynamic_pointer_cast<BRTLineNumberRulerMarker>(marker))
+            lines << line->lineNumber();
     return lines;
+}
+
+std::shared_ptr<BRTLineNumberRulerMarker> lineMarker(BRTLineNumberRuler &ruler, quint64 line,
+                                                     const QImage &image = {}, QPointF origin = {})
+{
+    return std::make_shared<BRTLineNumberRulerMarker>(&ruler, line, image, origin);
+}
+
+// A square picture of one colour.
+QImage square(int side, const QColor &color)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+int pixelsOf(const QImage &image, const QColor &color, const QRect &area)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            count += image.pixelColor(x, y) == color;
+    return count;
 }
 
 // The pixels of the marker tag's blue in the band of a 0-based row.
@@ -189,10 +214,12 @@ TEST(BRTLineNumberRuler, MarkerCalls)
     ruler.addSingleMarkerWithLineNumber(7);
     EXPECT_EQ(markedLines(ruler), QList<quint64>{7});
 
-    ruler.setMarkers({BRTLineNumberRulerMarker(9), BRTLineNumberRulerMarker(3), BRTLineNumberRulerMarker(9)});
+    const auto nine = lineMarker(ruler, 9);
+    ruler.setMarkers({lineMarker(ruler, 9), lineMarker(ruler, 3), nine});
     EXPECT_EQ(markedLines(ruler), (QList<quint64>{3, 9}));
-    ruler.removeMarker(BRTLineNumberRulerMarker(9));
-    ruler.removeMarker(BRTLineNumberRulerMarker(4));
+    EXPECT_EQ(ruler.markerAtLine(9), nine); // the last one added for a line replaces the one there
+    ruler.removeMarker(lineMarker(ruler, 9)); // takes whatever marker the line has
+    ruler.removeMarker(lineMarker(ruler, 4));
     EXPECT_EQ(markedLines(ruler), QList<quint64>{3});
 
     ruler.addMarkerWithLineNumber(0); // line 0 is no row
@@ -311,7 +338,8 @@ TEST(BRTLineNumberRuler, MarkersAddedInOneCallShowTaggedOnAFreshRuler)
         TestSupport::PaintCounter freshCounter;
         fresh.ruler->installEventFilter(&freshCounter);
         if (throughSetMarkers)
-            fresh.ruler->setMarkers({BRTLineNumberRulerMarker(4), BRTLineNumberRulerMarker(2)});
+            fresh.ruler->setMarkers({lineMarker(*fresh.ruler, 4, fresh.ruler->markerImageWithSize({24, 13}), {0, 6.5}),
+                                     lineMarker(*fresh.ruler, 2, fresh.ruler->markerImageWithSize({24, 13}), {0, 6.5})});
         else
             fresh.ruler->addMarkersWithLineNumbers({4, 2});
         QApplication::processEvents();
@@ -471,14 +499,109 @@ TEST(BRTLineNumberRuler, TextAttributesCarryFontAndColours)
     EXPECT_EQ(ruler.markerTextAttributes().font(), ruler.font());
 }
 
-TEST(BRTLineNumberRuler, MarkerArchiveKeepsItsLine)
+TEST(BRTLineNumberRuler, MarkerArchiveAndCopyKeepItsLineAndPicture)
 {
+    QWidget ruler;
+    const BRTLineNumberRulerMarker marker(&ruler, 0x1'0000'0005ULL, square(6, Qt::red), {1.0, 2.5});
     QCborMap coder;
-    BRTLineNumberRulerMarker(0x1'0000'0005ULL).encodeWithCoder(coder);
-    EXPECT_TRUE(coder.contains(QStringLiteral("line")));
-    EXPECT_EQ(BRTLineNumberRulerMarker(KeyedArchive::unarchivedRootObject(
-                  KeyedArchive::archivedDataWithRootObject(coder)).value()).lineNumber(),
-              0x1'0000'0005ULL);
+    marker.encodeWithCoder(coder);
+    EXPECT_EQ(coder.keys().constLast().toString(), QStringLiteral("line")); // after the marker's own fields
+    const BRTLineNumberRulerMarker decoded(
+        KeyedArchive::unarchivedRootObject(KeyedArchive::archivedDataWithRootObject(coder)).value());
+    const auto copy = marker.copy();
+    for (const BRTLineNumberRulerMarker *m : {&decoded, static_cast<const BRTLineNumberRulerMarker *>(copy.get())}) {
+        EXPECT_EQ(m->lineNumber(), 0x1'0000'0005ULL);
+        EXPECT_EQ(m->markerLocation(), 0.0);
+        EXPECT_EQ(m->imageOrigin(), QPointF(1.0, 2.5));
+        EXPECT_EQ(m->image().size(), QSize(6, 6));
+        EXPECT_EQ(m->image().pixelColor(3, 3), QColor(Qt::red));
+    }
+    EXPECT_EQ(copy->rulerView(), &ruler);
+    EXPECT_EQ(decoded.rulerView(), nullptr); // the ruler is not archived
+}
+
+// A line marker carries the ruler, its picture and image origin; markers of
+// other kinds are kept beside the line markers, drawn at their location, and
+// go with removeAllMarker.
+TEST(BRTLineNumberRuler, LineMarkersCarryTheirPictureAndOtherMarkersAreKeptApart)
+{
+    RulerWindow w(20);
+    BRTLineNumberRulerWithMarker &ruler = *w.ruler;
+    ruler.setBackgroundColor(QColor(212, 212, 212));
+    ruler.addMarkerWithLineNumber(2);
+    const auto tag = ruler.markerAtLine(2);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->rulerView(), &ruler);
+    EXPECT_EQ(tag->lineNumber(), 2u);
+    EXPECT_EQ(tag->markerLocation(), 0.0);
+    EXPECT_EQ(tag->imageOrigin(), QPointF(0.0, 6.5));
+    EXPECT_EQ(tag->image().deviceIndependentSize(), QSizeF(ruler.ruleThickness(), 13.0));
+    EXPECT_EQ(ruler.markerAtLine(2), tag); // the same marker every time
+
+    // A line marker of the client's own, with a green picture, replaces
+    // nothing else and is drawn behind its row's number.
+    ruler.addMarker(lineMarker(ruler, 4, square(8, Qt::green), {0.0, 4.0}));
+    // Another kind: kept in its own list, drawn with its image origin at its
+    // location (a y of the table's content) on the right edge.
+    const int rowHeight = w.table->rowHeight(0);
+    auto other = std::make_shared<BRTRulerMarker>(&ruler, 6.5 * rowHeight, square(6, Qt::magenta), QPointF(6.0, 3.0));
+    ruler.addMarker(other);
+    ASSERT_EQ(ruler.markers().size(), 3);
+    EXPECT_EQ(ruler.markers().first(), other); // the other kinds first
+    EXPECT_EQ(markedLines(ruler), (QList<quint64>{2, 4}));
+    EXPECT_FALSE(ruler.hasMarkerAtLine(7)); // no line marker for the row the other lies on
+
+    QApplication::processEvents();
+    QImage shot = ruler.grab().toImage();
+    const int width = shot.width();
+    const QRect greenArea(width - 1 - 8, w.middleOfRow(3) - 4, 8, 8);
+    EXPECT_GT(pixelsOf(shot, Qt::green, greenArea), 40); // the number is drawn over it
+    EXPECT_EQ(pixelsOf(shot, Qt::green, shot.rect()), pixelsOf(shot, Qt::green, greenArea)); // nowhere else
+    const int otherY = w.middleOfRow(6); // 6.5 rows down the content is the middle of row 6
+    EXPECT_GT(pixelsOf(shot, Qt::magenta, QRect(width - 7, otherY - 4, 7, 7)), 20);
+    EXPECT_GT(tagPixels(shot, w, 1), 20);
+
+    // Scrolling moves the other marker with the rows.
+    w.table->verticalScrollBar()->setValue(w.table->verticalScrollBar()->value() + 2);
+    QApplication::processEvents();
+    const int scrolledBy = w.middleOfRow(6) - otherY;
+    shot = ruler.grab().toImage();
+    EXPECT_GT(pixelsOf(shot, Qt::magenta, QRect(width - 7, otherY + scrolledBy - 4, 7, 7)), 20);
+
+    ruler.removeMarker(other);
+    EXPECT_EQ(ruler.markers().size(), 2);
+    ruler.addMarker(other);
+    ruler.removeAllMarker(); // both kinds
+    EXPECT_TRUE(ruler.markers().isEmpty());
+    QApplication::processEvents();
+    shot = ruler.grab().toImage();
+    EXPECT_EQ(pixelsOf(shot, Qt::magenta, shot.rect()), 0);
+    EXPECT_EQ(pixelsOf(shot, Qt::green, shot.rect()), 0);
+}
+
+// A table client's line cache holds its rows 0 to count - 1, and follows
+// the count; dropping it makes it anew.
+TEST(BRTLineNumberRuler, ATableClientsLineCacheHoldsItsRows)
+{
+    const struct
+    {
+        int rows;
+        int added;
+    } cases[] = {{0, 0}, {3, 0}, {3, 2}, {99, 1}};
+    for (const auto &c : cases) {
+        RulerWindow w(c.rows);
+        std::vector<qint64> expected(size_t(c.rows));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(w.ruler->lineIndices(), expected) << c.rows;
+        if (c.added > 0) {
+            w.model.appendRows(c.added);
+            expected.resize(size_t(c.rows + c.added));
+            std::iota(expected.begin(), expected.end(), 0);
+        }
+        w.ruler->invalidateLineIndices();
+        EXPECT_EQ(w.ruler->lineIndices(), expected) << c.rows << "+" << c.added;
+        EXPECT_EQ(w.ruler->lineCount(), expected.size());
+    }
 }
 
 // An archived ruler comes back with its font and three colours, written

@@ -5,6 +5,9 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -124,8 +127,31 @@ TEST(BRTOutlineSourceList, DeleteKeyPostsTheSelectedRowsOnce)
     ASSERT_EQ(f.client.heard, QStringList{BRTOutlineSourceListDeleteKeyPressedOnRows});
     EXPECT_EQ(f.client.lastNotification.object, static_cast<const void *>(f.list));
     EXPECT_EQ(f.client.lastNotification.userInfo.value("rows").value<IndexSet>(), rows({1, 2}));
-    QTest::keyClick(f.list, Qt::Key_Delete);
-    EXPECT_EQ(f.client.heard.size(), 2);
+
+    // Backspace and the keys whose character is Delete or Backspace post it;
+    // the forward Delete key goes to the tree's own empty handler.
+    const struct
+    {
+        const char *key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool posts;
+    } keys[] = {
+        {"Backspace", Qt::Key_Backspace, {}, QStringLiteral("\b"), true},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, QStringLiteral("\b"), true},
+        {"forward Delete", Qt::Key_Delete, {}, QString(QChar(0x7F)), false},
+        {"forward Delete without a character", Qt::Key_Delete, {}, QString(), false},
+        {"Shift+Backspace", Qt::Key_Backspace, Qt::ShiftModifier, QStringLiteral("\b"), true},
+    };
+    for (const auto &k : keys) {
+        f.client.heard.clear();
+        QKeyEvent press(QEvent::KeyPress, k.code, k.modifiers, k.text);
+        QApplication::sendEvent(f.list, &press);
+        EXPECT_EQ(f.client.heard.size(), k.posts ? 1 : 0) << k.key;
+        EXPECT_TRUE(press.isAccepted()) << k.key << ": taken by the list or its tree";
+        EXPECT_EQ(f.list->selectedRowIndexes(), rows({1, 2})) << k.key;
+    }
 
     // Without a selection the key reaches nothing.
     f.list->clearSelection();
@@ -366,25 +392,48 @@ TEST(BRTOutlineSourceList, DrawsIconsAndBadges)
     EXPECT_EQ(at(focused, badgeEdge(5)), QColor(Qt::white));
     EXPECT_EQ(at(focused, badgeEdge(3)), QColor(152, 168, 202)); // groups carry badges too
 
+    // Another window of the application in front: it is the main window and
+    // shown, and the list still has its own window's keyboard.
     QWidget elsewhere;
     elsewhere.show();
     QApplication::setActiveWindow(&elsewhere);
     ASSERT_TRUE(TestSupport::waitFor([&] { return !f.window.isActiveWindow(); }, 10000));
+    QImage behind = f.window.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(behind), "sourcelist-behind-another-window.png");
+
+    // No window of the application active: no main window is shown.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return !elsewhere.isActiveWindow(); }, 10000));
     QImage inactive = f.window.grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(inactive), "sourcelist-inactive.png");
-    EXPECT_EQ(at(inactive, badgeEdge(4)), QColor(180, 180, 180));
 
     QApplication::setActiveWindow(&f.window);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return f.window.isActiveWindow(); }, 10000));
     f.list->clearFocus();
     QImage unfocused = f.window.grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(unfocused), "sourcelist-unfocused.png");
-    EXPECT_EQ(at(unfocused, badgeEdge(5)), QColor(Qt::white));
-    // The selected row itself: the list's highlight with the keyboard, a
-    // quieter blue without it, grey in an inactive window.
+
+    // The selected row itself shares its colour with its badge's text: the
+    // list's highlight with the keyboard, a quieter blue without it, grey
+    // while no main window is shown.
+    const QColor highlight = f.list->palette().color(QPalette::Active, QPalette::Highlight);
     const QPoint inRow(100, f.rowCentre(5).y() - 6);
-    EXPECT_EQ(at(focused, inRow), f.list->palette().color(QPalette::Active, QPalette::Highlight));
-    EXPECT_EQ(at(unfocused, inRow), QColor(153, 169, 203));
-    EXPECT_EQ(at(inactive, inRow), QColor(170, 170, 170));
+    const struct
+    {
+        const char *state;
+        const QImage &image;
+        QColor selectedRow, unselectedBadge;
+    } cases[] = {
+        {"focused in the active window", focused, highlight, QColor(152, 168, 202)},
+        {"focused in a window behind another", behind, highlight, QColor(152, 168, 202)},
+        {"not focused", unfocused, QColor(153, 169, 203), QColor(152, 168, 202)},
+        {"no window active", inactive, QColor(170, 170, 170), QColor(180, 180, 180)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(at(c.image, inRow), c.selectedRow) << c.state;
+        EXPECT_EQ(at(c.image, badgeEdge(5)), QColor(Qt::white)) << c.state;
+        EXPECT_EQ(at(c.image, badgeEdge(4)), c.unselectedBadge) << c.state;
+    }
 }
 
 TEST(BRTOutlineSourceList, ContextMenuComesFromTheDelegate)
@@ -427,6 +476,85 @@ TEST(BRTOutlineSourceList, DragsAndDropsGoToTheDataSource)
     EXPECT_FALSE(model->canDropMimeData(data.get(), Qt::CopyAction, 1, 0, QModelIndex()));
     EXPECT_TRUE(model->dropMimeData(data.get(), Qt::CopyAction, 1, 0, f.list->indexForRow(3)));
     EXPECT_EQ(f.client.dropped, "Devices:1:Music,Disk");
+}
+
+// Dragging a row asks the data source to write it; a refusal starts no drag.
+TEST(BRTOutlineSourceList, DraggingARowAsksTheDataSource)
+{
+    SourceListWindow f(twoGroups());
+    f.client.writesItems = false;
+    f.list->selectRowIndexesByExtendingSelection(rows({1}), false);
+    const QPoint start = f.rowCentre(1);
+    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(f.list->viewport(), start + QPoint(0, 12 * step));
+    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, start + QPoint(0, 48));
+    EXPECT_EQ(f.client.written, QStringList{"Music"});
+}
+
+// A drag over the list, as the data source sees it: nothing before the list
+// registers the types the drag carries; then the operation the data source
+// answers for the place under the pointer, the drop, and the end of the drag
+// whether it was dropped, cancelled over the list or let go where nothing was
+// taken, but not when it only moved away.
+TEST(BRTOutlineSourceList, DragsOverTheListFollowTheDataSource)
+{
+    SourceListWindow f(twoGroups());
+    QWidget *viewport = f.list->viewport();
+    QMimeData data;
+    data.setText(QStringLiteral("Film"));
+    const QPoint onDevices = f.rowCentre(3);
+    const auto enterAndMove = [&](QPoint at) {
+        const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, possible, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        return std::make_pair(move.isAccepted(), move.dropAction());
+    };
+    const auto leaveWithPointerAt = [&](QPoint at) {
+        QCursor::setPos(viewport->mapToGlobal(at));
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+    };
+
+    EXPECT_FALSE(enterAndMove(onDevices).first) << "no type registered";
+    EXPECT_EQ(f.client.validations, 0);
+
+    f.list->registerForDraggedTypes({QStringLiteral("text/plain")});
+    const struct
+    {
+        const char *what;
+        Qt::DropAction answer;
+        QPoint at;
+        bool accepted;
+        Qt::DropAction action;
+    } overTheList[] = {
+        {"a copy onto a group", Qt::CopyAction, onDevices, true, Qt::CopyAction},
+        {"a link onto a group", Qt::LinkAction, onDevices, true, Qt::LinkAction},
+        {"below the rows, which the data source refuses", Qt::CopyAction, QPoint(50, 200), false, Qt::IgnoreAction},
+    };
+    for (const auto &c : overTheList) {
+        f.client.dropAction = c.answer;
+        const auto [accepted, action] = enterAndMove(c.at);
+        EXPECT_EQ(accepted, c.accepted) << c.what;
+        if (accepted)
+            EXPECT_EQ(action, c.action) << c.what;
+        leaveWithPointerAt(QPoint(-50, -50));
+    }
+    EXPECT_GT(f.client.validations, 0);
+    EXPECT_EQ(f.client.draggingsEnded, 0) << "moving away is no end of the drag";
+
+    f.client.dropAction = Qt::CopyAction;
+    enterAndMove(onDevices);
+    leaveWithPointerAt(onDevices);
+    EXPECT_EQ(f.client.draggingsEnded, 1) << "ended over the list without a drop";
+
+    enterAndMove(onDevices);
+    QDropEvent drop(onDevices, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(f.client.dropped, "Devices:-1:Film");
+    EXPECT_EQ(f.client.draggingsEnded, 2) << "dropped";
 }
 
 TEST(BRTOutlineSourceList, SelectionNotificationsReachTheDelegate)

@@ -67,21 +67,30 @@ public:
         return entry(item)->icon;
     }
 
-    // Drags carry the item names as text; drops go only into groups.
+    // Drags carry the item names as text; drops go only into groups, as
+    // `dropAction`.
     bool sourceListWriteItemsToPasteboard(BRTOutlineSourceList *, const QList<BRTSourceListItem> &items,
                                           QMimeData *data) override
     {
         QStringList names;
         for (BRTSourceListItem item : items)
             names.append(entry(item)->name);
+        written.append(names.join(','));
         data->setText(names.join(','));
-        return true;
+        return writesItems;
     }
     Qt::DropAction sourceListValidateDrop(BRTOutlineSourceList *, const QMimeData *, BRTSourceListItem item,
                                           int) override
     {
-        return item ? Qt::CopyAction : Qt::IgnoreAction;
+        ++validations;
+        return item ? dropAction : Qt::IgnoreAction;
     }
+    void sourceListDraggingEnded(BRTOutlineSourceList *, const QMimeData *) override { ++draggingsEnded; }
+    bool writesItems = true;
+    QStringList written;
+    Qt::DropAction dropAction = Qt::CopyAction;
+    int validations = 0;
+    int draggingsEnded = 0;
     bool sourceListAcceptDrop(BRTOutlineSourceList *, const QMimeData *data, BRTSourceListItem item,
                               int childIndex) override
     {

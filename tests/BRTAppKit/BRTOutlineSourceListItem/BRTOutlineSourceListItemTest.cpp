@@ -191,6 +191,15 @@ TEST(BRTOutlineSourceListItem, Queries)
                   [](const Item &item) { return item.title().size() == 2; })),
               QStringList({"a1", "a2", "b1", "x1", "x2"}));
     EXPECT_TRUE(tree.a11->filteredFlatObjectTree(all).isEmpty());
+
+    // An empty identifier is not the missing one: each finds only its own.
+    ItemPtr parent = Item::create(QStringLiteral("p"));
+    ItemPtr empty = Item::create(QStringLiteral("empty"), QStringLiteral(""));
+    ItemPtr unnamed = Item::create(QStringLiteral("unnamed"));
+    parent->silentAddChild(empty);
+    parent->silentAddChild(unnamed);
+    EXPECT_EQ(parent->childWithIdentifier(QStringLiteral("")), empty);
+    EXPECT_EQ(parent->childWithIdentifier(QString()), unnamed);
 }
 
 TEST(BRTOutlineSourceListItem, FilterByClass)

@@ -2,6 +2,7 @@
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTWindow.h"
 #include "CapturedMessages.h"
+#include "SamplePanes.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QString makeBundle(const QString &name, const QByteArray &info, bool brokenLibra
 
 TEST(PlugInPreferencePaneTest, ABundlePaneReadsItsKeysAndLoadsItsLibraryOnFirstUse)
 {
-    BRTPreferenceWindowController controller("PlugInTest", 7);
+    TestPreferenceWindowController controller("PlugInTest", 7);
     CapturedMessages messages;
     controller.addPluginFromPath(Bundle);
     EXPECT_TRUE(messages.contains("loaded: " + QDir(Bundle).absolutePath()));
@@ -63,7 +64,7 @@ TEST(PlugInPreferencePaneTest, ABundlePaneReadsItsKeysAndLoadsItsLibraryOnFirstU
 
 TEST(PlugInPreferencePaneTest, BadBundlesAreLoggedAndLoadNothing)
 {
-    BRTPreferenceWindowController controller("PlugInTest", 7);
+    TestPreferenceWindowController controller("PlugInTest", 7);
     controller.addPluginFromPath(Bundle);
     struct Case
     {
@@ -119,7 +120,7 @@ TEST(PlugInPreferencePaneTest, TheDelegateMayRefuseABundle)
         }
         bool shouldLoadPreferencePane(const QString &) override { return false; }
     } delegate;
-    BRTPreferenceWindowController controller("PlugInTest", 7);
+    TestPreferenceWindowController controller("PlugInTest", 7);
     controller.setDelegate(&delegate);
     CapturedMessages messages;
     controller.addPluginsOfTypeFromPath("prefPane", QFileInfo(Bundle).path());

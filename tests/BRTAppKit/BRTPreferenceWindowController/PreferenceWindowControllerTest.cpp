@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString AutosaveName = QStringLiteral("TestPreferenceWindow");
@@ -39,9 +41,9 @@ protected:
 
     // A controller of a window of style 7 with a short pane "A" and a tall
     // pane "Tall", added in that order.
-    std::unique_ptr<BRTPreferenceWindowController> makeController()
+    std::unique_ptr<TestPreferenceWindowController> makeController()
     {
-        auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 7);
+        auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 7);
         controller->addPaneWithIdentifier(SamplePane::make("A"), "A");
         controller->addPaneWithIdentifier(SamplePane::make("Tall", true), "Tall");
         paneLog().clear();
@@ -128,6 +130,18 @@ TEST_F(PreferenceWindowTest, SwitchingPanesSendsTheHooksInOrderAndKeepsTheTopEdg
     EXPECT_EQ(window->windowTitle(), "Tall label");
     EXPECT_EQ(window->centralWidget(), controller->prefPaneWithIdentifier("Tall")->mainView());
     EXPECT_TRUE(toolbar->itemWithIdentifier("Tall")->isChecked());
+    // The shown window grows in steps, its top-left corner staying put.
+    EXPECT_TRUE(controller->isAnimatingResize());
+    EXPECT_LT(window->height() - before.height(), 320 - 160);
+    QList<int> heights;
+    EXPECT_TRUE(TestSupport::waitFor([&] {
+        if (heights.isEmpty() || heights.last() != window->height())
+            heights << window->height();
+        EXPECT_EQ(window->geometry().topLeft(), before.topLeft());
+        return !controller->isAnimatingResize();
+    }, 5000));
+    EXPECT_GE(heights.size(), 2) << "the height changed in steps";
+    EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end()));
     EXPECT_EQ(window->geometry().topLeft(), before.topLeft());
     EXPECT_EQ(window->height() - before.height(), 320 - 160);
     EXPECT_EQ(window->minimumSize(), window->maximumSize()); // style 7 is not resizable
@@ -151,23 +165,82 @@ TEST_F(PreferenceWindowTest, APaneWithoutViewIsRefused)
     EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("A"));
 }
 
+// One controller for the process: while one exists the initialisers answer
+// none; the first made is the shared one and stays.
 TEST_F(PreferenceWindowTest, TheFirstControllerIsSharedAndActivationReachesThePane)
 {
     auto controller = makeController();
     EXPECT_EQ(BRTPreferenceWindowController::sharedPreferenceWindowController(), controller.get());
-    auto second = std::make_unique<BRTPreferenceWindowController>("Other", 3);
+    EXPECT_EQ(BRTPreferenceWindowController::initWithAutosaveNameWindowStyleMask("Other", 3), nullptr);
+    EXPECT_EQ(BRTPreferenceWindowController::initWithAutosaveName("Other"), nullptr);
     EXPECT_EQ(BRTPreferenceWindowController::sharedPreferenceWindowController(), controller.get());
 
     BRTWindow *window = controller->window();
     window->show();
     window->activateWindow();
     EXPECT_TRUE(TestSupport::waitFor([] { return paneLog().contains("A.panelDidBecomeMain"); }, 10000));
+    window->close();
+
+    // With none left, the initialiser makes the shared controller, with its
+    // window, for the rest of the process.
+    controller.reset();
+    BRTPreferenceWindowController *made =
+        BRTPreferenceWindowController::initWithAutosaveNameWindowStyleMask("Made", 7);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(BRTPreferenceWindowController::sharedPreferenceWindowController(), made);
+    EXPECT_EQ(made->autosaveName(), "Made");
+    ASSERT_NE(made->window(), nullptr);
+    EXPECT_EQ(made->window()->styleMask(), 7u);
+    EXPECT_EQ(BRTPreferenceWindowController::initWithAutosaveName("Again"), nullptr);
+}
+
+// The panes can be handed over as a whole: selection then knows only the new
+// ones, the toolbar stays as it was built, and the active pane lives on.
+TEST_F(PreferenceWindowTest, PanesReplacedAsAWholeKeepTheActiveOne)
+{
+    auto controller = makeController();
+    controller->window();
+    const BRTPreferenceWindowController::PaneDictionary before = controller->prefPanes();
+    EXPECT_EQ(QStringList(before.keys()).size(), 2);
+    EXPECT_EQ(before.value("A").get(), controller->activePane());
+
+    BRTPreferenceWindowController::PaneDictionary replaced;
+    replaced.insert("B", std::shared_ptr<BRTPrefPaneProtocol>(SamplePane::make("B", true)));
+    controller->setPrefPanes(replaced);
+    replaced.insert("C", std::shared_ptr<BRTPrefPaneProtocol>(SamplePane::make("C")));
+    EXPECT_EQ(controller->prefPanes().keys(), QStringList({"B"})) << "the dictionary is the controller's own copy";
+    EXPECT_EQ(controller->prefPaneWithIdentifier("A"), nullptr);
+    ASSERT_NE(controller->activePane(), nullptr);
+    EXPECT_EQ(controller->activePane()->identifier(), "A"); // still there, still shown
+    EXPECT_EQ(controller->window()->centralWidget(), controller->activePane()->mainView());
+    EXPECT_EQ(controller->window()->findChild<BRTPreferenceToolbar *>()->itemIdentifiers(),
+              QStringList({"A", "Tall"}));
+
+    paneLog().clear();
+    EXPECT_TRUE(controller->selectPaneWithIdentifier("B"));
+    EXPECT_TRUE(paneLog().contains("A.didUnselect"));
+    EXPECT_EQ(controller->activePane()->identifier(), "B");
+    EXPECT_FALSE(controller->selectPaneWithIdentifier("A"));
+}
+
+// A pane's size limits are the whole window's, toolbar included.
+TEST_F(PreferenceWindowTest, APanesSizeLimitsAreTheWindows)
+{
+    auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 15);
+    auto pane = SamplePane::make("A");
+    pane->m_minSize = QSizeF(300, 150);
+    pane->m_maxSize = QSizeF(900, 700);
+    controller->addPaneWithIdentifier(std::move(pane), "A");
+    BRTWindow *window = controller->window();
+    EXPECT_EQ(window->minimumSize(), QSize(300, 150));
+    EXPECT_EQ(window->maximumSize(), QSize(900, 700));
+    EXPECT_EQ(window->size(), controller->frameForContentSize(QSizeF(420, 160)).size());
 }
 
 TEST_F(PreferenceWindowTest, ADroppedIdentifierMovesItsToolbarItemAndTheOrderIsKept)
 {
     const auto build = [] {
-        auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 7);
+        auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 7);
         controller->setUsesConfigurationPane(true);
         for (const QString identifier : {"Fonts", "Cells", "Rules"})
             controller->addPaneWithIdentifier(SamplePane::make(identifier), identifier);
@@ -194,6 +267,81 @@ TEST_F(PreferenceWindowTest, ADroppedIdentifierMovesItsToolbarItemAndTheOrderIsK
     EXPECT_EQ(again->window()->findChild<BRTPreferenceToolbar *>()->itemIdentifiers(), moved);
 }
 
+// With the overview item the toolbar is customised by dragging its items at
+// any time: an item dragged along the toolbar lands where it is let go, never
+// before the first movable place (after Show All and its separator), and the
+// order is kept; a click still selects. Without it nothing moves.
+TEST_F(PreferenceWindowTest, ToolbarItemsAreDraggedIntoPlaceFromTheThirdOn)
+{
+    const auto build = [](bool configurable) {
+        auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 7);
+        controller->setUsesConfigurationPane(configurable);
+        for (const QString identifier : {"Fonts", "Cells", "Rules"})
+            controller->addPaneWithIdentifier(SamplePane::make(identifier), identifier);
+        return controller;
+    };
+    const auto drag = [](BRTPreferenceToolbar *toolbar, const QString &item, const QPoint &to) {
+        QWidget *button = toolbar->widgetForAction(toolbar->itemWithIdentifier(item));
+        const QPoint from = button->rect().center();
+        sendMouse(button, QEvent::MouseButtonPress, from);
+        const QPoint target = button->mapFrom(toolbar, to);
+        sendMouse(button, QEvent::MouseMove, (from + target) / 2);
+        sendMouse(button, QEvent::MouseMove, target);
+        sendMouse(button, QEvent::MouseButtonRelease, target);
+    };
+    const auto centreOf = [](BRTPreferenceToolbar *toolbar, const QString &item) {
+        return toolbar->widgetForAction(toolbar->itemWithIdentifier(item))->geometry().center();
+    };
+
+    auto controller = build(true);
+    BRTWindow *window = controller->window();
+    window->show();
+    QApplication::processEvents();
+    auto *toolbar = window->findChild<BRTPreferenceToolbar *>();
+    EXPECT_TRUE(toolbar->customizesAlwaysOnClickAndDrag());
+    EXPECT_EQ(toolbar->firstMoveableItemIndex(), 2);
+    const QString showAll = BRTPPToolbarShowAllIdentifier;
+    const struct
+    {
+        const char *item;
+        const char *onto; // null: past the last item
+        QStringList order;
+    } cases[] = {
+        {"Rules", "Fonts", {showAll, "Rules", "Fonts", "Cells"}},
+        {"Rules", nullptr, {showAll, "Fonts", "Cells", "Rules"}},
+        {"Cells", "BRTPPToolbarShowAll", {showAll, "Cells", "Fonts", "Rules"}}, // not before the first movable place
+        {"BRTPPToolbarShowAll", nullptr, {showAll, "Cells", "Fonts", "Rules"}}, // Show All does not move
+    };
+    for (const auto &c : cases) {
+        const QWidget *last = toolbar->widgetForAction(toolbar->actions().constLast());
+        const QPoint to = c.onto ? centreOf(toolbar, c.onto) : last->geometry().center() + QPoint(last->width(), 0);
+        drag(toolbar, c.item, to);
+        EXPECT_EQ(toolbar->itemIdentifiers(), c.order) << c.item << " onto " << (c.onto ? c.onto : "the end");
+    }
+    // Show All comes first: the overview shows, and no drag selected a pane.
+    EXPECT_EQ(controller->activePane(), nullptr);
+    EXPECT_EQ(window->centralWidget(), controller->iconView());
+
+    // A click without moving selects.
+    QWidget *rules = toolbar->widgetForAction(toolbar->itemWithIdentifier("Rules"));
+    sendMouse(rules, QEvent::MouseButtonPress, rules->rect().center());
+    sendMouse(rules, QEvent::MouseButtonRelease, rules->rect().center());
+    EXPECT_EQ(controller->activePane(), controller->prefPaneWithIdentifier("Rules"));
+
+    controller.reset();
+    EXPECT_EQ(build(true)->window()->findChild<BRTPreferenceToolbar *>()->itemIdentifiers(),
+              QStringList({showAll, "Cells", "Fonts", "Rules"}));
+
+    auto fixed = build(false);
+    fixed->window()->show();
+    QApplication::processEvents();
+    auto *fixedToolbar = fixed->window()->findChild<BRTPreferenceToolbar *>();
+    EXPECT_FALSE(fixedToolbar->allowsUserCustomization());
+    EXPECT_FALSE(fixedToolbar->customizesAlwaysOnClickAndDrag());
+    drag(fixedToolbar, "Rules", centreOf(fixedToolbar, "Fonts"));
+    EXPECT_EQ(fixedToolbar->itemIdentifiers(), QStringList({"Fonts", "Cells", "Rules"}));
+}
+
 TEST_F(PreferenceWindowTest, ClosingAndQuittingUnselectButKeepThePane)
 {
     auto controller = makeController();
@@ -212,7 +360,7 @@ TEST_F(PreferenceWindowTest, ClosingAndQuittingUnselectButKeepThePane)
 // standard size, the window stays as it is.
 TEST_F(PreferenceWindowTest, ZoomingTakesTheActivePanesStandardSize)
 {
-    auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 15);
+    auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 15);
     auto pane = SamplePane::make("A");
     pane->m_standardSize = QSizeF(500, 260);
     controller->addPaneWithIdentifier(std::move(pane), "A");
@@ -247,7 +395,7 @@ TEST_F(PreferenceWindowTest, ZoomingTakesTheActivePanesStandardSize)
 // corner, which resizes the window when dragged.
 TEST_F(PreferenceWindowTest, CanResizeShowsTheSizeGrip)
 {
-    auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 15);
+    auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 15);
     controller->addPaneWithIdentifier(SamplePane::make("A"), "A");
     BRTWindow *window = controller->window();
     window->show();
@@ -316,7 +464,7 @@ TEST_F(PreferenceWindowTest, AnUnusableRememberedFrameCentresTheWindow)
 
 TEST_F(PreferenceWindowTest, TheOverviewShowsAllPanesByCategory)
 {
-    auto controller = std::make_unique<BRTPreferenceWindowController>(AutosaveName, 7);
+    auto controller = std::make_unique<TestPreferenceWindowController>(AutosaveName, 7);
     controller->setUsesConfigurationPane(true);
     RecordingDelegate delegate;
     delegate.names = {{"general", "General settings"}, {"colours", "Colours"}};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowControllerDelegate.h"
 #include "tabwright/platform/UserDefaults.h"
 
@@ -73,15 +74,23 @@ public:
     }
     // Answered only when one is given.
     QSizeF standardSize() const override { return m_standardSize; }
+    QSizeF minSize() const override { return m_minSize; }
+    QSizeF maxSize() const override { return m_maxSize; }
     bool respondsTo(BRTPrefPaneOperation operation) const override
     {
         if (operation == BRTPrefPaneOperation::StandardSize)
             return !m_standardSize.isEmpty();
+        if (operation == BRTPrefPaneOperation::MinSize)
+            return !m_minSize.isEmpty();
+        if (operation == BRTPrefPaneOperation::MaxSize)
+            return !m_maxSize.isEmpty();
         return operation == BRTPrefPaneOperation::LoadMainView || BRTPreferencePanel::respondsTo(operation);
     }
 
     bool m_noView = false;
     QSizeF m_standardSize;
+    QSizeF m_minSize;
+    QSizeF m_maxSize;
 
 protected:
     void init() override
@@ -131,4 +140,17 @@ public slots:
 
 public:
     QStringList titles;
+};
+
+// A preferences window controller a test may end: the application's lives
+// until the process ends. The first made while none exists is the shared one
+// until it goes.
+class TestPreferenceWindowController : public BRTPreferenceWindowController
+{
+public:
+    explicit TestPreferenceWindowController(const QString &autosaveName, unsigned styleMask = 3)
+        : BRTPreferenceWindowController(autosaveName, styleMask)
+    {
+    }
+    ~TestPreferenceWindowController() override = default;
 };

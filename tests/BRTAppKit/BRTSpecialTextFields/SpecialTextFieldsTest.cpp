@@ -188,7 +188,9 @@ TEST(BRTAutoCompleteTextField, completesAfterLettersButNotAfterTabOrArrowsSidewa
     struct Case { Qt::Key key; bool completes; };
     const Case cases[] = {{Qt::Key_A, true}, {Qt::Key_Tab, false}, {Qt::Key_Left, false}, {Qt::Key_Right, false},
                           {Qt::Key_Backspace, false}, {Qt::Key_Return, false}, {Qt::Key_Down, true},
-                          {Qt::Key_Space, true}, {Qt::Key_5, true}};
+                          {Qt::Key_Space, true}, {Qt::Key_5, true}, {Qt::Key_Home, true},
+                          {Qt::Key_PageDown, true}, {Qt::Key_F5, true}, {Qt::Key_Delete, true},
+                          {Qt::Key_Escape, true}};
     for (const Case &c : cases) {
         const int before = names.asked;
         QTest::keyRelease(field, c.key);

@@ -71,19 +71,43 @@ TEST(BRTSplitSubviewResizeButton, DragSteps)
         pane.maximum = c.maximum;
         pane.canCollapse = c.canCollapse;
         auto *grip = new BRTSplitSubviewResizeButton(&pane);
+        grip->awakeFromNib();
         drag(grip, c.xs);
         EXPECT_EQ(pane.dimension, c.dimension) << c.what;
         EXPECT_EQ(pane.collapsed, c.collapsed) << c.what;
     }
 }
 
-TEST(BRTSplitSubviewResizeButton, SideFollowsThePaneAndLonelyGripDoesNothing)
+// The side is chosen once the grip stands in its pane, from the pane's
+// place; a side the client sets afterwards stays, however often the grip is
+// shown again. A grip in no pane keeps the side it has.
+TEST(BRTSplitSubviewResizeButton, SideFollowsThePaneOnceAndLonelyGripDoesNothing)
 {
-    FakePane first;
-    FakePane later;
-    later.position = 2;
-    EXPECT_EQ(BRTSplitSubviewResizeButton(&first).cell().imagePosition(), BRTSplitSubviewResizeButtonCell::ImageRight);
-    EXPECT_EQ(BRTSplitSubviewResizeButton(&later).cell().imagePosition(), BRTSplitSubviewResizeButtonCell::ImageLeft);
+    using Cell = BRTSplitSubviewResizeButtonCell;
+    const struct
+    {
+        const char *where;
+        int position;
+        bool inPane;
+        Cell::ImagePosition side;
+    } cases[] = {
+        {"the first pane", 0, true, Cell::ImageRight},
+        {"a later pane", 2, true, Cell::ImageLeft},
+        {"no pane", 2, false, Cell::ImageRight},
+    };
+    for (const auto &c : cases) {
+        FakePane pane;
+        pane.position = c.position;
+        QWidget plain;
+        auto *grip = new BRTSplitSubviewResizeButton(c.inPane ? static_cast<QWidget *>(&pane) : &plain);
+        QWidget *window = grip->window();
+        window->show();
+        EXPECT_EQ(grip->cell().imagePosition(), c.side) << c.where;
+        grip->cell().setImagePosition(Cell::ImageRight);
+        window->hide();
+        window->show();
+        EXPECT_EQ(grip->cell().imagePosition(), Cell::ImageRight) << c.where;
+    }
     QWidget plain;
     auto *grip = new BRTSplitSubviewResizeButton(&plain);
     drag(grip, {150});
@@ -114,6 +138,12 @@ TEST(BRTSplitSubviewResizeButton, ResizesItsPaneInASplitView)
     const QImage picture = window.grab().toImage();
     TestSupport::saveScreenshot(window.grab(), QStringLiteral("grip-dragged.png"));
     EXPECT_EQ(picture.pixelColor(189, 112), QColor(90, 90, 90)); // the grip's lines show
+    // ...on a bezel that sets the grip off from its pane.
+    const QColor paneColour = picture.pixelColor(150, 60);
+    int differing = 0;
+    for (int x = 185; x < 200; ++x)
+        differing += picture.pixelColor(x, 105) != paneColour || picture.pixelColor(x, 119) != paneColour;
+    EXPECT_GT(differing, 10);
     drag(grip, {-100});
     EXPECT_TRUE(sidebar->isCollapsed());
 }

@@ -461,15 +461,43 @@ TEST(BRTSplitViewToolbar, GripDragsAlongEitherSplit)
     }
 }
 
-TEST(BRTSplitViewToolbar, PressedButtonShowsThePressedGradient)
+// A button's bezel runs from grey 0.95 along its top edge to 0.75 along its
+// bottom, as the bar behind it does; pressed, from 0.78 at the top to 0.9.
+TEST(BRTSplitViewToolbar, ButtonGradientsStartAtTheTop)
 {
     PanesWithToolbar f;
     BRTSplitViewToolbarButton *button = f.bar->items().first();
-    const QPoint corner(2, 2); // clear of the picture
-    const QColor normal = button->grab().toImage().pixelColor(corner);
-    button->setDown(true);
-    const QColor pressed = button->grab().toImage().pixelColor(corner);
-    // Pressed: 0.78 at the bottom to 0.9 at the top, so about 0.9 near the top.
-    EXPECT_NEAR(pressed.red(), 0.9 * 255, 4);
-    EXPECT_NE(pressed, normal);
+    ASSERT_EQ(button->size(), QSize(36, 23));
+    const struct
+    {
+        bool pressed;
+        int row;
+        double grey;
+    } cases[] = {
+        {false, 0, 0.95}, {false, 22, 0.75}, {true, 0, 0.78}, {true, 22, 0.9},
+    };
+    for (const auto &c : cases) {
+        button->setDown(c.pressed);
+        const QImage image = button->grab().toImage();
+        EXPECT_NEAR(image.pixelColor(2, c.row).red(), c.grey * 255, 4) << c.pressed << " row " << c.row;
+    }
+    button->setDown(false);
+    // The bar beside the button: lighter above, darker below.
+    const QImage bar = f.bar->grab().toImage();
+    const int x = f.bar->width() / 2;
+    EXPECT_GT(qRed(bar.pixel(x, 2)), qRed(bar.pixel(x, 22)));
+}
+
+// A bar starts with a zero frame, whatever holds it, until its client
+// places it; installToolbar() puts it along the pane's bottom.
+TEST(BRTSplitViewToolbar, ANewBarHasAZeroFrame)
+{
+    QWidget pane;
+    pane.resize(300, 400);
+    BRTSplitViewToolbar bar(&pane);
+    EXPECT_EQ(bar.geometry(), QRect(0, 0, 0, 0));
+    EXPECT_EQ(bar.toolbarHeight(), 24);
+    BRTSplitSubview splitPane;
+    splitPane.resize(300, 400);
+    EXPECT_EQ(splitPane.installToolbar()->geometry(), QRect(0, 376, 300, 24));
 }

@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTTBorderedView/BRTTBorderedView.h"
 #include "tabwright/BRTAppKit/BRTTButton/BRTTButton.h"
+#include "tabwright/platform/KeyValueCoding.h"
 #include "tabwright/platform/KeyValueValues.h"
 #include "TestSupport.h"
 
@@ -122,6 +123,45 @@ TEST(TBorderedViewTest, IsActiveBindingThroughTheNegation)
     EXPECT_TRUE(view.isActive());
 }
 
+// A model that announces its changes itself, with their kind.
+class AnnouncingModel : public KeyValueObservable
+{
+public:
+    bool hasCustomKey(const QString &key) const override { return key == QLatin1String("flag"); }
+    QVariant customValueForKey(const QString &) const override { return flag; }
+    void announce(const QVariant &value, KeyValueChange::Kind kind)
+    {
+        flag = value;
+        KeyValueChange change;
+        change.kind = kind;
+        change.newValue = value;
+        emit keyValueChanged(QStringLiteral("flag"), change);
+    }
+    QVariant flag = true;
+};
+
+// Only a setting of the bound value changes the look; another kind of
+// change under the key is ignored, even when the value it leaves differs.
+TEST(TBorderedViewTest, OnlyASettingOfTheBoundValueCounts)
+{
+    AnnouncingModel model;
+    BRTTBorderedView view;
+    view.bind(QStringLiteral("isActive"), &model, QStringLiteral("flag"));
+    EXPECT_TRUE(view.isActive());
+    const struct {
+        KeyValueChange::Kind kind;
+        bool value, activeAfter;
+    } steps[] = {
+        {KeyValueChange::Setting, false, false},    {KeyValueChange::Insertion, true, false},
+        {KeyValueChange::Removal, true, false},     {KeyValueChange::Replacement, true, false},
+        {KeyValueChange::Setting, false, false},    {KeyValueChange::Setting, true, true},
+    };
+    for (const auto &step : steps) {
+        model.announce(step.value, step.kind);
+        EXPECT_EQ(view.isActive(), step.activeAfter) << step.kind << " " << step.value;
+    }
+}
+
 TEST(TBorderedViewTest, BindingEndsWithTheView)
 {
     Document document;
@@ -195,6 +235,11 @@ TEST(TBorderedViewTest, DarkThemeHandsItsStyleToControlsInside)
     EXPECT_EQ(button->backgroundStyle(), int(BackgroundStyle::Light));
     box->setParent(&view);
     EXPECT_EQ(button->backgroundStyle(), int(BackgroundStyle::Dark));
+    // A control made with the view as its parent is announced before it is
+    // whole; it takes the dark style as the event loop runs, before it paints.
+    auto *direct = new BRTTButton(&view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(direct->backgroundStyle(), int(BackgroundStyle::Dark));
 
     BRTTBorderedView light;
     light.setThemeKey(QStringLiteral("BRTGrayTheme"));

@@ -88,12 +88,17 @@ TEST_F(TableGridTest, KeyCommandsMoveAndExtendTheSelection)
          BRTTableGridTopEdge, {{Qt::Key_Down}}, IndexSet(4), IndexSet(4), BRTTableGridTopEdge, false},
         {"Select All", {2, 1}, {3, 1}, BRTTableGridRightEdge, BRTTableGridBottomEdge, {{Qt::Key_A, Qt::ControlModifier}},
          cells(0, 7), cells(0, 29), BRTTableGridTopEdge, false},
+        {"with nothing selected an extending move keeps the flag armed", {0, 0}, {0, 0}, BRTTableGridLeftEdge,
+         BRTTableGridTopEdge, {{Qt::Key_Backtab, Shift}, {Qt::Key_Right, Shift}, {Qt::Key_Up, Shift}}, IndexSet(),
+         IndexSet(), BRTTableGridTopEdge, true},
     };
     for (const KeyCase &c : cases) {
-        // A fresh grid state per case: the flag is one-shot state of the grid.
-        grid->setStickyColumnRow(c.columnEdge, c.rowEdge);
+        // A fresh grid state per case: the flag is one-shot state of the
+        // grid, which an extending move with a selection consumes.
+        select({0, 1}, {0, 1});
         while (grid->shouldOverrideModifiers())
             grid->moveUpAndModifySelection();
+        grid->setStickyColumnRow(c.columnEdge, c.rowEdge);
         select(c.startColumns, c.startRows);
         for (const Keystroke &k : c.keys)
             key(k.key, k.modifiers);
@@ -102,6 +107,25 @@ TEST_F(TableGridTest, KeyCommandsMoveAndExtendTheSelection)
         EXPECT_EQ(grid->stickyRowEdge(), c.expectedRowEdge) << c.name;
         EXPECT_EQ(grid->shouldOverrideModifiers(), c.flagArmed) << c.name;
     }
+}
+
+// Shift-Tab arms the flag even when nothing is selected; the extending moves
+// that find no selection do nothing and leave it armed, so the first one
+// after a click still moves instead of extending.
+TEST_F(TableGridTest, TheArmedFlagWaitsForASelection)
+{
+    select({0, 0}, {0, 0});
+    key(Qt::Key_Backtab, Shift);
+    key(Qt::Key_Right, Shift);
+    EXPECT_TRUE(columns().isEmpty());
+    EXPECT_TRUE(grid->shouldOverrideModifiers());
+    click(2, 3);
+    key(Qt::Key_Right, Shift);
+    EXPECT_EQ(columns(), IndexSet(3));
+    EXPECT_EQ(rows(), IndexSet(3));
+    EXPECT_FALSE(grid->shouldOverrideModifiers());
+    key(Qt::Key_Right, Shift);
+    EXPECT_EQ(columns(), cells(3, 4)) << "the flag is spent: the next Shift-Right extends";
 }
 
 TEST_F(TableGridTest, MovesScrollTheTargetCellIntoView)

@@ -206,6 +206,24 @@ TEST_F(TableGridTest, DraggingAColumnEdgeResizesIt)
     EXPECT_EQ(grid->rowHeaderView()->resizeColumnAtPoint(QPointF(38, 19)), NotFound);
 }
 
+// A strip answers as the orientation it is given says, and a cell given to
+// it draws in that orientation.
+TEST_F(TableGridTest, AStripFollowsTheOrientationItIsGiven)
+{
+    BRTTableGridHeaderView *strip = grid->columnHeaderView();
+    const QPointF band(strip->headerRectOfColumn(1).right() - 1, 9);
+    ASSERT_EQ(strip->resizeColumnAtPoint(band), 1);
+    strip->setOrientation(BRTTableGridRowHeaderOrientation);
+    EXPECT_EQ(strip->resizeColumnAtPoint(band), NotFound) << "row strips have no resize bands";
+    BRTTableGridHeaderCell cell;
+    cell.setOrientation(BRTTableGridColumnHeaderOrientation);
+    strip->setHeaderCell(cell);
+    EXPECT_EQ(strip->headerCell().orientation(), BRTTableGridRowHeaderOrientation);
+    strip->setOrientation(BRTTableGridColumnHeaderOrientation);
+    EXPECT_EQ(strip->resizeColumnAtPoint(band), 1);
+    EXPECT_EQ(strip->headerCell().orientation(), BRTTableGridColumnHeaderOrientation);
+}
+
 TEST_F(TableGridTest, PicturesOfTheSelection)
 {
     source.colours.insert({0, 0}, QColor(255, 240, 200));
@@ -261,6 +279,47 @@ TEST_F(TableGridTest, OutlineIsAFixedDarkGrey)
         // Along the top and left edges of the corner, where no strip covers it.
         for (QPoint edge : {QPoint(20, 0), QPoint(0, 10)})
             EXPECT_EQ(picture.pixelColor(edge).name(), darkGrey.name()) << focused << " " << edge.x() << "," << edge.y();
+    }
+}
+
+// A cell's background replaces what lies below it: a half-transparent red
+// is not red blended over white.
+TEST_F(TableGridTest, CellBackgroundsReplaceWhatLiesBelow)
+{
+    source.colours.insert({0, 0}, QColor(255, 0, 0, 128));
+    source.colours.insert({1, 0}, QColor(0, 0, 255));
+    grid->reloadData();
+    const QImage image = grid->grab().toImage();
+    const QColor translucent = image.pixelColor(grid->frameOfCellAtColumnRow(0, 0).toRect().topLeft() + QPoint(2, 2));
+    EXPECT_LT(translucent.green(), 40) << "blended over white it would be pink";
+    EXPECT_EQ(image.pixelColor(grid->frameOfCellAtColumnRow(1, 0).toRect().topLeft() + QPoint(2, 2)),
+              QColor(0, 0, 255));
+}
+
+// Both cursors: a plus whose black outline casts a soft shadow one point
+// down (black at 0.8, blur 2), with white (select) or black (extend) bars.
+TEST_F(TableGridTest, CursorOutlinesCastASoftShadowDownwards)
+{
+    for (bool extend : {false, true}) {
+        const QImage image = BRTTableGridContentView::cellSelectionCursorImage(extend).toImage();
+        ASSERT_EQ(image.size(), QSize(20, 20));
+        const auto alpha = [&image](int x, int y) { return image.pixelColor(x, y).alpha(); };
+        EXPECT_EQ(image.pixelColor(6, 1), QColor(Qt::black)) << "the outline";
+        EXPECT_EQ(image.pixelColor(7, 5), extend ? QColor(Qt::black) : QColor(Qt::white)) << "the bars";
+        struct
+        {
+            QPoint at;
+            int least, most;
+        } const shade[] = {
+            {{7, 15}, 100, 220}, // right below the outline
+            {{7, 16}, 1, 90},    // the blur reaches further down
+            {{7, 0}, 0, 40},     // above the outline less than below it
+            {{0, 0}, 0, 0},      // far from it nothing
+        };
+        for (const auto &s : shade) {
+            EXPECT_GE(alpha(s.at.x(), s.at.y()), s.least) << extend << " " << s.at.x() << "," << s.at.y();
+            EXPECT_LE(alpha(s.at.x(), s.at.y()), s.most) << extend << " " << s.at.x() << "," << s.at.y();
+        }
     }
 }
 

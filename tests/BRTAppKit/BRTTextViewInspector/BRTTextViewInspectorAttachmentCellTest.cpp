@@ -1,9 +1,13 @@
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
 #include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -51,19 +55,42 @@ TEST(BRTTextViewInspectorViewTextAttachmentCell, controlsOfEachKindLineUpWithThe
     QPushButton flatButton;
     flatButton.setFlat(true);
     KQSmallDateControl date(nullptr, QLocale(QLocale::German, QLocale::Germany));
+    QDateEdit datePicker;
+    BRTTokenLineEdit tokens;
+    tokens.setFrame(false);
+    BRTTokenLineEdit borderedTokens;
+    ColorWell well;
+    QCheckBox checkBox;
     QWidget plain;
-    QWidget *views[] = {&bordered, &borderless, &button, &flatButton, &date, &plain};
-    for (QWidget *view : views)
-        view->setFixedSize(80, 18);
 
     const QRectF proposed(0, 0, 1, 18);
     const qreal lineHeight = 18;
+    for (QWidget *view : std::initializer_list<QWidget *>{&bordered, &borderless, &button, &flatButton, &date, &datePicker,
+                                                       &tokens, &borderedTokens, &well, &checkBox, &plain})
+        view->setFixedSize(80, 18);
     const auto y = [&](QWidget *view) { return cellFor(view).cellFrame(proposed, lineHeight).y(); };
-    EXPECT_EQ(y(&bordered), y(&borderless) - 1);
-    EXPECT_EQ(y(&bordered), y(&plain) - 2);
-    EXPECT_EQ(y(&button), y(&plain) - 2);
-    EXPECT_EQ(y(&flatButton), y(&plain) - 1);
-    EXPECT_EQ(y(&date), y(&plain) - 4);
+    struct Case
+    {
+        const char *name;
+        QWidget *view;
+        qreal offset; // from a plain view of the same height
+    };
+    const Case cases[] = {
+        {"bordered pop-up", &bordered, -2},
+        {"borderless pop-up", &borderless, -1},
+        {"borderless token field", &tokens, -2},
+        {"bordered token field", &borderedTokens, 0},
+        {"bordered button", &button, -2},
+        {"borderless button", &flatButton, -1},
+        {"check box", &checkBox, -2},
+        {"colour well", &well, 0},
+        {"compact date control", &date, -4},
+        {"date picker", &datePicker, -2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(y(c.view), y(&plain) + c.offset);
+    }
     // A view as tall as its line stands on the label font's descent.
     const QFontMetricsF metrics(labelFont());
     EXPECT_EQ(y(&plain), std::floor(-metrics.descent() + metrics.leading()));

@@ -85,6 +85,19 @@ struct Form
         window.show();
         QApplication::processEvents();
     }
+    // A token list "tags" of Entry names bound to `controller`, in an
+    // editable form.
+    EntryTokenList *addTagList(ArrayController &controller, const BRTTextViewInspectorField::LabelArray &defaultLabels = {})
+    {
+        controller.setObjectClass(&Entry::staticMetaObject);
+        auto list = std::make_unique<EntryTokenList>();
+        list->initWithIdentifierPlaceholderAndLabel(QStringLiteral("tags"), QStringLiteral("Tag"), nullptr);
+        list->setDefaultLabels(defaultLabels);
+        list->bindToObjectControllerKey(&controller, QStringLiteral("arrangedObjects"), QStringLiteral("name"), {});
+        EntryTokenList *added = add(std::move(list));
+        inspector->setEditableState(true);
+        return added;
+    }
     QList<QToolButton *> buttons(const QString &name) const
     {
         QList<QToolButton *> found;
@@ -199,13 +212,8 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     Form form;
     QObject owner;
     ArrayController controller;
-    controller.setObjectClass(&Entry::staticMetaObject);
     controller.setSelectsInsertedObjects(false);
-    auto list = std::make_unique<EntryTokenList>();
-    list->initWithIdentifierPlaceholderAndLabel(QStringLiteral("tags"), QStringLiteral("Tag"), nullptr);
-    list->bindToObjectControllerKey(&controller, QStringLiteral("arrangedObjects"), QStringLiteral("name"), {});
-    EntryTokenList *tags = form.add(std::move(list));
-    form.inspector->setEditableState(true);
+    EntryTokenList *tags = form.addTagList(controller);
     controller.setContent({KeyValue::fromObject(new Entry(QStringLiteral("a"), &owner)),
                            KeyValue::fromObject(new Entry(QStringLiteral("b"), &owner)),
                            KeyValue::fromObject(new Entry(QStringLiteral("c"), &owner))});
@@ -273,6 +281,32 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     EXPECT_TRUE(form.buttons(QStringLiteral("addRowButton")).isEmpty());
 }
 
+TEST(BRTTextViewInspectorFieldForms, ARowButtonOnlyRemovableStandsAfterASpace)
+{
+    // A controller that takes no changes: rows offered for its default
+    // labels have no value, so they can still be removed, but nothing added.
+    Form form;
+    ArrayController controller;
+    controller.setEditable(false);
+    EntryTokenList *tags = form.addTagList(controller, {label(QStringLiteral("home")), label(QStringLiteral("work"))});
+    QObject owner;
+    controller.setContent({KeyValue::fromObject(new Entry(QStringLiteral("gone"), &owner))});
+    controller.setContent({}); // the rows of the default labels
+    form.inspector->recreateFieldTextStorage();
+    form.show();
+    ASSERT_EQ(tags->rowCount(), 2);
+    EXPECT_TRUE(form.buttons(QStringLiteral("addRowButton")).isEmpty());
+    const QList<QToolButton *> remove = form.buttons(QStringLiteral("removeRowButton"));
+    ASSERT_EQ(remove.size(), 1); // the first row keeps its place
+
+    const BRTTextViewInspectorRuns runs(*form.inspector->document());
+    EXPECT_TRUE(runs.text(form.inspector->charRangeOfField(tags->rowAtIndex(1))).startsWith(u" \uFFFC\t"));
+    const QList<QRectF> line = form.inspector->lineRectsForRange(form.inspector->charRangeOfField(tags->rowAtIndex(1)));
+    ASSERT_FALSE(line.isEmpty());
+    const qreal space = QFontMetricsF(form.inspector->document()->defaultFont()).horizontalAdvance(u' ');
+    EXPECT_NEAR(remove.first()->x(), line.first().x() + space, 1.5) << "the button follows the space";
+}
+
 TEST(BRTTextViewInspectorFieldForms, RowButtonsGoWithTheInspectorWhenTheirRowsOutliveIt)
 {
     QObject owner;
@@ -322,13 +356,19 @@ TEST(BRTTextViewInspectorFieldForms, WidthFollowingControlsFollowTheViewportWith
     const qreal labels = form.inspector->maxLabelWidth();
     auto expectFitted = [&](const char *when) {
         const int viewportWidth = form.inspector->viewport()->width();
-        EXPECT_EQ(popUp->width(), int(viewportWidth - 15 - labels - 10)) << when;
+        // The value column less the padding and 10 at the right; a
+        // separator spans the line between the paddings.
+        EXPECT_EQ(popUp->width(), int(viewportWidth - labels - 5 - 10)) << when;
+        EXPECT_EQ(popUp->geometry().right() + 1, viewportWidth - 10) << when;
         EXPECT_NEAR(popUp->x(), labels + 5, 1) << when; // in the value column
         const QList<QRectF> lines = form.inspector->lineRectsForRange(form.inspector->charRangeOfField(country));
         ASSERT_EQ(lines.size(), 1) << when; // still on its label's line
         EXPECT_NEAR(popUp->geometry().center().y(), lines.first().center().y(), 4) << when;
         EXPECT_TRUE(popUp->isVisible()) << when;
-        EXPECT_EQ(separator->view()->width(), viewportWidth - 20) << when;
+        EXPECT_EQ(separator->view()->width(), viewportWidth - 10) << when;
+        EXPECT_EQ(separator->view()->x(), 5) << when;
+        EXPECT_EQ(form.inspector->lineRectsForRange(form.inspector->charRangeOfField(separator)).size(), 1)
+            << when << ": the separator fits its line";
         EXPECT_EQ(date->view()->width(), dateWidth) << when; // keeps its own width
     };
     form.show();

@@ -184,8 +184,15 @@ TEST_F(LabelledField, SettingALabelSelectsTheArraysEntry)
     EXPECT_EQ(field.placeholder(), "street");
 
     BRTTextViewInspectorField bare;
+    bare.initWithIdentifierPlaceholderAndLabel("bare", "given", nullptr);
     bare.setLabel(Label::fieldLabelWithStringRepresentedObject("x", 2));
     EXPECT_EQ(bare.label(), nullptr) << "without a label array nothing matches";
+    EXPECT_FALSE(bare.selectedRepresentedObjectOfLabel().isValid());
+    bare.setPlaceholder("changed");
+    bare.setSelectedRepresentedObjectOfLabel(2);
+    EXPECT_EQ(bare.label(), nullptr);
+    EXPECT_FALSE(bare.selectedRepresentedObjectOfLabel().isValid()) << "an object no label stands for is not kept";
+    EXPECT_EQ(bare.placeholder(), "given");
 }
 
 TEST_F(LabelledField, MenusAndTheirOrder)
@@ -210,6 +217,13 @@ TEST_F(LabelledField, MenusAndTheirOrder)
     BRTTextViewInspectorField sub;
     sub.setCompoundField(&field);
     EXPECT_TRUE(sub.labelMenu()) << "labels given only to the compound field";
+
+    BRTTextViewInspectorField none;
+    EXPECT_FALSE(none.createLabelMenu()) << "no label array";
+    none.setLabelArray(BRTTextViewInspectorField::LabelArray{});
+    std::unique_ptr<QMenu> empty = none.createLabelMenu();
+    ASSERT_TRUE(empty) << "an empty label array is still an array";
+    EXPECT_TRUE(empty->actions().isEmpty());
 }
 
 TEST_F(LabelledField, ChoosingALabelPushesOnceAndTellsTheDelegateOnce)

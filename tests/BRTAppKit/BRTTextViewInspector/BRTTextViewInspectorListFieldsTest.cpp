@@ -133,6 +133,12 @@ TEST(BRTTextViewInspectorCompoundFieldTest, OwnsItsSubFieldsAndFindsThem)
     auto removed = compound.removeFieldAtIndex(1);
     EXPECT_EQ(removed->compoundField(), nullptr);
     EXPECT_THROW(compound.fieldAtIndex(5), ProgrammerError);
+
+    const QVariantMap mapping{{QStringLiteral("street"), QStringLiteral("addressStreet")}};
+    auto mapped = BRTTextViewInspectorCompoundField::fieldWithPropertyMappingForEntity(mapping, BRTEntityDescription());
+    EXPECT_EQ(mapped->propertyMapping(), mapping);
+    EXPECT_FALSE(mapped->entity().has_value()) << "the entity is not kept";
+    EXPECT_TRUE(mapped->allFields().isEmpty());
 }
 
 TEST(BRTTextViewInspectorListFieldTest, AListValueMakesEmptyRowsWithoutTellingTheDelegate)

@@ -1,6 +1,7 @@
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldLabel.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
@@ -23,6 +24,7 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace BRTTextViewInspectorAttribute;
@@ -60,12 +62,15 @@ public:
             inspector->setEditableState(true);
     }
     bool respondsToTextViewInspectorDidChangedValueOfField() const override { return true; }
-    void textViewInspectorDidChangedValueOfField(BRTTextViewInspector *, BRTTextViewInspectorField *field) override
+    void textViewInspectorDidChangedValueOfField(BRTTextViewInspector *inspector, BRTTextViewInspectorField *field) override
     {
         changed.append(field);
+        if (makesReadOnlyOnChange)
+            inspector->setEditableState(false);
     }
     int editRequests = 0;
     bool makesEditable = false;
+    bool makesReadOnlyOnChange = false;
     QList<BRTTextViewInspectorField *> changed;
 };
 
@@ -169,6 +174,82 @@ TEST(BRTTextViewInspector, typingIntoAnEmptyFieldPushesOnceAtReturn)
     form.key(Qt::Key_Return);
     EXPECT_EQ(form.person.writes, 1);
     EXPECT_EQ(form.delegate->changed.size(), 1);
+}
+
+TEST(BRTTextViewInspector, keysThatLeaveAFieldCommitWhatWasTyped)
+{
+    // Typed text must reach the model however the selection leaves the
+    // value: onto another field's value or out of every value.
+    enum { Name, City, None };
+    struct Case
+    {
+        const char *name;
+        int typedIn;
+        std::function<void(Form &)> leave;
+        int landsIn; // the field whose value is edited afterwards
+    };
+    const Case cases[] = {
+        {"down onto the next value", Name, [](Form &form) { form.key(Qt::Key_Down); }, City},
+        {"up onto the value before", City, [](Form &form) { form.key(Qt::Key_Up); }, Name},
+        {"right past the value's end", Name, [](Form &form) { form.key(Qt::Key_Right); }, None},
+        {"to the end of the form", Name, [](Form &form) { form.key(Qt::Key_End, Qt::ControlModifier); }, None},
+        {"a page down", Name, [](Form &form) { form.key(Qt::Key_PageDown); }, None},
+        {"the owner selecting another value", Name,
+         [](Form &form) {
+             auto *city = form.fields.at(City).get();
+             form.inspector->setSelectedRange(form.valueRun(city));
+         },
+         City},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        QList<BRTTextViewInspectorField *> fields{form.add(textField("name", "Name", "Name of the person")),
+                                                  form.add(textField("city", "City", "City of birth"))};
+        fields[Name]->bind(QStringLiteral("value"), &form.person, QStringLiteral("name"));
+        fields[City]->bind(QStringLiteral("value"), &form.person, QStringLiteral("city"));
+        form.inspector->setEditableState(true);
+        form.show();
+        form.person.writes = 0;
+
+        BRTTextViewInspectorField *typedIn = fields[c.typedIn];
+        form.click(form.valueRun(typedIn).location + 1);
+        form.type("Ann");
+        c.leave(form);
+        const QVariant stored = c.typedIn == Name ? form.person.name() : form.person.city();
+        EXPECT_EQ(stored, QVariant(QStringLiteral("Ann")));
+        EXPECT_EQ(form.person.writes, 1);
+        EXPECT_EQ(form.delegate->changed, QList<BRTTextViewInspectorField *>{typedIn});
+        if (c.landsIn == None) {
+            EXPECT_FALSE(form.inspector->isEditing());
+        } else {
+            EXPECT_EQ(form.inspector->activeField(), fields[c.landsIn]);
+            EXPECT_EQ(form.inspector->selectedRange(), form.valueRun(fields[c.landsIn])); // the whole placeholder
+        }
+        // Leaving the other field unchanged pushes nothing more, and the
+        // typed value survives a rebuild.
+        form.key(Qt::Key_Return);
+        EXPECT_EQ(form.person.writes, 1);
+        form.inspector->recreateFieldTextStorage();
+        EXPECT_EQ(form.valueText(typedIn), QStringLiteral("Ann"));
+    }
+
+    // An owner that answers the change by making the form read-only: the
+    // keyboard's move ends there.
+    Form form;
+    form.delegate->makesReadOnlyOnChange = true;
+    auto *name = form.add(textField("name", "Name", "Name of the person"));
+    name->bind(QStringLiteral("value"), &form.person, QStringLiteral("name"));
+    form.add(textField("city", "City", "City of birth"))->setValue(QStringLiteral("Rome"));
+    form.inspector->setEditableState(true);
+    form.show();
+    form.click(form.valueRun(name).location + 1);
+    form.type("Ann");
+    form.key(Qt::Key_Down);
+    EXPECT_EQ(form.person.name(), QVariant(QStringLiteral("Ann")));
+    EXPECT_FALSE(form.inspector->editableState());
+    EXPECT_FALSE(form.inspector->isEditing());
+    EXPECT_EQ(form.inspector->selectedRange(), (TextRange{0, 0}));
 }
 
 TEST(BRTTextViewInspector, deletingAWholeValueBringsThePlaceholderBack)
@@ -288,6 +369,51 @@ TEST(BRTTextViewInspector, aClickInAReadOnlyFormAsksTheOwnerAndLandsInTheField)
     EXPECT_TRUE(form.inspector->editableState());
     EXPECT_EQ(form.inspector->activeField(), second);
     EXPECT_EQ(form.inspector->selectedRange(), form.valueRun(second));
+}
+
+TEST(BRTTextViewInspector, aClickFarDownInAReadOnlyFormLandsInTheFieldInView)
+{
+    // The owner makes the form editable, the rebuilt form starts at its top,
+    // and the keyboard goes to the clicked field, which must be in view.
+    for (const bool checkBox : {false, true}) {
+        SCOPED_TRACE(checkBox ? "a check box" : "a text field");
+        Form form;
+        form.delegate->makesEditable = true;
+        for (int i = 0; i < 14; ++i)
+            form.add(textField(QString::number(i), QStringLiteral("Line %1").arg(i), "value"))
+                ->setValue(QStringLiteral("shown"));
+        BRTTextViewInspectorField *last = nullptr;
+        if (checkBox) {
+            auto box = BRTTextViewInspectorField::makeWithIdentifierAndLabel<BRTTextViewInspectorCheckboxField>(
+                QStringLiteral("done"), BRTTextViewInspectorFieldLabel::fieldLabelWithString(QStringLiteral("Done")));
+            box->setValue(true); // a read-only form shows "Yes"
+            last = form.add(box.release());
+        } else {
+            last = textField("last", "Last", "value");
+            last->setValue(QStringLiteral("far down")); // shown in a read-only form
+            form.add(last);
+        }
+        form.show();
+        QScrollBar *scroll = form.inspector->verticalScrollBar();
+        ASSERT_GT(scroll->maximum(), 0);
+        scroll->setValue(scroll->maximum());
+        const TextRange entry = form.inspector->charRangeOfField(last);
+        form.click(entry.end() - 1);
+        ASSERT_TRUE(form.inspector->editableState());
+
+        const QRectF line = form.inspector->lineRectsForRange(form.inspector->charRangeOfField(last)).first();
+        const QRectF onScreen = line.translated(0, -scroll->value());
+        EXPECT_GE(onScreen.top(), 0);
+        EXPECT_LE(onScreen.bottom(), form.inspector->viewport()->height());
+        if (checkBox) {
+            QWidget *view = static_cast<BRTTextViewInspectorCheckboxField *>(last)->view();
+            EXPECT_TRUE(view->hasFocus());
+            EXPECT_TRUE(form.inspector->viewport()->rect().contains(view->geometry()));
+            TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-jump-into-view.png"));
+        } else {
+            EXPECT_EQ(form.inspector->activeField(), last);
+        }
+    }
 }
 
 TEST(BRTTextViewInspector, completionWaitsForTheLastOfThreeKeystrokes)
@@ -416,6 +542,10 @@ TEST(BRTTextViewInspector, rebuildsAndDisplayModes)
     EXPECT_EQ(shared->parentWidget(), form.inspector->viewport());
     EXPECT_EQ(form.inspector->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
     form.show();
+    // Centred in the inspector's frame at its own size, cut to whole points.
+    const QSize frame = form.inspector->size();
+    EXPECT_EQ(shared->mapTo(form.inspector, QPoint(0, 0)),
+              QPoint(int(float((frame.width() - shared->width()) * 0.5)), int(float((frame.height() - shared->height()) * 0.5))));
     TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-no-selection.png"));
     form.inspector->setDisplaymode(BRTTextViewInspector::FormMode);
     EXPECT_EQ(shared->parentWidget(), nullptr);
@@ -550,14 +680,16 @@ TEST(BRTTextViewInspector, attachedControlsArePlacedOnTheirLine)
     BRTTextViewInspectorField row;
     row.setProperty("view", QVariant::fromValue<QWidget *>(&late));
     row.setLabelHidden(true);
-    EXPECT_TRUE(form.inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(&row, 1, 0));
+    EXPECT_TRUE(form.inspector->insertFieldAtCharacterIndexVisibleRowIndex(&row, 1, 0));
     EXPECT_EQ(form.inspector->visibleFieldsArray().first(), &row);
     EXPECT_EQ(form.runs().text().left(3), QStringLiteral("\u2029\uFFFC\u2029"));
     EXPECT_EQ(form.inspector->charRangeOfField(done), (TextRange{entry.location + 2, entry.length}));
     EXPECT_TRUE(late.isVisible());
     EXPECT_LT(late.y(), box.y());
-    EXPECT_FALSE(form.inspector->insertViewFieldAtCharacterIndexVisibleRowIndex(
-        static_cast<BRTTextViewInspectorField *>(form.fields.front().get()), 0, 0)); // a text field
+    const QString before = form.runs().text();
+    EXPECT_FALSE(form.inspector->insertFieldAtCharacterIndexVisibleRowIndex(
+        static_cast<BRTTextViewInspectorField *>(form.fields.front().get()), 0, 0)); // a text field gets no entry
+    EXPECT_EQ(form.runs().text(), before);
 
     // A read-only form shows the field's replacement text instead.
     form.inspector->setEditableState(false);

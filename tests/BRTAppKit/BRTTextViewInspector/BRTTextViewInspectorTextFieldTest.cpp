@@ -98,6 +98,7 @@ TEST(InspectorTextField, ValuesFromTypedText)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto text = BRTTextViewInspectorTextField::fieldWithIdentifierPlaceholderAndLabel("name", "Name", nullptr);
     auto integer = BRTTextViewInspectorIntegerField::fieldWithIdentifierPlaceholderAndLabel("age", "Age", nullptr);
+    auto bare = BRTTextViewInspectorTextField::fieldWithIdentifierAndLabel("note", nullptr);
     struct Case
     {
         const char *name;
@@ -116,6 +117,9 @@ TEST(InspectorTextField, ValuesFromTypedText)
         {"with grouping", integer.get(), "1,000", qlonglong(1000)},
         {"letters stay text", integer.get(), "abc", QString("abc")},
         {"a fraction stays text", integer.get(), "3.5", QString("3.5")},
+        {"an empty text", text.get(), "", QString("")},
+        {"an empty text without placeholder", bare.get(), "", QString("")},
+        {"text without placeholder", bare.get(), "Ann", QString("Ann")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,12 +15,16 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QLocale>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -57,7 +61,55 @@ QVariant list(std::initializer_list<QVariant> values)
     return QVariantList(values);
 }
 
+// A control of the application's own that reports to a delegate.
+class DelegatingView : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *delegate READ delegate WRITE setDelegate)
+public:
+    QObject *delegate() const { return m_delegate; }
+    void setDelegate(QObject *delegate) { m_delegate = delegate; }
+
+private:
+    QObject *m_delegate = nullptr;
+};
+
 } // namespace
+
+TEST(BRTTextViewInspectorViewFieldTest, AViewGivenByTheApplicationTakesTheDelegateAndMayMakeTheFieldEditable)
+{
+    QObject delegate;
+    auto *view = new DelegatingView;
+    auto field = BRTTextViewInspectorViewField::viewFieldWithIdentifierFieldViewAndLabel<BRTTextViewInspectorViewField>(
+        QStringLiteral("own"), view, nullptr);
+    field->setDelegate(&delegate);
+    EXPECT_EQ(field->delegate(), &delegate);
+    EXPECT_EQ(view->delegate(), &delegate) << "the view takes a delegate of its own";
+    auto plain = BRTTextViewInspectorViewField::viewFieldWithIdentifierFieldViewAndLabel<BRTTextViewInspectorViewField>(
+        QStringLiteral("plain"), new QWidget, nullptr);
+    plain->setDelegate(&delegate);
+    EXPECT_FALSE(plain->view()->property("delegate").isValid()) << "no delegate forced on a view without one";
+
+    // Only a view that edits its value in place makes the field editable.
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"a line edit", [] { return new QLineEdit; }, true},
+        {"a read-only line edit", [] { auto *edit = new QLineEdit; edit->setReadOnly(true); return edit; }, false},
+        {"a spin box", [] { return new QSpinBox; }, true},
+        {"a read-only spin box", [] { auto *box = new QSpinBox; box->setReadOnly(true); return box; }, false},
+        {"a plain view", [] { return new QWidget; }, false},
+    };
+    for (const Case &c : cases) {
+        auto made = BRTTextViewInspectorViewField::viewFieldWithIdentifierFieldViewAndLabel<BRTTextViewInspectorViewField>(
+            QStringLiteral("v"), c.make(), nullptr);
+        EXPECT_EQ(made->isEditable(), c.editable) << c.name;
+    }
+}
 
 TEST(BRTTextViewInspectorViewFieldTest, EachKindMakesItsControlWithItsSizeAndFlags)
 {

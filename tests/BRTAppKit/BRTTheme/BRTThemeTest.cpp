@@ -5,6 +5,7 @@
 #include "tabwright/platform/SystemColors.h"
 
 #include <QImage>
+#include <cstdlib>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,19 @@ TEST(BRTThemeManager, anUnknownKeyFallsBackToTheDefaultKeyOnlyWhileOneIsSet)
     EXPECT_EQ(themeForKey(QString()), theme("BRTWhiteTheme"));
     BRTThemeManager::setKeyOfDefaultThemeKey(QString());
     EXPECT_EQ(theme("NoSuchTheme"), nullptr);
+
+    // The empty key is a key like any other; a null key names no theme. A
+    // registration cannot be undone, so this one happens in a child process
+    // (started afresh, as the application's threads make forking unsafe).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto underEmptyKey = std::make_shared<BRTWhiteTheme>();
+            BRTThemeManager::sharedThemeManager().setThemeForKey(underEmptyKey, QStringLiteral(""));
+            const bool found = themeForKey(QStringLiteral("")) == underEmptyKey.get();
+            std::_Exit(found && themeForKey(QString()) == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BRTThemeManager, registeringUnderAUsedKeyReplacesTheThemeAndNullIsAProgrammerError)

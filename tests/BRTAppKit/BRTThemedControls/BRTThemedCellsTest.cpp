@@ -96,6 +96,14 @@ TEST(BRTTButtonCell, archiveAndCopyKeepThemeTypeAndModesButNotTheSides)
         EXPECT_EQ(other->highlightsBy(), cell.highlightsBy());
     }
 
+    // A recessed cell under the mouse is copied lit, as it is.
+    BRTTButtonCell recessed;
+    recessed.setBezelStyle(BezelStyle::Recessed);
+    recessed.mouseEntered();
+    const BRTTButtonCell lit = recessed.copy();
+    EXPECT_TRUE(lit.isMouseIn());
+    EXPECT_TRUE(lit.isHighlighted());
+
     QCborMap malformed;
     malformed.insert(QStringLiteral("themeKey"), 12);
     malformed.insert(QStringLiteral("ZQButtonType"), QStringLiteral("seven"));

@@ -210,6 +210,20 @@ TEST(KQSmallDateControl, theBezelIsOnePointWiderWithADarkTopAndLeft)
     EXPECT_LT(picture.pixelColor(control.width() / 2, top).lightness(), 100);
     EXPECT_LT(picture.pixelColor(0, control.height() / 2).lightness(), 100);
     EXPECT_GT(picture.pixelColor(control.width() - 2, control.height() / 2).lightness(), 140);
+    // Each bezel line ends where it is meant to: the box's last row (h - 7)
+    // stays white at both sides, the light bottom line (row h - 8) and the
+    // dark inner top line (row 1) stop one pixel short of the right edge.
+    const int w = control.width(), h = control.height();
+    const struct {
+        QPoint at;
+        int grey;
+    } bezel[] = {
+        {{0, h - 8}, 85},      {{0, h - 7}, 255},     {{1, h - 8}, 170},     {{w - 2, h - 8}, 170},
+        {{w - 1, h - 8}, 255}, {{w - 2, h - 7}, 255}, {{w - 2, 2}, 170},     {{w - 1, 1}, 255},
+        {{w - 2, 1}, 85},      {{1, 1}, 85},
+    };
+    for (const auto &c : bezel)
+        EXPECT_NEAR(picture.pixelColor(c.at).red(), c.grey, 2) << c.at.x() << "," << c.at.y();
     control.setAppearance(KQSmallDateControl::AutomaticAppearance);
     EXPECT_TRUE(control.isFlatAppearance());
     EXPECT_EQ(control.width(), flatWidth);

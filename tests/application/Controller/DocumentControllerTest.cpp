@@ -1018,6 +1018,54 @@ TEST_F(DocumentControllerTest, ASaveUnderWayInAnotherRunningCopyIsNeverOffered)
     EXPECT_EQ(notesOfWritesTo(path), QStringList());
 }
 
+// Two starts offered one interrupted save: the one answering second says that
+// the other came first, does nothing, and names no copy (the other may have
+// removed it).
+TEST_F(DocumentControllerTest, TheStartThatAnswersSecondSaysSoAndNamesNoCopy)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QString path = QFileInfo(TestSupport::writeScratchFile("answered-twice.csv", {})).absoluteFilePath();
+    const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
+    const struct {
+        const char *name;
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {"Put Back", QMessageBox::Save},
+        {"Keep File", QMessageBox::Discard},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        killASaveInPlaceHalfway(path, before);
+        const InterruptedWrite interrupted = InterruptedWrites::pendingFor(path).value(0);
+
+        startApplication();
+        QString said;
+        QTimer::singleShot(0, [&] {
+            QMessageBox *offer = TestSupport::visibleAlert();
+            ASSERT_NE(offer, nullptr);
+            // The other start puts the file back first.
+            QString reason;
+            EXPECT_TRUE(InterruptedWrites::putBack(InterruptedWrites::pendingFor(path).value(0), &reason))
+                << reason.toStdString();
+            offer->button(c.answer)->click();
+            QTimer::singleShot(0, [&] {
+                if (QMessageBox *alert = TestSupport::visibleAlert())
+                    said = alert->text() + QLatin1Char('\n') + alert->informativeText();
+            });
+        });
+        controller()->offerInterruptedSaves();
+        QApplication::processEvents();
+        EXPECT_EQ(said, QStringLiteral("The interrupted save of “%1” has already been dealt with.\nAnother running copy "
+                                       "of Tabwright answered for that save first, or is answering now, so your answer "
+                                       "was not carried out here. Nothing was changed by it.")
+                            .arg(path));
+        EXPECT_FALSE(said.contains(QFile::decodeName(interrupted.copy)));
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_EQ(TestSupport::fileContents(path + ".link"), before);
+        EXPECT_EQ(TestSupport::closeAlerts(), 1);
+    }
+}
+
 TEST_F(DocumentControllerTest, AFileWhoseNameIsNotUTF8IsOpenedAndSavedByItsBytes)
 {
     const QByteArray folder = QFile::encodeName(TestSupport::scratchDirectory());
