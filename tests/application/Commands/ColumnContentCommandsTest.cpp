@@ -198,6 +198,9 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
         {"1", "two", "LSAFillStepNotWholeTitle", "1|3|5"},
         {"1", "", "LSAFillStepNotWholeTitle", "1|3|5"},
         {"0.25", "1", "LSAFillStartFractionTitle", "2|3|4"},
+        {"2.0", "1", nullptr, "2.0|3|4"},   // whole, though written with a point
+        {"NaN", "1", nullptr, "NaN|1|2"},   // a text, as A1 is
+        {"-inf", "2", nullptr, "-inf|2|4"}, // likewise
         {"A1", "-1", nullptr, "A1|A1|A1"}, // a step below 1 repeats the start
         {"007", " 10 ", nullptr, "007|17|27"},
     };

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QStringList kModeKeys{QStringLiteral("LSFillReplace"), QStringLiteral("LSFillAppend"),
@@ -38,15 +40,19 @@ std::optional<qint64> wholeNumber(const QString &text)
     return value->toLongLong();
 }
 
-// A number, in the user's notation or in digits with a point, that is not
-// a whole one: the series would go on from its whole part.
+// A number with a fraction, in the user's notation or in digits with a
+// point: the series would go on from its whole part. "2.0" is a whole
+// number, and "NaN" or "inf" no number at all but a text, as "A1" is.
 bool isNumberWithFraction(const QString &text)
 {
-    bool isNumber = false;
-    QLocale().toDouble(text.trimmed(), &isNumber);
-    if (!isNumber)
-        QLocale::c().toDouble(text.trimmed(), &isNumber);
-    return isNumber && !wholeNumber(text);
+    const QString trimmed = text.trimmed();
+    for (const QLocale &locale : {QLocale(), QLocale::c()}) {
+        bool isNumber = false;
+        const double value = locale.toDouble(trimmed, &isNumber);
+        if (isNumber && std::isfinite(value) && value != std::trunc(value))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
