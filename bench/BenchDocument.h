@@ -2,10 +2,10 @@
 // file, and a display that only keeps selections.
 #pragma once
 
-#include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
-#include "IndexSet.h"
-#include "StringEncodings.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/platform/IndexSet.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QString>
 

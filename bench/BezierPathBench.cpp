@@ -2,7 +2,7 @@
 // of 10,000 curve-tos (each a half arc 10 units wide and 10 high). Prints
 // the best of several runs. Run by hand, on one core:
 //   taskset -c 0 build/bench/BezierPathBench
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
 #include "BenchSupport.h"
 

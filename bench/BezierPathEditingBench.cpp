@@ -3,7 +3,7 @@
 // element, the checksum, and inserting and deleting a point near the end.
 // Prints the best of several runs. Run by hand, on one core:
 //   taskset -c 0 build/bench/BezierPathEditingBench
-#include "Editing_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
 
 #include "BenchSupport.h"
 

@@ -1,8 +1,8 @@
 // Times building the language and country pick lists (once per process) and
 // sorting them by display name, and a formatter's value formatting once its
 // pattern is set. Run by hand.
-#include "BRTLocale.h"
-#include "BRTMeasurementNumberFormatter.h"
+#include "tabwright/FoundationExtensions/Locales/BRTLocale.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementNumberFormatter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

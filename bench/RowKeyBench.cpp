@@ -1,6 +1,6 @@
 // Times the row key lookups over a million rows of ten fields: one filter
 // pass over "allValues" and one sort by a field key. Run by hand.
-#include "BRTRowKey.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // group always open, every tenth item with a badge) in a shown window, and
 // drawing it once afterwards. Prints the best of several runs. Run by hand:
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/bench/SourceListBench
-#include "BRTOutlineSourceList.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
 
 #include "BenchSupport.h"
 

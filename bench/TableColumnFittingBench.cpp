@@ -3,8 +3,8 @@
 // source. Half the columns hold words that may form a ligature ("field").
 // Run by hand:
 //   QT_QPA_PLATFORM=offscreen TableColumnFittingBench [rows]
-#include "BRTColumnTextSource.h"
-#include "BRTTableViewExtensionCat.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnTextSource.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTableViewExtensionCat.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

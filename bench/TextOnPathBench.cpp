@@ -5,8 +5,8 @@
 // line-tos, and lines of height 12 inside a 500-high shape of 1,000
 // elements. Prints the best of several runs. Run by hand, on one core:
 //   taskset -c 0 build/bench/TextOnPathBench
-#include "BRTNSBezierPathExtension.h"
-#include "Text_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/Text_BRTAppKitExtensions.h"
 
 #include "BenchSupport.h"
 

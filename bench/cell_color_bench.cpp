@@ -1,8 +1,8 @@
 // Times the cell colour lookup with the default rules over generated cells,
 // then a screenful of cells that a runaway pattern ("^(a+)+$") would search
 // for ever (run by hand): build/bench/cell_color_bench [cells]
-#include "CSVRuleData.h"
-#include "CSVRulesManager.h"
+#include "tabwright/application/ColourRules/CSVRuleData.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

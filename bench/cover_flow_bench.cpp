@@ -4,7 +4,7 @@
 // view repaints, the frame times of a selection that moves 20 items (each
 // frame painted into an image), and the peak resident memory.
 // Run by hand (QT_QPA_PLATFORM=offscreen is set when missing).
-#include "BRTCoverFlowView.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowView.h"
 #include "BenchSupport.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 // counting delegate takes each field as a view, as the document does.
 #include "BenchSupport.h"
 #include "NullDevice.h"
-#include "BRTCSVExport.h"
-#include "BRTCSVParser.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -13,14 +13,14 @@
 //     --file PATH     a file to open instead (used as it is when it exists)
 //     --compare BIN   the same benchmark built from other code (an older
 //                     commit): its opens run interleaved with these
-#include "ApplicationDefaults.h"
-#include "BRTProgressWindow.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "CSVReadProgress.h"
-#include "CSVRulesManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVReadProgress.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
 #include "CpuLoad.h"
 
 #include <QApplication>

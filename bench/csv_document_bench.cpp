@@ -8,8 +8,8 @@
 // MiB), and after the open where that memory went.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "UndoManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

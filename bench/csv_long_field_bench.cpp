@@ -7,13 +7,13 @@
 // needs memory of about three times the size):
 //   QT_QPA_PLATFORM=offscreen ./build/bench/csv_long_field_bench [MB [folder]]
 // The file is written to the folder (/tmp by default) and removed after.
-#include "ApplicationDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "CSVRulesManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -19,14 +19,14 @@
 // callgrind (about fifty times slower), which counts the instructions of
 // every thread; there the progress window is left out, as it would show
 // for every open so slowed down.
-#include "ApplicationDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVPieceCuts.h"
-#include "CSVPieceReading.h"
-#include "CSVReadProgress.h"
-#include "CSVRulesManager.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
+#include "tabwright/application/Document/CSVPieceReading.h"
+#include "tabwright/application/Document/CSVReadProgress.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

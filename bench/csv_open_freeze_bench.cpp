@@ -11,16 +11,16 @@
 // file's pages are dropped from the cache before each open and each cancel,
 // as at the first open after a start. --cancel-at 1000,3000,5000,8000 (the
 // default) names the moments of Cancel, in ms after the open began.
-#include "ApplicationDefaults.h"
-#include "BRTProgressWindow.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "BenchChild.h"
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "CSVReadProgress.h"
-#include "CSVRulesManager.h"
-#include "CSVTableView.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Document/CSVReadProgress.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Window/CSVTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,10 +9,10 @@
 // as the median and the best in wall and main-thread CPU time.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "Pasteboard/CSVDocumentPasteboard.h"
-#include "Pasteboard/CSVPasteboardFormat.h"
-#include "UndoManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Pasteboard/CSVDocumentPasteboard.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardFormat.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -15,8 +15,8 @@
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "NullDevice.h"
-#include "CSVDocument.h"
-#include "StringEncodings.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 // Prints the median of five runs of each.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "Sort/CSVRowSorter.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Sort/CSVRowSorter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

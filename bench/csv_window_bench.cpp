@@ -3,15 +3,15 @@
 // take, and fitting every column to its content, each with the repaint that
 // follows. Run by hand on a release build:
 //   QT_QPA_PLATFORM=offscreen ./build/bench/csv_window_bench [rows]
-#include "ApplicationDefaults.h"
-#include "BRTLineNumberRulerWithMarker.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
 #include "BenchSupport.h"
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "CSVRulesManager.h"
-#include "CSVTableModel.h"
-#include "CSVTableView.h"
-#include "UndoManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Times the drawing extensions on one core (run it under `taskset -c N`):
 // path boolean operations and offsets, one frame of a window flip, and glyph
 // outlines. Each figure is the best of five runs. Run by hand.
-#include "BRTBezierLayoutManager.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTBezierLayoutManager.h"
 #include "BenchSupport.h"
-#include "ClipperExtensions.h"
-#include "FlipFrameRenderer.h"
-#include "TextStorage.h"
+#include "tabwright/AppKitExtensions/BezierPath/ClipperExtensions.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipFrameRenderer.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -5,8 +5,8 @@
 //   ./build/bench/duplicate_rows_bench [rows]
 // Prints seconds per stage and the process's peak resident memory.
 #include "BenchSupport.h"
-#include "Duplicates/DuplicateRowOrder.h"
-#include "Duplicates/DuplicateRowScan.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowOrder.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowScan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Times an image view showing a 6,000 x 4,000 picture: the first paint (the
 // picture is scaled and its shadow blurred) and later repaints at the same
 // size, which reuse both. Run by hand, offscreen.
-#include "BRTImageView.h"
+#include "tabwright/BRTAppKit/BRTImageView/BRTImageView.h"
 #include "BenchSupport.h"
 
 #include <QApplication>

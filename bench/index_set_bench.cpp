@@ -2,7 +2,7 @@
 // in, three out), as Select All then a few deselections and an inverted
 // selection make it. Prints the best of 20 runs in thread CPU time. Run by
 // hand: ./build/bench/index_set_bench [rows]
-#include "BRTNSIndexSet_Extension.h"
+#include "tabwright/FoundationExtensions/Collections/BRTNSIndexSet_Extension.h"
 #include "BenchSupport.h"
 
 #include <cstdio>

@@ -4,11 +4,11 @@
 // controls placed). The figure is the best of five runs; the target is under
 // 200 ms. Run by hand, offscreen:
 // QT_QPA_PLATFORM=offscreen build/bench/inspector_list_rows_bench
-#include "ArrayController.h"
-#include "BRTTextViewInspector.h"
-#include "BRTTextViewInspectorTokenListField.h"
+#include "tabwright/platform/ArrayController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListField.h"
 #include "BenchSupport.h"
-#include "KeyValueValues.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -3,9 +3,9 @@
 // offscreen image, and a bar of anchored buttons with pop-up arrows. Each
 // figure is the best of 20 runs in thread CPU time.
 // Run by hand (QT_QPA_PLATFORM=offscreen is set when missing).
-#include "BRTAnchoredButtonBar.h"
-#include "BRTBarButtons.h"
-#include "BRTLabeledImageTextCell.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonBar.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
+#include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextCell.h"
 #include "BenchSupport.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // 200 steps in thread CPU time. Run by hand on a release build
 // (QT_QPA_PLATFORM=offscreen is set when missing):
 //   ./build/bench/line_number_ruler_bench [rows]
-#include "BRTLineNumberRulerWithMarker.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
 #include "BenchSupport.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // whatever follows. Prints the best of 20 previews in wall time (reading
 // included). Run by hand on a release build: ./build/bench/open_preview_bench
 #include "BenchSupport.h"
-#include "CSVPreviewReader.h"
-#include "CSVPreviewSource.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewReader.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewSource.h"
 
 #include <QCoreApplication>
 #include <QFile>

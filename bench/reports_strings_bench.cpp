@@ -1,10 +1,10 @@
 // Times the entity conversions over a 10 MB text and the launch crash check
 // over a folder of 100 crash logs (with a 5 MB log and console log, of which
 // only the last megabyte is read).
-#include "BRTCrashReporter.h"
-#include "BRTMutableStringExtension.h"
-#include "BRTNSStringExtension.h"
-#include "UserDefaults.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTCrashReporter.h"
+#include "tabwright/FoundationExtensions/Strings/BRTMutableStringExtension.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>

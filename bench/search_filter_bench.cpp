@@ -2,7 +2,7 @@
 // fields that few rows match, and a search of one column that every row
 // matches. Prints wall time (the pass runs on every core). Run by hand on a
 // release build: ./build/bench/search_filter_bench [rows]
-#include "SearchFilter/CSVSearchFilter.h"
+#include "tabwright/application/Commands/SearchFilter/CSVSearchFilter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 // Settings and the session live in a temporary folder. Run by hand on a
 // release build:
 //   QT_QPA_PLATFORM=offscreen ./build/bench/session_restore_bench [documents]
-#include "AppController.h"
-#include "ApplicationDefaults.h"
-#include "DocumentController.h"
-#include "RestorableSession.h"
-#include "UserDefaults.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/application/Controller/RestorableSession.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

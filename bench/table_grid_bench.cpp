@@ -6,8 +6,8 @@
 // Run by hand (QT_QPA_PLATFORM=offscreen is set when missing); a path prefix
 // as argument saves the pictures of the full repaints as <prefix>-<place>.png,
 // to compare the drawing before and after a change.
-#include "BRTTableGrid.h"
-#include "BRTTableGridContentView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 #include "BenchSupport.h"
 
 #include <QApplication>

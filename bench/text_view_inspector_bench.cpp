@@ -2,9 +2,9 @@
 // 20 view fields (attached check boxes), and one keystroke in a value run in
 // the middle of that form. Each figure is the best of twenty runs. Run by
 // hand, offscreen: QT_QPA_PLATFORM=offscreen build/bench/text_view_inspector_bench
-#include "BRTTextViewInspector.h"
-#include "BRTTextViewInspectorFieldLabel.h"
-#include "BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldLabel.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
 #include "BenchSupport.h"
 
 #include <QAbstractTextDocumentLayout>

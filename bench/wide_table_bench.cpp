@@ -3,15 +3,15 @@
 // pasting 16,384 copied columns into another window and undoing the paste.
 // Run by hand on a release build:
 //   QT_QPA_PLATFORM=offscreen ./build/bench/wide_table_bench [columns [pasted columns]]
-#include "ApplicationDefaults.h"
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "CSVRulesManager.h"
-#include "CSVTableColumnHeaderView.h"
-#include "CSVTableView.h"
-#include "Pasteboard/CSVDocumentPasteboard.h"
-#include "SearchFilter/SearchFilterController.h"
-#include "UndoManager.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Commands/Pasteboard/CSVDocumentPasteboard.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFilterController.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

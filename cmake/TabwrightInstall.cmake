@@ -1,9 +1,11 @@
 # What `cmake --install` puts where (GNUInstallDirs, so CMAKE_INSTALL_PREFIX
-# and DESTDIR are honoured), in two components:
-# - Runtime: the application with its desktop entry, icons and metadata;
-#   the Debian package holds this alone.
-# - Development: the component libraries, their public headers and the
-#   package configuration for find_package(Tabwright CONFIG COMPONENTS ...).
+# and DESTDIR are honoured), in two components, each a Debian package of its
+# own:
+# - Runtime (package tabwright): the application with its desktop entry,
+#   icons and metadata.
+# - Development (package tabwright-dev): the component libraries, their
+#   public headers and the package configuration for
+#   find_package(Tabwright CONFIG COMPONENTS ...).
 # The resources stay compiled in: nothing installed is needed to run.
 include(CMakePackageConfigHelpers)
 
@@ -14,7 +16,20 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(TABWRIGHT_APP_ID org.tabwright.Tabwright)
 set(TABWRIGHT_CONTACT "The Tabwright developers <developers@tabwright.example>")
 
+# A stripped install (`cmake --install --strip`, and so the packages) strips
+# as Debian's own packaging does: CMake strips the program of its symbols,
+# and this takes the compiler's version notes out of it and out of the
+# static libraries, and their debugging information out of the libraries
+# (CMake leaves static libraries as they are).
+function(tabwright_strip_when_installed file component)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" ${ARGN} --remove-section=.comment --enable-deterministic-archives
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT ${component})
+endfunction()
+
 install(TARGETS tabwright RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+tabwright_strip_when_installed(${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tabwright> Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${TABWRIGHT_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${TABWRIGHT_APP_ID}.metainfo.xml
@@ -51,11 +66,21 @@ add_custom_command(OUTPUT ${docs_dir}/tabwright.1.gz
   DEPENDS tabwright ${PROJECT_SOURCE_DIR}/data/tabwright.1.in ${CMAKE_CURRENT_LIST_DIR}/ManualPage.cmake
   COMMENT "Writing the manual page from tabwright --help" VERBATIM)
 add_custom_target(tabwright_manual_page ALL DEPENDS ${docs_dir}/tabwright.1.gz)
+# Each package has its documents folder, named after it.
 install(FILES ${docs_dir}/copyright ${docs_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tabwright COMPONENT Runtime)
+install(FILES ${docs_dir}/copyright ${docs_dir}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tabwright-dev COMPONENT Development)
 install(FILES ${docs_dir}/tabwright.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tabwright COMPONENT Runtime)
+# lintian's fortify tag is overridden only where the override's reason holds:
+# the program took the distribution's -D_FORTIFY_SOURCE, in a build type that
+# optimises (without optimisation the flag does nothing, and the tag would
+# be true).
+if(TABWRIGHT_FORTIFIED)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tabwright
+    CONFIGURATIONS ${TABWRIGHT_OPTIMISED_CONFIGS} COMPONENT Runtime)
+endif()
 
 # The libraries a programmer gets: target, folder under src/, imported name.
 set(TABWRIGHT_LIBRARIES
@@ -85,8 +110,7 @@ while(rows)
   add_library(Tabwright::${component} ALIAS ${target})
   list(APPEND exported_targets ${target})
   list(APPEND TABWRIGHT_COMPONENTS ${component})
-  # Every folder comes along, even one without public headers, so that each
-  # include folder the installed target names exists.
+  # Under the one root the headers include each other by.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder}/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tabwright/${folder}
     COMPONENT Development
@@ -94,7 +118,11 @@ while(rows)
 endwhile()
 
 # What each component stands on, as its library links it: the layer below
-# and the outside targets the package configuration knows how to find.
+# and the outside targets the package configuration knows how to find, and
+# the Debian packages that give a program those targets to build with.
+string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
+math(EXPR icu_next_major "${icu_major} + 1")
+set(TABWRIGHT_DEVELOPMENT_DEPENDS)
 set(TABWRIGHT_COMPONENT_REQUIREMENTS)
 set(rows ${TABWRIGHT_LIBRARIES})
 while(rows)
@@ -110,8 +138,16 @@ while(rows)
   foreach(link IN LISTS links)
     if(DEFINED component_of_${link})
       set(below ${component_of_${link}})
-    elseif(link MATCHES "^(Qt6|ICU)::" OR link STREQUAL "PkgConfig::CLIPPER")
+    elseif(link MATCHES "^Qt6::")
       list(APPEND needs ${link})
+      list(APPEND TABWRIGHT_DEVELOPMENT_DEPENDS "qt6-base-dev (>= ${Qt6_VERSION})")
+    elseif(link MATCHES "^ICU::")
+      # ICU's symbols carry its major version.
+      list(APPEND needs ${link})
+      list(APPEND TABWRIGHT_DEVELOPMENT_DEPENDS "libicu-dev (>= ${icu_major})" "libicu-dev (<< ${icu_next_major})")
+    elseif(link STREQUAL "PkgConfig::CLIPPER")
+      list(APPEND needs ${link})
+      list(APPEND TABWRIGHT_DEVELOPMENT_DEPENDS libpolyclipping-dev pkg-config)
     elseif(link MATCHES "^\\$<" OR link IN_LIST TABWRIGHT_RESOURCE_TARGETS)
       # The compiled-in resources, which need Qt Core alone.
     elseif(link)
@@ -126,6 +162,12 @@ set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright)
 install(TARGETS ${exported_targets} EXPORT TabwrightTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/tabwright COMPONENT Development)
+foreach(target IN LISTS exported_targets)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    tabwright_strip_when_installed(${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${target}> Development --strip-debug)
+  endif()
+endforeach()
 install(EXPORT TabwrightTargets NAMESPACE Tabwright:: DESTINATION ${config_dir} COMPONENT Development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/TabwrightConfig.cmake.in
   ${PROJECT_BINARY_DIR}/TabwrightConfig.cmake INSTALL_DESTINATION ${config_dir})
@@ -134,23 +176,42 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/TabwrightConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/TabwrightConfig.cmake ${PROJECT_BINARY_DIR}/TabwrightConfigVersion.cmake
   DESTINATION ${config_dir} COMPONENT Development)
 
-# `cpack -G DEB`: the application alone, its dependencies read from the
-# shared libraries it links (dpkg-shlibdeps).
+# `cpack -G DEB`: one package per component. The program's dependencies are
+# read from the shared libraries it links (dpkg-shlibdeps); the development
+# package's are those its libraries link, as collected above. Each
+# description's first line is its package's synopsis.
+list(REMOVE_DUPLICATES TABWRIGHT_DEVELOPMENT_DEPENDS)
+list(JOIN TABWRIGHT_DEVELOPMENT_DEPENDS ", " development_depends)
 set(CPACK_PACKAGE_NAME tabwright)
 set(CPACK_PACKAGE_VENDOR "The Tabwright developers")
 set(CPACK_PACKAGE_CONTACT ${TABWRIGHT_CONTACT})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for CSV, TSV and other separated-values files as tables")
-# The long description in lines Debian's tools show unwrapped (under 80).
-set(CPACK_PACKAGE_DESCRIPTION "Tabwright opens comma-, tab- and otherwise separated text files as
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME tabwright)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# The long descriptions in lines Debian's tools show unwrapped (under 80).
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Editor for CSV, TSV and other separated-values files as tables
+Tabwright opens comma-, tab- and otherwise separated text files as
 tables, lets you edit them cell by cell and saves them back in the same
 form. It recognises a file's separator, quoting and text encoding, sorts,
 filters, finds and replaces, finds duplicate rows, colours cells by rules
 and undoes every change.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Only the Runtime component of this build goes in.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Runtime;/")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION editors)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME tabwright-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${development_depends}")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "Component libraries of the Tabwright editor (development files)
+The libraries Tabwright is built from, for programs of their own: a
+reader and writer of separated-values text, a grid that shows a million
+rows, a split view, a source list and other interface components on Qt.
+.
+This package holds their headers, static libraries and CMake package
+files: find_package(Tabwright CONFIG REQUIRED COMPONENTS BRTAppKit) and
+link Tabwright::BRTAppKit.")
 include(CPack)

@@ -1,7 +1,9 @@
 # Checks of the install, run by CTest like every test: the build is
 # installed once into a staging folder (DESTDIR), then its desktop entry,
-# metadata, icons and headers are checked, and a small outside project is
-# built against it. Nothing is rebuilt: what is installed is what was built.
+# metadata, icons and headers are checked and small outside projects are
+# built against it; the Debian packages are made and checked, and an
+# outside program is built against the development package. Nothing is
+# rebuilt: what is installed is what was built.
 set(stage ${PROJECT_BINARY_DIR}/install-check/root)
 set(staged_prefix ${stage}${CMAKE_INSTALL_PREFIX})
 if(NOT IS_ABSOLUTE ${CMAKE_INSTALL_PREFIX})
@@ -47,17 +49,6 @@ if(CMAKE_CXX_COMPILER_LAUNCHER)
   list(APPEND outside_compiler_options "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 set(staged_package_dir ${staged_prefix}/${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright)
-set(consumer_options -DTabwright_DIR=${staged_package_dir} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-  ${outside_compiler_options})
-add_test(NAME install_consumer_builds_and_runs
-  COMMAND ${CMAKE_CTEST_COMMAND}
-          --build-and-test ${PROJECT_SOURCE_DIR}/tests/consumer ${PROJECT_BINARY_DIR}/install-check/consumer
-          --build-generator ${CMAKE_GENERATOR}
-          --build-options ${consumer_options}
-          --test-command tabwright_consumer)
-set_tests_properties(install_consumer_builds_and_runs PROPERTIES
-  FIXTURES_REQUIRED TabwrightInstallTree
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # Every installed header compiles alone: one source per header, one target,
 # only compiled, without optimisation. The headers are shared among a few
@@ -92,18 +83,34 @@ add_test(NAME install_program_command_line
           -P ${CMAKE_CURRENT_LIST_DIR}/checks/CommandLineCheck.cmake)
 set_tests_properties(install_program_command_line PROPERTIES FIXTURES_REQUIRED TabwrightInstallTree)
 
-# The Debian package, made from what the build made (some seconds), and
-# lintian's verdict on it. Its hardening is looked for only where the build
-# took the distribution's flags.
+# The Debian packages, made from what the build made (some seconds), and
+# lintian's verdict on them. Their hardening is looked for only where the
+# build took the distribution's flags.
 if(TABWRIGHT_HARDENING_COMPILE_OPTIONS)
   set(hardened ON)
 else()
   set(hardened OFF)
 endif()
 add_test(NAME package_deb
-  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb
-          -DAPP_ID=${TABWRIGHT_APP_ID} -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb -DAPP_ID=${TABWRIGHT_APP_ID} -DCONFIG=$<CONFIG>
+          -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
 set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP TabwrightDeb)
+
+# The outside project, built against the development package unpacked into
+# a fresh prefix, runs.
+set(consumer_options
+  -DTabwright_DIR=${PROJECT_BINARY_DIR}/install-check/deb/dev-root/usr/${CMAKE_INSTALL_LIBDIR}/cmake/Tabwright
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} ${outside_compiler_options})
+add_test(NAME package_dev_consumer_builds_and_runs
+  COMMAND ${CMAKE_CTEST_COMMAND}
+          --build-and-test ${PROJECT_SOURCE_DIR}/tests/consumer ${PROJECT_BINARY_DIR}/install-check/consumer
+          --build-generator ${CMAKE_GENERATOR}
+          --build-options ${consumer_options}
+          --test-command tabwright_consumer)
+set_tests_properties(package_dev_consumer_builds_and_runs PROPERTIES
+  FIXTURES_REQUIRED TabwrightDeb
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 add_test(NAME package_deb_lintian
   COMMAND ${CMAKE_COMMAND} -DDEB_DIR=${PROJECT_BINARY_DIR}/install-check/deb -DHARDENED=${hardened}
           -P ${CMAKE_CURRENT_LIST_DIR}/checks/Lintian.cmake)

@@ -7,11 +7,19 @@ set(TABWRIGHT_PRECOMPILE_CORE
 set(TABWRIGHT_PRECOMPILE_WIDGETS ${TABWRIGHT_PRECOMPILE_CORE}
   <QApplication> <QImage> <QPainter> <QPointer> <QWidget> <cmath>)
 
+# The project's headers are included by their path under one root,
+# "tabwright/<folder under src>/<name>.h", so that no header of a program
+# built against the installed libraries can stand in for one of ours. In the
+# build that root is a folder holding a link named tabwright to src/;
+# installed, the headers stand under include/tabwright/ and include/ is the
+# one folder handed to programs.
+set(TABWRIGHT_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${TABWRIGHT_INCLUDE_ROOT})
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src ${TABWRIGHT_INCLUDE_ROOT}/tabwright SYMBOLIC)
+
 # Every layer of src/ is one static library made of all the sources below its
 # folder, so adding a file never needs a CMake edit. A layer without sources
 # yet is an interface library, so that the layers above can already link it.
-# Its headers are found by bare name from the layer's folder and each of its
-# subfolders; installed, the same folders stand under include/tabwright/.
 # PRECOMPILE names the standard and Qt headers most of its sources include.
 function(tabwright_add_layer target dir)
   cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;PRECOMPILE" ${ARGN})
@@ -26,16 +34,7 @@ function(tabwright_add_layer target dir)
       set(has_cpp TRUE)
     endif()
   endforeach()
-  get_filename_component(layer_name ${dir} NAME)
-  set(installed_dir ${CMAKE_INSTALL_INCLUDEDIR}/tabwright/${layer_name})
-  set(include_dirs $<BUILD_INTERFACE:${dir}> $<INSTALL_INTERFACE:${installed_dir}>)
-  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${child})
-      get_filename_component(child_name ${child} NAME)
-      list(APPEND include_dirs $<BUILD_INTERFACE:${child}> $<INSTALL_INTERFACE:${installed_dir}/${child_name}>)
-    endif()
-  endforeach()
+  set(include_dirs $<BUILD_INTERFACE:${TABWRIGHT_INCLUDE_ROOT}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   if(has_cpp)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${include_dirs})

@@ -3,9 +3,9 @@
 // a columns archive and as text; every row made must have the fields the
 // reader promised (a columns archive: one per column) and stand at the place
 // of the source row it was made of.
-#include "CSVPasteboardReader.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardReader.h"
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <QByteArray>
 

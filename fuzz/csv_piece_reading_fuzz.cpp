@@ -12,10 +12,10 @@
 // slowly: run it with -len_control=0 -max_len=65536, so that inputs of up
 // to 64 KiB come at once and a short run cuts files into many pieces.
 #include "CSVOneThreadRead.h"
-#include "CSVPieceCuts.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
 
-#include "BRTCSVParser.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QDebug>
 #include <QFile>

@@ -3,10 +3,10 @@
 // the input. Checks the order of events on every input and, for UTF-8 runs
 // without cancelling, that the events equal those of the plain reference
 // reader of the tests (so no character can go missing).
-#include "BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "CSVReferenceReader.h"
 #include "CSVTrace.h"
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <cstdint>
 #include <cstdio>

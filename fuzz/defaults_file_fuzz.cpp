@@ -2,7 +2,7 @@
 // check must end without a crash, and what it lets through must be read by
 // Qt's recursive QDataStream reader without a crash either (the reason the
 // check exists: deep nesting exhausts the stack).
-#include "DefaultsFileCheck.h"
+#include "tabwright/platform/DefaultsFileCheck.h"
 
 #include <QByteArray>
 #include <QDataStream>

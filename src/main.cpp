@@ -1,13 +1,13 @@
-#include "AddressSpaceReserve.h"
-#include "AppController.h"
-#include "ApplicationIdentity.h"
-#include "CommandLine.h"
-#include "ConsoleLog.h"
-#include "CrashLog.h"
-#include "DocumentController.h"
-#include "RunningInstance.h"
-#include "TerminationRequests.h"
-#include "WindowingSystemStart.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/platform/ApplicationIdentity.h"
+#include "tabwright/application/Controller/CommandLine.h"
+#include "tabwright/platform/ConsoleLog.h"
+#include "tabwright/platform/CrashLog.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/application/Controller/RunningInstance.h"
+#include "tabwright/application/Controller/TerminationRequests.h"
+#include "tabwright/platform/WindowingSystemStart.h"
 
 #include <QApplication>
 #include <QWidget>

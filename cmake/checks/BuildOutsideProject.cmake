@@ -1,22 +1,23 @@
 cmake_minimum_required(VERSION 3.25)
 # Configures and builds a small outside project against the staged install,
-# on every core (or CMAKE_BUILD_PARALLEL_LEVEL), then runs its program if
-# one is named. Arguments: SOURCE, BINARY, OPTIONS (a list of -D options),
-# RUN (optional: a program the build made, run in BINARY), SHARE (optional:
-# the number of such builds that run side by side, sharing the cores).
+# on every core (or as many jobs as CMAKE_BUILD_PARALLEL_LEVEL says), then
+# runs its program if one is named. Arguments: SOURCE, BINARY, OPTIONS (a
+# list of -D options), RUN (optional: a program the build made, run in
+# BINARY), SHARE (optional: the number of such builds that run side by side,
+# sharing those jobs).
 file(REMOVE_RECURSE ${BINARY})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} ${OPTIONS}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Configuring ${SOURCE} failed:\n${output}")
 endif()
-if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+if("$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" MATCHES "^[1-9][0-9]*$")
   set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
 else()
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-  if(SHARE GREATER 1)
-    math(EXPR jobs "(${jobs} + ${SHARE} - 1) / ${SHARE}")
-  endif()
+endif()
+if(SHARE GREATER 1)
+  math(EXPR jobs "(${jobs} + ${SHARE} - 1) / ${SHARE}")
 endif()
 string(TIMESTAMP started "%s")
 # Going on past a failure, so that every one is reported.

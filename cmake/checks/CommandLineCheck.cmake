@@ -4,8 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # - --help and --version print to standard output and exit 0 with no
 #   display at all (a window system it tried to reach would fail it) and
 #   leave the home untouched;
-# - an unknown option is an error on standard error with exit status 2,
-#   with no display too;
+# - an unknown option, a value given to an option that takes none and an
+#   option without the value it needs are each an error on standard error
+#   with exit status 2, with no display too;
 # - after "--" a file named "--help" is a file: the program starts and runs
 #   (it is stopped after a few seconds) instead of printing the help.
 # Arguments: PROGRAM, VERSION, SCRATCH.
@@ -52,6 +53,14 @@ foreach(platform offscreen xcb)
   if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unknown option 'bogus'")
     problem("an unknown option is an error with exit status 2 (${platform})")
   endif()
+  run_program(${platform} 30 --version=1)
+  if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unexpected value after '--version'")
+    problem("a value given to --version is an error with exit status 2 (${platform})")
+  endif()
+  run_program(${platform} 30 -platform)
+  if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Missing value after '-platform'")
+    problem("-platform without a value is an error with exit status 2 (${platform})")
+  endif()
 endforeach()
 
 file(WRITE ${SCRATCH}/work/--help "name,value\nAda,1\n")
@@ -64,4 +73,4 @@ if(problems)
   list(JOIN problems "\n  " report)
   message(FATAL_ERROR "The command line of ${PROGRAM} is not right:\n  ${report}")
 endif()
-message(STATUS "--help, --version, an unknown option and a file named --help behave")
+message(STATUS "--help, --version, faulty options and a file named --help behave")

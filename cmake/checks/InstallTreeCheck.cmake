@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks what an install put under PREFIX: the program, every icon size, the
 # metadata's newest release, and headers a programmer can use: none that is
-# internal, and none that includes a project header left out.
+# internal, and each including the others by their path under the one root,
+# none a header left out.
 # Arguments: PREFIX, APP_ID, VERSION, BINDIR, DATADIR, INCLUDEDIR,
 # INTERNAL_HEADERS (a list of file names).
 set(problems)
@@ -31,17 +32,16 @@ else()
   list(APPEND problems "no metadata ${metainfo}")
 endif()
 
-# Headers are included by bare name from a library's folder and its
-# subfolders, or by a path below the library's folder.
+# Headers include each other by their path under the one root
+# ("tabwright/<folder>/<name>.h"), so that no header of a program can stand
+# in for one of them, and only headers that are installed.
 set(include_root ${PREFIX}/${INCLUDEDIR}/tabwright)
 file(GLOB_RECURSE headers RELATIVE ${include_root} ${include_root}/*.h)
 if(NOT headers)
   list(APPEND problems "no headers under ${include_root}")
 endif()
-set(installed_names)
 foreach(header IN LISTS headers)
   get_filename_component(name ${header} NAME)
-  list(APPEND installed_names ${name})
   if(name IN_LIST INTERNAL_HEADERS)
     list(APPEND problems "internal header installed: ${header}")
   endif()
@@ -50,8 +50,9 @@ foreach(header IN LISTS headers)
   file(STRINGS ${include_root}/${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
-    get_filename_component(name ${included} NAME)
-    if(NOT name IN_LIST installed_names)
+    if(NOT included MATCHES "^tabwright/(.+)$")
+      list(APPEND problems "${header} includes \"${included}\", not by its path under tabwright/")
+    elseif(NOT CMAKE_MATCH_1 IN_LIST headers)
       list(APPEND problems "${header} includes \"${included}\", which is not installed")
     endif()
   endforeach()

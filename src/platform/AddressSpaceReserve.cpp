@@ -1,4 +1,4 @@
-#include "AddressSpaceReserve.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
 
 #include <QCoreApplication>
 #include <QThread>

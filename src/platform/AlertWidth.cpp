@@ -1,4 +1,4 @@
-#include "AlertWidth.h"
+#include "tabwright/platform/AlertWidth.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

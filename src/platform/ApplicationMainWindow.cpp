@@ -1,4 +1,4 @@
-#include "ApplicationMainWindow.h"
+#include "tabwright/platform/ApplicationMainWindow.h"
 
 #include <QApplication>
 #include <QWidget>

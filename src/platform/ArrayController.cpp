@@ -1,6 +1,6 @@
-#include "ArrayController.h"
+#include "tabwright/platform/ArrayController.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

@@ -8,8 +8,8 @@
 // controllers (an object controller is one with a single object).
 #pragma once
 
-#include "IndexSet.h"
-#include "KeyValueCoding.h"
+#include "tabwright/platform/IndexSet.h"
+#include "tabwright/platform/KeyValueCoding.h"
 
 #include <QMetaObject>
 #include <QVariantList>

@@ -1,6 +1,6 @@
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 // ("NSRangeException") and change nothing.
 #pragma once
 
-#include "TextAttributes.h"
+#include "tabwright/platform/TextAttributes.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "BRTPictureTaker.h"
+#include "tabwright/platform/BRTPictureTaker.h"
 
-#include "BRTPictureTakerDialog.h"
-#include "SheetPresenter.h"
+#include "tabwright/platform/BRTPictureTakerDialog.h"
+#include "tabwright/platform/SheetPresenter.h"
 
 BRTPictureTaker *BRTPictureTaker::pictureTaker()
 {

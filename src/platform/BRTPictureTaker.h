@@ -6,7 +6,7 @@
 // change nothing.
 #pragma once
 
-#include "BRTPictureTakerDialog.h"
+#include "tabwright/platform/BRTPictureTakerDialog.h"
 
 #include <QHash>
 #include <QImage>

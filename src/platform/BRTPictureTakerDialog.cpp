@@ -1,7 +1,7 @@
-#include "BRTPictureTakerDialog.h"
+#include "tabwright/platform/BRTPictureTakerDialog.h"
 
-#include "SheetPresenter.h"
-#include "StringsTable.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>

@@ -5,7 +5,7 @@
 // thread (shared data counted atomically, no thread-bound objects).
 #pragma once
 
-#include "WorkPool.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QColor>
 #include <QPainter>

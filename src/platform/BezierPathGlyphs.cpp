@@ -1,5 +1,5 @@
 // Glyph outlines appended to a path.
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include <QPainterPath>
 #include <QRawFont>

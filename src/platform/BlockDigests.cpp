@@ -1,6 +1,6 @@
-#include "BlockDigests.h"
+#include "tabwright/platform/BlockDigests.h"
 
-#include "ContentDigest.h"
+#include "tabwright/platform/ContentDigest.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "CalloutWindow.h"
+#include "tabwright/platform/CalloutWindow.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // also leave the address space's reserve free (AddressSpaceReserve.h).
 #pragma once
 
-#include "AddressSpaceReserve.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "ConsoleLog.h"
+#include "tabwright/platform/ConsoleLog.h"
 
-#include "CrashLog.h"
-#include "InfoDictionary.h"
+#include "tabwright/platform/CrashLog.h"
+#include "tabwright/platform/InfoDictionary.h"
 
 #include <QDateTime>
 #include <QDir>

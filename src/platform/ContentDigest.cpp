@@ -1,4 +1,4 @@
-#include "ContentDigest.h"
+#include "tabwright/platform/ContentDigest.h"
 
 #include <QtEndian>
 

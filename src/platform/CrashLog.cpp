@@ -1,6 +1,6 @@
-#include "CrashLog.h"
+#include "tabwright/platform/CrashLog.h"
 
-#include "InfoDictionary.h"
+#include "tabwright/platform/InfoDictionary.h"
 
 #include <QByteArray>
 #include <QDir>

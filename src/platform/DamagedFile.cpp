@@ -1,4 +1,4 @@
-#include "DamagedFile.h"
+#include "tabwright/platform/DamagedFile.h"
 
 #include <QDebug>
 #include <QFile>

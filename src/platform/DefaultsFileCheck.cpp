@@ -1,4 +1,4 @@
-#include "DefaultsFileCheck.h"
+#include "tabwright/platform/DefaultsFileCheck.h"
 
 #include <QMetaType>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "DescriptorWriteDevice.h"
+#include "tabwright/platform/DescriptorWriteDevice.h"
 
-#include "PosixFile.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <cerrno>
 

@@ -1,12 +1,12 @@
-#include "Document.h"
+#include "tabwright/platform/Document.h"
 
-#include "DocumentAlerts.h"
-#include "FileAccess.h"
-#include "FileLocation.h"
-#include "PosixFile.h"
-#include "SafeFileWrite.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/platform/DocumentAlerts.h"
+#include "tabwright/platform/FileAccess.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/PosixFile.h"
+#include "tabwright/platform/SafeFileWrite.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QCloseEvent>
 #include <QScopeGuard>

@@ -7,8 +7,8 @@
 // manager and the windows added to it.
 #pragma once
 
-#include "Error.h"
-#include "FileIdentity.h"
+#include "tabwright/platform/Error.h"
+#include "tabwright/platform/FileIdentity.h"
 
 #include <QDateTime>
 #include <QList>

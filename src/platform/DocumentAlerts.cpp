@@ -1,6 +1,6 @@
-#include "DocumentAlerts.h"
+#include "tabwright/platform/DocumentAlerts.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QMessageBox>
 #include <QPushButton>

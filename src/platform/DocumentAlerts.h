@@ -7,7 +7,7 @@
 // closes; the returned pointer is for tests and callers that add to it.
 #pragma once
 
-#include "Error.h"
+#include "tabwright/platform/Error.h"
 
 #include <QString>
 

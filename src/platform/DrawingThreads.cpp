@@ -1,7 +1,7 @@
-#include "DrawingThreads.h"
+#include "tabwright/platform/DrawingThreads.h"
 
-#include "AddressSpaceReserve.h"
-#include "ThreadHandOff.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
+#include "tabwright/platform/ThreadHandOff.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

@@ -1,4 +1,4 @@
-#include "Error.h"
+#include "tabwright/platform/Error.h"
 
 Error::Error(QString domain, qint64 code, QString localizedDescription,
              std::shared_ptr<const Error> underlyingError)

@@ -1,7 +1,7 @@
-#include "FileAccess.h"
+#include "tabwright/platform/FileAccess.h"
 
-#include "Document.h"
-#include "StringsTable.h"
+#include "tabwright/platform/Document.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QDir>
 #include <QFile>

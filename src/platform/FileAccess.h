@@ -3,7 +3,7 @@
 // its own message rather than an empty preview or "not found".
 #pragma once
 
-#include "Error.h"
+#include "tabwright/platform/Error.h"
 
 #include <QString>
 

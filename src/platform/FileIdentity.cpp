@@ -1,4 +1,4 @@
-#include "FileIdentity.h"
+#include "tabwright/platform/FileIdentity.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "FileLocation.h"
+#include "tabwright/platform/FileLocation.h"
 
-#include "InfoDictionary.h"
-#include "PosixFile.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "Formatter.h"
+#include "tabwright/platform/Formatter.h"
 
-#include "KeyValueValues.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QLocale>
 #include <QRegularExpression>

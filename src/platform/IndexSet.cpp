@@ -1,6 +1,6 @@
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // NotFound - 1; NotFound answers "none" wherever an index is asked for.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QString>
 

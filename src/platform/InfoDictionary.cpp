@@ -1,6 +1,6 @@
-#include "InfoDictionary.h"
+#include "tabwright/platform/InfoDictionary.h"
 
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

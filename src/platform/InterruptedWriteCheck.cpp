@@ -1,9 +1,9 @@
-#include "InterruptedWriteCheck.h"
+#include "tabwright/platform/InterruptedWriteCheck.h"
 
-#include "BlockDigests.h"
-#include "ContentDigest.h"
-#include "InterruptedWrites.h"
-#include "StringsTable.h"
+#include "tabwright/platform/BlockDigests.h"
+#include "tabwright/platform/ContentDigest.h"
+#include "tabwright/platform/InterruptedWrites.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 // Stateless.
 #pragma once
 
-#include "WriteNote.h"
+#include "tabwright/platform/WriteNote.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "InterruptedWrites.h"
+#include "tabwright/platform/InterruptedWrites.h"
 
-#include "BlockDigests.h"
-#include "FileLocation.h"
-#include "InterruptedWriteCheck.h"
-#include "PosixFile.h"
-#include "StringsTable.h"
-#include "WriteNote.h"
+#include "tabwright/platform/BlockDigests.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/InterruptedWriteCheck.h"
+#include "tabwright/platform/PosixFile.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/WriteNote.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "KeyValueCoding.h"
+#include "tabwright/platform/KeyValueCoding.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QDebug>
 #include <QMetaProperty>

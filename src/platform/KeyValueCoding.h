@@ -6,7 +6,7 @@
 // KeyValueObservable and answer them themselves.
 #pragma once
 
-#include "KeyValueValues.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
-#include "KeyValueObservation.h"
+#include "tabwright/platform/KeyValueObservation.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

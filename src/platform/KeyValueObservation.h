@@ -11,7 +11,7 @@
 // thread, queued.
 #pragma once
 
-#include "KeyValueCoding.h"
+#include "tabwright/platform/KeyValueCoding.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "KeyValueValues.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QObject>
 

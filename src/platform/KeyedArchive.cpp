@@ -1,6 +1,6 @@
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
-#include "ColorArchive.h"
+#include "tabwright/platform/ColorArchive.h"
 
 #include <QCborArray>
 #include <QCborStreamReader>

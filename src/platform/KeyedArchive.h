@@ -4,7 +4,7 @@
 // which the "none found" value and large encoding numbers need.
 #pragma once
 
-#include "Error.h"
+#include "tabwright/platform/Error.h"
 
 #include <QByteArray>
 #include <QCborMap>

@@ -1,9 +1,9 @@
-#include "LayoutManager.h"
+#include "tabwright/platform/LayoutManager.h"
 
 #include <QFontMetricsF>
 
-#include "ParagraphStyle.h"
-#include "TextStorage.h"
+#include "tabwright/platform/ParagraphStyle.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QGlyphRun>
 #include <QPainter>

@@ -16,8 +16,8 @@
 // Main thread only.
 #pragma once
 
-#include "TextAttributes.h"
-#include "TextContainer.h"
+#include "tabwright/platform/TextAttributes.h"
+#include "tabwright/platform/TextContainer.h"
 
 #include <QFont>
 #include <QMetaObject>

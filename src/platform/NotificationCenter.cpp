@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include <QMutexLocker>
 #include <QObject>

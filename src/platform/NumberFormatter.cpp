@@ -1,4 +1,4 @@
-#include "NumberFormatter.h"
+#include "tabwright/platform/NumberFormatter.h"
 
 #include <QLocale>
 #include <QMetaType>

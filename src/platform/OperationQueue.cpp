@@ -1,6 +1,6 @@
-#include "OperationQueue.h"
+#include "tabwright/platform/OperationQueue.h"
 
-#include "ThreadHandOff.h"
+#include "tabwright/platform/ThreadHandOff.h"
 
 #include <QMutexLocker>
 #include <QRunnable>

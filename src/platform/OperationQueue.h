@@ -6,7 +6,7 @@
 // destructor cancels everything and waits for the running blocks.
 #pragma once
 
-#include "ThreadHandOff.h"
+#include "tabwright/platform/ThreadHandOff.h"
 
 #include <QMutex>
 #include <QObject>

@@ -11,7 +11,7 @@
 // system puts aside delays only its own piece.
 #pragma once
 
-#include "WorkPool.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <QtGlobal>
 

@@ -3,7 +3,7 @@
 // read on every core.
 #pragma once
 
-#include "WorkPool.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <atomic>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "PosixFile.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "PrivateFolder.h"
+#include "tabwright/platform/PrivateFolder.h"
 
 #include <QFile>
 

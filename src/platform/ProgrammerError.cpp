@@ -1,4 +1,4 @@
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 ProgrammerError::ProgrammerError(QString name, QString reason)
     : std::logic_error((name + QStringLiteral(": ") + reason).toStdString())

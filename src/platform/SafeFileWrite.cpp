@@ -1,13 +1,13 @@
-#include "SafeFileWrite.h"
+#include "tabwright/platform/SafeFileWrite.h"
 
-#include "DescriptorWriteDevice.h"
-#include "FileLocation.h"
-#include "InterruptedWrites.h"
-#include "PosixFile.h"
-#include "StringsTable.h"
-#include "WholeWriteDevice.h"
-#include "WriteNote.h"
-#include "WorkPool.h"
+#include "tabwright/platform/DescriptorWriteDevice.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/InterruptedWrites.h"
+#include "tabwright/platform/PosixFile.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/WholeWriteDevice.h"
+#include "tabwright/platform/WriteNote.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <QDebug>
 #include <QDir>

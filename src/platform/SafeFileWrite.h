@@ -22,7 +22,7 @@
 // file never follows a link that appeared since the file was opened.
 #pragma once
 
-#include "Error.h"
+#include "tabwright/platform/Error.h"
 
 #include <QByteArray>
 #include <QIODevice>

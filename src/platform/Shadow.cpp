@@ -1,4 +1,4 @@
-#include "Shadow.h"
+#include "tabwright/platform/Shadow.h"
 
 #include <QCache>
 #include <QMutex>

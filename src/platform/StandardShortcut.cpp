@@ -1,4 +1,4 @@
-#include "StandardShortcut.h"
+#include "tabwright/platform/StandardShortcut.h"
 
 #include <QList>
 

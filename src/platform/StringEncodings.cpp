@@ -1,6 +1,6 @@
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <unicode/ucnv.h>
 

@@ -3,7 +3,7 @@
 // sort and name it by. Stands in for the platform's own encoding list.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArray>
 #include <QString>

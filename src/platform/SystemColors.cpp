@@ -1,4 +1,4 @@
-#include "SystemColors.h"
+#include "tabwright/platform/SystemColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

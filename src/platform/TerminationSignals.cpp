@@ -1,6 +1,6 @@
-#include "TerminationSignals.h"
+#include "tabwright/platform/TerminationSignals.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QDebug>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "TextAttributes.h"
+#include "tabwright/platform/TextAttributes.h"
 
 #include <QHash>
 #include <QMetaType>

@@ -6,7 +6,7 @@
 // the very same object, plain values when they are equal.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "TextEncoder.h"
+#include "tabwright/platform/TextEncoder.h"
 
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>

@@ -4,7 +4,7 @@
 // (a byte-order mark is written once, at its start); the caller owns it.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArray>
 #include <QString>

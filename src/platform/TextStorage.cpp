@@ -1,6 +1,6 @@
-#include "TextStorage.h"
+#include "tabwright/platform/TextStorage.h"
 
-#include "LayoutManager.h"
+#include "tabwright/platform/LayoutManager.h"
 
 #include <QColor>
 #include <QFont>

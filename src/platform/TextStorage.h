@@ -11,7 +11,7 @@
 // document are taken again on the next call.
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 #include <QMetaObject>
 #include <QTextCharFormat>

@@ -1,7 +1,7 @@
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
-#include "StringsTable.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "UndoMenuItems.h"
+#include "tabwright/platform/UndoMenuItems.h"
 
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -5,7 +5,7 @@
 // or destroyed at any time.
 #pragma once
 
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QObject>
 #include <QPointer>

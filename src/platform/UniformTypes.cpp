@@ -1,4 +1,4 @@
-#include "UniformTypes.h"
+#include "tabwright/platform/UniformTypes.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
-#include "DamagedFile.h"
-#include "DefaultsFileCheck.h"
+#include "tabwright/platform/DamagedFile.h"
+#include "tabwright/platform/DefaultsFileCheck.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

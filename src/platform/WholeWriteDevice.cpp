@@ -1,4 +1,4 @@
-#include "WholeWriteDevice.h"
+#include "tabwright/platform/WholeWriteDevice.h"
 
 WholeWriteDevice::WholeWriteDevice(QIODevice *target) : m_target(target)
 {

@@ -1,6 +1,6 @@
-#include "WindowingSystemStart.h"
+#include "tabwright/platform/WindowingSystemStart.h"
 
-#include "ConsoleLog.h"
+#include "tabwright/platform/ConsoleLog.h"
 
 #include <QMutex>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "WorkPool.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
-#include "WriteNote.h"
+#include "tabwright/platform/WriteNote.h"
 
-#include "BlockDigests.h"
-#include "FileLocation.h"
-#include "KeyedArchive.h"
+#include "tabwright/platform/BlockDigests.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborMap>
 #include <QCborStreamReader>

@@ -25,8 +25,8 @@
 // no byte is written that its note does not announce.
 #pragma once
 
-#include "ContentDigest.h"
-#include "PosixFile.h"
+#include "tabwright/platform/ContentDigest.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "BRTColorLabelWidget.h"
-#include "BRTNSViewExtension.h"
-#include "BRTTSegmentedControl.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidget.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedControl.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,11 +1,17 @@
 // Builds a window of a source list beside a grid in a split view from the
 // installed headers, shows it and checks that every part is there, laid out
 // and given its data; the library's compiled-in strings must be found too.
-#include "BRTOutlineSourceList.h"
-#include "BRTSplitView.h"
-#include "BRTTableGrid.h"
-#include "BRTTableGridDataSource.h"
-#include "StringsTable.h"
+// The program has headers of its own named like the library's (own/, first
+// on its include path), which the library's headers must not take for theirs.
+#include "Document.h"
+#include "Geometry.h"
+#include "IndexSet.h"
+
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridDataSource.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QApplication>
 
@@ -43,9 +49,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Numbers numbers;
+    const MyAppDocument document{3, MyAppError{0}};
+    const MyAppSize size{640, 400};
+    const MyAppIndexSet columns{0, 1, 2, 3};
 
     BRTSplitView split;
-    split.resize(640, 400);
+    split.resize(size.width, size.height);
     auto *list = new BRTOutlineSourceList;
     auto *grid = new BRTTableGrid;
     grid->setDataSource(&numbers);
@@ -61,7 +70,8 @@ int main(int argc, char **argv)
     check(split.dividerCount() == 1, "one divider between the two panes");
     check(list->isVisible() && list->width() > 0 && list->height() > 0, "the source list is shown");
     check(grid->isVisible() && grid->width() > 0 && grid->height() > 0, "the grid is shown");
-    check(grid->numberOfColumns() == 4 && grid->numberOfRows() == 3, "the grid read its data source");
+    check(grid->numberOfColumns() == qint64(columns.size()) && grid->numberOfRows() == document.rows,
+          "the grid read its data source");
     check(StringsTable::localizedString(QStringLiteral("BRTPreferenceWindow"), QStringLiteral("BRTPWWindowTitle"))
               != QStringLiteral("BRTPWWindowTitle"),
           "the library's strings tables are compiled in");

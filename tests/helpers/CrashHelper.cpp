@@ -1,6 +1,6 @@
 // Installs the crash handler with its logs in the folder given as the only
 // argument, then crashes. No core file is written.
-#include "CrashLog.h"
+#include "tabwright/platform/CrashLog.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -12,10 +12,10 @@
 // PATH, stopping where STOP says: "noted" (before the file is written) or
 // "part-written" (after the first part of the copy reached the file).
 //   tabwright_write_helper --put-back PATH STOP
-#include "BlockDigests.h"
-#include "InterruptedWrites.h"
-#include "PosixFile.h"
-#include "SafeFileWrite.h"
+#include "tabwright/platform/BlockDigests.h"
+#include "tabwright/platform/InterruptedWrites.h"
+#include "tabwright/platform/PosixFile.h"
+#include "tabwright/platform/SafeFileWrite.h"
 #include "WriteHelper.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // write it is from; and running it until it reaches a point of the write.
 #pragma once
 
-#include "FileLocation.h"
-#include "InterruptedWrites.h"
-#include "WriteNote.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/InterruptedWrites.h"
+#include "tabwright/platform/WriteNote.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "ApplicationIdentity.h"
+#include "tabwright/platform/ApplicationIdentity.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include "PathExpectations.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QPainterPath>
 #include <QPen>

@@ -1,7 +1,7 @@
 // Large reservations that fail throw and leave the list as it was; values
 // let go of in the background are destroyed off the calling thread.
-#include "BackgroundRelease.h"
-#include "CheckedReserve.h"
+#include "tabwright/platform/BackgroundRelease.h"
+#include "tabwright/platform/CheckedReserve.h"
 
 #include "ProcessMemory.h"
 

@@ -1,4 +1,4 @@
-#include "ClipboardTypes.h"
+#include "tabwright/platform/ClipboardTypes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "ColorArchive.h"
+#include "tabwright/platform/ColorArchive.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "CapturedStandardError.h"
-#include "ConsoleLog.h"
-#include "CrashLog.h"
-#include "InfoDictionary.h"
+#include "tabwright/platform/ConsoleLog.h"
+#include "tabwright/platform/CrashLog.h"
+#include "tabwright/platform/InfoDictionary.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "Document.h"
-#include "DocumentAlerts.h"
+#include "tabwright/platform/Document.h"
+#include "tabwright/platform/DocumentAlerts.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
-#include "UndoManager.h"
-#include "WorkPool.h"
+#include "tabwright/platform/UndoManager.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/Error.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Geometry.h"
+#include "tabwright/platform/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Gradient.h"
+#include "tabwright/platform/Gradient.h"
 
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include "IndexSets.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "InterruptedWrites.h"
+#include "tabwright/platform/InterruptedWrites.h"
 
-#include "BlockDigests.h"
-#include "ContentDigest.h"
-#include "FileLocation.h"
-#include "KeyedArchive.h"
-#include "SafeFileWrite.h"
-#include "StringsTable.h"
+#include "tabwright/platform/BlockDigests.h"
+#include "tabwright/platform/ContentDigest.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/SafeFileWrite.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
 #include "WriteHelper.h"
 #include "WriteStatePrinters.h"
-#include "WriteNote.h"
+#include "tabwright/platform/WriteNote.h"
 
 #include <QCborMap>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ArrayController.h"
-#include "KeyValueObservation.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ArrayController.h"
+#include "tabwright/platform/KeyValueObservation.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborArray>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "LayoutManager.h"
+#include "tabwright/platform/LayoutManager.h"
 
-#include "ParagraphStyle.h"
-#include "TextStorage.h"
+#include "tabwright/platform/ParagraphStyle.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QFontMetricsF>
 #include <QImage>

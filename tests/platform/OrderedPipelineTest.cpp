@@ -1,5 +1,5 @@
 #include "BusyThreadPool.h"
-#include "OrderedPipeline.h"
+#include "tabwright/platform/OrderedPipeline.h"
 
 #include <QThread>
 

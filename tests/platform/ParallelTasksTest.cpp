@@ -1,5 +1,5 @@
 #include "BusyThreadPool.h"
-#include "ParallelTasks.h"
+#include "tabwright/platform/ParallelTasks.h"
 
 
 #include <gtest/gtest.h>

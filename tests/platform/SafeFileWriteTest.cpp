@@ -1,8 +1,8 @@
-#include "SafeFileWrite.h"
+#include "tabwright/platform/SafeFileWrite.h"
 
-#include "FileLocation.h"
-#include "InterruptedWrites.h"
-#include "PosixFile.h"
+#include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/InterruptedWrites.h"
+#include "tabwright/platform/PosixFile.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "WriteHelper.h"

@@ -1,4 +1,4 @@
-#include "Shadow.h"
+#include "tabwright/platform/Shadow.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "SheetPresenter.h"
+#include "tabwright/platform/SheetPresenter.h"
 
-#include "Tag.h"
+#include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
 
 #include <QApplication>

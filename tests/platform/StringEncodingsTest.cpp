@@ -1,5 +1,5 @@
-#include "StringEncodings.h"
-#include "TextEncoder.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/TextEncoder.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <gtest/gtest.h>
 

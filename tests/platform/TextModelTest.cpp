@@ -1,6 +1,6 @@
-#include "AttributedString.h"
-#include "ProgrammerError.h"
-#include "TextStorage.h"
+#include "tabwright/platform/AttributedString.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QColor>
 #include <QFont>

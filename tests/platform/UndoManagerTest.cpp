@@ -1,6 +1,6 @@
-#include "ProgrammerError.h"
-#include "UndoManager.h"
-#include "UndoMenuItems.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/UndoManager.h"
+#include "tabwright/platform/UndoMenuItems.h"
 
 #include <QAction>
 #include <QCoreApplication>

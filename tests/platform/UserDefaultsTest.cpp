@@ -1,8 +1,8 @@
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
-#include "DefaultsFileCheck.h"
+#include "tabwright/platform/DefaultsFileCheck.h"
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "WholeWriteDevice.h"
+#include "tabwright/platform/WholeWriteDevice.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

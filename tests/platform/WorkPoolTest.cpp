@@ -1,7 +1,7 @@
 // A job that no thread can take is refused, so that the caller does it
 // itself: kept in the queue it would never run, and whatever it was to let
 // go (a replaced file's descriptor, say) would stay held.
-#include "WorkPool.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // so that a failure names what was missing instead of a number.
 #pragma once
 
-#include "InterruptedWriteCheck.h"
-#include "InterruptedWrites.h"
-#include "PosixFile.h"
-#include "SafeFileWrite.h"
+#include "tabwright/platform/InterruptedWriteCheck.h"
+#include "tabwright/platform/InterruptedWrites.h"
+#include "tabwright/platform/PosixFile.h"
+#include "tabwright/platform/SafeFileWrite.h"
 
 #include <ostream>
 

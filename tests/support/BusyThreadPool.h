@@ -2,7 +2,7 @@
 // the pool must then finish on the calling thread instead of waiting.
 #pragma once
 
-#include "WorkPool.h"
+#include "tabwright/platform/WorkPool.h"
 
 #include <QSemaphore>
 

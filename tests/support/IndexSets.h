@@ -1,7 +1,7 @@
 // Index sets written out as ranges, for test tables.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <initializer_list>
 #include <ranges>

@@ -1,7 +1,7 @@
 // Comparing a path's elements with a table of expected kinds and points.
 #pragma once
 
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include <gtest/gtest.h>
 

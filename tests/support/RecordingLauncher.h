@@ -3,7 +3,7 @@
 // run is recorded as the program followed by its arguments.
 #pragma once
 
-#include "ProcessLauncher.h"
+#include "tabwright/platform/ProcessLauncher.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "BRTBezierLayoutManager.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTBezierLayoutManager.h"
 
 
 BRTBezierLayoutManager::BRTBezierLayoutManager() = default;

@@ -5,8 +5,8 @@
 // hands out one outline per glyph of a container.
 #pragma once
 
-#include "BezierPath.h"
-#include "LayoutManager.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/platform/LayoutManager.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "BRTBezierPathIterator.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTBezierPathIterator.h"
 
 BRTBezierPathIterator::BRTBezierPathIterator(const BezierPath &path)
     : BRTBezierPathIterator(path, std::nullopt)

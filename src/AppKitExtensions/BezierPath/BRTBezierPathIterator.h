@@ -4,8 +4,8 @@
 // change without affecting it. At the end it answers NotFound for ever.
 #pragma once
 
-#include "BezierPath.h"
-#include "Foundation.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QTransform>
 

@@ -1,8 +1,8 @@
 // Ready-made shapes and questions about a path's points and directions.
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
-#include "Geometry.h"
-#include "ZQGeometry.h"
+#include "tabwright/platform/Geometry.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 #include <cmath>
 #include <numbers>

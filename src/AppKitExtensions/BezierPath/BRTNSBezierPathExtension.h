@@ -9,8 +9,8 @@
 // Angles are radians unless a name says degrees.
 #pragma once
 
-#include "BRTBezierPathIterator.h"
-#include "BezierPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTBezierPathIterator.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,6 +1,6 @@
 // Help paths: thin guides drawn in whole device pixels, whatever the scale
 // of the painter, so that a one-pixel line stays one crisp pixel.
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // Lengths, iterators, shape tests and pixel snapping.
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
-#include "BezierPathWalk.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierPathWalk.h"
 
 #include <cmath>
 

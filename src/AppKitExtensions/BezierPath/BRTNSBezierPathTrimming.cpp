@@ -1,7 +1,7 @@
 // Cutting paths at lengths. Every trim measures from the path's start.
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
-#include "BezierPathWalk.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierPathWalk.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // before the first move-to, a close-path draws back to the subpath start.
 #pragma once
 
-#include "BezierPath.h"
-#include "BezierSegment.h"
-#include "ZQGeometry.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierSegment.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 struct WalkedSegment
 {

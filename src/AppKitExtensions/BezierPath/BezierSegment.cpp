@@ -1,6 +1,6 @@
-#include "BezierSegment.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierSegment.h"
 
-#include "ZQGeometry.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 #include <cmath>
 

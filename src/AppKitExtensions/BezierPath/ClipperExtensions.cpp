@@ -1,6 +1,6 @@
-#include "ClipperExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/ClipperExtensions.h"
 
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
 #include <cmath>
 

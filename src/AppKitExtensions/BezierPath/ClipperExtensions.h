@@ -11,7 +11,7 @@
 // not finite or too large for Clipper gives an empty result.
 #pragma once
 
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include <polyclipping/clipper.hpp>
 

@@ -1,11 +1,11 @@
 // Moving points under constraints, inserting and deleting points, removing
 // and stripping elements.
-#include "Editing_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "BezierSegment.h"
-#include "EditingSupport.h"
-#include "ZQGeometry.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierSegment.h"
+#include "tabwright/AppKitExtensions/BezierPath/EditingSupport.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,9 +1,9 @@
 // Partcodes, subpath searches, hit tests, boxes, tangents and the checksum.
-#include "Editing_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "EditingSupport.h"
-#include "ZQGeometry.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/EditingSupport.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 #include <QPainter>
 #include <QPen>

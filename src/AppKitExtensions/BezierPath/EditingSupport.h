@@ -1,9 +1,9 @@
 // Small reads shared by the editing functions, all safe for any index.
 #pragma once
 
-#include "BezierPath.h"
-#include "Editing_BRTAppKitExtensions.h"
-#include "Geometry.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
+#include "tabwright/platform/Geometry.h"
 
 namespace Editing_BRTAppKitExtensions::Support {
 

@@ -21,9 +21,9 @@
 // process-wide: main thread only.
 #pragma once
 
-#include "BezierPath.h"
-#include "Foundation.h"
-#include "IndexSet.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QList>
 #include <QPointF>

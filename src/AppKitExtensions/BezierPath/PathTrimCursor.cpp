@@ -1,7 +1,7 @@
-#include "PathTrimCursor.h"
+#include "tabwright/AppKitExtensions/BezierPath/PathTrimCursor.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "BezierPathWalk.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierPathWalk.h"
 
 PathTrimCursor::PathTrimCursor(const BezierPath &path, double maximumError)
     : m_path(path)

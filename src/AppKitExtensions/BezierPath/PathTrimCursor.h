@@ -11,7 +11,7 @@
 // the trimmed path's by the rounding of a sum taken in another order.
 #pragma once
 
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include <QPointF>
 

@@ -1,7 +1,7 @@
-#include "Text_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Text_BRTAppKitExtensions.h"
 
-#include "ProgrammerError.h"
-#include "ZQGeometry.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 #include <algorithm>
 #include <cmath>

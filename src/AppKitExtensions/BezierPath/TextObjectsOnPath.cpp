@@ -1,7 +1,7 @@
-#include "Text_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Text_BRTAppKitExtensions.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "ProgrammerError.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QElapsedTimer>
 

@@ -17,9 +17,9 @@
 // Main thread only.
 #pragma once
 
-#include "BezierPath.h"
-#include "LayoutManager.h"
-#include "TextStorage.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/platform/LayoutManager.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QFont>
 #include <QList>

@@ -1,5 +1,5 @@
 // The helpers that receive the glyphs placed along a path.
-#include "TextOnPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,13 +1,13 @@
 // Underlines and strikethroughs of text laid along a path: one line per run
 // that follows the path, broken around descenders.
-#include "TextOnPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
-#include "BRTBezierLayoutManager.h"
-#include "BRTNSBezierPathExtension.h"
-#include "ParagraphStyle.h"
-#include "TextOnPathSupport.h"
-#include "Shadow.h"
-#include "Text_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTBezierLayoutManager.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/platform/ParagraphStyle.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPathSupport.h"
+#include "tabwright/platform/Shadow.h"
+#include "tabwright/AppKitExtensions/BezierPath/Text_BRTAppKitExtensions.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,13 +1,13 @@
 // Placing the glyphs of a text along a path, and the operations built on it.
-#include "TextOnPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "Editing_BRTAppKitExtensions.h"
-#include "ParagraphStyle.h"
-#include "PathTrimCursor.h"
-#include "TextOnPathSupport.h"
-#include "ProgrammerError.h"
-#include "TextContainer.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
+#include "tabwright/platform/ParagraphStyle.h"
+#include "tabwright/AppKitExtensions/BezierPath/PathTrimCursor.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPathSupport.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/TextContainer.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
 // Small steps the text-on-path operations share.
 #pragma once
 
-#include "AttributedString.h"
-#include "ParagraphStyle.h"
+#include "tabwright/platform/AttributedString.h"
+#include "tabwright/platform/ParagraphStyle.h"
 
 #include <functional>
 

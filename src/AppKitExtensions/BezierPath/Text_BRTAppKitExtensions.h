@@ -2,8 +2,8 @@
 // manner of a category on the path type.
 #pragma once
 
-#include "BezierPath.h"
-#include "TextOnPath.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
 #include <QList>
 #include <QPointF>

@@ -4,7 +4,7 @@
 // Main thread only (drawing code), like every other drawing helper.
 #pragma once
 
-#include "Gradient.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QtGlobal>
 

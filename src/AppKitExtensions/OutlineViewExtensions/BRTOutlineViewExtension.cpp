@@ -1,6 +1,6 @@
-#include "BRTOutlineViewExtension.h"
+#include "tabwright/AppKitExtensions/OutlineViewExtensions/BRTOutlineViewExtension.h"
 
-#include "BRTDeleteKey.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
 
 #include <QContextMenuEvent>
 #include <QDragLeaveEvent>

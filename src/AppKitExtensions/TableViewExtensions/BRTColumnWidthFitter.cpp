@@ -1,6 +1,6 @@
-#include "BRTColumnWidthFitter.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnWidthFitter.h"
 
-#include "BRTColumnTextSource.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnTextSource.h"
 
 #include <QAbstractItemModel>
 #include <QStyle>

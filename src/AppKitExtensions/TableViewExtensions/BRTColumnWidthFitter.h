@@ -8,7 +8,7 @@
 // over columns of one view, which it borrows.
 #pragma once
 
-#include "BRTTextAdvanceMeasure.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTextAdvanceMeasure.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "BRTTableViewExtension.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTableViewExtension.h"
 
-#include "BRTDeleteKey.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
-#include "BRTTableViewExtensionCat.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTableViewExtensionCat.h"
 
-#include "BRTColumnWidthFitter.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnWidthFitter.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "BRTTextAdvanceMeasure.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTextAdvanceMeasure.h"
 
 #include <QString>
 #include <QTextLayout>

@@ -1,4 +1,4 @@
-#include "BRTCompositingOperation.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTCompositingOperation.h"
 
 QPainter::CompositionMode compositionMode(BRTCompositingOperation operation)
 {

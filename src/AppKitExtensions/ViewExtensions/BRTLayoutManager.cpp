@@ -1,6 +1,6 @@
-#include "BRTLayoutManager.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTLayoutManager.h"
 
-#include "TextStorage.h"
+#include "tabwright/platform/TextStorage.h"
 
 namespace {
 

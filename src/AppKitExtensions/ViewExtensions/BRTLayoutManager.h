@@ -5,7 +5,7 @@
 // the life of the process; main thread only.
 #pragma once
 
-#include "LayoutManager.h"
+#include "tabwright/platform/LayoutManager.h"
 
 class BRTLayoutManager : public LayoutManager
 {

@@ -1,7 +1,7 @@
-#include "BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "BRTNSFontExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSFontExtension.h"
 
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "BRTNSImageExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 // divided by its device pixel ratio.
 #pragma once
 
-#include "BRTCompositingOperation.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTCompositingOperation.h"
 
 #include <QColor>
 #include <QImage>

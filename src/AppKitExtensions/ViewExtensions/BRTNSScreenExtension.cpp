@@ -1,4 +1,4 @@
-#include "BRTNSScreenExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSScreenExtension.h"
 
 #include <QGuiApplication>
 #include <QScreen>

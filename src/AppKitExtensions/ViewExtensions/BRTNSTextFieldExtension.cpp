@@ -1,4 +1,4 @@
-#include "BRTNSTextFieldExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSTextFieldExtension.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // standard font of its kind and with its own alignment.
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 #include <QColor>
 

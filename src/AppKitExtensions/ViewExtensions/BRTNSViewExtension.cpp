@@ -1,6 +1,6 @@
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
-#include "BRTNSScreenExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSScreenExtension.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
-#include "ColorWell.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
 
-#include "BRTNSColorExtension.h"
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "BRTNSWindowExtension.h"
+#include "tabwright/AppKitExtensions/WindowExtension/BRTNSWindowExtension.h"
 
-#include "FlipWindow.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipWindow.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>

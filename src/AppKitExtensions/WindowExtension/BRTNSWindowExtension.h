@@ -10,7 +10,7 @@
 // transparent margin shows black.
 #pragma once
 
-#include "FlipWindow.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipWindow.h"
 
 #include <QObject>
 #include <QPointF>

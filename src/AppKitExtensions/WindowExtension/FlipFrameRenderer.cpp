@@ -1,4 +1,4 @@
-#include "FlipFrameRenderer.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipFrameRenderer.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -5,7 +5,7 @@
 // Knows nothing of windows or timing; the flip window owns one.
 #pragma once
 
-#include "Shadow.h"
+#include "tabwright/platform/Shadow.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,6 +1,6 @@
-#include "FlipWindow.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipWindow.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QPainter>
 

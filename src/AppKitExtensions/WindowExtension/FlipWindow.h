@@ -3,7 +3,7 @@
 // the current progress. Made for one flip and closed by its end handler.
 #pragma once
 
-#include "FlipFrameRenderer.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipFrameRenderer.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "BRTActionContextMenu.h"
+#include "tabwright/BRTAppKit/BRTActionContextMenu/BRTActionContextMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,10 +1,10 @@
-#include "BRTAnchoredButtonBar.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonBar.h"
 
-#include "BRTBarButtonEdges.h"
-#include "BRTNSColorExtension.h"
-#include "BRTNSViewExtension.h"
-#include "BRTSplitView.h"
-#include "KeyedArchive.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtonEdges.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QMouseEvent>
 #include <QPainter>

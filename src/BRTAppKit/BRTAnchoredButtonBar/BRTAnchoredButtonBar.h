@@ -12,8 +12,8 @@
 // class-wide last style and repaints; setAtBottom() only stores.
 #pragma once
 
-#include "BRTSplitViewDelegate.h"
-#include "Gradient.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QCborMap>
 #include <QPointer>

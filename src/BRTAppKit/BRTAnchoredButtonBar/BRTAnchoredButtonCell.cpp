@@ -1,11 +1,11 @@
-#include "BRTAnchoredButtonCell.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonCell.h"
 
-#include "BRTAnchoredButtonBar.h"
-#include "BRTBarButtonEdges.h"
-#include "BRTNSColorExtension.h"
-#include "BRTNSImageExtension.h"
-#include "BRTNSObject_Extension.h"
-#include "ThemedDrawing.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonBar.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtonEdges.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemedDrawing.h"
 
 #include <QApplication>
 #include <QCache>

@@ -1,6 +1,6 @@
-#include "BRTBarButtons.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QChildEvent>
 #include <QFontMetricsF>

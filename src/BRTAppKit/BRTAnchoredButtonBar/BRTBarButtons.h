@@ -5,8 +5,8 @@
 // the front of its siblings so that its borders cover its neighbours'.
 #pragma once
 
-#include "BRTAnchoredButtonCell.h"
-#include "BRTBarButtonEdges.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonCell.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtonEdges.h"
 
 #include <QPushButton>
 

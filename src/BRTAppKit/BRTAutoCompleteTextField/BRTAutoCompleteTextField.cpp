@@ -1,4 +1,4 @@
-#include "BRTAutoCompleteTextField.h"
+#include "tabwright/BRTAppKit/BRTAutoCompleteTextField/BRTAutoCompleteTextField.h"
 
 #include <QCompleter>
 #include <QKeyEvent>

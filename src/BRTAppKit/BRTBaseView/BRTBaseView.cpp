@@ -1,11 +1,11 @@
-#include "BRTBaseView.h"
+#include "tabwright/BRTAppKit/BRTBaseView/BRTBaseView.h"
 
-#include "BRTNSViewExtension.h"
-#include "ParagraphStyle.h"
-#include "Shadow.h"
-#include "StringsTable.h"
-#include "SystemColors.h"
-#include "YUpCoordinates.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/ParagraphStyle.h"
+#include "tabwright/platform/Shadow.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/SystemColors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/YUpCoordinates.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -5,8 +5,8 @@
 // panel is laid out; the icon and the text stay upright.
 #pragma once
 
-#include "AttributedString.h"
-#include "BRTContainerBox.h"
+#include "tabwright/platform/AttributedString.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 
 #include <QImage>
 #include <QRectF>

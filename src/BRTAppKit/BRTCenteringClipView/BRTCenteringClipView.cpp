@@ -1,4 +1,4 @@
-#include "BRTCenteringClipView.h"
+#include "tabwright/BRTAppKit/BRTCenteringClipView/BRTCenteringClipView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

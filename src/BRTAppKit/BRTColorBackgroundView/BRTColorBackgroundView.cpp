@@ -1,8 +1,8 @@
-#include "BRTColorBackgroundView.h"
+#include "tabwright/BRTAppKit/BRTColorBackgroundView/BRTColorBackgroundView.h"
 
-#include "BRTNSColorExtension.h"
-#include "BRTNSViewExtension.h"
-#include "KeyedArchive.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborValue>
 #include <QPainter>

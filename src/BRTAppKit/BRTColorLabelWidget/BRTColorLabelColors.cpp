@@ -1,4 +1,4 @@
-#include "BRTColorLabelColors.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelColors.h"
 
 namespace {
 

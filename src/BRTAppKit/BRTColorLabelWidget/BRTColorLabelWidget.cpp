@@ -1,6 +1,6 @@
-#include "BRTColorLabelWidget.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidget.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -5,8 +5,8 @@
 // Owns its BRTColorLabelWidgetCell, which holds the value and paints.
 #pragma once
 
-#include "BRTBinding.h"
-#include "BRTColorLabelWidgetCell.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidgetCell.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "BRTColorLabelWidgetCell.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidgetCell.h"
 
-#include "BRTColorLabelColors.h"
-#include "BRTNSViewExtension.h"
-#include "BRTNSObject_Extension.h"
-#include "KeyValueValues.h"
-#include "KeyedArchive.h"
-#include "SystemColors.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelColors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/SystemColors.h"
 
 #include <QDateTime>
 #include <QPainter>

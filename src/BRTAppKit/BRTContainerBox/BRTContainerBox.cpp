@@ -1,9 +1,9 @@
-#include "BRTContainerBox.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 
-#include "BRTNSViewExtension.h"
-#include "Gradient.h"
-#include "KeyedArchive.h"
-#include "SystemColors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/Gradient.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/SystemColors.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "BRTContextMenuButton.h"
+#include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
 
 #include <QIcon>
 

@@ -5,7 +5,7 @@
 // scroll bar corner, anything else no image. Owned by its parent widget.
 #pragma once
 
-#include "BRTNewContextMenuButtonCell.h"
+#include "tabwright/BRTAppKit/BRTNewContextMenuButtonCell/BRTNewContextMenuButtonCell.h"
 
 class BRTContextMenuButton : public BRTNewContextMenuButtonCell
 {

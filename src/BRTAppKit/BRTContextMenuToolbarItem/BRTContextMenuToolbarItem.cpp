@@ -1,6 +1,6 @@
-#include "BRTContextMenuToolbarItem.h"
+#include "tabwright/BRTAppKit/BRTContextMenuToolbarItem/BRTContextMenuToolbarItem.h"
 
-#include "BRTDelayedPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 
 #include <QApplication>
 #include <QMenu>

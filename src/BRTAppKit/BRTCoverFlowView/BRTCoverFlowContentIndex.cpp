@@ -1,4 +1,4 @@
-#include "BRTCoverFlowContentIndex.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowContentIndex.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "BRTCoverFlowGeometry.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowGeometry.h"
 
 #include <algorithm>
 #include <cmath>

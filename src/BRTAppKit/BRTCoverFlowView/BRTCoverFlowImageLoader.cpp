@@ -1,7 +1,7 @@
-#include "BRTCoverFlowImageLoader.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowImageLoader.h"
 
-#include "BRTCoverFlowPictures.h"
-#include "BRTNSImageExtension.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowPictures.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -8,7 +8,7 @@
 // Destruction drops queued loads and waits for the running one.
 #pragma once
 
-#include "ThreadHandOff.h"
+#include "tabwright/platform/ThreadHandOff.h"
 
 #include <QByteArray>
 #include <QImage>

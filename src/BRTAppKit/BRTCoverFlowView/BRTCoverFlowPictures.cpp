@@ -1,8 +1,8 @@
-#include "BRTCoverFlowPictures.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowPictures.h"
 
-#include "BRTCoverFlowGeometry.h"
-#include "BRTNSImageExtension.h"
-#include "Gradient.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowGeometry.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "BRTCoverFlowScroller.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 
-#include "BRTNSViewExtension.h"
-#include "Geometry.h"
-#include "Gradient.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/Geometry.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

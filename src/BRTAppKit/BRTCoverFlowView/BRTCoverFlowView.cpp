@@ -1,15 +1,15 @@
-#include "BRTCoverFlowView.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowView.h"
 
-#include "BRTCoverFlowContentIndex.h"
-#include "BRTCoverFlowPictures.h"
-#include "BRTCoverFlowScroller.h"
-#include "BRTNSObject_Extension.h"
-#include "BRTNSViewExtension.h"
-#include "BRTViewController.h"
-#include "Foundation.h"
-#include "KeyValueCoding.h"
-#include "KeyValueObservation.h"
-#include "ProgrammerError.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowContentIndex.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowPictures.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/KeyValueObservation.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -17,10 +17,10 @@
 // thread and decoded on one background thread (BRTCoverFlowImageLoader).
 #pragma once
 
-#include "BRTBinding.h"
-#include "BRTCoverFlowGeometry.h"
-#include "BRTCoverFlowImageLoader.h"
-#include "BRTViewController.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowGeometry.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowImageLoader.h"
+#include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "BRTCrashReporter.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTCrashReporter.h"
 
-#include "AlertWidth.h"
-#include "BRTNSStringExtension.h"
-#include "BRTReportAlert.h"
-#include "ConsoleLog.h"
-#include "CrashLog.h"
-#include "InfoDictionary.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/AlertWidth.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTReportAlert.h"
+#include "tabwright/platform/ConsoleLog.h"
+#include "tabwright/platform/CrashLog.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "BRTFormPoster.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTFormPoster.h"
 
 #include <QCursor>
 #include <QEventLoop>

@@ -5,7 +5,7 @@
 // or the answer is ever logged.
 #pragma once
 
-#include "BRTMultipartForm.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTMultipartForm.h"
 
 #include <QNetworkReply>
 #include <QUrl>

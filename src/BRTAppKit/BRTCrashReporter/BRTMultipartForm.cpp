@@ -1,4 +1,4 @@
-#include "BRTMultipartForm.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTMultipartForm.h"
 
 #include <QRandomGenerator>
 

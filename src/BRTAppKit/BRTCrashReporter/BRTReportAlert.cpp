@@ -1,9 +1,9 @@
-#include "BRTReportAlert.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTReportAlert.h"
 
-#include "AlertWidth.h"
-#include "BRTFormPoster.h"
-#include "InfoDictionary.h"
-#include "StringsTable.h"
+#include "tabwright/platform/AlertWidth.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTFormPoster.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -2,7 +2,7 @@
 // modal, over `parent` when given.
 #pragma once
 
-#include "BRTMultipartForm.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTMultipartForm.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "BRTDelayedPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 
-#include "BRTActionContextMenu.h"
+#include "tabwright/BRTAppKit/BRTActionContextMenu/BRTActionContextMenu.h"
 
 #include <QMenu>
 #include <QMouseEvent>

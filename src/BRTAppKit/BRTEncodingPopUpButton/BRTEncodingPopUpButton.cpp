@@ -1,8 +1,8 @@
-#include "BRTEncodingPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 
-#include "BRTEncodingManager.h"
-#include "NotificationCenter.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

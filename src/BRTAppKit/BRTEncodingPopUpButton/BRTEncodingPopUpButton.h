@@ -5,7 +5,7 @@
 // and leaves the selection as it was. Owned by its parent widget.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

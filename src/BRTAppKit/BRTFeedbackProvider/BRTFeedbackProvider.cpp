@@ -1,9 +1,9 @@
-#include "BRTFeedbackProvider.h"
+#include "tabwright/BRTAppKit/BRTFeedbackProvider/BRTFeedbackProvider.h"
 
-#include "BRTReportAlert.h"
-#include "InfoDictionary.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTReportAlert.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

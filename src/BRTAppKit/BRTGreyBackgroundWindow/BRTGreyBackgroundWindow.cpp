@@ -1,4 +1,4 @@
-#include "BRTGreyBackgroundWindow.h"
+#include "tabwright/BRTAppKit/BRTGreyBackgroundWindow/BRTGreyBackgroundWindow.h"
 
 #include <QPalette>
 

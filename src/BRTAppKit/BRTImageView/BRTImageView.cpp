@@ -1,11 +1,11 @@
-#include "BRTImageView.h"
+#include "tabwright/BRTAppKit/BRTImageView/BRTImageView.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "BRTNSViewExtension.h"
-#include "BRTPictureTaker.h"
-#include "BRTSheetPresentation.h"
-#include "BezierPath.h"
-#include "StringsTable.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/BRTPictureTaker.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/platform/BezierPath.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QPainter>
 #include <QPointer>

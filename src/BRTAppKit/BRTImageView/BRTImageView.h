@@ -7,8 +7,8 @@
 // its blurred shadow) is kept per picture and size, so repaints are cheap.
 #pragma once
 
-#include "Shadow.h"
-#include "TargetAction.h"
+#include "tabwright/platform/Shadow.h"
+#include "tabwright/platform/TargetAction.h"
 
 #include <QImage>
 #include <QWidget>

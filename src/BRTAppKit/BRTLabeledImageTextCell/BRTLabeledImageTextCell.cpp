@@ -1,10 +1,10 @@
-#include "BRTLabeledImageTextCell.h"
+#include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextCell.h"
 
-#include "BRTColorLabelColors.h"
-#include "BRTNSColorExtension.h"
-#include "BRTNSBezierPathExtension.h"
-#include "BRTNSImageExtension.h"
-#include "Gradient.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelColors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -11,7 +11,7 @@
 // the decoration role).
 #pragma once
 
-#include "BRTLabeledImageTextLayout.h"
+#include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextLayout.h"
 
 #include <QColor>
 #include <QFont>

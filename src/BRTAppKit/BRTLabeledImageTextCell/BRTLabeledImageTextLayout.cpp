@@ -1,4 +1,4 @@
-#include "BRTLabeledImageTextLayout.h"
+#include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextLayout.h"
 
 #include <algorithm>
 

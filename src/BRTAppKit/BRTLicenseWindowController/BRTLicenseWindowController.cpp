@@ -1,10 +1,10 @@
-#include "BRTLicenseWindowController.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/BRTLicenseWindowController.h"
 
-#include "BRTNSMutableAttributedStringExtensions.h"
-#include "InfoDictionary.h"
-#include "StringsTable.h"
-#include "TextStorage.h"
-#include "URLTextView.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSMutableAttributedStringExtensions.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/TextStorage.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/URLTextView.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "URLTextView.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/URLTextView.h"
 
-#include "BRTTextViewInspectorOpening.h"
-#include "TextStorage.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>

@@ -10,7 +10,7 @@
 // attribute (TextStorage over the view's document).
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 #include <QColor>
 #include <QList>

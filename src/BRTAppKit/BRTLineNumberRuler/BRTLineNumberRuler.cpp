@@ -1,9 +1,9 @@
-#include "BRTLineNumberRuler.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRuler.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTRulerView.h"
-#include "Foundation.h"
-#include "KeyedArchive.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerView.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QApplication>
 #include <QCborValue>

@@ -14,7 +14,7 @@
 // part of the ruler beside a table's horizontal header is its corner.
 #pragma once
 
-#include "BRTLineNumberRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerMarker.h"
 
 #include <QCborMap>
 #include <QColor>

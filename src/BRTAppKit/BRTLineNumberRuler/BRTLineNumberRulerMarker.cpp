@@ -1,6 +1,6 @@
-#include "BRTLineNumberRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerMarker.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 namespace {
 const QString LineKey = QStringLiteral("line");

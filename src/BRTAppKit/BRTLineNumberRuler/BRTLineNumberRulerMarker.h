@@ -5,7 +5,7 @@
 // ruler keeps at most one per line, under the line it had when added.
 #pragma once
 
-#include "BRTRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
 
 #include <memory>
 

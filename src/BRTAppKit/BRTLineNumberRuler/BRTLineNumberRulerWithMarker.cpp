@@ -1,7 +1,7 @@
-#include "BRTLineNumberRulerWithMarker.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
 
-#include "BRTNSViewExtension.h"
-#include "Foundation.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QMouseEvent>
 #include <QPainter>

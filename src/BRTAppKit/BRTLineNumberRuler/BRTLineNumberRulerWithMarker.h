@@ -4,7 +4,7 @@
 // toggle a row's marker. Owned like any widget by its parent.
 #pragma once
 
-#include "BRTLineNumberRuler.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRuler.h"
 
 #include <QSizeF>
 

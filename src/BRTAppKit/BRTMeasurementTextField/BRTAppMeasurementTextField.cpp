@@ -1,8 +1,8 @@
-#include "BRTAppMeasurementTextField.h"
+#include "tabwright/BRTAppKit/BRTMeasurementTextField/BRTAppMeasurementTextField.h"
 
-#include "BRTApplicationMeasurementCenter.h"
-#include "KeyedArchive.h"
-#include "NotificationCenter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTApplicationMeasurementCenter.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 BRTAppMeasurementTextField::BRTAppMeasurementTextField(QWidget *parent) : BRTMeasurementTextField(parent)
 {

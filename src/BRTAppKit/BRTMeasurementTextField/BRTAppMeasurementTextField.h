@@ -4,7 +4,7 @@
 // to subclasses: here that call does nothing.
 #pragma once
 
-#include "BRTMeasurementTextField.h"
+#include "tabwright/BRTAppKit/BRTMeasurementTextField/BRTMeasurementTextField.h"
 
 #include <QCborMap>
 

@@ -1,4 +1,4 @@
-#include "BRTNewContextMenuButtonCell.h"
+#include "tabwright/BRTAppKit/BRTNewContextMenuButtonCell/BRTNewContextMenuButtonCell.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "BRTNumberTextField.h"
+#include "tabwright/BRTAppKit/BRTNumberTextField/BRTNumberTextField.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 BRTNumberTextField::BRTNumberTextField(QWidget *parent)
     : QLineEdit(parent), m_formatter(std::make_unique<BRTNumberValueFormatter>())

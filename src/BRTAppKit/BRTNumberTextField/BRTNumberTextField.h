@@ -5,7 +5,7 @@
 // may carry (percent, degree, per inch), looked up by the keys below.
 #pragma once
 
-#include "BRTNumberValueFormatter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberValueFormatter.h"
 
 #include <QCborMap>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "BRTOutlineSourceList.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
 
-#include "ApplicationMainWindow.h"
-#include "BRTDeleteKey.h"
-#include "DraggedTypes.h"
-#include "BRTOutlineSourceListModel.h"
+#include "tabwright/platform/ApplicationMainWindow.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
+#include "tabwright/platform/DraggedTypes.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -12,10 +12,10 @@
 // again, and then makes sure no group row stays selected.
 #pragma once
 
-#include "BRTOutlineSourceListDataSource.h"
-#include "BRTOutlineViewExtension.h"
-#include "IndexSet.h"
-#include "NotificationCenter.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListDataSource.h"
+#include "tabwright/AppKitExtensions/OutlineViewExtensions/BRTOutlineViewExtension.h"
+#include "tabwright/platform/IndexSet.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include <QHash>
 #include <QPointer>

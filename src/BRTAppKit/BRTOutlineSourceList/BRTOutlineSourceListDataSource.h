@@ -7,7 +7,7 @@
 // data source cannot offer them.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "BRTOutlineSourceListModel.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 
-#include "BRTOutlineSourceList.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
 
 #include <QMimeData>
 

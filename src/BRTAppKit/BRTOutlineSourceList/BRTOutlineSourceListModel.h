@@ -5,7 +5,7 @@
 // as the children exist: a null child ends its parent's list.
 #pragma once
 
-#include "BRTOutlineSourceListDataSource.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListDataSource.h"
 
 #include <QAbstractItemModel>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QStyleOptionComboBox>
 #include <QStylePainter>

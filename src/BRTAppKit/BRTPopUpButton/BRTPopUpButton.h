@@ -1,7 +1,7 @@
 // A pop-up button that draws its title where its cell places it.
 #pragma once
 
-#include "BRTPopUpButtonCell.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButtonCell.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "BRTPopUpButtonCell.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButtonCell.h"
 
 QRectF BRTPopUpButtonCell::titleRectForBounds(const QRectF &superRect) const
 {

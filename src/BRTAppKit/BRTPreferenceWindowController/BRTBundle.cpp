@@ -1,4 +1,4 @@
-#include "BRTBundle.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTBundle.h"
 
 #include <QDir>
 #include <QFile>

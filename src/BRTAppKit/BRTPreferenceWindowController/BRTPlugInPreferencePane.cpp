@@ -1,4 +1,4 @@
-#include "BRTPlugInPreferencePane.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPlugInPreferencePane.h"
 
 #include <QSet>
 

@@ -6,8 +6,8 @@
 // real pane and without a view, so the window will not show it.
 #pragma once
 
-#include "BRTBundle.h"
-#include "BRTPrefPaneProtocol.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTBundle.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneProtocol.h"
 
 #include <QObject>
 #include <QPluginLoader>

@@ -1,4 +1,4 @@
-#include "BRTPrefPaneIcon.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIcon.h"
 
 #include <QPainter>
 

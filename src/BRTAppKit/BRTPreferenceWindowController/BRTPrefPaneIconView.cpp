@@ -1,8 +1,8 @@
-#include "BRTPrefPaneIconView.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIconView.h"
 
-#include "BRTNSImageExtension.h"
-#include "BRTNSViewExtension.h"
-#include "BRTPreferenceWindowController.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
 
 #include <QApplication>
 #include <QDrag>

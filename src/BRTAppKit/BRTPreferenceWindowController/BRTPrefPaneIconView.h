@@ -7,7 +7,7 @@
 // view is drawn or asked for its frame or size.
 #pragma once
 
-#include "BRTPrefPaneIcon.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIcon.h"
 
 #include <QFont>
 #include <QList>
@@ -17,7 +17,7 @@
 
 #include <optional>
 
-#include "BRTPreferenceWindowController.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
 
 // The types a dragged icon carries: the toolbar item drag, and the item
 // identifier as UTF-8 text.

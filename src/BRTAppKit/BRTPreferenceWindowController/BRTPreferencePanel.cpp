@@ -1,6 +1,6 @@
-#include "BRTPreferencePanel.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 // views. Owned by whoever made it (the preferences window keeps its panes).
 #pragma once
 
-#include "BRTPrefPaneProtocol.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneProtocol.h"
 
 #include <QHash>
 #include <QObject>

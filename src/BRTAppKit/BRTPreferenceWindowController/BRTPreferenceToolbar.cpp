@@ -1,6 +1,6 @@
-#include "BRTPreferenceToolbar.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceToolbar.h"
 
-#include "BRTPrefPaneIconView.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIconView.h"
 
 #include <QActionEvent>
 #include <QApplication>

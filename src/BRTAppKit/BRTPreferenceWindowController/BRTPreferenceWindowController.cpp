@@ -1,12 +1,12 @@
-#include "BRTPreferenceWindowController.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
 
-#include "BRTBundle.h"
-#include "BRTPlugInPreferencePane.h"
-#include "BRTPrefPaneIconView.h"
-#include "BRTPreferenceToolbar.h"
-#include "BRTWindow.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTBundle.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPlugInPreferencePane.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIconView.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceToolbar.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTWindow.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

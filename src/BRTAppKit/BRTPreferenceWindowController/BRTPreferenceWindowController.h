@@ -14,9 +14,9 @@
 // with an animation, its top-left corner kept.
 #pragma once
 
-#include "BRTPrefPaneIcon.h"
-#include "BRTPrefPaneProtocol.h"
-#include "BRTPreferenceWindowControllerDelegate.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIcon.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneProtocol.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowControllerDelegate.h"
 
 #include <QHash>
 #include <QObject>

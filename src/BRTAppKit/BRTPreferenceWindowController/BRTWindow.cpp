@@ -1,4 +1,4 @@
-#include "BRTWindow.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTWindow.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "BRTProgressDescriptor.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressDescriptor.h"
 
 BRTProgressDescriptor::BRTProgressDescriptor(const QString &title, const QString &infoText, bool allowCancel)
     : m_allowCancel(allowCancel)

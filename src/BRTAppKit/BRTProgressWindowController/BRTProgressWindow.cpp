@@ -1,6 +1,6 @@
-#include "BRTProgressWindow.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
-#include "BRTProgressWindowController.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
 
-#include "BRTProgressWindow.h"
-#include "DrawingThreads.h"
-#include "ProgrammerError.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
-#include "ThreadHandOff.h"
-#include "ZQProgressWindowController.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
+#include "tabwright/platform/DrawingThreads.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/ThreadHandOff.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/ZQProgressWindowController.h"
 
 #include <QCoreApplication>
 #include <QLabel>

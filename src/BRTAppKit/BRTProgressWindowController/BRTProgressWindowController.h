@@ -13,9 +13,9 @@
 // cancel() is for the main thread.
 #pragma once
 
-#include "BRTProgressDescriptor.h"
-#include "NotificationCenter.h"
-#include "OperationQueue.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressDescriptor.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/OperationQueue.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "ZQProgressWindowController.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/ZQProgressWindowController.h"
 
-#include "NotificationCenter.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 namespace {
 

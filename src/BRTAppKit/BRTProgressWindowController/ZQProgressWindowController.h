@@ -4,7 +4,7 @@
 // text means "not given" and is left out of the user info.
 #pragma once
 
-#include "BRTProgressDescriptor.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressDescriptor.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
-#include "BRTRoundedBox.h"
+#include "tabwright/BRTAppKit/BRTRoundedBox/BRTRoundedBox.h"
 
-#include "BRTNSViewExtension.h"
-#include "SystemColors.h"
-#include "YUpCoordinates.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/platform/SystemColors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/YUpCoordinates.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -8,7 +8,7 @@
 // through whole points half the border width inside the bounds.
 #pragma once
 
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "BRTRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QBuffer>
 #include <QCborArray>

@@ -1,6 +1,6 @@
-#include "BRTRulerView.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerView.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>

@@ -14,7 +14,7 @@
 // wherever the content's viewport lies relative to the ruler.
 #pragma once
 
-#include "BRTRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
 
 #include <QAbstractScrollArea>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "BRTScrollView.h"
+#include "tabwright/BRTAppKit/BRTScrollView/BRTScrollView.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

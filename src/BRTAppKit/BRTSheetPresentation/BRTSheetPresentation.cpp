@@ -1,8 +1,8 @@
-#include "BRTSheetPresentation.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 
-#include "BRTNSArray_Extension.h"
-#include "BRTSheetPresentationView.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/Collections/BRTNSArray_Extension.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentationView.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QMainWindow>
 #include <QPropertyAnimation>

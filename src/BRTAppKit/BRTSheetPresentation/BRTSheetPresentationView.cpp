@@ -1,6 +1,6 @@
-#include "BRTSheetPresentationView.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentationView.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

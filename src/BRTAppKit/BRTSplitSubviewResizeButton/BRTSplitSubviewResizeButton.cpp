@@ -1,7 +1,7 @@
-#include "BRTSplitSubviewResizeButton.h"
+#include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButton.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTSplitViewDelegate.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // like a small square button showing its picture.
 #pragma once
 
-#include "BRTSplitSubviewResizeButtonCell.h"
+#include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButtonCell.h"
 
 #include <QAbstractButton>
 

@@ -1,7 +1,7 @@
-#include "BRTSplitSubviewResizeButtonCell.h"
+#include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButtonCell.h"
 
-#include "BRTNSObject_Extension.h"
-#include "BRTSplitViewDelegate.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "BRTSplitSubview.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
 
-#include "BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 
-#include "BRTSplitViewToolbar.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbar.h"
 
 #include <QApplication>
 #include <QLayout>

@@ -4,7 +4,7 @@
 // It finds its split view by walking up the widget tree on every call.
 #pragma once
 
-#include "BRTSplitViewDelegate.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
 #include <QPointer>
 #include <QWidget>

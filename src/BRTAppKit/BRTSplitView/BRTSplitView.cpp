@@ -1,6 +1,6 @@
-#include "BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 
-#include "BRTSplitSubview.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
 
 #include <QChildEvent>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // size 0; its size before collapsing is kept so that expanding restores it.
 #pragma once
 
-#include "BRTSplitViewDelegate.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
 #include <QHash>
 #include <QPointer>

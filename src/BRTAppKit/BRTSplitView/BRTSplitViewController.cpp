@@ -1,8 +1,8 @@
-#include "BRTSplitViewController.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewController.h"
 
-#include "BRTSplitSubview.h"
-#include "BRTSplitView.h"
-#include "BRTSplitViewToolbar.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbar.h"
 
 BRTSplitSubview *BRTSplitViewController::paneAt(BRTSplitView *splitView, int index)
 {

@@ -3,7 +3,7 @@
 // the split view's resizing is never offered to the delegate.
 #pragma once
 
-#include "BRTSplitViewDelegate.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewDelegate.h"
 
 #include <QObject>
 

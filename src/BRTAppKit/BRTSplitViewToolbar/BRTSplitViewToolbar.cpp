@@ -1,10 +1,10 @@
-#include "BRTSplitViewToolbar.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbar.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTSplitView.h"
-#include "BRTSplitViewToolbarLook.h"
-#include "Gradient.h"
-#include "NotificationCenter.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarLook.h"
+#include "tabwright/platform/Gradient.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -13,8 +13,8 @@
 // button at y 0 stands on that edge, whatever the bar's height.
 #pragma once
 
-#include "BRTSplitViewToolbarButton.h"
-#include "BRTSplitViewToolbarDraggingHandle.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarButton.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarDraggingHandle.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "BRTSplitViewToolbarButton.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarButton.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTSplitViewToolbarLook.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarLook.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

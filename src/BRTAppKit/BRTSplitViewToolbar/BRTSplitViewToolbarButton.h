@@ -3,7 +3,7 @@
 // paints it; every button repaints when the application's activation changes.
 #pragma once
 
-#include "BRTSplitViewToolbarButtonCell.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarButtonCell.h"
 
 #include <QAbstractButton>
 #include <QImage>

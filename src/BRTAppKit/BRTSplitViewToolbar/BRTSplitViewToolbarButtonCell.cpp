@@ -1,7 +1,7 @@
-#include "BRTSplitViewToolbarButtonCell.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarButtonCell.h"
 
-#include "BRTSplitViewToolbarLook.h"
-#include "Gradient.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarLook.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QGuiApplication>
 #include <QPalette>

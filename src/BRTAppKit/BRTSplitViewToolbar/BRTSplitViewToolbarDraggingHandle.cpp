@@ -1,9 +1,9 @@
-#include "BRTSplitViewToolbarDraggingHandle.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarDraggingHandle.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTSplitView.h"
-#include "BRTSplitViewToolbarLook.h"
-#include "Gradient.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarLook.h"
+#include "tabwright/platform/Gradient.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "BRTSplitViewToolbarLook.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbarLook.h"
 
 #include <QHash>
 #include <QPainter>

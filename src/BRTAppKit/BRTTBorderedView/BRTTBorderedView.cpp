@@ -1,12 +1,12 @@
-#include "BRTTBorderedView.h"
+#include "tabwright/BRTAppKit/BRTTBorderedView/BRTTBorderedView.h"
 
-#include "BRTNSBezierPathExtension.h"
-#include "BRTNSViewExtension.h"
-#include "BRTThemeManager.h"
-#include "KeyValueCoding.h"
-#include "KeyValueValues.h"
-#include "KeyedArchive.h"
-#include "YUpCoordinates.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/YUpCoordinates.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -12,9 +12,9 @@
 // widget as a whole. Without a theme under its key the view paints nothing.
 #pragma once
 
-#include "BRTBinding.h"
-#include "Gradient.h"
-#include "ThemeTypes.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
+#include "tabwright/platform/Gradient.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemeTypes.h"
 
 #include <QCborMap>
 #include <QImage>

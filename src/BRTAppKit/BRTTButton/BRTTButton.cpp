@@ -1,7 +1,7 @@
-#include "BRTTButton.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButton.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTTheme/BRTThemeManager.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // and leaving; the cell owns every themed setting.
 #pragma once
 
-#include "BRTTButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButtonCell.h"
 
 #include <QPushButton>
 

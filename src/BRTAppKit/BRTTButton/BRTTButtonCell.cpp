@@ -1,6 +1,6 @@
-#include "BRTTButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButtonCell.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // button. A recessed cell lights up while the mouse is over it.
 #pragma once
 
-#include "BRTTFlatButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTFlatButtonCell.h"
 
 class BRTTButtonCell : public BRTTFlatButtonCell
 {

@@ -1,8 +1,8 @@
-#include "BRTTFlatButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTFlatButtonCell.h"
 
-#include "BRTTheme/BRTThemeManager.h"
-#include "BRTTheme/ThemedDrawing.h"
-#include "KeyedArchive.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemedDrawing.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

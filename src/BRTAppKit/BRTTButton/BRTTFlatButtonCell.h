@@ -6,7 +6,7 @@
 // The theme is looked up anew at every drawing step.
 #pragma once
 
-#include "BRTTheme/BRTTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTTheme.h"
 
 #include <QCborMap>
 #include <QFont>

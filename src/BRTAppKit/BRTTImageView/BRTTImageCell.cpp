@@ -1,8 +1,8 @@
-#include "BRTTImageCell.h"
+#include "tabwright/BRTAppKit/BRTTImageView/BRTTImageCell.h"
 
-#include "BRTTheme/BRTThemeManager.h"
-#include "BRTTheme/ThemedDrawing.h"
-#include "KeyedArchive.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemedDrawing.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // greyed when disabled.
 #pragma once
 
-#include "BRTTheme/BRTTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTTheme.h"
 
 #include <QCborMap>
 #include <QImage>

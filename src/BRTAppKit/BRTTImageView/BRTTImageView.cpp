@@ -1,6 +1,6 @@
-#include "BRTTImageView.h"
+#include "tabwright/BRTAppKit/BRTTImageView/BRTTImageView.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // An image view drawn by a BRTTImageCell.
 #pragma once
 
-#include "BRTTImageCell.h"
+#include "tabwright/BRTAppKit/BRTTImageView/BRTTImageCell.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "BRTTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTPopUpButton/BRTTPopUpButton.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTTheme/BRTThemeManager.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 // title and icon and is highlighted while the menu is open.
 #pragma once
 
-#include "BRTTPopUpButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTPopUpButton/BRTTPopUpButtonCell.h"
 
 #include <QComboBox>
 

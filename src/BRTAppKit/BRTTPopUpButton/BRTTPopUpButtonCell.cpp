@@ -1,6 +1,6 @@
-#include "BRTTPopUpButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTPopUpButton/BRTTPopUpButtonCell.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // without a theme the control draws the style's own combo box.
 #pragma once
 
-#include "BRTTButton/BRTTFlatButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTFlatButtonCell.h"
 
 class BRTTPopUpButtonCell : public BRTTFlatButtonCell
 {

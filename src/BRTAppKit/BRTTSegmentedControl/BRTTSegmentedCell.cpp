@@ -1,8 +1,8 @@
-#include "BRTTSegmentedCell.h"
+#include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedCell.h"
 
-#include "BRTTheme/BRTThemeManager.h"
-#include "BRTTheme/ThemedDrawing.h"
-#include "KeyedArchive.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemedDrawing.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborArray>
 #include <QFontMetricsF>

@@ -5,7 +5,7 @@
 // the segments and the selection; its control owns it and feeds it clicks.
 #pragma once
 
-#include "BRTTheme/BRTTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTTheme.h"
 
 #include <QCborMap>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "BRTTSegmentedControl.h"
+#include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedControl.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // cell is highlighted while the button is down.
 #pragma once
 
-#include "BRTTSegmentedCell.h"
+#include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedCell.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTTableGridContentView.h"
-#include "BRTTableGridHeaderView.h"
-#include "DraggedTypes.h"
-#include "Gradient.h"
-#include "SystemColors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
+#include "tabwright/platform/DraggedTypes.h"
+#include "tabwright/platform/Gradient.h"
+#include "tabwright/platform/SystemColors.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -10,10 +10,10 @@
 // (40, 19) in grid coordinates minus its scroll offset.
 #pragma once
 
-#include "BRTTableGridDataSource.h"
-#include "BRTTableGridLayout.h"
-#include "BRTTableGridTypes.h"
-#include "NotificationCenter.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridDataSource.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridLayout.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTypes.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include <QHash>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "BRTTableGridCell.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridCell.h"
 
 #include <QColor>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // cache of laid-out texts.
 #pragma once
 
-#include "BRTTableGridTextCache.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTextCache.h"
 
 class QColor;
 class QPainter;

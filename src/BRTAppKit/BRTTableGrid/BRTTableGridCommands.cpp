@@ -1,7 +1,7 @@
 // The keyboard of the table grid: keys map to the standard commands, and the
 // commands move, extend or shrink the selected rectangle from its anchor.
-#include "BRTTableGrid.h"
-#include "BRTTableGridContentView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

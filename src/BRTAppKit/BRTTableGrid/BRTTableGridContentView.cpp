@@ -1,9 +1,9 @@
-#include "BRTTableGridContentView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTTableGrid.h"
-#include "BRTTableGridHeaderView.h"
-#include "Shadow.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
+#include "tabwright/platform/Shadow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -6,8 +6,8 @@
 // not editing (editedColumn NotFound), or editing until the edit ends.
 #pragma once
 
-#include "BRTTableGridCell.h"
-#include "Foundation.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridCell.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>

@@ -3,7 +3,7 @@
 // several defaults (editing, widths, titles) depend on whether a method exists.
 #pragma once
 
-#include "BRTTableGridTypes.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTypes.h"
 
 #include <QColor>
 #include <QVariant>

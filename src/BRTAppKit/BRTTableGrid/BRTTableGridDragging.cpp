@@ -2,10 +2,10 @@
 // of other data on cells. A column or row payload is outside input: it counts
 // as a move only when the drag is this grid's own and every index it holds is
 // below the count; anything else is treated as foreign data.
-#include "BRTNSViewExtension.h"
-#include "BRTTableGrid.h"
-#include "BRTTableGridContentView.h"
-#include "KeyedArchive.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborArray>
 #include <QCursor>

@@ -1,6 +1,6 @@
-#include "BRTTableGridHeaderCell.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderCell.h"
 
-#include "BRTTableGridCell.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridCell.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // centred). The grid paints the gradient behind the headers itself.
 #pragma once
 
-#include "BRTTableGridTextCache.h"
-#include "BRTTableGridTypes.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTextCache.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTypes.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "BRTTableGridHeaderView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
 
-#include "BRTNSViewExtension.h"
-#include "BRTTableGrid.h"
-#include "BRTTableGridContentView.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 // Press states: idle, selecting, pending move, moving, resizing.
 #pragma once
 
-#include "BRTTableGridHeaderCell.h"
-#include "Foundation.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderCell.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QPointF>
 #include <QWidget>

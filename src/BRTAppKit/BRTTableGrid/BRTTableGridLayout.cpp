@@ -1,7 +1,7 @@
-#include "BRTTableGridLayout.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridLayout.h"
 
-#include "BRTTableGridTypes.h"
-#include "Foundation.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTypes.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <algorithm>
 #include <cmath>

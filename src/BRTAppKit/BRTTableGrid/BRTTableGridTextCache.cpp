@@ -1,4 +1,4 @@
-#include "BRTTableGridTextCache.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridTextCache.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // notification names and the drag types.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "BRTMixedStateCheckBox.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTMixedStateCheckBox.h"
 
 BRTMixedStateCheckBox::BRTMixedStateCheckBox(QWidget *parent)
     : QCheckBox(parent)

@@ -1,4 +1,4 @@
-#include "BRTOptionalDateEdit.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
 
 #include <QLocale>
 #include <QSignalBlocker>

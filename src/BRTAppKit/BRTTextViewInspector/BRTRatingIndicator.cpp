@@ -1,7 +1,7 @@
-#include "BRTRatingIndicator.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTRatingIndicator.h"
 
-#include "BRTLevelIndicatorCellExtension.h"
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTLevelIndicatorCellExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
-#include "BRTTextViewInspector.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
 
-#include "BRTTextViewInspectorAttachmentHandler.h"
-#include "BRTTextViewInspectorTextField.h"
-#include "BRTTextViewInspectorAttributes.h"
-#include "BRTTextViewInspectorViewController.h"
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
-#include "Shadow.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttachmentHandler.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/platform/Shadow.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>

@@ -12,10 +12,10 @@
 // The inspector keeps its fields alive; fields point back to it weakly.
 #pragma once
 
-#include "BRTTextViewInspectorDelegate.h"
-#include "BRTTextViewInspectorEditingCore.h"
-#include "BRTTextViewInspectorListRows.h"
-#include "BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorDelegate.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorEditingCore.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorListRows.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
 
 #include <QFont>
 #include <QImage>

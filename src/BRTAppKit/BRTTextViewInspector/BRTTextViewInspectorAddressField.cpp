@@ -1,10 +1,10 @@
-#include "BRTTextViewInspectorAddressField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAddressField.h"
 
-#include "BRTNSStringExtension.h"
-#include "BRTTextViewInspectorOpening.h"
-#include "BRTTextViewInspectorSmallButtonField.h"
-#include "BRTTextViewInspectorTextField.h"
-#include "KeyValueValues.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorSmallButtonField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QIcon>
 #include <QUrl>

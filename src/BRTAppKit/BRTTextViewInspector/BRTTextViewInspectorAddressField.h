@@ -5,7 +5,7 @@
 // read-only form leaves the line out when there is no address.
 #pragma once
 
-#include "BRTTextViewInspectorCompoundField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCompoundField.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorAttachmentHandler.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttachmentHandler.h"
 
-#include "BRTTextViewInspectorAttributes.h"
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
 
 QSizeF BRTTextViewInspectorAttachmentHandler::intrinsicSize(QTextDocument *, int, const QTextFormat &format)
 {

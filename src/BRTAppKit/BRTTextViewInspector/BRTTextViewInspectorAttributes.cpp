@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
 
-#include "TextAttributes.h"
+#include "tabwright/platform/TextAttributes.h"
 
 #include <QObject>
 #include <QTextCharFormat>

@@ -1,8 +1,8 @@
-#include "BRTTextViewInspectorCheckboxField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
 
-#include "BRTMixedStateCheckBox.h"
-#include "KeyValueValues.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTMixedStateCheckBox.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/StringsTable.h"
 
 BRTTextViewInspectorCheckboxField::BRTTextViewInspectorCheckboxField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)

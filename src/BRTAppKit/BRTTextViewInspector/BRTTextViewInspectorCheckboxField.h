@@ -6,7 +6,7 @@
 // unticked one out.
 #pragma once
 
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 class BRTMixedStateCheckBox;
 

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorColorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorColorField.h"
 
-#include "ColorWell.h"
-#include "KeyValueValues.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QColor>
 

@@ -4,7 +4,7 @@
 // chooses becomes the value.
 #pragma once
 
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 class ColorWell;
 

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorCompoundField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCompoundField.h"
 
-#include "BRTTextViewInspectorViewField.h"
-#include "ProgrammerError.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 BRTTextViewInspectorCompoundField::BRTTextViewInspectorCompoundField(QObject *parent)
     : BRTTextViewInspectorField(parent)

@@ -5,7 +5,7 @@
 // label array.
 #pragma once
 
-#include "BRTTextViewInspectorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
 
 #include <QVariantMap>
 

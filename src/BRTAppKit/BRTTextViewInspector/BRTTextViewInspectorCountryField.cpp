@@ -1,4 +1,4 @@
-#include "BRTTextViewInspectorCountryField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCountryField.h"
 
 #include <QLocale>
 

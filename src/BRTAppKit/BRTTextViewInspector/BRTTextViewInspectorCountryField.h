@@ -2,8 +2,8 @@
 // the value is an ISO country code (matched upper-cased).
 #pragma once
 
-#include "BRTLocale.h"
-#include "BRTTextViewInspectorLocaleField.h"
+#include "tabwright/FoundationExtensions/Locales/BRTLocale.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorLocaleField.h"
 
 class BRTTextViewInspectorCountryField : public BRTTextViewInspectorLocaleField
 {

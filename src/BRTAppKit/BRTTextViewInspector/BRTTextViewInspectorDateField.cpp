@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorDateField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorDateField.h"
 
-#include "BRTOptionalDateEdit.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
 
 BRTTextViewInspectorDateField::BRTTextViewInspectorDateField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)

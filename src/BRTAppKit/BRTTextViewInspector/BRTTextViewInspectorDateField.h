@@ -3,7 +3,7 @@
 // user picks becomes the value, with the previous value's time of day.
 #pragma once
 
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 class BRTOptionalDateEdit;
 

@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorEditingCore.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorEditingCore.h"
 
-#include "BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
 
 #include <QSet>
 #include <QTextDocument>

@@ -11,7 +11,7 @@
 // changed nothing commits nothing.
 #pragma once
 
-#include "BRTTextViewInspectorRuns.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorRuns.h"
 
 #include <QObject>
 #include <QTextCharFormat>

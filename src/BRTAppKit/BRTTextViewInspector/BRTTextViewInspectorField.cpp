@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
 
-#include "BRTPopUpButton.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QAction>
 #include <QCollator>

@@ -14,10 +14,10 @@
 // class. Main thread only.
 #pragma once
 
-#include "BRTBinding.h"
-#include "BRTManagedObjectModel.h"
-#include "BRTTextViewInspectorFieldDelegate.h"
-#include "BRTTextViewInspectorFieldLabel.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
+#include "tabwright/FoundationExtensions/Models/BRTManagedObjectModel.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldDelegate.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldLabel.h"
 
 #include <QList>
 #include <QObject>

@@ -4,7 +4,7 @@
 // from this class.
 #pragma once
 
-#include "BRTTextViewInspectorFieldLabel.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldLabel.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "BRTTextViewInspectorFieldLabel.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldLabel.h"
 
 BRTTextViewInspectorFieldLabel::BRTTextViewInspectorFieldLabel(const QString &string, const QVariant &representedObject)
     : m_label(string)

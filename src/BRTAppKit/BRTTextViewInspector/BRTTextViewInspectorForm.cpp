@@ -1,20 +1,20 @@
 // The inspector's form: set-up, display modes, the field list, the text
 // written for each field, committing edits, moving between fields and the
 // minimum-height and inset rules applied after layout.
-#include "BRTTextViewInspector.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
 
-#include "BRTTextViewInspectorAttachmentHandler.h"
-#include "BRTTextViewInspectorAttributes.h"
-#include "BRTTextViewInspectorCompoundField.h"
-#include "BRTTextViewInspectorField.h"
-#include "BRTTextViewInspectorListField.h"
-#include "BRTTextViewInspectorTextField.h"
-#include "BRTPopUpButton.h"
-#include "BRTTextViewInspectorViewController.h"
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
-#include "BRTBinding.h"
-#include "KeyValueValues.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttachmentHandler.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCompoundField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>

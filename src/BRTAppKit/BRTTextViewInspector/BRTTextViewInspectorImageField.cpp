@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorImageField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorImageField.h"
 
-#include "BRTImageView.h"
+#include "tabwright/BRTAppKit/BRTImageView/BRTImageView.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -4,7 +4,7 @@
 // target and action.
 #pragma once
 
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 class BRTImageView;
 

@@ -1,4 +1,4 @@
-#include "BRTTextViewInspectorIntegerField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorIntegerField.h"
 
 BRTTextViewInspectorIntegerField::BRTTextViewInspectorIntegerField(QObject *parent)
     : BRTTextViewInspectorTextField(parent)

@@ -2,7 +2,7 @@
 // shared by the class (pattern "#0", lenient parsing, whole numbers only).
 #pragma once
 
-#include "BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
 
 class BRTTextViewInspectorIntegerField : public BRTTextViewInspectorTextField
 {

@@ -1,4 +1,4 @@
-#include "BRTTextViewInspectorLanguageField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorLanguageField.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 // identifier (matched as it stands, with "_" between its parts).
 #pragma once
 
-#include "BRTLocale.h"
-#include "BRTTextViewInspectorLocaleField.h"
+#include "tabwright/FoundationExtensions/Locales/BRTLocale.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorLocaleField.h"
 
 class BRTTextViewInspectorLanguageField : public BRTTextViewInspectorLocaleField
 {

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorListField.h"
 
-#include "BRTTextViewInspectorViewField.h"
-#include "KeyValueObservation.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
+#include "tabwright/platform/KeyValueObservation.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -8,7 +8,7 @@
 // added by the user have none until written back.
 #pragma once
 
-#include "BRTTextViewInspectorCompoundField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCompoundField.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
-#include "BRTTextViewInspectorListRows.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorListRows.h"
 
-#include "ArrayController.h"
-#include "BRTTextViewInspector.h"
-#include "BRTTextViewInspectorCompoundField.h"
-#include "BRTTextViewInspectorListField.h"
-#include "BRTTextViewInspectorRuns.h"
-#include "BRTTextViewInspectorViewController.h"
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/platform/ArrayController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCompoundField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorRuns.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 #include <QIcon>
 #include <QTextBlock>

@@ -8,7 +8,7 @@
 // inspector rebuilds instead.
 #pragma once
 
-#include "BRTTextViewInspectorFieldDelegate.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorFieldDelegate.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorLocaleField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorLocaleField.h"
 
-#include "KeyValueValues.h"
-#include "StringsTable.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -7,7 +7,7 @@
 // value (its identifier). A read-only form shows the shown name as text.
 #pragma once
 
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorOpening.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 
-#include "BRTNSStringExtension.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorRatingField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorRatingField.h"
 
-#include "BRTRatingIndicator.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTRatingIndicator.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <algorithm>
 

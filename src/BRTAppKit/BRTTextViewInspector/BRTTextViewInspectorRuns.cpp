@@ -1,4 +1,4 @@
-#include "BRTTextViewInspectorRuns.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorRuns.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -5,8 +5,8 @@
 // per fragment) and goes stale with the next edit: take a new one.
 #pragma once
 
-#include "Foundation.h"
-#include "TextAttributes.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/TextAttributes.h"
 
 #include <QString>
 #include <QTextCharFormat>

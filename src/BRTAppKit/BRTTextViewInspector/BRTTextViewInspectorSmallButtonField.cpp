@@ -1,4 +1,4 @@
-#include "BRTTextViewInspectorSmallButtonField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorSmallButtonField.h"
 
 #include <QToolButton>
 

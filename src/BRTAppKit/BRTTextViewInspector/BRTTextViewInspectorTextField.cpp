@@ -1,8 +1,8 @@
-#include "BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
 
-#include "BRTNSStringExtension.h"
-#include "KeyValueValues.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QCollator>
 

@@ -6,8 +6,8 @@
 // of a few validation methods whose result it pushes through "isValid".
 #pragma once
 
-#include "BRTTextViewInspectorField.h"
-#include "Formatter.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
+#include "tabwright/platform/Formatter.h"
 
 class BRTTextViewInspectorTextField;
 

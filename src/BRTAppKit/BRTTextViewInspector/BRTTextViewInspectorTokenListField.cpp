@@ -1,8 +1,8 @@
-#include "BRTTextViewInspectorTokenListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListField.h"
 
-#include "ArrayController.h"
-#include "BRTTextViewInspectorTokenListFieldItem.h"
-#include "BRTTokenLineEdit.h"
+#include "tabwright/platform/ArrayController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListFieldItem.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 
 BRTTextViewInspectorTokenListField::BRTTextViewInspectorTokenListField(QObject *parent)
     : BRTTextViewInspectorListField(parent)

@@ -6,7 +6,7 @@
 // back and starts an empty row after it.
 #pragma once
 
-#include "BRTTextViewInspectorListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorListField.h"
 
 class BRTTextViewInspectorTokenListFieldItem;
 

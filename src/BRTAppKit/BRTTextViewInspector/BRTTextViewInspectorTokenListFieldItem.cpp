@@ -1,9 +1,9 @@
-#include "BRTTextViewInspectorTokenListFieldItem.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListFieldItem.h"
 
-#include "BRTTextViewInspectorTokenListField.h"
-#include "BRTTokenLineEdit.h"
-#include "KeyValueObservation.h"
-#include "ProgrammerError.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
+#include "tabwright/platform/KeyValueObservation.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 BRTTextViewInspectorTokenListFieldItem::BRTTextViewInspectorTokenListFieldItem(QObject *parent)
     : BRTTextViewInspectorViewField(parent)

@@ -5,7 +5,7 @@
 // form shows its text.
 #pragma once
 
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
 class BRTTokenLineEdit;
 class BRTTextViewInspectorTokenListField;

@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorViewController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

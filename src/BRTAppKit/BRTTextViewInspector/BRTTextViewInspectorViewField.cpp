@@ -1,7 +1,7 @@
-#include "BRTTextViewInspectorViewField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 
-#include "BRTNSStringExtension.h"
-#include "KeyValueValues.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

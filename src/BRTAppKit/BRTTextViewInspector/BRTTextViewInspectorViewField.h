@@ -6,7 +6,7 @@
 // child of its viewport) while the field has an entry.
 #pragma once
 
-#include "BRTTextViewInspectorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
 
-#include "BRTPopUpButton.h"
-#include "BRTTokenLineEdit.h"
-#include "ColorWell.h"
-#include "KQSmallDateControl.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>

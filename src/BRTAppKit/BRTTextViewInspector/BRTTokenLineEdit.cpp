@@ -1,4 +1,4 @@
-#include "BRTTokenLineEdit.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "BRTAbstractTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTAbstractTheme.h"
 
-#include "SystemColors.h"
+#include "tabwright/platform/SystemColors.h"
 
 BackgroundStyle BRTAbstractTheme::backgroundStyle() const
 {

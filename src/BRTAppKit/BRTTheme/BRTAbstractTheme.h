@@ -2,7 +2,7 @@
 // no gradients, a white focus ring and a black drop shadow.
 #pragma once
 
-#include "BRTTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTTheme.h"
 
 class BRTAbstractTheme : public BRTTheme
 {

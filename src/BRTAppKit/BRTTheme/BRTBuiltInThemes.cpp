@@ -1,7 +1,7 @@
-#include "BRTBuiltInThemes.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTBuiltInThemes.h"
 
-#include "GradientExtensions/BRTNSGradientExtensions.h"
-#include "SystemColors.h"
+#include "tabwright/AppKitExtensions/GradientExtensions/BRTNSGradientExtensions.h"
+#include "tabwright/platform/SystemColors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // inherits because those colours ask the receiver for their alpha.
 #pragma once
 
-#include "BRTAbstractTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTAbstractTheme.h"
 
 class BRTGrayTheme : public BRTAbstractTheme
 {

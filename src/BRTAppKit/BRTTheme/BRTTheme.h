@@ -10,9 +10,9 @@
 // new on each call.
 #pragma once
 
-#include "Gradient.h"
-#include "Shadow.h"
-#include "ThemeTypes.h"
+#include "tabwright/platform/Gradient.h"
+#include "tabwright/platform/Shadow.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemeTypes.h"
 
 #include <QColor>
 #include <QString>

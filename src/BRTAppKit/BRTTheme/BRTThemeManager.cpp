@@ -1,7 +1,7 @@
-#include "BRTThemeManager.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
 
-#include "BRTBuiltInThemes.h"
-#include "ProgrammerError.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTBuiltInThemes.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // Main thread only, like the drawing code that asks it.
 #pragma once
 
-#include "BRTTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTTheme.h"
 
 #include <QHash>
 #include <QString>

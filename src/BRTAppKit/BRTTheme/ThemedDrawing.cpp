@@ -1,4 +1,4 @@
-#include "ThemedDrawing.h"
+#include "tabwright/BRTAppKit/BRTTheme/ThemedDrawing.h"
 
 #include <QCache>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // theme's angle of 90 puts a gradient's start at the top.
 #pragma once
 
-#include "BRTTheme.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTTheme.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "BRTURLClickField.h"
+#include "tabwright/BRTAppKit/BRTURLClickField/BRTURLClickField.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "BRTViewController.h"
+#include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
 
 BRTViewController::BRTViewController(QObject *parent)
     : QObject(parent)

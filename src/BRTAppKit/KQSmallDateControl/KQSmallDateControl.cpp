@@ -1,6 +1,6 @@
-#include "KQSmallDateControl.h"
-#include "BRTNSViewExtension.h"
-#include "Stepper.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

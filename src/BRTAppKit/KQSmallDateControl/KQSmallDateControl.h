@@ -11,8 +11,8 @@
 // stepper is not owned; it is a sibling of the control.
 #pragma once
 
-#include "Stepper.h" // whole type: the control keeps its stepper in a QPointer
-#include "TargetAction.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h" // whole type: the control keeps its stepper in a QPointer
+#include "tabwright/platform/TargetAction.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "Stepper.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QMouseEvent>
 #include <QPainter>

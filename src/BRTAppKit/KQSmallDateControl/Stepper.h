@@ -5,7 +5,7 @@
 // the pointer leaves that arrow. States: idle, or tracking one arrow.
 #pragma once
 
-#include "TargetAction.h"
+#include "tabwright/platform/TargetAction.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "BRTAlertExtensions.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertExtensions.h"
 
-#include "BRTAlertSheetCompletionHandlerRunner.h"
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertSheetCompletionHandlerRunner.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QEvent>

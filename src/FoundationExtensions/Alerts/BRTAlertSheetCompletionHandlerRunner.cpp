@@ -1,9 +1,9 @@
-#include "BRTAlertSheetCompletionHandlerRunner.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertSheetCompletionHandlerRunner.h"
 
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
-#include "ProgrammerError.h"
-#include "SheetPresenter.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QMessageBox>
 

@@ -4,7 +4,7 @@
 // completion. A child of the alert it runs, so it lives exactly as long.
 #pragma once
 
-#include "BRTAlertExtensions.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertExtensions.h"
 
 #include <QObject>
 #include <QPointer>

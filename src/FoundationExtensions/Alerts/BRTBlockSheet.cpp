@@ -1,4 +1,4 @@
-#include "BRTBlockSheet.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTBlockSheet.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // The sheet is hidden when it ends; the caller keeps owning it.
 #pragma once
 
-#include "SheetPresenter.h"
+#include "tabwright/platform/SheetPresenter.h"
 
 class QDialog;
 class QWidget;

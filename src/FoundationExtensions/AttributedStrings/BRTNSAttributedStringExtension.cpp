@@ -1,7 +1,7 @@
-#include "BRTNSAttributedStringExtension.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSAttributedStringExtension.h"
 
-#include "BRTNSStringExtension.h"
-#include "TextStorage.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QCollator>
 #include <QFont>

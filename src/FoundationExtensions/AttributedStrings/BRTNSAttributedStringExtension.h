@@ -3,7 +3,7 @@
 // describing a font attribute.
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 #include <QRectF>
 

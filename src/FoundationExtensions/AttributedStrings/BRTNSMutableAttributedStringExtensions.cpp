@@ -1,6 +1,6 @@
-#include "BRTNSMutableAttributedStringExtensions.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSMutableAttributedStringExtensions.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QUrl>
 

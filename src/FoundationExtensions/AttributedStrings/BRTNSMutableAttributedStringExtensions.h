@@ -3,7 +3,7 @@
 // a callback, and turning web, FTP, gopher and mail addresses into links.
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 #include <QColor>
 

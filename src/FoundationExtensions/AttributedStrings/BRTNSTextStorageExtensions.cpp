@@ -1,4 +1,4 @@
-#include "BRTNSTextStorageExtensions.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSTextStorageExtensions.h"
 
 namespace BRTNSTextStorageExtensions {
 

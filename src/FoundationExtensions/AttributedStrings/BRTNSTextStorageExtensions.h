@@ -3,7 +3,7 @@
 // are not found are (NotFound, 0).
 #pragma once
 
-#include "AttributedString.h"
+#include "tabwright/platform/AttributedString.h"
 
 namespace BRTNSTextStorageExtensions {
 

@@ -1,4 +1,4 @@
-#include "BRTCSVAdditions.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
 
 namespace BRTCSVAdditions {
 

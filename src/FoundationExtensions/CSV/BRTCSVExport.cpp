@@ -1,9 +1,9 @@
-#include "BRTCSVExport.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
 
-#include "StringEncodings.h"
-#include "TextEncoder.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/TextEncoder.h"
 
-#include "OrderedPipeline.h"
+#include "tabwright/platform/OrderedPipeline.h"
 
 #include <QThread>
 

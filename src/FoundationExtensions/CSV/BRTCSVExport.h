@@ -4,11 +4,11 @@
 // once at the start. The device is not owned, opened or closed here.
 #pragma once
 
-#include "BRTCSVTypes.h"
-#include "BRTCSVUtf8LineFormatter.h"
-#include "Error.h"
-#include "Foundation.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVUtf8LineFormatter.h"
+#include "tabwright/platform/Error.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QByteArray>
 #include <QIODevice>

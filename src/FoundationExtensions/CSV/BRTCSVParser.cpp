@@ -36,14 +36,14 @@
 // Fields are not copied while they are read: the open field is the slice of
 // m_text from m_fieldBegin to m_pos, spilled into m_fieldSpill only when a
 // compaction would move it.
-#include "BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 
-#include "AsciiText.h"
-#include "BRTCSVAdditions.h"
-#include "ProgrammerError.h"
-#include "StringEncodings.h"
-#include "StreamingTextDecoder.h"
-#include "TextEncoder.h"
+#include "tabwright/FoundationExtensions/Strings/AsciiText.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/StreamingTextDecoder.h"
+#include "tabwright/platform/TextEncoder.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -4,9 +4,9 @@
 // over on the file). It owns its device; the delegate is borrowed.
 #pragma once
 
-#include "BRTCSVParserDelegate.h"
-#include "BRTCSVTypes.h"
-#include "Error.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParserDelegate.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/platform/Error.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -3,7 +3,7 @@
 // last either the end of the document or the failure. The reader does not own it.
 #pragma once
 
-#include "BRTCSVTextBuffer.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTextBuffer.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "BRTCSVTextBuffer.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTextBuffer.h"
 
-#include "AddressSpaceReserve.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // preference keys. Both are stored in files and settings as 64-bit integers.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 // 0 comma ",", 1 semicolon ";", 2 TAB; NotFound when none was detected.
 using BRTCSVSeparatorType = qint64;

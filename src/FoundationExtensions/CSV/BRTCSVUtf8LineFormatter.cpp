@@ -1,4 +1,4 @@
-#include "BRTCSVUtf8LineFormatter.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVUtf8LineFormatter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // thread formats rows in parallel.
 #pragma once
 
-#include "BRTCSVAdditions.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
 
 #include <QByteArray>
 #include <QString>

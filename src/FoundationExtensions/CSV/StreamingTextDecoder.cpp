@@ -1,6 +1,6 @@
-#include "StreamingTextDecoder.h"
+#include "tabwright/FoundationExtensions/CSV/StreamingTextDecoder.h"
 
-#include "Utf8Sequence.h"
+#include "tabwright/FoundationExtensions/Encodings/Utf8Sequence.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>

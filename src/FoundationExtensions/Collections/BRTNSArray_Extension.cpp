@@ -1,6 +1,6 @@
-#include "BRTNSArray_Extension.h"
+#include "tabwright/FoundationExtensions/Collections/BRTNSArray_Extension.h"
 
-#include "UniformTypes.h"
+#include "tabwright/platform/UniformTypes.h"
 
 namespace {
 

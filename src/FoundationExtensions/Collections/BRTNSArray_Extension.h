@@ -9,10 +9,10 @@
 // std::optional or an invalid QVariant.
 #pragma once
 
-#include "Foundation.h"
-#include "IndexSet.h"
-#include "ObjectPointers.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/IndexSet.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/ObjectPointers.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QHash>
 #include <QList>

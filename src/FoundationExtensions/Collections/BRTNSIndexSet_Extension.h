@@ -2,7 +2,7 @@
 // it costs as many steps as the set has ranges, not as it has indexes.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 namespace BRTNSIndexSet_Extension {
 

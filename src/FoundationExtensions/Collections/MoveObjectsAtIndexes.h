@@ -4,8 +4,8 @@
 // the list stays owned by the caller.
 #pragma once
 
-#include "IndexSet.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/IndexSet.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "BRTNSURLExtension.h"
+#include "tabwright/FoundationExtensions/Desktop/BRTNSURLExtension.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

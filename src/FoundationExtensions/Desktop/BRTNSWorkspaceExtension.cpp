@@ -1,6 +1,6 @@
-#include "BRTNSWorkspaceExtension.h"
+#include "tabwright/FoundationExtensions/Desktop/BRTNSWorkspaceExtension.h"
 
-#include "ProcessLauncher.h"
+#include "tabwright/platform/ProcessLauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>

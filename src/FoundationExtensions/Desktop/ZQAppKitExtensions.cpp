@@ -1,7 +1,7 @@
-#include "ZQAppKitExtensions.h"
+#include "tabwright/FoundationExtensions/Desktop/ZQAppKitExtensions.h"
 
-#include "ColorArchive.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/ColorArchive.h"
+#include "tabwright/platform/UserDefaults.h"
 
 void ZQAppKitExtensions::setColorForKey(UserDefaults &self, const QColor &color, const QString &key)
 {

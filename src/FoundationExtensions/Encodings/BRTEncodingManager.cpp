@@ -1,11 +1,11 @@
-#include "BRTEncodingManager.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
 
-#include "BRTSelectEncodingsPanel.h"
-#include "EncodingGuess.h"
-#include "NotificationCenter.h"
-#include "StringEncodings.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTSelectEncodingsPanel.h"
+#include "tabwright/FoundationExtensions/Encodings/EncodingGuess.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QComboBox>
 #include <QDebug>

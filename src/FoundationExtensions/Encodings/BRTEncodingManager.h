@@ -6,7 +6,7 @@
 // main thread only, except encodingForFile(), which any thread may call.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "BRTSelectEncodingsPanel.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTSelectEncodingsPanel.h"
 
-#include "BRTEncodingManager.h"
-#include "StringEncodings.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // another modal dialog runs.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "EncodingGuess.h"
+#include "tabwright/FoundationExtensions/Encodings/EncodingGuess.h"
 
-#include "StringEncodings.h"
-#include "Utf8Sequence.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/FoundationExtensions/Encodings/Utf8Sequence.h"
 
 #include <unicode/ucsdet.h>
 

@@ -4,7 +4,7 @@
 // Stateless; safe from any thread.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArrayView>
 

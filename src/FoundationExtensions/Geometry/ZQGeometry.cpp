@@ -1,6 +1,6 @@
-#include "ZQGeometry.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
-#include "Geometry.h"
+#include "tabwright/platform/Geometry.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "BRTLocale.h"
+#include "tabwright/FoundationExtensions/Locales/BRTLocale.h"
 
-#include "KeyValueCoding.h"
+#include "tabwright/platform/KeyValueCoding.h"
 
 #include <QLocale>
 

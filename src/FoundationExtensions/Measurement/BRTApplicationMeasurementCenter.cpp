@@ -1,7 +1,7 @@
-#include "BRTApplicationMeasurementCenter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTApplicationMeasurementCenter.h"
 
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/UserDefaults.h"
 
 BRTApplicationMeasurementCenter::BRTApplicationMeasurementCenter()
 {

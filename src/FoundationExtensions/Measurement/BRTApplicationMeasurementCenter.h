@@ -4,7 +4,7 @@
 // notification's value, even for a context that has no key.
 #pragma once
 
-#include "BRTMeasurementUnits.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "BRTMeasurementNumberFormatter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementNumberFormatter.h"
 
-#include "BRTApplicationMeasurementCenter.h"
-#include "BRTNSStringExtension.h"
-#include "BRTNumberContainer.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTApplicationMeasurementCenter.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberContainer.h"
 
 #include <QChar>
 

@@ -5,9 +5,9 @@
 // measurement centre keeps for one application context.
 #pragma once
 
-#include "BRTMeasurementUnits.h"
-#include "NotificationCenter.h"
-#include "NumberFormatter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/NumberFormatter.h"
 
 class BRTMeasurementNumberFormatter : public NumberFormatter
 {

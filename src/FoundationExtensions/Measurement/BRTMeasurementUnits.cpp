@@ -1,7 +1,7 @@
-#include "BRTMeasurementUnits.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
 
-#include "BRTNSStringExtension.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QChar>
 

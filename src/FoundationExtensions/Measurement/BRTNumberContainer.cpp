@@ -1,6 +1,6 @@
-#include "BRTNumberContainer.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberContainer.h"
 
-#include "NumberFormatter.h"
+#include "tabwright/platform/NumberFormatter.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "BRTNumberValueFormatter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberValueFormatter.h"
 
-#include "BRTMeasurementNumberFormatter.h"
-#include "KeyedArchive.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementNumberFormatter.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/StringsTable.h"
 
 BRTNumberValueFormatter::BRTNumberValueFormatter()
 {

@@ -4,7 +4,7 @@
 // BRT0_1to0_100ValueTransformer.
 #pragma once
 
-#include "NumberFormatter.h"
+#include "tabwright/platform/NumberFormatter.h"
 
 #include <QVariant>
 

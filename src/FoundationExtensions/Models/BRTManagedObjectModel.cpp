@@ -1,6 +1,6 @@
-#include "BRTManagedObjectModel.h"
+#include "tabwright/FoundationExtensions/Models/BRTManagedObjectModel.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QFile>
 

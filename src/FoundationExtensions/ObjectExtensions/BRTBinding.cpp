@@ -1,9 +1,9 @@
-#include "BRTBinding.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
 
-#include "BRTNSObject_Extension.h"
-#include "KeyValueCoding.h"
-#include "KeyValueObservation.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/KeyValueObservation.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QDebug>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "BRTNSMutableArray_Extension.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSMutableArray_Extension.h"
 
 namespace BRTNSMutableArray_Extension::detail {
 

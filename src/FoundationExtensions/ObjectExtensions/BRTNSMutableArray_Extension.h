@@ -9,10 +9,10 @@
 // Plain values have no nil and no identity other than equality.
 #pragma once
 
-#include "BRTRowKey.h"
-#include "ObjectPointers.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/ObjectPointers.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "BRTNSObject_Extension.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
 
-#include "KeyValueCoding.h"
+#include "tabwright/platform/KeyValueCoding.h"
 
 #include <QMetaObject>
 

@@ -4,7 +4,7 @@
 // block later or elsewhere (BRTPerformBlock.h). Stateless free functions.
 #pragma once
 
-#include "BRTRowKey.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
 
 #include <QObject>
 #include <QString>

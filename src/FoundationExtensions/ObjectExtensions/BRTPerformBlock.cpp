@@ -1,7 +1,7 @@
-#include "BRTPerformBlock.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTPerformBlock.h"
 
-#include "ProgrammerError.h"
-#include "ThreadHandOff.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QDebug>

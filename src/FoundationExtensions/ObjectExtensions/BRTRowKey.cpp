@@ -1,8 +1,8 @@
-#include "BRTRowKey.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
 
-#include "BRTNSObject_Extension.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <limits>
 

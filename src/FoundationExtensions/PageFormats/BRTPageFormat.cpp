@@ -1,9 +1,9 @@
-#include "BRTPageFormat.h"
+#include "tabwright/FoundationExtensions/PageFormats/BRTPageFormat.h"
 
-#include "BRTMeasurementUnits.h"
-#include "ProgrammerError.h"
-#include "StringsTable.h"
-#include "Tag.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/Tag.h"
 
 #include <QMenu>
 

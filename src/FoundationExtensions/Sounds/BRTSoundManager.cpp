@@ -1,7 +1,7 @@
-#include "BRTSoundManager.h"
+#include "tabwright/FoundationExtensions/Sounds/BRTSoundManager.h"
 
-#include "ProcessLauncher.h"
-#include "Tag.h"
+#include "tabwright/platform/ProcessLauncher.h"
+#include "tabwright/platform/Tag.h"
 
 #include <QDir>
 #include <QFileInfo>

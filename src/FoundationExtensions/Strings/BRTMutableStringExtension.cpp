@@ -1,4 +1,4 @@
-#include "BRTMutableStringExtension.h"
+#include "tabwright/FoundationExtensions/Strings/BRTMutableStringExtension.h"
 
 #include <array>
 

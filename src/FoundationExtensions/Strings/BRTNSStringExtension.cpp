@@ -1,12 +1,12 @@
-#include "BRTNSStringExtension.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
 
-#include "BRTMutableStringExtension.h"
-#include "BRTNSAttributedStringExtension.h"
-#include "ProgrammerError.h"
-#include "StreamingTextDecoder.h"
-#include "StringEncodings.h"
-#include "StringsTable.h"
-#include "UniformTypes.h"
+#include "tabwright/FoundationExtensions/Strings/BRTMutableStringExtension.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSAttributedStringExtension.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/FoundationExtensions/CSV/StreamingTextDecoder.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UniformTypes.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 // without a receiver; instance methods take the receiver first.
 #pragma once
 
-#include "AttributedString.h"
-#include "Foundation.h"
+#include "tabwright/platform/AttributedString.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArray>
 #include <QColor>

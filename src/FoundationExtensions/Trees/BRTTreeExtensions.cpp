@@ -1,8 +1,8 @@
-#include "BRTTreeExtensions.h"
+#include "tabwright/FoundationExtensions/Trees/BRTTreeExtensions.h"
 
-#include "Foundation.h"
-#include "KeyValueCoding.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QItemSelectionModel>
 #include <QMetaObject>

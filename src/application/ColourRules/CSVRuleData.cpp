@@ -1,7 +1,7 @@
-#include "CSVRuleData.h"
+#include "tabwright/application/ColourRules/CSVRuleData.h"
 
-#include "ColorArchive.h"
-#include "KeyedArchive.h"
+#include "tabwright/platform/ColorArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 namespace {
 const QString NameKey = QStringLiteral("name");

@@ -6,7 +6,7 @@
 // text or one of the two matching switches changes.
 #pragma once
 
-#include "RuleRegex.h"
+#include "tabwright/application/ColourRules/RuleRegex.h"
 
 #include <QCborMap>
 #include <QColor>

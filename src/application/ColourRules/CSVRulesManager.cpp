@@ -1,13 +1,13 @@
-#include "CSVRulesManager.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
 
-#include "ApplicationDefaults.h"
-#include "ColorArchive.h"
-#include "KeyedArchive.h"
-#include "MoveObjectsAtIndexes.h"
-#include "NotificationCenter.h"
-#include "ProgrammerError.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/platform/ColorArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/FoundationExtensions/Collections/MoveObjectsAtIndexes.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCborArray>
 #include <QDebug>

@@ -8,8 +8,8 @@
 // every document and stores the list.
 #pragma once
 
-#include "CSVRuleData.h"
-#include "IndexSet.h"
+#include "tabwright/application/ColourRules/CSVRuleData.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "RuleRegex.h"
+#include "tabwright/application/ColourRules/RuleRegex.h"
 
 #include <unicode/regex.h>
 

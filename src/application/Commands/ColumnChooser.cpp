@@ -1,7 +1,7 @@
-#include "ColumnChooser.h"
+#include "tabwright/application/Commands/ColumnChooser.h"
 
-#include "SheetPresenter.h"
-#include "StringsTable.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QAbstractListModel>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ColumnPopUp.h"
+#include "tabwright/application/Commands/ColumnPopUp.h"
 
 #include <QComboBox>
 

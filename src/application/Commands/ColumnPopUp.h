@@ -3,7 +3,7 @@
 // the column's identifier (its storage index in decimal) as item data.
 #pragma once
 
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 class QComboBox;
 

@@ -1,7 +1,7 @@
-#include "CommandSheets.h"
+#include "tabwright/application/Commands/CommandSheets.h"
 
-#include "BRTSheetPresentation.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QButtonGroup>
 #include <QDialog>

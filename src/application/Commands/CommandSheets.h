@@ -5,7 +5,7 @@
 // the Cancel (tag 0) and default (tag 1) buttons. Stateless helpers.
 #pragma once
 
-#include "SheetPresenter.h"
+#include "tabwright/platform/SheetPresenter.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "FindSortCommands.h"
+#include "tabwright/application/Commands/FindSortCommands.h"
 
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "FindReplace/FindReplaceCommand.h"
-#include "FindReplace/RulerFindResultPresenter.h"
-#include "SearchFilter/SearchFilterController.h"
-#include "Sort/SortRowsCommand.h"
-#include "StringsTable.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceCommand.h"
+#include "tabwright/application/Commands/FindReplace/RulerFindResultPresenter.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFilterController.h"
+#include "tabwright/application/Commands/Sort/SortRowsCommand.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QKeySequence>
 

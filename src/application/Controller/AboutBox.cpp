@@ -1,7 +1,7 @@
-#include "AboutBox.h"
+#include "tabwright/application/Controller/AboutBox.h"
 
-#include "InfoDictionary.h"
-#include "StringsTable.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -7,7 +7,7 @@
 // controller.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "ApplicationCommands.h"
+#include "tabwright/application/Controller/ApplicationCommands.h"
 
-#include "AppController.h"
-#include "CSVDocumentWindow.h"
-#include "StringsTable.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QKeySequence>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "tabwright/application/Controller/CommandLine.h"
 
-#include "InfoDictionary.h"
-#include "StringsTable.h"
+#include "tabwright/platform/InfoDictionary.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -16,17 +16,22 @@ const QString EndOfOptions = QStringLiteral("--");
 const QString HelpOption = QStringLiteral("help");
 const QString VersionOption = QStringLiteral("version");
 
-// The options and arguments the program takes. Single-dash words are long
-// options, as Qt's own are ("-platform"), so "-reverse" never reads as
-// "-r -e -v ...".
+// The options the program takes, none of which takes a value. Single-dash
+// words are long options, as Qt's own are ("-platform"), so "-reverse"
+// never reads as "-r -e -v ...".
+QList<QCommandLineOption> programOptions()
+{
+    return {QCommandLineOption({QStringLiteral("h"), HelpOption},
+                               localizedString(QStringLiteral("LSCommandLineHelpOption"))),
+            QCommandLineOption({QStringLiteral("v"), VersionOption},
+                               localizedString(QStringLiteral("LSCommandLineVersionOption")))};
+}
+
 void describeOptions(QCommandLineParser &parser)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(localizedString(QStringLiteral("LSCommandLineDescription")));
-    parser.addOption(QCommandLineOption({QStringLiteral("h"), HelpOption},
-                                        localizedString(QStringLiteral("LSCommandLineHelpOption"))));
-    parser.addOption(QCommandLineOption({QStringLiteral("v"), VersionOption},
-                                        localizedString(QStringLiteral("LSCommandLineVersionOption"))));
+    parser.addOptions(programOptions());
     parser.addPositionalArgument(QStringLiteral("files"), localizedString(QStringLiteral("LSCommandLineFiles")),
                                  localizedString(QStringLiteral("LSCommandLineFilesSyntax")));
 }
@@ -56,32 +61,81 @@ bool isAmong(QStringView name, const QLatin1StringView (&names)[Count])
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// The arguments less Qt's own options and their values, up to "--": what
-// the application object would leave, judged before it exists.
-QStringList withoutQtOptions(const QStringList &arguments)
+// An option as written: its name without the one or two dashes, and
+// whether a value follows it after "=".
+struct WrittenOption
 {
-    QStringList left;
+    QStringView name;
+    bool hasValue = false;
+};
+
+WrittenOption writtenOption(const QString &argument)
+{
+    const QStringView name = QStringView(argument).sliced(argument.startsWith(EndOfOptions) ? 2 : 1);
+    const qsizetype equals = name.indexOf(u'=');
+    return equals > 0 ? WrittenOption{name.first(equals), true} : WrittenOption{name, false};
+}
+
+// The arguments less Qt's own options and their values, up to "--": what
+// the application object would leave, judged before it exists. Qt would
+// take a missing value from nowhere and a value given to one of its flags
+// for an unknown option; both are faults of their own.
+struct ArgumentsLeftToTheProgram
+{
+    QStringList arguments;
+    QString fault;
+};
+
+ArgumentsLeftToTheProgram withoutQtOptions(const QStringList &arguments)
+{
+    ArgumentsLeftToTheProgram left;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (i > 0 && argument == EndOfOptions) {
-            left += arguments.mid(i);
+            left.arguments += arguments.mid(i);
             break;
         }
         if (i == 0 || !argument.startsWith(u'-')) {
-            left.append(argument);
+            left.arguments.append(argument);
             continue;
         }
-        const QStringView name = QStringView(argument).sliced(argument.startsWith(EndOfOptions) ? 2 : 1);
-        const qsizetype equals = name.indexOf(u'=');
-        if (equals > 0 ? isAmong(name.first(equals), QtOptionsWithEquals) : isAmong(name, QtFlags))
+        const auto [name, hasValue] = writtenOption(argument);
+        if (hasValue && isAmong(name, QtOptionsWithEquals))
             continue;
-        if (isAmong(name, QtOptionsWithValue)) {
-            ++i;
+        if (hasValue && isAmong(name, QtFlags)) {
+            left.fault = QCommandLineParser::tr("Unexpected value after '%1'.").arg(argument.section(u'=', 0, 0));
+            break;
+        }
+        if (!hasValue && isAmong(name, QtFlags))
+            continue;
+        if (!hasValue && isAmong(name, QtOptionsWithValue)) {
+            if (++i == arguments.size())
+                left.fault = QCommandLineParser::tr("Missing value after '%1'.").arg(argument);
             continue;
         }
-        left.append(argument);
+        left.arguments.append(argument);
     }
     return left;
+}
+
+// The arguments less the options the program does not know (before "--"),
+// so that a parser reports only the faults of its own options.
+QStringList withoutUnknownOptions(const QStringList &arguments)
+{
+    QStringList names;
+    for (const QCommandLineOption &option : programOptions())
+        names += option.names();
+    QStringList known;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i > 0 && argument == EndOfOptions) {
+            known += arguments.mid(i);
+            break;
+        }
+        if (i == 0 || !argument.startsWith(u'-') || names.contains(writtenOption(argument).name))
+            known.append(argument);
+    }
+    return known;
 }
 
 QString programName(const QStringList &arguments)
@@ -95,9 +149,9 @@ QString versionText()
                                          InfoDictionary::stringForKey(InfoDictionary::BundleShortVersionString));
 }
 
-CommandLineAnswer usageError(const QCommandLineParser &parser, const QString &program)
+CommandLineAnswer usageError(const QString &fault, const QString &program)
 {
-    const QString message = localizedString(QStringLiteral("LSCommandLineError")).arg(program, parser.errorText());
+    const QString message = localizedString(QStringLiteral("LSCommandLineError")).arg(program, fault);
     return CommandLineAnswer{CommandLine::UsageError, {}, message + QLatin1Char('\n')};
 }
 
@@ -137,20 +191,25 @@ CommandLine CommandLine::fromMain(int argc, char **argv)
 
 std::optional<CommandLineAnswer> CommandLine::answerBeforeStart() const
 {
-    // Qt's options are still here and unknown to the parser: the help or
-    // the version is answered whatever else stands beside it.
-    QCommandLineParser parser;
-    describeOptions(parser);
-    parser.parse(m_arguments);
+    // Every fault ends the start before the windowing system is reached,
+    // with or without a display. A fault in the use of Qt's or the
+    // program's own options comes first; then the help or the version is
+    // answered whatever unknown options stand beside it; then an unknown
+    // option is refused.
     const QString program = programName(m_arguments);
-    if (std::optional<CommandLineAnswer> answer = answerToQuestion(parser, program))
+    const ArgumentsLeftToTheProgram left = withoutQtOptions(m_arguments);
+    if (!left.fault.isEmpty())
+        return usageError(left.fault, program);
+    QCommandLineParser known;
+    describeOptions(known);
+    if (!known.parse(withoutUnknownOptions(left.arguments)))
+        return usageError(known.errorText(), program);
+    if (std::optional<CommandLineAnswer> answer = answerToQuestion(known, program))
         return answer;
-    // An option that neither Qt nor the program knows ends the start before
-    // the windowing system is reached, with or without a display.
     QCommandLineParser rest;
     describeOptions(rest);
-    if (!rest.parse(withoutQtOptions(m_arguments)))
-        return usageError(rest, program);
+    if (!rest.parse(left.arguments))
+        return usageError(rest.errorText(), program);
     return std::nullopt;
 }
 
@@ -166,7 +225,7 @@ std::optional<CommandLineAnswer> CommandLine::answerAfterStart(const QStringList
     describeOptions(parser);
     const QString program = programName(m_arguments);
     if (!parser.parse(arguments))
-        return usageError(parser, program);
+        return usageError(parser.errorText(), program);
     if (std::optional<CommandLineAnswer> answer = answerToQuestion(parser, program))
         return answer;
     m_files = parser.positionalArguments();

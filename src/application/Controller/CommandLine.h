@@ -6,7 +6,9 @@
 // arguments when the application object is made. answerBeforeStart() leaves
 // those it knows to be Qt's (and their values) to Qt and refuses any other
 // unknown option before the windowing system is reached, so that a start
-// without a display says so too; answerAfterStart() judges again what Qt
+// without a display says so too; so are a value given to an option that
+// takes none (`--version=1`, `-reverse=1`) and an option left without the
+// value it needs (`-platform` last). answerAfterStart() judges again what Qt
 // left (an option that only X11 takes, given elsewhere). Qt does not stop at
 // "--", so the arguments after it are taken from the original command line:
 // a file named "--help" or "-reverse" still opens.
@@ -34,8 +36,10 @@ public:
     explicit CommandLine(QStringList arguments);
     static CommandLine fromMain(int argc, char **argv);
 
-    // The help or the version, when asked for before any "--"; else an error
-    // for an option that is neither the program's nor Qt's.
+    // An error for an option given a value it does not take or lacking one
+    // it needs; else the help or the version, when asked for before any
+    // "--"; else an error for an option that is neither the program's nor
+    // Qt's.
     std::optional<CommandLineAnswer> answerBeforeStart() const;
     // An error for an option that neither Qt nor the program knows, else
     // none, and files() names what to open.

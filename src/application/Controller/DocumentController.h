@@ -7,10 +7,10 @@
 // document for a quit). Owned by the AppController; owns its documents.
 #pragma once
 
-#include "CSVDocument.h"
-#include "RestorableSession.h"
-#include "Error.h"
-#include "InterruptedWrites.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Controller/RestorableSession.h"
+#include "tabwright/platform/Error.h"
+#include "tabwright/platform/InterruptedWrites.h"
 
 #include <QHash>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "DocumentControllerCommands.h"
+#include "tabwright/application/Controller/DocumentControllerCommands.h"
 
-#include "AppController.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableView.h"
-#include "DocumentController.h"
-#include "RecentDocuments.h"
-#include "StandardShortcut.h"
-#include "StringsTable.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/application/Controller/RecentDocuments.h"
+#include "tabwright/platform/StandardShortcut.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QActionGroup>
 #include <QFileInfo>

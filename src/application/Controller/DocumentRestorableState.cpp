@@ -1,9 +1,9 @@
-#include "DocumentRestorableState.h"
+#include "tabwright/application/Controller/DocumentRestorableState.h"
 
-#include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
-#include "CSVRestorableDBManager.h"
-#include "CSVRestorableRecord.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/RestorableStore/CSVRestorableDBManager.h"
+#include "tabwright/application/RestorableStore/CSVRestorableRecord.h"
 
 #include <QCborArray>
 #include <QUrl>

@@ -6,7 +6,7 @@
 // takes the settings it was written with. Stateless.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QCborMap>
 #include <QCborValue>

@@ -1,6 +1,6 @@
-#include "LastClosedWindowFrame.h"
+#include "tabwright/application/Controller/LastClosedWindowFrame.h"
 
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "RecentDocuments.h"
+#include "tabwright/application/Controller/RecentDocuments.h"
 
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "RestorableSession.h"
+#include "tabwright/application/Controller/RestorableSession.h"
 
-#include "CSVRestorableDBManager.h"
-#include "DamagedFile.h"
-#include "KeyedArchive.h"
-#include "SafeFileWrite.h"
+#include "tabwright/application/RestorableStore/CSVRestorableDBManager.h"
+#include "tabwright/platform/DamagedFile.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/SafeFileWrite.h"
 
 #include <QCborArray>
 #include <QDebug>

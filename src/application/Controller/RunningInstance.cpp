@@ -1,6 +1,6 @@
-#include "RunningInstance.h"
+#include "tabwright/application/Controller/RunningInstance.h"
 
-#include "PrivateFolder.h"
+#include "tabwright/platform/PrivateFolder.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,7 +1,7 @@
-#include "TerminationRequests.h"
+#include "tabwright/application/Controller/TerminationRequests.h"
 
-#include "AppController.h"
-#include "TerminationSignals.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDebug>

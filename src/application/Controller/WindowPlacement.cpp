@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "tabwright/application/Controller/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

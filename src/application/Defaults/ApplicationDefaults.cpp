@@ -1,9 +1,9 @@
-#include "ApplicationDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
 
-#include "BRTNSFontExtension.h"
-#include "CSV/BRTCSVTypes.h"
-#include "StringEncodings.h"
-#include "UserDefaults.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSFontExtension.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QFont>

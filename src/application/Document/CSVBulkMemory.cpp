@@ -1,7 +1,7 @@
-#include "CSVBulkMemory.h"
+#include "tabwright/application/Document/CSVBulkMemory.h"
 
-#include "AddressSpaceReserve.h"
-#include "CSVArenaPoisoning.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
+#include "tabwright/application/Document/CSVArenaPoisoning.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -16,15 +16,15 @@
 // CSVRow::setField() (pads first); no path touches a field past the end.
 #pragma once
 
-#include "BRTCSVParserDelegate.h"
-#include "CSVFieldEdits.h"
-#include "CSVImportExportPreset.h"
-#include "CSVReplayHighlight.h"
-#include "CSVRow.h"
-#include "CSVRowLengths.h"
-#include "CSVTableColumn.h"
-#include "Document.h"
-#include "IndexSet.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParserDelegate.h"
+#include "tabwright/application/Document/CSVFieldEdits.h"
+#include "tabwright/application/Presets/CSVImportExportPreset.h"
+#include "tabwright/application/Document/CSVReplayHighlight.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/application/Document/CSVRowLengths.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/Document.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QFont>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // Document members that the row, column and column content commands need
 // beyond the editing primitives.
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 void CSVDocument::appendEmptyFieldsToEveryRow(qint64 count)
 {

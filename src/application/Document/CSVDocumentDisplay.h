@@ -12,8 +12,8 @@
 // selected.
 #pragma once
 
-#include "Foundation.h"
-#include "IndexSet.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QString>
 

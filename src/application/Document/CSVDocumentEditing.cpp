@@ -3,13 +3,13 @@
 // changes the model and refreshes the display. Rows are found by identity;
 // batches look them up through one hash of row addresses, so a command over
 // many rows costs one pass over the table rather than one per row.
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
-#include "BRTNSMutableArray_Extension.h"
-#include "CSVDocumentDisplay.h"
-#include "ProgrammerError.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSMutableArray_Extension.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,12 +3,12 @@
 // column titles. Lines are handed to the writer one at a time through a
 // light view, so saving a million rows builds no copy of the table. A
 // field beyond a short row's end is written empty.
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
-#include "BRTCSVExport.h"
-#include "CSVDocumentDisplay.h"
-#include "StringEncodings.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <iterator>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "CSVFieldEdits.h"
+#include "tabwright/application/Document/CSVFieldEdits.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <algorithm>
 #include <stdexcept>

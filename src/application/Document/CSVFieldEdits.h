@@ -8,8 +8,8 @@
 // how undoing a write past a short row's end takes the padding back.
 #pragma once
 
-#include "CSVBulkMemory.h"
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVBulkMemory.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <QStringView>
 

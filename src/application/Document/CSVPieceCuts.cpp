@@ -52,9 +52,9 @@
 // region a small chunk at a time: the file is never copied whole, nor
 // mapped (entering its pages costs more than reading them where mapping is
 // slow, as in virtual machines).
-#include "CSVPieceCuts.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
 
-#include "ParallelTasks.h"
+#include "tabwright/platform/ParallelTasks.h"
 
 #include <QFile>
 

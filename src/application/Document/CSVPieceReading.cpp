@@ -1,12 +1,12 @@
-#include "CSVPieceReading.h"
+#include "tabwright/application/Document/CSVPieceReading.h"
 
-#include "BRTCSVParser.h"
-#include "BackgroundRelease.h"
-#include "CSVPieceCuts.h"
-#include "CheckedReserve.h"
-#include "CSVPieceRowList.h"
-#include "ParallelTasks.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/BackgroundRelease.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
+#include "tabwright/platform/CheckedReserve.h"
+#include "tabwright/application/Document/CSVPieceRowList.h"
+#include "tabwright/platform/ParallelTasks.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QDebug>
 #include <QFileInfo>

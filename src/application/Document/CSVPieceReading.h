@@ -9,11 +9,11 @@
 // on one thread.
 #pragma once
 
-#include "BRTCSVParser.h"
-#include "BRTCSVTypes.h"
-#include "CSVRow.h"
-#include "CSVRowLengths.h"
-#include "Error.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/application/Document/CSVRowLengths.h"
+#include "tabwright/platform/Error.h"
 
 #include <QString>
 

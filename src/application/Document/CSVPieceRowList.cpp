@@ -1,7 +1,7 @@
-#include "CSVPieceRowList.h"
+#include "tabwright/application/Document/CSVPieceRowList.h"
 
-#include "AddressSpaceReserve.h"
-#include "CheckedReserve.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
+#include "tabwright/platform/CheckedReserve.h"
 
 #include <new>
 #include <utility>

@@ -4,8 +4,8 @@
 // heap would stay resident there for the life of the process.
 #pragma once
 
-#include "CSVArenaPoisoning.h"
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVArenaPoisoning.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <cstddef>
 

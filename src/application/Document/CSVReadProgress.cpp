@@ -1,9 +1,9 @@
-#include "CSVReadProgress.h"
+#include "tabwright/application/Document/CSVReadProgress.h"
 
-#include "BRTCSVParser.h"
-#include "BRTProgressWindowController.h"
-#include "StringsTable.h"
-#include "ThreadHandOff.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/ThreadHandOff.h"
 
 #include <QEventLoop>
 #include <QTimer>

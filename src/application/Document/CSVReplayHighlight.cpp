@@ -1,4 +1,4 @@
-#include "CSVReplayHighlight.h"
+#include "tabwright/application/Document/CSVReplayHighlight.h"
 
 #include <QHash>
 #include <QScopeGuard>

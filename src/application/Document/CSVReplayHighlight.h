@@ -11,10 +11,10 @@
 // A step of many rows costs a pass over the rows shown once it is done.
 #pragma once
 
-#include "CSVRow.h"
-#include "CSVTableColumn.h"
-#include "Foundation.h"
-#include "IndexSet.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
-#include "AddressSpaceReserve.h"
-#include "CSVArenaPoisoning.h"
-#include "CSVBulkMemory.h"
+#include "tabwright/platform/AddressSpaceReserve.h"
+#include "tabwright/application/Document/CSVArenaPoisoning.h"
+#include "tabwright/application/Document/CSVBulkMemory.h"
 
 #include <algorithm>
 #include <atomic>

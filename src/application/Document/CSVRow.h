@@ -16,8 +16,8 @@
 // so padding every row of a table for new columns touches no field storage.
 #pragma once
 
-#include "BRTCSVTextBuffer.h"
-#include "CSVArenaPoisoning.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTextBuffer.h"
+#include "tabwright/application/Document/CSVArenaPoisoning.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QList>

@@ -3,7 +3,7 @@
 // so that nobody walks ten million rows again for them afterwards.
 #pragma once
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <algorithm>
 

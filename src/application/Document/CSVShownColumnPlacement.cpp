@@ -1,6 +1,6 @@
-#include "CSVShownColumnPlacement.h"
+#include "tabwright/application/Document/CSVShownColumnPlacement.h"
 
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
 CSVShownColumnPlacement::CSVShownColumnPlacement(const CSVDocument &document)
 {

@@ -7,7 +7,7 @@
 // columns when made; const, so a reader may place rows on several threads.
 #pragma once
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <span>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
-#include "CSVBulkMemory.h"
-#include "CheckedReserve.h"
+#include "tabwright/application/Document/CSVBulkMemory.h"
+#include "tabwright/platform/CheckedReserve.h"
 
 #include <memory>
 

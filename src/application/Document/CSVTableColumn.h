@@ -9,7 +9,7 @@
 // of columns.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QList>
 #include <QString>

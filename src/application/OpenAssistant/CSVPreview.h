@@ -3,9 +3,9 @@
 // way. A plain value; CSVPreviewReader makes it, the preview model shows it.
 #pragma once
 
-#include "CSV/BRTCSVTypes.h"
-#include "Foundation.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QList>
 #include <QStringList>

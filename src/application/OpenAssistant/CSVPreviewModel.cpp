@@ -1,7 +1,7 @@
-#include "CSVPreviewModel.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewModel.h"
 
-#include "CellDisplayText.h"
-#include "StringsTable.h"
+#include "tabwright/application/Window/CellDisplayText.h"
+#include "tabwright/platform/StringsTable.h"
 
 CSVPreviewModel::CSVPreviewModel(QObject *parent)
     : QAbstractTableModel(parent)

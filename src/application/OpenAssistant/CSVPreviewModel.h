@@ -6,7 +6,7 @@
 // window.
 #pragma once
 
-#include "CSVPreview.h"
+#include "tabwright/application/OpenAssistant/CSVPreview.h"
 
 #include <QAbstractTableModel>
 

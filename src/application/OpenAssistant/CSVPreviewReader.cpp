@@ -1,7 +1,7 @@
-#include "CSVPreviewReader.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewReader.h"
 
-#include "CSV/BRTCSVParser.h"
-#include "CSVPreviewSource.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewSource.h"
 
 #include <QBuffer>
 

@@ -6,8 +6,8 @@
 // row are kept. One reader per preview; it lives only inside readPreview().
 #pragma once
 
-#include "CSV/BRTCSVParserDelegate.h"
-#include "CSVPreview.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParserDelegate.h"
+#include "tabwright/application/OpenAssistant/CSVPreview.h"
 
 class CSVPreviewSource;
 

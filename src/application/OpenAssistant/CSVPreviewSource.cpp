@@ -1,6 +1,6 @@
-#include "CSVPreviewSource.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewSource.h"
 
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QFile>
 

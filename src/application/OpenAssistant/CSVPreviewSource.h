@@ -4,7 +4,7 @@
 // after construction; owned by the assistant window.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArray>
 #include <QString>

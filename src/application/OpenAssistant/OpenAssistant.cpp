@@ -1,7 +1,7 @@
-#include "OpenAssistant.h"
+#include "tabwright/application/OpenAssistant/OpenAssistant.h"
 
-#include "OpenAssistantWindow.h"
-#include "SheetPresenter.h"
+#include "tabwright/application/OpenAssistant/OpenAssistantWindow.h"
+#include "tabwright/platform/SheetPresenter.h"
 
 Error OpenAssistant::cancelledError()
 {

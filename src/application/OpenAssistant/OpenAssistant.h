@@ -3,8 +3,8 @@
 // preset the user confirmed. Stateless; the window lives only for one run.
 #pragma once
 
-#include "CSVImportExportPreset.h"
-#include "Error.h"
+#include "tabwright/application/Presets/CSVImportExportPreset.h"
+#include "tabwright/platform/Error.h"
 
 #include <QString>
 

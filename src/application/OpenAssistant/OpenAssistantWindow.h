@@ -6,8 +6,8 @@
 // pressed button's tag (1 = OK). Owned by whoever runs it (OpenAssistant.h).
 #pragma once
 
-#include "CSVImportExportPreset.h"
-#include "CSVPreviewSource.h"
+#include "tabwright/application/Presets/CSVImportExportPreset.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewSource.h"
 
 #include <QDialog>
 

@@ -5,8 +5,8 @@
 // shared rules manager, which stores it and recolours every document.
 #pragma once
 
-#include "BRTPreferencePanel.h"
-#include "CSVRulesManager.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "CellColorRuleModel.h"
+#include "tabwright/application/Preferences/CellColorRuleModel.h"
 
-#include "BRTNSColorExtension.h"
-#include "CSVRulesManager.h"
-#include "PreferencesStrings.h"
-#include "StringsTable.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Preferences/PreferencesStrings.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QMimeData>
 

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 class CSVRulesManager;
 

@@ -1,14 +1,14 @@
-#include "GeneralPreferencePanel.h"
+#include "tabwright/application/Preferences/GeneralPreferencePanel.h"
 
-#include "ApplicationDefaults.h"
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
-#include "BRTMeasurementUnits.h"
-#include "BRTNSFontExtension.h"
-#include "BRTSheetPresentation.h"
-#include "NotificationCenter.h"
-#include "PreferencesStrings.h"
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSFontExtension.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/application/Preferences/PreferencesStrings.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

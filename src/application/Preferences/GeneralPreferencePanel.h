@@ -5,7 +5,7 @@
 // autosave interval is announced ("PrefsChanged").
 #pragma once
 
-#include "BRTPreferencePanel.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
 
 #include <QFont>
 #include <QFontDialog>

@@ -1,7 +1,7 @@
 // Texts of the preference panes, from the strings table "Preferences".
 #pragma once
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 inline QString preferencesText(const char *key)
 {

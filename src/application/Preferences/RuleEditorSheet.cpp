@@ -1,10 +1,10 @@
-#include "RuleEditorSheet.h"
+#include "tabwright/application/Preferences/RuleEditorSheet.h"
 
-#include "ColorWell.h"
-#include "RuleRegex.h"
-#include "SheetPresenter.h"
-#include "PreferencesStrings.h"
-#include "StringsTable.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
+#include "tabwright/application/ColourRules/RuleRegex.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/application/Preferences/PreferencesStrings.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

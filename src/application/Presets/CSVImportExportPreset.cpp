@@ -1,6 +1,6 @@
-#include "CSVImportExportPreset.h"
+#include "tabwright/application/Presets/CSVImportExportPreset.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 namespace {
 const QString SeparatorTypeKey = QStringLiteral("aSeparatorType");

@@ -4,9 +4,9 @@
 // std::shared_ptr and edit them in place; the preset owns nothing.
 #pragma once
 
-#include "CSV/BRTCSVTypes.h"
-#include "Foundation.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QByteArray>
 #include <QCborMap>

@@ -1,7 +1,7 @@
-#include "PresetPopUps.h"
+#include "tabwright/application/Presets/PresetPopUps.h"
 
-#include "CSV/BRTCSVTypes.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QComboBox>
 

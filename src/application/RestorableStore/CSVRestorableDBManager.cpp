@@ -1,6 +1,6 @@
-#include "CSVRestorableDBManager.h"
+#include "tabwright/application/RestorableStore/CSVRestorableDBManager.h"
 
-#include "DamagedFile.h"
+#include "tabwright/platform/DamagedFile.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "CSVRestorableRecord.h"
+#include "tabwright/application/RestorableStore/CSVRestorableRecord.h"
 
-#include "KeyedArchive.h"
+#include "tabwright/platform/KeyedArchive.h"
 
 namespace {
 const QString ImportPresetKey = QStringLiteral("ImportPreset");

@@ -3,7 +3,7 @@
 // file was written with, so a later read takes exactly those settings.
 #pragma once
 
-#include "CSVImportExportPreset.h"
+#include "tabwright/application/Presets/CSVImportExportPreset.h"
 
 #include <QByteArray>
 

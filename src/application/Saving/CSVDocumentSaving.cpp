@@ -2,11 +2,11 @@
 // that edits the export preset, the dimming of the window while a save
 // panel or the close question shows, and the edited state, which a
 // read-only document never has.
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
-#include "CSVDocumentDisplay.h"
-#include "CSVPresetAccessoryView.h"
-#include "CSVSavePanel.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Saving/CSVPresetAccessoryView.h"
+#include "tabwright/application/Saving/CSVSavePanel.h"
 
 #include <QFileDialog>
 #include <QScopeGuard>

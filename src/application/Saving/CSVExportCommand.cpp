@@ -1,12 +1,12 @@
-#include "CSVExportCommand.h"
+#include "tabwright/application/Saving/CSVExportCommand.h"
 
-#include "BRTPerformBlock.h"
-#include "CSVDocument.h"
-#include "CSVPresetAccessoryView.h"
-#include "CSVSavePanel.h"
-#include "DocumentAlerts.h"
-#include "PresetPopUps.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTPerformBlock.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Saving/CSVPresetAccessoryView.h"
+#include "tabwright/application/Saving/CSVSavePanel.h"
+#include "tabwright/platform/DocumentAlerts.h"
+#include "tabwright/application/Presets/PresetPopUps.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QDir>
 #include <QFileDialog>

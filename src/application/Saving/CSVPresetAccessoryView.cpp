@@ -1,10 +1,10 @@
-#include "CSVPresetAccessoryView.h"
+#include "tabwright/application/Saving/CSVPresetAccessoryView.h"
 
-#include "BRTEncodingManager.h"
-#include "BRTEncodingPopUpButton.h"
-#include "CSVImportExportPreset.h"
-#include "PresetPopUps.h"
-#include "StringsTable.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
+#include "tabwright/application/Presets/CSVImportExportPreset.h"
+#include "tabwright/application/Presets/PresetPopUps.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "CSVSavePanel.h"
+#include "tabwright/application/Saving/CSVSavePanel.h"
 
-#include "BRTSheetPresentation.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

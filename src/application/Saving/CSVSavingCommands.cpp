@@ -1,8 +1,8 @@
-#include "CSVSavingCommands.h"
+#include "tabwright/application/Saving/CSVSavingCommands.h"
 
-#include "CSVDocumentWindow.h"
-#include "CSVExportCommand.h"
-#include "StringsTable.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Saving/CSVExportCommand.h"
+#include "tabwright/platform/StringsTable.h"
 
 void installSavingCommands(CSVDocumentWindow &window)
 {

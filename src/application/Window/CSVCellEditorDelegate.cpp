@@ -1,4 +1,4 @@
-#include "CSVCellEditorDelegate.h"
+#include "tabwright/application/Window/CSVCellEditorDelegate.h"
 
 #include <QLineEdit>
 

@@ -8,11 +8,11 @@
 // display when destroyed.
 #pragma once
 
-#include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
-#include "CSVMenuValidation.h"
-#include "CSVTableColumnHeaderView.h"
-#include "FocusedTextField.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Window/CSVMenuValidation.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
+#include "tabwright/application/Window/FocusedTextField.h"
 
 #include <QHash>
 #include <QKeySequence>

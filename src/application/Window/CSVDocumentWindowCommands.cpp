@@ -1,15 +1,15 @@
-#include "CSVDocumentWindowCommands.h"
+#include "tabwright/application/Window/CSVDocumentWindowCommands.h"
 
-#include "CSVDocumentWindow.h"
-#include "Duplicates/DuplicateRowsCommands.h"
-#include "CSVSavingCommands.h"
-#include "ColumnContent/ColumnContentCommandsInstaller.h"
-#include "ColumnMenu/CSVColumnMenuCommands.h"
-#include "RowColumn/RowColumnCommandsInstaller.h"
-#include "Pasteboard/CSVPasteboardCommands.h"
-#include "FindSortCommands.h"
-#include "LicenseMenuCommand.h"
-#include "CSVTableKeyCommands.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsCommands.h"
+#include "tabwright/application/Saving/CSVSavingCommands.h"
+#include "tabwright/application/Commands/ColumnContent/ColumnContentCommandsInstaller.h"
+#include "tabwright/application/Commands/ColumnMenu/CSVColumnMenuCommands.h"
+#include "tabwright/application/Commands/RowColumn/RowColumnCommandsInstaller.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardCommands.h"
+#include "tabwright/application/Commands/FindSortCommands.h"
+#include "tabwright/application/Window/LicenseMenuCommand.h"
+#include "tabwright/application/Window/CSVTableKeyCommands.h"
 
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.

@@ -1,7 +1,7 @@
-#include "CSVMainToolbar.h"
+#include "tabwright/application/Window/CSVMainToolbar.h"
 
-#include "StringsTable.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

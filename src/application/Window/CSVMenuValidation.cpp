@@ -1,4 +1,4 @@
-#include "CSVMenuValidation.h"
+#include "tabwright/application/Window/CSVMenuValidation.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "CSVStatusLine.h"
+#include "tabwright/application/Window/CSVStatusLine.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 QString statusLineText(qint64 selectedRows, qint64 shownRows, qint64 totalRows)
 {

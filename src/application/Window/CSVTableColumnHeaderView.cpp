@@ -1,6 +1,6 @@
-#include "CSVTableColumnHeaderView.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
 
-#include "CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableModel.h"
 
 #include <QHash>
 #include <QItemSelectionModel>

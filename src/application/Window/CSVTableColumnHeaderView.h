@@ -10,8 +10,8 @@
 // empty selection model on the same model instead.
 #pragma once
 
-#include "CSVTableColumn.h"
-#include "Foundation.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "CSVTableKeyCommands.h"
+#include "tabwright/application/Window/CSVTableKeyCommands.h"
 
-#include "CSVDocumentWindow.h"
-#include "CSVTableView.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableView.h"
 
 #include <QKeyEvent>
 

@@ -1,13 +1,13 @@
-#include "CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableModel.h"
 
-#include "ApplicationDefaults.h"
-#include "CSVDocument.h"
-#include "CSVFieldDisplay.h"
-#include "CSVRulesManager.h"
-#include "CellDisplayText.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
-#include "UserDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVFieldDisplay.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Window/CellDisplayText.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QBrush>
 

@@ -8,15 +8,15 @@
 // column fitting reads straight from the rows. Owned by the document window.
 #pragma once
 
-#include "BRTColumnTextSource.h"
-#include "CSVTableColumn.h"
-#include "IndexSet.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnTextSource.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
 
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
 class CSVTableModel : public QAbstractTableModel, public BRTColumnTextSource
 {

@@ -1,10 +1,10 @@
-#include "CSVTableView.h"
+#include "tabwright/application/Window/CSVTableView.h"
 
-#include "CSVCellEditorDelegate.h"
-#include "CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVCellEditorDelegate.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
 
-#include "CSVFieldDisplay.h"
-#include "RowSectionsInSteps.h"
+#include "tabwright/application/Document/CSVFieldDisplay.h"
+#include "tabwright/application/Window/RowSectionsInSteps.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>

@@ -17,7 +17,7 @@
 // table with cells always has a current cell.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
-#include "CellDisplayText.h"
+#include "tabwright/application/Window/CellDisplayText.h"
 
-#include "CSVFieldDisplay.h"
+#include "tabwright/application/Document/CSVFieldDisplay.h"
 
 QStringView CellDisplayText::shownPart(QStringView text)
 {

@@ -1,6 +1,6 @@
-#include "FocusedTextField.h"
+#include "tabwright/application/Window/FocusedTextField.h"
 
-#include "ClipboardTypes.h"
+#include "tabwright/platform/ClipboardTypes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "LicenseMenuCommand.h"
+#include "tabwright/application/Window/LicenseMenuCommand.h"
 
-#include "BRTLicenseWindowController.h"
-#include "CSVDocumentWindow.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/BRTLicenseWindowController.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/platform/StringsTable.h"
 
 void installLicenseMenuCommand(CSVDocumentWindow &window)
 {

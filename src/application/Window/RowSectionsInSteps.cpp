@@ -1,4 +1,4 @@
-#include "RowSectionsInSteps.h"
+#include "tabwright/application/Window/RowSectionsInSteps.h"
 
 #include <QItemSelectionModel>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "BRTBezierLayoutManager.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTBezierLayoutManager.h"
 
 #include "TestSupport.h"
-#include "TextStorage.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QImage>
 #include <QPainter>

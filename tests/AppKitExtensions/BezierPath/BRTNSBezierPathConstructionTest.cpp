@@ -1,7 +1,7 @@
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
 #include "BezierPathTestSupport.h"
-#include "Geometry.h"
+#include "tabwright/platform/Geometry.h"
 
 #include <gtest/gtest.h>
 

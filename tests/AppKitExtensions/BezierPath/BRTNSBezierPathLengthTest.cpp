@@ -1,8 +1,8 @@
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
 #include "BezierPathTestSupport.h"
-#include "BezierSegment.h"
-#include "Geometry.h"
+#include "tabwright/AppKitExtensions/BezierPath/BezierSegment.h"
+#include "tabwright/platform/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Paths drawn into images: the pixels are checked here and the pictures
 // kept for a look (TABWRIGHT_SCREENSHOT_DIR).
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 
 #include "BezierPathTestSupport.h"
 #include "TestSupport.h"

@@ -1,9 +1,9 @@
 // Paths and checks shared by the path tests.
 #pragma once
 
-#include "BezierPath.h"
+#include "tabwright/platform/BezierPath.h"
 #include "PathExpectations.h"
-#include "ZQGeometry.h"
+#include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
 #include <gtest/gtest.h>
 

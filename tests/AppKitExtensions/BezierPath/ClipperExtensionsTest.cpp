@@ -1,4 +1,4 @@
-#include "ClipperExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/ClipperExtensions.h"
 
 #include "TestSupport.h"
 

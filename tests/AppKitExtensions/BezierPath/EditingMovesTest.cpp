@@ -1,7 +1,7 @@
-#include "Editing_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
 
 #include "BezierPathTestSupport.h"
-#include "Geometry.h"
+#include "tabwright/platform/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Hit maps and edits drawn into images: checked here, kept for a look
 // (TABWRIGHT_SCREENSHOT_DIR).
-#include "Editing_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
 
 #include "BezierPathTestSupport.h"
-#include "Geometry.h"
+#include "tabwright/platform/Geometry.h"
 #include "TestSupport.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "Text_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Text_BRTAppKitExtensions.h"
 
 #include "BezierPathTestSupport.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "TextOnPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
 #include "BezierPathTestSupport.h"
-#include "Shadow.h"
+#include "tabwright/platform/Shadow.h"
 #include "TestSupport.h"
 #include "TextOnPathTestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "TextOnPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
-#include "BRTNSBezierPathExtension.h"
+#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 #include "BezierPathTestSupport.h"
 #include "CapturedMessages.h"
-#include "PathTrimCursor.h"
-#include "ProgrammerError.h"
+#include "tabwright/AppKitExtensions/BezierPath/PathTrimCursor.h"
+#include "tabwright/platform/ProgrammerError.h"
 #include "TextOnPathTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // everywhere), since other family names map to different fonts per machine.
 #pragma once
 
-#include "TextOnPath.h"
+#include "tabwright/AppKitExtensions/BezierPath/TextOnPath.h"
 
-#include "ParagraphStyle.h"
+#include "tabwright/platform/ParagraphStyle.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "Text_BRTAppKitExtensions.h"
+#include "tabwright/AppKitExtensions/BezierPath/Text_BRTAppKitExtensions.h"
 
 #include "BezierPathTestSupport.h"
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-#include "BRTNSGradientExtensions.h"
+#include "tabwright/AppKitExtensions/GradientExtensions/BRTNSGradientExtensions.h"
 
 #include "TestSupport.h"
 

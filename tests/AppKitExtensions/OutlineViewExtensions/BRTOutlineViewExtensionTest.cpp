@@ -1,4 +1,4 @@
-#include "BRTOutlineViewExtension.h"
+#include "tabwright/AppKitExtensions/OutlineViewExtensions/BRTOutlineViewExtension.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

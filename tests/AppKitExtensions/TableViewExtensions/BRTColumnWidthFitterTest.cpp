@@ -1,5 +1,5 @@
-#include "BRTColumnTextSource.h"
-#include "BRTColumnWidthFitter.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnTextSource.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTColumnWidthFitter.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemDelegate>

@@ -1,4 +1,4 @@
-#include "BRTTableViewExtensionCat.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTableViewExtensionCat.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "BRTTableViewExtension.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTableViewExtension.h"
 
 #include <QApplication>
 #include <QKeyEvent>

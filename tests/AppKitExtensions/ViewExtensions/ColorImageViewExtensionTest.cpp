@@ -1,6 +1,6 @@
-#include "BRTNSColorExtension.h"
-#include "BRTNSImageExtension.h"
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSColorExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "TestSupport.h"
 
 #include <QApplication>

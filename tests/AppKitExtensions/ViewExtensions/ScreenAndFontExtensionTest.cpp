@@ -1,7 +1,7 @@
-#include "BRTLevelIndicatorCellExtension.h"
-#include "BRTNSFontExtension.h"
-#include "BRTNSScreenExtension.h"
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTLevelIndicatorCellExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSFontExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSScreenExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "BRTLayoutManager.h"
-#include "BRTNSTextFieldExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTLayoutManager.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSTextFieldExtension.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

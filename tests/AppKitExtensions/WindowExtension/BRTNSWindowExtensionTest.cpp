@@ -1,5 +1,5 @@
-#include "BRTNSWindowExtension.h"
-#include "FlipWindow.h"
+#include "tabwright/AppKitExtensions/WindowExtension/BRTNSWindowExtension.h"
+#include "tabwright/AppKitExtensions/WindowExtension/FlipWindow.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "BRTAnchoredButtonBar.h"
-#include "BRTBarButtons.h"
-#include "BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonBar.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "TestSupport.h"
 
 #include <QTest>

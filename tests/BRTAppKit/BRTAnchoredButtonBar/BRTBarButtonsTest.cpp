@@ -1,5 +1,5 @@
-#include "BRTAnchoredButtonBar.h"
-#include "BRTBarButtons.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonBar.h"
+#include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
 #include "TestSupport.h"
 
 #include <QMenu>

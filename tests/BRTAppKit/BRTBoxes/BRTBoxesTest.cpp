@@ -1,7 +1,7 @@
-#include "BRTBaseView.h"
-#include "BRTColorBackgroundView.h"
-#include "BRTNSViewExtension.h"
-#include "BRTRoundedBox.h"
+#include "tabwright/BRTAppKit/BRTBaseView/BRTBaseView.h"
+#include "tabwright/BRTAppKit/BRTColorBackgroundView/BRTColorBackgroundView.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/BRTAppKit/BRTRoundedBox/BRTRoundedBox.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "BRTColorLabelColors.h"
-#include "BRTColorLabelWidget.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelColors.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidget.h"
+#include "tabwright/platform/KeyValueValues.h"
 #include "TestSupport.h"
 
 #include <QDateTime>

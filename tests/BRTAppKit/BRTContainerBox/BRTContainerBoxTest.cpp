@@ -1,12 +1,12 @@
-#include "BRTContainerBox.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 
-#include "BRTMeasurementTextField.h"
-#include "BRTNSViewExtension.h"
-#include "BRTMeasurementUnits.h"
-#include "BRTNumberValueFormatter.h"
-#include "BRTNumberTextField.h"
-#include "StringsTable.h"
-#include "SystemColors.h"
+#include "tabwright/BRTAppKit/BRTMeasurementTextField/BRTMeasurementTextField.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberValueFormatter.h"
+#include "tabwright/BRTAppKit/BRTNumberTextField/BRTNumberTextField.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/SystemColors.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "BRTActionContextMenu.h"
-#include "BRTContextMenuButton.h"
-#include "BRTDelayedPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTActionContextMenu/BRTActionContextMenu.h"
+#include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
+#include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 #include "TestSupport.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "BRTContextMenuButton.h"
-#include "BRTContextMenuToolbarItem.h"
-#include "BRTDelayedPopUpButton.h"
-#include "BRTGreyBackgroundWindow.h"
-#include "BRTViewController.h"
+#include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
+#include "tabwright/BRTAppKit/BRTContextMenuToolbarItem/BRTContextMenuToolbarItem.h"
+#include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTGreyBackgroundWindow/BRTGreyBackgroundWindow.h"
+#include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "BRTCoverFlowGeometry.h"
-#include "BRTCoverFlowPictures.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowGeometry.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowPictures.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "BRTCoverFlowScroller.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "CoverFlowFixture.h"
 
-#include "BRTViewController.h"
+#include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
 #include "CapturedMessages.h"
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>

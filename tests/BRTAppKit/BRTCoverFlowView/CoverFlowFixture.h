@@ -2,8 +2,8 @@
 // coloured pictures and to wait until they are loaded.
 #pragma once
 
-#include "BRTCoverFlowScroller.h"
-#include "BRTCoverFlowView.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
+#include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowView.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "BRTCrashReporter.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTCrashReporter.h"
 #include "LoopbackHttpServer.h"
 #include "NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "BRTFormPoster.h"
-#include "BRTMultipartForm.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTFormPoster.h"
+#include "tabwright/BRTAppKit/BRTCrashReporter/BRTMultipartForm.h"
 #include "LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>

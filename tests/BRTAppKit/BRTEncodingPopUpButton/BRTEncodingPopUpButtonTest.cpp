@@ -1,9 +1,9 @@
-#include "BRTEncodingManager.h"
-#include "BRTEncodingPopUpButton.h"
-#include "BRTSelectEncodingsPanel.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTSelectEncodingsPanel.h"
+#include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "BRTFeedbackProvider.h"
+#include "tabwright/BRTAppKit/BRTFeedbackProvider/BRTFeedbackProvider.h"
 #include "../BRTCrashReporter/LoopbackHttpServer.h"
 #include "../BRTCrashReporter/NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QClipboard>

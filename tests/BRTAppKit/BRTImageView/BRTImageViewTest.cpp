@@ -1,9 +1,9 @@
 #include "ActionRecorder.h"
-#include "BRTImageView.h"
-#include "BRTPictureTaker.h"
-#include "BRTPictureTakerDialog.h"
-#include "BRTSheetPresentation.h"
-#include "BRTSheetPresentationView.h"
+#include "tabwright/BRTAppKit/BRTImageView/BRTImageView.h"
+#include "tabwright/platform/BRTPictureTaker.h"
+#include "tabwright/platform/BRTPictureTakerDialog.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentationView.h"
 #include "TestSupport.h"
 
 #include <QApplication>

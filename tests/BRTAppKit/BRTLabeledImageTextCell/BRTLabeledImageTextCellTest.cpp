@@ -1,5 +1,5 @@
-#include "BRTColorLabelColors.h"
-#include "BRTLabeledImageTextCell.h"
+#include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelColors.h"
+#include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextCell.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>

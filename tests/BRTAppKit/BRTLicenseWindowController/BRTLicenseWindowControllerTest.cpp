@@ -1,9 +1,9 @@
-#include "BRTLicenseWindowController.h"
-#include "BRTNSMutableAttributedStringExtensions.h"
-#include "BRTTextViewInspectorOpening.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/BRTLicenseWindowController.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSMutableAttributedStringExtensions.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 #include "TestSupport.h"
-#include "TextStorage.h"
-#include "URLTextView.h"
+#include "tabwright/platform/TextStorage.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/URLTextView.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "BRTLineNumberRulerWithMarker.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
 
-#include "Foundation.h"
-#include "KeyedArchive.h"
+#include "tabwright/platform/Foundation.h"
+#include "tabwright/platform/KeyedArchive.h"
 #include "TestSupport.h"
 #include "TextRecorder.h"
 

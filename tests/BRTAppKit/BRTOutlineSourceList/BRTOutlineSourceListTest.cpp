@@ -1,6 +1,6 @@
 #include "SourceListFixture.h"
 
-#include "BRTOutlineSourceListModel.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 #include "IndexSets.h"
 #include "TestSupport.h"
 

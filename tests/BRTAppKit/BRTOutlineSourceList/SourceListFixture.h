@@ -3,7 +3,7 @@
 // of the notifications its delegate heard.
 #pragma once
 
-#include "BRTOutlineSourceList.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
 
 #include <QApplication>
 #include <QMimeData>

@@ -1,8 +1,8 @@
-#include "BRTOutlineSourceListItem.h"
+#include "tabwright/BRTAppKit/BRTOutlineSourceListItem/BRTOutlineSourceListItem.h"
 
-#include "KeyedArchive.h"
-#include "NotificationCenter.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QCborArray>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "BRTPrefPaneIconView.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIconView.h"
 #include "SamplePanes.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // it is told into a shared log, as "<identifier>.<operation>".
 #pragma once
 
-#include "BRTPreferencePanel.h"
-#include "BRTPreferenceWindowController.h"
-#include "BRTPreferenceWindowControllerDelegate.h"
-#include "UserDefaults.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowController.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferenceWindowControllerDelegate.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QLabel>
 #include <QStringList>

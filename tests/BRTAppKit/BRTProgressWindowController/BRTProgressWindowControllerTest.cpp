@@ -1,11 +1,11 @@
-#include "BRTProgressWindowController.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
 
-#include "BRTProgressWindow.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "CapturedMessages.h"
-#include "NotificationCenter.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/ProgrammerError.h"
 #include "TestSupport.h"
-#include "ZQProgressWindowController.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/ZQProgressWindowController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "BRTCenteringClipView.h"
-#include "BRTRulerMarker.h"
-#include "BRTRulerView.h"
-#include "BRTScrollView.h"
+#include "tabwright/BRTAppKit/BRTCenteringClipView/BRTCenteringClipView.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerMarker.h"
+#include "tabwright/BRTAppKit/BRTRulerMarker/BRTRulerView.h"
+#include "tabwright/BRTAppKit/BRTScrollView/BRTScrollView.h"
 
 #include "TestSupport.h"
 

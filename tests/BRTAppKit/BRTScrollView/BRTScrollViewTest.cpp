@@ -1,5 +1,5 @@
-#include "BRTScrollView.h"
-#include "ProgrammerError.h"
+#include "tabwright/BRTAppKit/BRTScrollView/BRTScrollView.h"
+#include "tabwright/platform/ProgrammerError.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "BRTSheetPresentation.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 
-#include "BRTAlertExtensions.h"
-#include "BRTSheetPresentationView.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertExtensions.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentationView.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
-#include "BRTAppMeasurementTextField.h"
-#include "BRTApplicationMeasurementCenter.h"
-#include "BRTAutoCompleteTextField.h"
-#include "BRTNumberTextField.h"
-#include "BRTPopUpButton.h"
-#include "BRTURLClickField.h"
-#include "NotificationCenter.h"
+#include "tabwright/BRTAppKit/BRTMeasurementTextField/BRTAppMeasurementTextField.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTApplicationMeasurementCenter.h"
+#include "tabwright/BRTAppKit/BRTAutoCompleteTextField/BRTAutoCompleteTextField.h"
+#include "tabwright/BRTAppKit/BRTNumberTextField/BRTNumberTextField.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTURLClickField/BRTURLClickField.h"
+#include "tabwright/platform/NotificationCenter.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>

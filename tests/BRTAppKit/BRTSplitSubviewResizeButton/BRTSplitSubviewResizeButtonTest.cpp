@@ -1,7 +1,7 @@
-#include "BRTSplitSubviewResizeButton.h"
+#include "tabwright/BRTAppKit/BRTSplitSubviewResizeButton/BRTSplitSubviewResizeButton.h"
 
-#include "BRTSplitSubview.h"
-#include "BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "BRTSplitSubview.h"
-#include "BRTSplitView.h"
-#include "BRTSplitViewController.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewController.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "BRTSplitSubview.h"
-#include "BRTSplitView.h"
-#include "BRTSplitViewController.h"
-#include "BRTSplitViewToolbar.h"
-#include "NotificationCenter.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
+#include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewController.h"
+#include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbar.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include "TestSupport.h"
 

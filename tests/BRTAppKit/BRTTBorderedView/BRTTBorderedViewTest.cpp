@@ -1,7 +1,7 @@
-#include "BRTTBorderedView.h"
-#include "BRTTButton.h"
-#include "KeyValueCoding.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTTBorderedView/BRTTBorderedView.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButton.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/KeyValueValues.h"
 #include "TestSupport.h"
 
 #include <QApplication>

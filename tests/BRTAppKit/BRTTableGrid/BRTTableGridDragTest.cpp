@@ -1,6 +1,6 @@
 #include "TableGridFixture.h"
 
-#include "NotificationCenter.h"
+#include "tabwright/platform/NotificationCenter.h"
 #include "TestSupport.h"
 
 namespace {

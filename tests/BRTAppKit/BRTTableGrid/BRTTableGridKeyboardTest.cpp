@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "NotificationCenter.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "TableGridFixture.h"
 
-#include "BRTTableGridLayout.h"
-#include "KeyValueCoding.h"
-#include "NotificationCenter.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridLayout.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/NotificationCenter.h"
 
 #include <QScrollBar>
 

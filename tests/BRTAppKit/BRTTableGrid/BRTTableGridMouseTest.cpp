@@ -1,6 +1,6 @@
 #include "TableGridFixture.h"
 
-#include "BRTNSViewExtension.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 // with helpers that press, drag and type on it as a user would.
 #pragma once
 
-#include "BRTTableGrid.h"
-#include "BRTTableGridContentView.h"
-#include "BRTTableGridHeaderView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
+#include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
 #include "IndexSets.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "BRTPopUpButton.h"
-#include "BRTTextViewInspectorViewController.h"
-#include "BRTTextViewInspectorViewTextAttachmentCell.h"
-#include "BRTTokenLineEdit.h"
-#include "ColorWell.h"
-#include "KQSmallDateControl.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewTextAttachmentCell.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 
 #include <QApplication>
 #include <QCheckBox>

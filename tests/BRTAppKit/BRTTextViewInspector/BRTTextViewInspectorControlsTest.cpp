@@ -1,10 +1,10 @@
 // The stand-in controls of the inspector's view fields and the safe opening
 // of addresses, driven with real mouse and key events.
-#include "BRTMixedStateCheckBox.h"
-#include "BRTOptionalDateEdit.h"
-#include "BRTRatingIndicator.h"
-#include "BRTTextViewInspectorOpening.h"
-#include "BRTTokenLineEdit.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTMixedStateCheckBox.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTRatingIndicator.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 #include "TestSupport.h"
 
 #include <QApplication>

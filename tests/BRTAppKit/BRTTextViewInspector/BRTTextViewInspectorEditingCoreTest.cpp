@@ -1,5 +1,5 @@
-#include "BRTTextViewInspectorAttributes.h"
-#include "BRTTextViewInspectorEditingCore.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorEditingCore.h"
 
 #include <QColor>
 #include <QTextCursor>

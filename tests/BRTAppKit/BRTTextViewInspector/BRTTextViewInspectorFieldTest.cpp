@@ -1,8 +1,8 @@
-#include "BRTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
 #include "TestSupport.h"
-#include "BRTTextViewInspectorField.h"
-#include "BRTTextViewInspectorTextField.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,16 +1,16 @@
 // Compound, list and token list fields, and the URL and e-mail fields: rows
 // that follow a controller, the write-back of token rows and the opening of
 // addresses.
-#include "ArrayController.h"
-#include "BRTTextViewInspectorAddressField.h"
-#include "BRTTextViewInspectorOpening.h"
-#include "BRTTextViewInspectorSmallButtonField.h"
-#include "BRTTextViewInspectorTextField.h"
-#include "BRTTextViewInspectorTokenListField.h"
-#include "BRTTextViewInspectorTokenListFieldItem.h"
-#include "BRTTokenLineEdit.h"
-#include "KeyValueValues.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ArrayController.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAddressField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorSmallButtonField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListFieldItem.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QCoreApplication>
 #include <QToolButton>

@@ -1,6 +1,6 @@
-#include "BRTTextViewInspectorIntegerField.h"
-#include "BRTTextViewInspectorTextField.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorIntegerField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QLocale>
 

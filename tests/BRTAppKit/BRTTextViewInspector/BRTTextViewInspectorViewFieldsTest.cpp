@@ -1,17 +1,17 @@
 // View fields, country and language fields: what each kind shows for the
 // values a binding may bring, and what a user's choice writes back.
-#include "BRTMixedStateCheckBox.h"
-#include "BRTOptionalDateEdit.h"
-#include "BRTRatingIndicator.h"
-#include "BRTTextViewInspectorCheckboxField.h"
-#include "BRTTextViewInspectorColorField.h"
-#include "BRTTextViewInspectorCountryField.h"
-#include "BRTTextViewInspectorDateField.h"
-#include "BRTTextViewInspectorLanguageField.h"
-#include "BRTTextViewInspectorRatingField.h"
-#include "BRTTextViewInspectorSmallButtonField.h"
-#include "ColorWell.h"
-#include "KeyValueValues.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTMixedStateCheckBox.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTRatingIndicator.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorColorField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCountryField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorDateField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorLanguageField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorRatingField.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorSmallButtonField.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
+#include "tabwright/platform/KeyValueValues.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,8 +1,8 @@
-#include "BRTTheme/BRTBuiltInThemes.h"
-#include "BRTTheme/BRTThemeManager.h"
-#include "GradientExtensions/BRTNSGradientExtensions.h"
-#include "ProgrammerError.h"
-#include "SystemColors.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTBuiltInThemes.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
+#include "tabwright/AppKitExtensions/GradientExtensions/BRTNSGradientExtensions.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/SystemColors.h"
 
 #include <QImage>
 #include <cstdlib>

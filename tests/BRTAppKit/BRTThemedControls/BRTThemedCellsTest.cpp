@@ -1,9 +1,9 @@
 // The themed cells' settings, layout and archives, without drawing.
-#include "BRTTButton/BRTTButtonCell.h"
-#include "BRTTImageView/BRTTImageCell.h"
-#include "BRTTPopUpButton/BRTTPopUpButtonCell.h"
-#include "BRTTSegmentedControl/BRTTSegmentedCell.h"
-#include "BRTTheme/BRTThemeManager.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTImageView/BRTTImageCell.h"
+#include "tabwright/BRTAppKit/BRTTPopUpButton/BRTTPopUpButtonCell.h"
+#include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedCell.h"
+#include "tabwright/BRTAppKit/BRTTheme/BRTThemeManager.h"
 #include "CapturedMessages.h"
 
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
 // The themed controls on screen: driven with real mouse events and drawn over
 // an opaque background, so that tints composed onto what is under them show.
-#include "BRTTButton/BRTTButton.h"
-#include "BRTTImageView/BRTTImageView.h"
-#include "BRTTPopUpButton/BRTTPopUpButton.h"
-#include "BRTTSegmentedControl/BRTTSegmentedControl.h"
-#include "SystemColors.h"
+#include "tabwright/BRTAppKit/BRTTButton/BRTTButton.h"
+#include "tabwright/BRTAppKit/BRTTImageView/BRTTImageView.h"
+#include "tabwright/BRTAppKit/BRTTPopUpButton/BRTTPopUpButton.h"
+#include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedControl.h"
+#include "tabwright/platform/SystemColors.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "ActionRecorder.h"
-#include "KQSmallDateControl.h"
-#include "Stepper.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "ActionRecorder.h"
-#include "Stepper.h"
+#include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 #include "TestSupport.h"
 
 #include <QTest>

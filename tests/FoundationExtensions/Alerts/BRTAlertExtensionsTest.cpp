@@ -1,12 +1,12 @@
-#include "BRTAlertExtensions.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertExtensions.h"
 
-#include "BRTAlertSheetCompletionHandlerRunner.h"
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
-#include "BRTBlockSheet.h"
-#include "ProgrammerError.h"
-#include "Tag.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAlertSheetCompletionHandlerRunner.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTBlockSheet.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
 
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "BRTNSAttributedStringExtension.h"
-#include "BRTNSMutableAttributedStringExtensions.h"
-#include "BRTNSTextStorageExtensions.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSAttributedStringExtension.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSMutableAttributedStringExtensions.h"
+#include "tabwright/FoundationExtensions/AttributedStrings/BRTNSTextStorageExtensions.h"
+#include "tabwright/platform/ProgrammerError.h"
 #include "TestSupport.h"
-#include "TextStorage.h"
+#include "tabwright/platform/TextStorage.h"
 
 #include <QFont>
 #include <QImage>

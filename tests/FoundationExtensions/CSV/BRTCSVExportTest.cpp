@@ -1,6 +1,6 @@
-#include "BRTCSVExport.h"
-#include "StringEncodings.h"
-#include "TextEncoder.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/TextEncoder.h"
 #include "TestSupport.h"
 
 #include <QBuffer>

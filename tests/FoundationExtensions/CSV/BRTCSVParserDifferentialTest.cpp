@@ -1,6 +1,6 @@
 // The reader's shortcuts against the plain reference reader, on random text
 // over the characters that matter to the rules, at several chunk sizes.
-#include "BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "CSVReferenceReader.h"
 #include "CSVTrace.h"
 

@@ -1,9 +1,9 @@
-#include "BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "CSVReferenceReader.h"
 #include "CSVTrace.h"
-#include "ProgrammerError.h"
-#include "StringEncodings.h"
-#include "TextEncoder.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/TextEncoder.h"
 #include "TestSupport.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // The field text buffer, and the reader handing long fields over in it: a
 // delegate that takes the buffers sees the same events as one that reads
 // views.
-#include "BRTCSVTextBuffer.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTextBuffer.h"
 
 #include "CSVTrace.h"
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "CSVReferenceReader.h"
 
-#include "BRTCSVAdditions.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/ucnv.h>

@@ -3,7 +3,7 @@
 // A failure ends the trace with "X<code>" and, when there is one, ":<text>".
 #pragma once
 
-#include "BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 
 #include <QByteArray>
 #include <QString>

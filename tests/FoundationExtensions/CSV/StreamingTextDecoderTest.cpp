@@ -2,8 +2,8 @@
 // the plain character-by-character check and Qt's decoder, on text that
 // mixes every length of character with damage of every kind, at every
 // place of the 64-byte blocks the checks take at once.
-#include "StreamingTextDecoder.h"
-#include "Utf8Sequence.h"
+#include "tabwright/FoundationExtensions/CSV/StreamingTextDecoder.h"
+#include "tabwright/FoundationExtensions/Encodings/Utf8Sequence.h"
 
 #include <QString>
 

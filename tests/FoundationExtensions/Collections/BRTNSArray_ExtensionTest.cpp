@@ -1,4 +1,4 @@
-#include "BRTNSArray_Extension.h"
+#include "tabwright/FoundationExtensions/Collections/BRTNSArray_Extension.h"
 
 #include "IndexSets.h"
 

@@ -1,4 +1,4 @@
-#include "BRTNSFileManagerExtension.h"
+#include "tabwright/FoundationExtensions/Collections/BRTNSFileManagerExtension.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "BRTNSIndexSet_Extension.h"
+#include "tabwright/FoundationExtensions/Collections/BRTNSIndexSet_Extension.h"
 
 #include "IndexSets.h"
 

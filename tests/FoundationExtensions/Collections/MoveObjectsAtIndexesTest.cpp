@@ -1,4 +1,4 @@
-#include "MoveObjectsAtIndexes.h"
+#include "tabwright/FoundationExtensions/Collections/MoveObjectsAtIndexes.h"
 
 #include "IndexSets.h"
 

@@ -1,9 +1,9 @@
-#include "BRTNSURLExtension.h"
-#include "BRTNSWorkspaceExtension.h"
+#include "tabwright/FoundationExtensions/Desktop/BRTNSURLExtension.h"
+#include "tabwright/FoundationExtensions/Desktop/BRTNSWorkspaceExtension.h"
 #include "CapturedMessages.h"
 #include "RecordingLauncher.h"
-#include "UserDefaults.h"
-#include "ZQAppKitExtensions.h"
+#include "tabwright/platform/UserDefaults.h"
+#include "tabwright/FoundationExtensions/Desktop/ZQAppKitExtensions.h"
 
 #include <QDir>
 #include <QFile>

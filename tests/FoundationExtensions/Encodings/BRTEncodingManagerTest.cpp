@@ -1,8 +1,8 @@
-#include "BRTEncodingManager.h"
-#include "BRTSelectEncodingsPanel.h"
-#include "NotificationCenter.h"
-#include "StringEncodings.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTSelectEncodingsPanel.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QComboBox>
 #include <QDialog>

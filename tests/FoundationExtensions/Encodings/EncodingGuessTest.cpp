@@ -1,6 +1,6 @@
-#include "BRTEncodingManager.h"
-#include "EncodingGuess.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "tabwright/FoundationExtensions/Encodings/EncodingGuess.h"
+#include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
 
 #include <QDir>

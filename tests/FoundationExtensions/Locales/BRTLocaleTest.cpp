@@ -1,5 +1,5 @@
-#include "BRTLocale.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/Locales/BRTLocale.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
-#include "BRTApplicationMeasurementCenter.h"
-#include "BRTMeasurementNumberFormatter.h"
-#include "BRTMeasurementUnits.h"
-#include "BRTNumberContainer.h"
-#include "BRTNumberValueFormatter.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTApplicationMeasurementCenter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementNumberFormatter.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberContainer.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTNumberValueFormatter.h"
+#include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QLocale>
 

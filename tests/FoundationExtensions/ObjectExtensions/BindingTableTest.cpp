@@ -1,8 +1,8 @@
-#include "ArrayController.h"
-#include "BRTBinding.h"
-#include "KeyValueCoding.h"
-#include "KeyValueValues.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ArrayController.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
+#include "tabwright/platform/KeyValueCoding.h"
+#include "tabwright/platform/KeyValueValues.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BRTBinding.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTBinding.h"
 #include "CapturedMessages.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BRTPerformBlock.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTPerformBlock.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "BRTNSObject_Extension.h"
-#include "BRTRowKey.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSObject_Extension.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QFile>
 #include <QStringList>

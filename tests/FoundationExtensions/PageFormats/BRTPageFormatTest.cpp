@@ -1,7 +1,7 @@
-#include "BRTMeasurementUnits.h"
-#include "BRTPageFormat.h"
-#include "ProgrammerError.h"
-#include "Tag.h"
+#include "tabwright/FoundationExtensions/Measurement/BRTMeasurementUnits.h"
+#include "tabwright/FoundationExtensions/PageFormats/BRTPageFormat.h"
+#include "tabwright/platform/ProgrammerError.h"
+#include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
 
 #include <QImage>

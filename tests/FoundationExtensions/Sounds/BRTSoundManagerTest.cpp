@@ -1,7 +1,7 @@
-#include "BRTSoundManager.h"
+#include "tabwright/FoundationExtensions/Sounds/BRTSoundManager.h"
 #include "CapturedMessages.h"
 #include "RecordingLauncher.h"
-#include "Tag.h"
+#include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "BRTMutableStringExtension.h"
-#include "BRTNSStringExtension.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/Strings/BRTMutableStringExtension.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNSStringExtension.h"
+#include "tabwright/platform/ProgrammerError.h"
 #include "TestSupport.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "BRTNumberToString.h"
+#include "tabwright/FoundationExtensions/Strings/BRTNumberToString.h"
 
 #include <gtest/gtest.h>
 

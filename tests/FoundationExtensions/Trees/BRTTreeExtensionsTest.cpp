@@ -1,6 +1,6 @@
-#include "BRTManagedObjectModel.h"
-#include "BRTTreeExtensions.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/Models/BRTManagedObjectModel.h"
+#include "tabwright/FoundationExtensions/Trees/BRTTreeExtensions.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QItemSelectionModel>
 #include <QStandardItemModel>

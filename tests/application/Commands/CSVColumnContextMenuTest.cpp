@@ -1,7 +1,7 @@
-#include "ColumnMenu/CSVColumnContextMenu.h"
+#include "tabwright/application/Commands/ColumnMenu/CSVColumnContextMenu.h"
 
-#include "StringsTable.h"
-#include "Tag.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/Tag.h"
 
 #include <QAction>
 #include <QApplication>

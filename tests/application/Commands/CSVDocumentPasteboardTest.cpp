@@ -1,13 +1,13 @@
-#include "Pasteboard/CSVDocumentPasteboard.h"
+#include "tabwright/application/Commands/Pasteboard/CSVDocumentPasteboard.h"
 
 #include "../Document/RecordingDocumentDisplay.h"
-#include "CSVDocument.h"
-#include "Pasteboard/CSVPasteboardFormat.h"
-#include "Pasteboard/CSVPasteboardReader.h"
-#include "KeyedArchive.h"
-#include "StringsTable.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardFormat.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardReader.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,8 +1,8 @@
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableColumnHeaderView.h"
-#include "CSVTableView.h"
-#include "StringsTable.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
 
 #include <QApplication>

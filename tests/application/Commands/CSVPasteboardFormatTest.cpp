@@ -1,8 +1,8 @@
-#include "Pasteboard/CSVPasteboardFormat.h"
-#include "Pasteboard/CSVPasteboardReader.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardFormat.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardReader.h"
 
-#include "KeyedArchive.h"
-#include "ProgrammerError.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QCborArray>
 #include <QCborMap>

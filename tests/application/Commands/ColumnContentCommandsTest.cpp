@@ -1,11 +1,11 @@
 #include "CommandTestSupport.h"
 
-#include "ColumnContent/CSVColumnContentCommands.h"
-#include "ColumnContent/CSVColumnTitleEditor.h"
-#include "ColumnContent/CSVFieldTransforms.h"
-#include "ColumnContent/CSVFillColumnsSheet.h"
-#include "ColumnContent/CSVMergeColumnsSheet.h"
-#include "CalloutWindow.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnContentCommands.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnTitleEditor.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
+#include "tabwright/platform/CalloutWindow.h"
 #include "TestSupport.h"
 
 #include <QApplication>

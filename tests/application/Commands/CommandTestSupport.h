@@ -5,10 +5,10 @@
 
 #include "../Document/RecordingDocumentDisplay.h"
 
-#include "CSVDocument.h"
-#include "StringsTable.h"
-#include "Tag.h"
-#include "UndoManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/Tag.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
-#include "ApplicationDefaults.h"
-#include "BRTProgressWindow.h"
-#include "FindReplace/CSVFindReplace.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
+#include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 #include "FindSortTestSupport.h"
-#include "FindReplace/FindPattern.h"
-#include "FindReplace/FindReplaceCommand.h"
-#include "FindReplace/FindReplaceSheet.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
-#include "UserDefaults.h"
+#include "tabwright/application/Commands/FindReplace/FindPattern.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceCommand.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

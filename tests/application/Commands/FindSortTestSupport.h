@@ -3,8 +3,8 @@
 
 #include "../Document/DocumentWithFields.h"
 #include "../Document/RecordingDocumentDisplay.h"
-#include "CSVDocument.h"
-#include "FindReplace/FindResultPresenter.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/FindReplace/FindResultPresenter.h"
 
 #include <QStringList>
 

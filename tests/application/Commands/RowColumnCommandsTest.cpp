@@ -1,13 +1,13 @@
 #include "CommandTestSupport.h"
 
-#include "ApplicationDefaults.h"
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
-#include "BRTSheetPresentation.h"
-#include "RowColumn/CSVInsertColumnsSheet.h"
-#include "RowColumn/CSVInsertRowsSheet.h"
-#include "RowColumn/CSVRowColumnCommands.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVRowColumnCommands.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QBuffer>
 #include <QButtonGroup>

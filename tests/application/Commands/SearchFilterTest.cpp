@@ -1,8 +1,8 @@
-#include "SearchFilter/CSVSearchFilter.h"
+#include "tabwright/application/Commands/SearchFilter/CSVSearchFilter.h"
 #include "FindSortTestSupport.h"
-#include "SearchFilter/SearchFilterController.h"
-#include "SearchFilter/SearchFolding.h"
-#include "ColumnChooser.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFilterController.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFolding.h"
+#include "tabwright/application/Commands/ColumnChooser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,14 +3,14 @@
 // screenshot folder, when there is one, for looking at it.
 #include "FindSortTestSupport.h"
 #include "TestSupport.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableModel.h"
-#include "FindReplace/CSVFindReplace.h"
-#include "FindReplace/FindReplaceCommand.h"
-#include "FindReplace/FindReplaceSheet.h"
-#include "SearchFilter/SearchFilterController.h"
-#include "Sort/SortRowsCommand.h"
-#include "Sort/SortRowsSheet.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceCommand.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFilterController.h"
+#include "tabwright/application/Commands/Sort/SortRowsCommand.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "Sort/CSVRowSorter.h"
+#include "tabwright/application/Commands/Sort/CSVRowSorter.h"
 #include "FindSortTestSupport.h"
-#include "Sort/SortRowsCommand.h"
-#include "Sort/SortRowsSheet.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/application/Commands/Sort/SortRowsCommand.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // What a start makes of its command line: the help and the version end it
 // before the application exists, an unknown option ends it with an error,
 // and everything after "--" is a file, whatever Qt made of it.
-#include "CommandLine.h"
+#include "tabwright/application/Controller/CommandLine.h"
 
 #include <QRegularExpression>
 
@@ -89,6 +89,47 @@ TEST(CommandLine, UnknownOptionsAreRefusedBeforeTheApplicationStarts)
         EXPECT_EQ(answer->standardError, QStringLiteral("tabwright: Unknown option '%1'.\nTry 'tabwright --help' for more "
                                                         "information.\n")
                                              .arg(QString::fromUtf8(c.unknown)));
+    }
+}
+
+// An option that takes no value refuses one, and one that needs a value
+// refuses its absence, before the help or the version is answered and
+// before the windowing system is reached.
+TEST(CommandLine, OptionValuesGivenOrMissingAreRefusedBeforeTheApplicationStarts)
+{
+    struct Case
+    {
+        const char *arguments;
+        const char *fault; // nullptr: the start goes on or answers a question
+    };
+    const Case cases[] = {
+        {"tabwright --version=1", "Unexpected value after '--version'."},
+        {"tabwright -v=", "Unexpected value after '-v'."},
+        {"tabwright --help=all a.csv", "Unexpected value after '--help'."},
+        {"tabwright --bogus --version=1", "Unexpected value after '--version'."},
+        {"tabwright -reverse=yes a.csv", "Unexpected value after '-reverse'."},
+        {"tabwright --sync=1", "Unexpected value after '--sync'."},
+        {"tabwright -platform", "Missing value after '-platform'."},
+        {"tabwright a.csv --style", "Missing value after '--style'."},
+        {"tabwright -reverse -display", "Missing value after '-display'."},
+        // Values where they belong, and arguments after "--", are no fault.
+        {"tabwright -platform offscreen -style=fusion a.csv", nullptr},
+        {"tabwright -qwindowtitle --version=1", nullptr},
+        {"tabwright -- --version=1 -platform", nullptr},
+        {"tabwright --version", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::optional<CommandLineAnswer> answer = CommandLine(words(c.arguments)).answerBeforeStart();
+        if (!c.fault) {
+            EXPECT_TRUE(!answer.has_value() || answer->exitStatus == 0) << answer->standardError.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->exitStatus, CommandLine::UsageError);
+        EXPECT_TRUE(answer->standardOutput.isEmpty());
+        EXPECT_EQ(answer->standardError,
+                  QStringLiteral("tabwright: %1\nTry 'tabwright --help' for more information.\n").arg(QString::fromUtf8(c.fault)));
     }
 }
 

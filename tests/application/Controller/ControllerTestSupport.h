@@ -5,10 +5,10 @@
 
 #include "../Document/RecordingDocumentDisplay.h"
 
-#include "OpenAssistantWindow.h"
-#include "PresetPopUps.h"
-#include "RestorableSession.h"
-#include "UserDefaults.h"
+#include "tabwright/application/OpenAssistant/OpenAssistantWindow.h"
+#include "tabwright/application/Presets/PresetPopUps.h"
+#include "tabwright/application/Controller/RestorableSession.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

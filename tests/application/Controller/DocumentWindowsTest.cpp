@@ -6,17 +6,17 @@
 // Recent, and a file opened over an unused untitled window takes its place.
 #include "ControllerTestSupport.h"
 
-#include "AppController.h"
-#include "ApplicationDefaults.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableView.h"
-#include "DocumentController.h"
-#include "LastClosedWindowFrame.h"
-#include "RecentDocuments.h"
-#include "RestorableSession.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/application/Controller/LastClosedWindowFrame.h"
+#include "tabwright/application/Controller/RecentDocuments.h"
+#include "tabwright/application/Controller/RestorableSession.h"
 #include "TestSupport.h"
-#include "UndoManager.h"
-#include "WindowPlacement.h"
+#include "tabwright/platform/UndoManager.h"
+#include "tabwright/application/Controller/WindowPlacement.h"
 
 #include <QCborMap>
 #include <QFileDialog>

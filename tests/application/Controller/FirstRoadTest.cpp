@@ -3,14 +3,14 @@
 // it was left, in real document windows.
 #include "ControllerTestSupport.h"
 
-#include "AppController.h"
-#include "ApplicationDefaults.h"
-#include "CSVDocumentWindow.h"
-#include "CSVPreviewModel.h"
-#include "CSVTableModel.h"
-#include "DocumentController.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewModel.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Controller/DocumentController.h"
 #include "TestSupport.h"
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QCheckBox>
 #include <QMenu>

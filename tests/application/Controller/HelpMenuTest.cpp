@@ -1,5 +1,5 @@
 // Help > Tabwright Website on a desktop that may have no browser.
-#include "AppController.h"
+#include "tabwright/application/Controller/AppController.h"
 #include "TestSupport.h"
 
 #include <QFontDatabase>

@@ -1,13 +1,13 @@
 // A second start hands its files to the running copy and does not open them
 // itself, unless that copy does not acknowledge them.
-#include "RunningInstance.h"
+#include "tabwright/application/Controller/RunningInstance.h"
 
 #include "ControllerTestSupport.h"
 
-#include "AppController.h"
-#include "ApplicationDefaults.h"
-#include "DocumentController.h"
-#include "PrivateFolder.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/platform/PrivateFolder.h"
 #include "TestSupport.h"
 
 #include <QCborArray>

@@ -1,12 +1,12 @@
 // SIGTERM and SIGHUP (a logout, a closed terminal, `kill`) quit as File >
 // Quit does: the questions about unsaved changes first, and a Cancel keeps
 // everything open.
-#include "TerminationRequests.h"
+#include "tabwright/application/Controller/TerminationRequests.h"
 
 #include "ControllerTestSupport.h"
 
-#include "AppController.h"
-#include "DocumentController.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Controller/DocumentController.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>

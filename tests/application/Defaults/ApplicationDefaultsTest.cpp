@@ -1,9 +1,9 @@
-#include "ApplicationDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
 
-#include "CSV/BRTCSVTypes.h"
-#include "CSVRulesManager.h"
-#include "StringEncodings.h"
-#include "UserDefaults.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

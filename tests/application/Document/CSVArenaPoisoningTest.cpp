@@ -1,10 +1,10 @@
 // In builds with AddressSanitizer, the memory the row arenas map holds no
 // row until one is made there: reading past a row, or a row already freed,
 // is caught as on the heap. Without the sanitizer there is nothing to show.
-#include "CSVArenaPoisoning.h"
-#include "CSVBulkMemory.h"
-#include "CSVPieceRowList.h"
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVArenaPoisoning.h"
+#include "tabwright/application/Document/CSVBulkMemory.h"
+#include "tabwright/application/Document/CSVPieceRowList.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <gtest/gtest.h>
 

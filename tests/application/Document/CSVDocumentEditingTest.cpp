@@ -1,9 +1,9 @@
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
-#include "ProgrammerError.h"
+#include "tabwright/platform/ProgrammerError.h"
 #include "RecordingDocumentDisplay.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "CSVFieldDisplay.h"
+#include "tabwright/application/Document/CSVFieldDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CSVOneThreadRead.h"
 
-#include "BRTCSVParser.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <algorithm>
 

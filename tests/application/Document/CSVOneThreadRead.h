@@ -2,8 +2,8 @@
 // held to (by the differential test and the fuzz target alike).
 #pragma once
 
-#include "BRTCSVTypes.h"
-#include "CSVPieceReading.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTypes.h"
+#include "tabwright/application/Document/CSVPieceReading.h"
 
 #include <QList>
 #include <QString>

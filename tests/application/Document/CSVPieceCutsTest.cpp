@@ -1,11 +1,11 @@
 // The places where a file can be cut for reading in pieces, against the
 // reader itself: at every place of a file, the first cut at or after it is
 // the first line feed after which reading on one thread stands between lines.
-#include "CSVPieceCuts.h"
+#include "tabwright/application/Document/CSVPieceCuts.h"
 #include "CSVRandomFile.h"
 
-#include "BRTCSVParser.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QTemporaryDir>
 

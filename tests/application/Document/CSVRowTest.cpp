@@ -1,6 +1,6 @@
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
-#include "BRTRowKey.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
 
 #include <gtest/gtest.h>
 

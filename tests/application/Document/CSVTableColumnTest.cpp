@@ -1,6 +1,6 @@
 // Columns as a read makes them: numbered, holding their storage index only
 // until a setting is changed, and made together for many fields.
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 #include <gtest/gtest.h>
 

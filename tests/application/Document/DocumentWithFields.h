@@ -1,7 +1,7 @@
 // A document made from rows given as lists of fields, for the tests.
 #pragma once
 
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // is reported back to the document at once, as the table's header does.
 #pragma once
 
-#include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "CSVPreviewModel.h"
-#include "CSVPreviewReader.h"
-#include "CSVPreviewSource.h"
-#include "StringEncodings.h"
-#include "StringsTable.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewModel.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewReader.h"
+#include "tabwright/application/OpenAssistant/CSVPreviewSource.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "CSVRestorableDBManager.h"
-#include "CSVRestorableRecord.h"
+#include "tabwright/application/RestorableStore/CSVRestorableDBManager.h"
+#include "tabwright/application/RestorableStore/CSVRestorableRecord.h"
 
-#include "CSVDocument.h"
-#include "DocumentRestorableState.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Controller/DocumentRestorableState.h"
 
 #include "CapturedMessages.h"
-#include "DamagedFile.h"
+#include "tabwright/platform/DamagedFile.h"
 #include "TestSupport.h"
 
 #include <QCborMap>

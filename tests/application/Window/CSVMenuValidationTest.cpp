@@ -1,6 +1,6 @@
-#include "CSVMenuValidation.h"
-#include "CSVStatusLine.h"
-#include "StringsTable.h"
+#include "tabwright/application/Window/CSVMenuValidation.h"
+#include "tabwright/application/Window/CSVStatusLine.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <gtest/gtest.h>
 

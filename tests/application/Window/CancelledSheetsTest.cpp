@@ -3,16 +3,16 @@
 // after the sheet refused its OK once and said why.
 #include "OpenedFile.h"
 
-#include "CalloutWindow.h"
-#include "ColumnContent/CSVFillColumnsSheet.h"
-#include "ColumnContent/CSVMergeColumnsSheet.h"
-#include "Duplicates/DuplicateRowsOptionSheet.h"
-#include "FindReplace/FindReplaceSheet.h"
-#include "RowColumn/CSVInsertColumnsSheet.h"
-#include "RowColumn/CSVInsertRowsSheet.h"
-#include "Sort/SortRowsSheet.h"
-#include "Tag.h"
-#include "UndoManager.h"
+#include "tabwright/platform/CalloutWindow.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsOptionSheet.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
+#include "tabwright/platform/Tag.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

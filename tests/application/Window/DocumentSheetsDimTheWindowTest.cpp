@@ -4,9 +4,9 @@
 // the dimming is gone before the answer is acted on.
 #include "OpenedFile.h"
 
-#include "BRTSheetPresentation.h"
-#include "StringEncodings.h"
-#include "UndoManager.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <gtest/gtest.h>
 

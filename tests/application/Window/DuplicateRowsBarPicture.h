@@ -2,10 +2,10 @@
 // of its bar: yellow, with its text, over the table.
 #pragma once
 
-#include "BRTContainerBox.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableView.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QHash>
 #include <QImage>

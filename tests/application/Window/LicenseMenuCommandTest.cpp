@@ -1,10 +1,10 @@
-#include "AboutBox.h"
-#include "BRTLicenseWindowController.h"
-#include "CSVDocumentWindow.h"
+#include "tabwright/application/Controller/AboutBox.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/BRTLicenseWindowController.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
 
 #include "../Document/DocumentWithFields.h"
-#include "CSVRulesManager.h"
-#include "URLTextView.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/BRTAppKit/BRTLicenseWindowController/URLTextView.h"
 
 #include <QAction>
 #include <QFile>

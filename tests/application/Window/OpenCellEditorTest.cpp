@@ -1,14 +1,14 @@
 // A cell being typed into is part of the document: saving writes its text,
 // closing asks about it, commands see it.
-#include "CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
 
-#include "BRTCSVParser.h"
-#include "CSVRulesManager.h"
-#include "CSVTableModel.h"
-#include "CSVTableView.h"
-#include "StringEncodings.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QAbstractButton>
 #include <QAction>

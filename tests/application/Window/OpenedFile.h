@@ -6,14 +6,14 @@
 
 #include "../Controller/ControllerTestSupport.h"
 
-#include "AppController.h"
-#include "CSVDocumentWindow.h"
-#include "CSVMainToolbar.h"
-#include "CSVTableColumnHeaderView.h"
-#include "CSVTableModel.h"
-#include "CSVTableView.h"
-#include "DocumentController.h"
-#include "StringsTable.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVMainToolbar.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>

@@ -1,18 +1,18 @@
 // Running out of memory while reading a file or running a command stops that
 // work with a clear alert; the application goes on with its documents.
-#include "CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
 
-#include "BRTCSVParser.h"
-#include "BRTCSVTextBuffer.h"
-#include "BRTProgressWindowController.h"
-#include "CSVBulkMemory.h"
-#include "CSVPieceRowList.h"
-#include "CSVReadProgress.h"
-#include "CSVRow.h"
-#include "CSVRulesManager.h"
-#include "CheckedReserve.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVTextBuffer.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
+#include "tabwright/application/Document/CSVBulkMemory.h"
+#include "tabwright/application/Document/CSVPieceRowList.h"
+#include "tabwright/application/Document/CSVReadProgress.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/platform/CheckedReserve.h"
 #include "ProcessMemory.h"
-#include "StringEncodings.h"
+#include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 // mouse and the keyboard, then saved; the test reads the file written.
 #include "OpenedFile.h"
 
-#include "CalloutWindow.h"
-#include "RowColumn/CSVInsertColumnsSheet.h"
-#include "RowColumn/CSVInsertRowsSheet.h"
-#include "StringsTable.h"
+#include "tabwright/platform/CalloutWindow.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>

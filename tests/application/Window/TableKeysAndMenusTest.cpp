@@ -1,21 +1,21 @@
 // A document window used with keyboard and mouse only: the keys of the table,
 // clicks on the column header, the menu items that depend on where the
 // keyboard is, and the sheets that start from the selection.
-#include "CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
 
 #include "../Document/DocumentWithFields.h"
 #include "ModelCheck/WindowDriver.h"
-#include "ApplicationDefaults.h"
-#include "RowColumn/CSVInsertColumnsSheet.h"
-#include "CSVRulesManager.h"
-#include "CSVTableModel.h"
-#include "CSVTableView.h"
-#include "Pasteboard/CSVPasteboardFormat.h"
-#include "Duplicates/DuplicateRowsOptionSheet.h"
-#include "Sort/SortRowsSheet.h"
-#include "StringsTable.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
+#include "tabwright/application/ColourRules/CSVRulesManager.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardFormat.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsOptionSheet.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
-#include "UserDefaults.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

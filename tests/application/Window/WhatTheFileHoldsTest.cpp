@@ -6,11 +6,11 @@
 // and alerts answered as a user answers them, the bytes on disk compared.
 #include "OpenedFile.h"
 
-#include "BRTEncodingPopUpButton.h"
-#include "CSVPresetAccessoryView.h"
-#include "CSVSavePanel.h"
-#include "PresetPopUps.h"
-#include "StringEncodings.h"
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
+#include "tabwright/application/Saving/CSVPresetAccessoryView.h"
+#include "tabwright/application/Saving/CSVSavePanel.h"
+#include "tabwright/application/Presets/PresetPopUps.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

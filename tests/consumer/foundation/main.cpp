@@ -1,6 +1,10 @@
-// Reads a quoted CSV text with the installed reader and checks its fields.
-#include "BRTCSVParser.h"
-#include "StringEncodings.h"
+// Reads a quoted CSV text with the installed reader and checks its fields,
+// beside an error type of the program's own in a header named like the
+// library's.
+#include "Error.h"
+
+#include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -39,10 +43,13 @@ int main(int argc, char **argv)
     parser->parse();
     const QList<QStringList> expected{{QStringLiteral("name"), QStringLiteral("note")},
                                       {QStringLiteral("Ada"), QStringLiteral("one, two")}};
+    // The program's own error type carries the outcome.
+    MyAppError outcome;
     if (fields.failed || fields.rows != expected) {
         std::fprintf(stderr, "FAILED: read %s\n", qPrintable(fields.rows.isEmpty() ? QString() : fields.rows.first().join('|')));
-        return 1;
+        outcome.code = 1;
+    } else {
+        std::printf("the installed CSV reader reads a quoted field\n");
     }
-    std::printf("the installed CSV reader reads a quoted field\n");
-    return 0;
+    return outcome.code;
 }

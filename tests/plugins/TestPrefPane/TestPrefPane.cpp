@@ -1,6 +1,6 @@
 // A pane library for the bundle pane tests: its root object is the real
 // pane, whose view shows one label, and which records what it was told.
-#include "BRTPrefPaneProtocol.h"
+#include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneProtocol.h"
 
 #include <QLabel>
 #include <QObject>

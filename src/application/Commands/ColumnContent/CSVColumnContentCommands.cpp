@@ -1,15 +1,15 @@
-#include "CSVColumnContentCommands.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnContentCommands.h"
 
-#include "CSVColumnTitleEditor.h"
-#include "BRTTableViewExtensionCat.h"
-#include "CSVDocumentDisplay.h"
-#include "CSVFieldTransforms.h"
-#include "CSVFillColumnsSheet.h"
-#include "CSVTableColumnHeaderView.h"
-#include "CSVMergeColumnsSheet.h"
-#include "CommandSheets.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnTitleEditor.h"
+#include "tabwright/AppKitExtensions/TableViewExtensions/BRTTableViewExtensionCat.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
+#include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <algorithm>
 #include <limits>

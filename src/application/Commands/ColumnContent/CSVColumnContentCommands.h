@@ -9,7 +9,7 @@
 // it does not own, through the document's display. Sheets are kept.
 #pragma once
 
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "CSVColumnTitleEditor.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnTitleEditor.h"
 
-#include "BRTSheetPresentation.h"
-#include "CalloutWindow.h"
-#include "StringsTable.h"
-#include "Tag.h"
-#include "UndoManager.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/platform/CalloutWindow.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/Tag.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -8,8 +8,8 @@
 // child of the window; the document is not owned.
 #pragma once
 
-#include "CSVDocument.h"
-#include "CalloutWindow.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/platform/CalloutWindow.h"
 
 #include <QHeaderView>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "CSVFieldTransforms.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
 
 #include <limits>
 

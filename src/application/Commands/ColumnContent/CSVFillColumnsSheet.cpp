@@ -1,10 +1,10 @@
-#include "CSVFillColumnsSheet.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
 
-#include "CSVFieldTransforms.h"
-#include "CommandSheets.h"
-#include "Formatter.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
+#include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/platform/Formatter.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "CSVMergeColumnsSheet.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
 
-#include "CommandSheets.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // columns go. Kept by its command object between uses; prepare() refills it.
 #pragma once
 
-#include "CSVMergeOrderingModel.h"
-#include "CSVTableColumn.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeOrderingModel.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 #include <QDialog>
 

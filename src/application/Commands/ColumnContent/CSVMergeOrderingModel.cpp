@@ -1,6 +1,6 @@
-#include "CSVMergeOrderingModel.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeOrderingModel.h"
 
-#include "MoveObjectsAtIndexes.h"
+#include "tabwright/FoundationExtensions/Collections/MoveObjectsAtIndexes.h"
 
 #include <QMimeData>
 

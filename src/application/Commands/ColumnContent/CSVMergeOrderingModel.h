@@ -5,7 +5,7 @@
 // merge sheet; filled when the sheet opens and emptied when it ends.
 #pragma once
 
-#include "IndexSet.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QAbstractListModel>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "ColumnContentCommandsInstaller.h"
+#include "tabwright/application/Commands/ColumnContent/ColumnContentCommandsInstaller.h"
 
-#include "CSVColumnContentCommands.h"
-#include "CSVColumnTitleEditor.h"
-#include "CSVDocumentWindow.h"
-#include "CSVFieldTransforms.h"
-#include "CSVTableView.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnContentCommands.h"
+#include "tabwright/application/Commands/ColumnContent/CSVColumnTitleEditor.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QMenu>
 

@@ -1,9 +1,9 @@
-#include "CSVColumnContextMenu.h"
+#include "tabwright/application/Commands/ColumnMenu/CSVColumnContextMenu.h"
 
-#include "ColumnContent/CSVFieldTransforms.h"
-#include "CSVTableColumn.h"
-#include "StringsTable.h"
-#include "Tag.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/Tag.h"
 
 #include <QAction>
 #include <QMenu>

@@ -7,7 +7,7 @@
 // header handling; holds no column between clicks.
 #pragma once
 
-#include "BRTActionContextMenu.h"
+#include "tabwright/BRTAppKit/BRTActionContextMenu/BRTActionContextMenu.h"
 
 #include <QPointF>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "CSVColumnMenuCommands.h"
+#include "tabwright/application/Commands/ColumnMenu/CSVColumnMenuCommands.h"
 
-#include "CSVColumnContextMenu.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableView.h"
+#include "tabwright/application/Commands/ColumnMenu/CSVColumnContextMenu.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableView.h"
 
 #include <QObject>
 

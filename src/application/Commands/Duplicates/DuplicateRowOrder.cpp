@@ -1,8 +1,8 @@
-#include "DuplicateRowOrder.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowOrder.h"
 
-#include "BRTRowKey.h"
-#include "DuplicateRowScan.h"
-#include "ParallelTasks.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowScan.h"
+#include "tabwright/platform/ParallelTasks.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -7,7 +7,7 @@
 // its own collator), so it runs on the scan's worker.
 #pragma once
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 namespace DuplicateRowOrder {
 

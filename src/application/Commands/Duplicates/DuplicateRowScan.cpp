@@ -1,6 +1,6 @@
-#include "DuplicateRowScan.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowScan.h"
 
-#include "ParallelTasks.h"
+#include "tabwright/platform/ParallelTasks.h"
 
 #include <QHashFunctions>
 #include <QThread>

@@ -9,8 +9,8 @@
 // to another missing field, never to the empty text.
 #pragma once
 
-#include "CSVRow.h"
-#include "IndexSet.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "DuplicateRowsBar.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsBar.h"
 
-#include "BRTContainerBox.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "DuplicateRowsCommands.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsCommands.h"
 
-#include "CSVDocumentWindow.h"
-#include "DuplicateRowsController.h"
-#include "StringsTable.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsController.h"
+#include "tabwright/platform/StringsTable.h"
 
 void installDuplicateRowsCommands(CSVDocumentWindow &window)
 {

@@ -10,9 +10,9 @@
 // sheets (through the window) and the progress controller of a running scan.
 #pragma once
 
-#include "BRTContainerBox.h"
-#include "CSVDocument.h"
-#include "DuplicateRowScan.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowScan.h"
 
 #include <QObject>
 #include <QPointer>

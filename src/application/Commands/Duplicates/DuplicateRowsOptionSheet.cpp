@@ -1,8 +1,8 @@
-#include "DuplicateRowsOptionSheet.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsOptionSheet.h"
 
-#include "ColumnPopUp.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/ColumnPopUp.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 // by the window it is begun on.
 #pragma once
 
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "CSVFindReplace.h"
+#include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 
-#include "BRTProgressWindowController.h"
-#include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
-#include "FindResultPresenter.h"
-#include "FindWalk.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Commands/FindReplace/FindResultPresenter.h"
+#include "tabwright/application/Commands/FindReplace/FindWalk.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -10,13 +10,13 @@
 // outlive it.
 #pragma once
 
-#include "FindPattern.h"
+#include "tabwright/application/Commands/FindReplace/FindPattern.h"
 
 #include <QObject>
 #include <QStringList>
 
-#include "CSVRow.h"
-#include "IndexSet.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <memory>
 #include <optional>

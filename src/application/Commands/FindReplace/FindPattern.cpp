@@ -1,6 +1,6 @@
-#include "FindPattern.h"
+#include "tabwright/application/Commands/FindReplace/FindPattern.h"
 
-#include "StringsTable.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>

@@ -1,11 +1,11 @@
-#include "FindReplaceCommand.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceCommand.h"
 
-#include "ApplicationDefaults.h"
-#include "BRTSheetPresentation.h"
-#include "CSVDocument.h"
-#include "FindReplaceSheet.h"
-#include "SheetPresenter.h"
-#include "UserDefaults.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 // it, and so must the presenter.
 #pragma once
 
-#include "CSVFindReplace.h"
+#include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 
 #include <QObject>
 #include <QPointer>

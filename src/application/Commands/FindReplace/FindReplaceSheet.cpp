@@ -1,10 +1,10 @@
-#include "FindReplaceSheet.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
 
-#include "ColumnPopUp.h"
-#include "FindPattern.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
-#include "Tag.h"
+#include "tabwright/application/Commands/ColumnPopUp.h"
+#include "tabwright/application/Commands/FindReplace/FindPattern.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/Tag.h"
 
 #include <QCheckBox>
 #include <QComboBox>

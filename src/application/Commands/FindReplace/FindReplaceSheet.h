@@ -6,7 +6,7 @@
 // replacing is not allowed. Owned by the window it is begun on.
 #pragma once
 
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 #include <QDialog>
 

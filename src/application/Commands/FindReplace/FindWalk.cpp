@@ -1,6 +1,6 @@
-#include "FindWalk.h"
+#include "tabwright/application/Commands/FindReplace/FindWalk.h"
 
-#include "FindPattern.h"
+#include "tabwright/application/Commands/FindReplace/FindPattern.h"
 
 FindWalk::FindWalk(Kind kind, CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
                    QString replacement)

@@ -9,9 +9,9 @@
 // (shared with the worker while it runs, used by one thread at a time).
 #pragma once
 
-#include "CSVFieldEdits.h"
-#include "CSVRow.h"
-#include "IndexSet.h"
+#include "tabwright/application/Document/CSVFieldEdits.h"
+#include "tabwright/application/Document/CSVRow.h"
+#include "tabwright/platform/IndexSet.h"
 
 #include <QList>
 #include <QString>

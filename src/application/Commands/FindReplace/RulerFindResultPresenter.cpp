@@ -1,8 +1,8 @@
-#include "RulerFindResultPresenter.h"
+#include "tabwright/application/Commands/FindReplace/RulerFindResultPresenter.h"
 
-#include "BRTLineNumberRulerWithMarker.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QApplication>
 #include <QMessageBox>

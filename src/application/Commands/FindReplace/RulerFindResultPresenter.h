@@ -3,7 +3,7 @@
 // Owned by the window (a child QObject); the ruler belongs to the window.
 #pragma once
 
-#include "FindResultPresenter.h"
+#include "tabwright/application/Commands/FindReplace/FindResultPresenter.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "CSVDocumentPasteboard.h"
+#include "tabwright/application/Commands/Pasteboard/CSVDocumentPasteboard.h"
 
-#include "ClipboardTypes.h"
+#include "tabwright/platform/ClipboardTypes.h"
 
-#include "CSVDocument.h"
-#include "CSVPasteboardReader.h"
-#include "CSVShownColumnPlacement.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardReader.h"
+#include "tabwright/application/Document/CSVShownColumnPlacement.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "CSVPasteboardCommands.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardCommands.h"
 
-#include "CSVDocument.h"
-#include "CSVDocumentPasteboard.h"
-#include "CSVDocumentWindow.h"
-#include "DocumentController.h"
-#include "StringsTable.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Pasteboard/CSVDocumentPasteboard.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Controller/DocumentController.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "CSVPasteboardFormat.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardFormat.h"
 
-#include "AsciiText.h"
-#include "CSVTableColumn.h"
-#include "ParallelTasks.h"
-#include "ProgrammerError.h"
+#include "tabwright/FoundationExtensions/Strings/AsciiText.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/ParallelTasks.h"
+#include "tabwright/platform/ProgrammerError.h"
 
 #include <QtEndian>
 #include <QMimeData>

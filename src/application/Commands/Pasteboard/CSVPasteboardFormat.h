@@ -17,7 +17,7 @@
 // LF; a TAB or line break inside a field is written as it is.
 #pragma once
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <QByteArray>
 #include <QList>

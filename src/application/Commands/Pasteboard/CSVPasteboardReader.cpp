@@ -1,9 +1,9 @@
-#include "CSVPasteboardReader.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardReader.h"
 
-#include "AsciiText.h"
-#include "CSVTableColumn.h"
-#include "ParallelTasks.h"
-#include "StrictCborReader.h"
+#include "tabwright/FoundationExtensions/Strings/AsciiText.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/ParallelTasks.h"
+#include "tabwright/application/Commands/Pasteboard/StrictCborReader.h"
 
 #include <QMimeData>
 #include <QScopeGuard>

@@ -10,7 +10,7 @@
 // ColumnsArchive is a short-lived value owned by its caller.
 #pragma once
 
-#include "CSVPasteboardFormat.h"
+#include "tabwright/application/Commands/Pasteboard/CSVPasteboardFormat.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "StrictCborReader.h"
+#include "tabwright/application/Commands/Pasteboard/StrictCborReader.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "CSVInsertColumnsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 
-#include "CommandSheets.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // object between uses, so the position chosen last stays chosen.
 #pragma once
 
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "CSVInsertRowsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 
-#include "CommandSheets.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -7,7 +7,7 @@
 // a document it does not own, through the document's display.
 #pragma once
 
-#include "CSVDocument.h"
+#include "tabwright/application/Document/CSVDocument.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "RowColumnCommandsInstaller.h"
+#include "tabwright/application/Commands/RowColumn/RowColumnCommandsInstaller.h"
 
-#include "CSVDocumentWindow.h"
-#include "CSVRowColumnCommands.h"
-#include "StandardShortcut.h"
-#include "StringsTable.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Commands/RowColumn/CSVRowColumnCommands.h"
+#include "tabwright/platform/StandardShortcut.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QMenu>
 

@@ -1,8 +1,8 @@
-#include "CSVSearchFilter.h"
+#include "tabwright/application/Commands/SearchFilter/CSVSearchFilter.h"
 
-#include "BRTRowKey.h"
-#include "ParallelTasks.h"
-#include "SearchFolding.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
+#include "tabwright/platform/ParallelTasks.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFolding.h"
 
 #include <QStringMatcher>
 #include <QThread>

@@ -6,7 +6,7 @@
 // buffer of its own, and allocates nothing per row. Stateless.
 #pragma once
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "SearchFilterController.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFilterController.h"
 
-#include "CSVDocument.h"
-#include "CSVDocumentDisplay.h"
-#include "CSVSearchFilter.h"
-#include "ColumnChooser.h"
-#include "StringsTable.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Commands/SearchFilter/CSVSearchFilter.h"
+#include "tabwright/application/Commands/ColumnChooser.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QAction>
 #include <QLineEdit>

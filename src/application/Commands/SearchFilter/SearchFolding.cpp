@@ -1,4 +1,4 @@
-#include "SearchFolding.h"
+#include "tabwright/application/Commands/SearchFilter/SearchFolding.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>

@@ -1,7 +1,7 @@
-#include "CSVRowSorter.h"
+#include "tabwright/application/Commands/Sort/CSVRowSorter.h"
 
-#include "BRTRowKey.h"
-#include "ParallelTasks.h"
+#include "tabwright/FoundationExtensions/ObjectExtensions/BRTRowKey.h"
+#include "tabwright/platform/ParallelTasks.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

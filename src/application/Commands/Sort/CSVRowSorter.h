@@ -7,7 +7,7 @@
 // merged. Stateless; rows shorter than the column sort as empty.
 #pragma once
 
-#include "CSVRow.h"
+#include "tabwright/application/Document/CSVRow.h"
 
 #include <QLocale>
 

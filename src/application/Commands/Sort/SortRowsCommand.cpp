@@ -1,13 +1,13 @@
-#include "SortRowsCommand.h"
+#include "tabwright/application/Commands/Sort/SortRowsCommand.h"
 
-#include "BRTSheetPresentation.h"
-#include "CSVDocument.h"
-#include "CSVRowSorter.h"
-#include "ColumnPopUp.h"
-#include "SheetPresenter.h"
-#include "SortRowsSheet.h"
-#include "StringsTable.h"
-#include "UndoManager.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Commands/Sort/CSVRowSorter.h"
+#include "tabwright/application/Commands/ColumnPopUp.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
+#include "tabwright/platform/StringsTable.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "SortRowsSheet.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
 
-#include "ColumnPopUp.h"
-#include "SheetPresenter.h"
-#include "StringsTable.h"
+#include "tabwright/application/Commands/ColumnPopUp.h"
+#include "tabwright/platform/SheetPresenter.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // choice between openings. Owned by the window it is begun on.
 #pragma once
 
-#include "CSVTableColumn.h"
+#include "tabwright/application/Document/CSVTableColumn.h"
 
 #include <QDialog>
 

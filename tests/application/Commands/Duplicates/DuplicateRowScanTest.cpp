@@ -1,5 +1,5 @@
-#include "Duplicates/DuplicateRowScan.h"
-#include "Duplicates/DuplicateRowOrder.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowScan.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowOrder.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,15 +1,15 @@
-#include "Duplicates/DuplicateRowsController.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsController.h"
 
 #include "../../Document/RecordingDocumentDisplay.h"
-#include "BRTContainerBox.h"
-#include "BRTProgressWindow.h"
-#include "BRTProgressWindowController.h"
-#include "BRTSheetPresentation.h"
-#include "Duplicates/DuplicateRowsBar.h"
-#include "Duplicates/DuplicateRowsOptionSheet.h"
-#include "StringsTable.h"
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
+#include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsBar.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsOptionSheet.h"
+#include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
-#include "UndoManager.h"
+#include "tabwright/platform/UndoManager.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>

@@ -5,20 +5,20 @@
 // cancelled with its Cancel button or Escape.
 #include "UserCommands.h"
 
-#include "CSVDocumentWindow.h"
-#include "CSVPresetAccessoryView.h"
-#include "CSVSavePanel.h"
-#include "CSVTableView.h"
-#include "ColumnContent/CSVMergeColumnsSheet.h"
-#include "FindReplace/FindReplaceSheet.h"
-#include "RowColumn/CSVInsertColumnsSheet.h"
-#include "RowColumn/CSVInsertRowsSheet.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Saving/CSVPresetAccessoryView.h"
+#include "tabwright/application/Saving/CSVSavePanel.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
+#include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
+#include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 #include "WindowDriver.h"
 
 #include "TestSupport.h"
 
-#include "BRTEncodingPopUpButton.h"
-#include "PresetPopUps.h"
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
+#include "tabwright/application/Presets/PresetPopUps.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -29,12 +29,12 @@
 
 #include "../../Controller/ControllerTestSupport.h"
 
-#include "AppController.h"
-#include "ApplicationDefaults.h"
-#include "BRTAppKitSuppressAlertsAndWarnings.h"
-#include "CSVDocumentWindow.h"
-#include "CSVTableView.h"
-#include "DocumentController.h"
+#include "tabwright/application/Controller/AppController.h"
+#include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/application/Controller/DocumentController.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // is read here: fields that are plain or wholly enclosed in quotes.
 #pragma once
 
-#include "Foundation.h"
+#include "tabwright/platform/Foundation.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,15 +1,15 @@
 #include "UserCommands.h"
 
-#include "CSVDocumentWindow.h"
-#include "ColumnContent/CSVFillColumnsSheet.h"
-#include "CSVTableView.h"
-#include "Tag.h"
-#include "Duplicates/DuplicateRowsOptionSheet.h"
-#include "Sort/SortRowsSheet.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/Tag.h"
+#include "tabwright/application/Commands/Duplicates/DuplicateRowsOptionSheet.h"
+#include "tabwright/application/Commands/Sort/SortRowsSheet.h"
 #include "WindowDriver.h"
 
 #include "../../Controller/ControllerTestSupport.h"
-#include "DocumentController.h"
+#include "tabwright/application/Controller/DocumentController.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "WindowDriver.h"
 
-#include "CSVDocument.h"
-#include "CSVDocumentWindow.h"
-#include "CSVMainToolbar.h"
-#include "CSVTableColumnHeaderView.h"
-#include "CSVTableModel.h"
-#include "CSVTableView.h"
-#include "Tag.h"
+#include "tabwright/application/Document/CSVDocument.h"
+#include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "tabwright/application/Window/CSVMainToolbar.h"
+#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
+#include "tabwright/application/Window/CSVTableModel.h"
+#include "tabwright/application/Window/CSVTableView.h"
+#include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
