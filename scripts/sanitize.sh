@@ -67,6 +67,28 @@ LOG_DIR="$BUILD_DIR/sanitize-logs"
 rm -rf "$LOG_DIR"
 mkdir -p "$LOG_DIR"
 
+# The test programs leave out races wholly inside Qt. A race on memory of
+# ours must still be reported, also where Qt's code copies it, and one inside
+# Qt must not: a probe with the same filter and suppressions checks both.
+if [[ $mode == tsan ]]; then
+  probe="$BUILD_DIR/race-probe"
+  # shellcheck disable=SC2046
+  clang++ -std=c++20 -O1 -gline-tables-only -fPIC -fsanitize=thread -fno-omit-frame-pointer \
+    "$ROOT/scripts/sanitizers/race-probe.cpp" "$ROOT/tests/support/QtRaceFilter.cpp" \
+    $(pkg-config --cflags --libs Qt6Core) -o "$probe"
+  "$probe" ours >"$LOG_DIR/race-probe-ours.log" 2>&1 || true
+  "$probe" qt >"$LOG_DIR/race-probe-qt.log" 2>&1 || true
+  if ! grep -q '^WARNING: ThreadSanitizer: data race' "$LOG_DIR/race-probe-ours.log"; then
+    echo "A race on our memory went unreported (see $LOG_DIR/race-probe-ours.log)." >&2
+    exit 1
+  fi
+  if grep -q '^WARNING: ThreadSanitizer' "$LOG_DIR/race-probe-qt.log"; then
+    echo "A race wholly inside Qt was reported (see $LOG_DIR/race-probe-qt.log)." >&2
+    exit 1
+  fi
+  echo "Race probe: a race on our memory is reported, one inside Qt is left out."
+fi
+
 # The number of lines of a log matching a pattern.
 count() { grep -cE "$1" "$2" || true; }
 

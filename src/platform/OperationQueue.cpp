@@ -46,7 +46,10 @@ void OperationQueue::finish(const std::shared_ptr<Operation> &operation)
     }
     operation->m_finished.store(true, std::memory_order_release);
     const qsizetype count = --m_operationCount;
-    emit operationCountChanged(count);
+    // Said on the queue's own thread, so that receivers never read a count
+    // that Qt copied on a pool thread.
+    ThreadHandOff::send([this, count] { emit operationCountChanged(count); },
+                        [this](auto &&job) { QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection); });
 }
 
 void OperationQueue::cancelAllOperations()

@@ -53,8 +53,9 @@ public:
     void setMaxConcurrentOperationCount(int count) { m_pool.setMaxThreadCount(count); }
 
 signals:
-    // Emitted on the thread that added or finished the operation; a count of
-    // 0 may be outdated by the time a queued receiver sees it.
+    // Emitted on the queue's thread: at once when an operation is added
+    // there, from its event loop when one finishes on a pool thread. A count
+    // of 0 may be outdated by the time a queued receiver sees it.
     void operationCountChanged(qsizetype count);
 
 private:

@@ -1,0 +1,198 @@
+// Under the thread sanitizer: leaves out the races that lie wholly inside Qt.
+//
+// Debian builds Qt without the sanitizer, so it sees neither Qt's locks nor
+// its atomics, only the copies, allocations and frees Qt makes through the C
+// library. Where Qt hands memory of its own to another thread under those
+// locks (an event posted to another thread's queue, a file dialog's helper
+// thread filling the dialog's model, the network thread's wake-ups) the
+// hand-over looks unordered. Many of those paths run through Qt functions
+// without exported names, which a suppression file cannot name.
+//
+// So a race report is left out only when both racing accesses are such calls
+// made by Qt itself (or by GLib's event loop, which Qt's event dispatcher
+// drives), or Qt frees a block after an atomic reference count step on it,
+// and the memory is a block Qt allocated or a descriptor it opened.
+// A race in which our code reads or writes, or on memory our code allocated,
+// is reported as before, also when Qt copies it; and so is every race when
+// TABWRIGHT_TSAN_ALL_RACES is set.
+#if defined(__SANITIZE_THREAD__)
+#define TW_RACE_FILTER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TW_RACE_FILTER 1
+#endif
+#endif
+
+#ifdef TW_RACE_FILTER
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+extern "C" {
+int __tsan_get_report_data(void *report, const char **description, int *count, int *stack_count, int *mop_count,
+                           int *loc_count, int *mutex_count, int *thread_count, int *unique_tid_count,
+                           void **sleep_trace, unsigned long trace_size);
+int __tsan_get_report_mop(void *report, unsigned long idx, int *tid, void **addr, int *size, int *write,
+                          int *atomic, void **trace, unsigned long trace_size);
+int __tsan_get_report_loc(void *report, unsigned long idx, const char **type, void **addr, unsigned long *start,
+                          unsigned long *size, int *tid, int *fd, int *suppressable, void **trace,
+                          unsigned long trace_size);
+}
+
+namespace {
+
+// The filter runs inside the sanitizer's report, so it is not instrumented
+// itself and calls no intercepted function.
+#define TW_UNCHECKED __attribute__((no_sanitize("thread")))
+
+// What follows `prefix` in `text`; null when `text` does not start with it.
+TW_UNCHECKED const char *afterPrefix(const char *text, const char *prefix)
+{
+    if (!text)
+        return nullptr;
+    for (; *prefix; ++text, ++prefix)
+        if (*text != *prefix)
+            return nullptr;
+    return text;
+}
+
+TW_UNCHECKED bool startsWith(const char *text, const char *prefix)
+{
+    return afterPrefix(text, prefix) != nullptr;
+}
+
+TW_UNCHECKED bool equals(const char *text, const char *other)
+{
+    const char *rest = afterPrefix(text, other);
+    return rest && *rest == '\0';
+}
+
+// The base name of the file that holds `pc`.
+TW_UNCHECKED const char *moduleOf(void *pc)
+{
+    Dl_info info{};
+    if (!pc || !dladdr(pc, &info) || !info.dli_fname)
+        return nullptr;
+    const char *name = info.dli_fname;
+    for (const char *c = name; *c; ++c)
+        if (*c == '/')
+            name = c + 1;
+    return name;
+}
+
+// Qt's libraries, and GLib, whose event loop Qt's event dispatcher runs.
+TW_UNCHECKED bool isQtCode(void *pc)
+{
+    const char *module = moduleOf(pc);
+    return startsWith(module, "libQt6") || startsWith(module, "libglib-2.0.so");
+}
+
+// The name of the function that holds `pc`, without the "__interceptor_"
+// prefix of the sanitizer's stand-ins; null when it has no exported name.
+TW_UNCHECKED const char *interceptedName(void *pc)
+{
+    Dl_info info{};
+    if (!pc || !dladdr(pc, &info) || !info.dli_sname)
+        return nullptr;
+    const char *rest = afterPrefix(info.dli_sname, "__interceptor_");
+    return rest ? rest : info.dli_sname;
+}
+
+// True when `pc` is the stand-in for free or operator delete.
+TW_UNCHECKED bool isFreeCall(void *pc)
+{
+    const char *name = interceptedName(pc);
+    return equals(name, "free") || startsWith(name, "_Zdl") || startsWith(name, "_Zda");
+}
+
+// The sanitizer's stand-ins for the C library's copying, allocating and
+// descriptor calls.
+TW_UNCHECKED bool isInterceptedCall(void *pc)
+{
+    const char *name = interceptedName(pc);
+    if (!name)
+        return false;
+    if (isFreeCall(pc) || startsWith(name, "_Znw") || startsWith(name, "_Zna"))
+        return true; // free, operator new and delete
+    static const char *const calls[] = {"malloc", "calloc", "realloc", "posix_memalign", "memalign",
+                                        "aligned_alloc", "memcpy", "memmove", "memset", "memchr", "memrchr",
+                                        "memcmp", "bcmp", "strlen", "strnlen", "wcslen", "read", "write",
+                                        "eventfd", "close", "pipe", "pipe2"};
+    for (const char *call : calls)
+        if (equals(name, call))
+            return true;
+    return false;
+}
+
+// True when a stack's first frame is an intercepted call made straight from
+// Qt's code.
+TW_UNCHECKED bool isQtCall(void *const *trace, int frames)
+{
+    return frames >= 2 && isInterceptedCall(trace[0]) && isQtCode(trace[1]);
+}
+
+TW_UNCHECKED int frameCount(void *const *trace, int capacity)
+{
+    int frames = 0;
+    while (frames < capacity && trace[frames])
+        ++frames;
+    return frames;
+}
+
+TW_UNCHECKED bool liesWhollyInsideQt(void *report)
+{
+    constexpr int capacity = 4;
+    const char *description = nullptr;
+    int count = 0, stacks = 0, mops = 0, locations = 0, mutexes = 0, threads = 0, uniqueThreads = 0;
+    void *sleep[capacity] = {};
+    if (!__tsan_get_report_data(report, &description, &count, &stacks, &mops, &locations, &mutexes, &threads,
+                                &uniqueThreads, sleep, capacity))
+        return false;
+    if (!equals(description, "data-race") || mops != 2)
+        return false;
+    int qtCalls = 0, qtFrees = 0, atomics = 0;
+    for (int i = 0; i < mops; ++i) {
+        int tid = 0, size = 0, write = 0, atomic = 0;
+        void *address = nullptr;
+        void *trace[capacity] = {};
+        if (!__tsan_get_report_mop(report, i, &tid, &address, &size, &write, &atomic, trace, capacity))
+            return false;
+        if (isQtCall(trace, frameCount(trace, capacity))) {
+            ++qtCalls;
+            qtFrees += isFreeCall(trace[0]);
+        }
+        else if (atomic)
+            ++atomics;
+    }
+    // Both accesses are Qt's; or Qt frees a block after a reference count
+    // step of its inline code on another thread (Qt's own count step before
+    // the free is what orders them, and the sanitizer cannot see it).
+    if (qtCalls + atomics != 2 || qtCalls == 0 || (atomics && !qtFrees))
+        return false;
+    for (int i = 0; i < locations; ++i) {
+        const char *type = nullptr;
+        void *address = nullptr;
+        unsigned long start = 0, size = 0;
+        int tid = 0, fd = 0, suppressable = 0;
+        void *trace[capacity] = {};
+        if (!__tsan_get_report_loc(report, i, &type, &address, &start, &size, &tid, &fd, &suppressable, trace,
+                                   capacity))
+            return false;
+        if (!(equals(type, "heap") || equals(type, "fd")) || !isQtCall(trace, frameCount(trace, capacity)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The sanitizer asks this before it prints a report; true leaves it out.
+namespace __tsan {
+struct ReportDesc;
+TW_UNCHECKED bool OnReport(const ReportDesc *report, bool suppressed)
+{
+    return suppressed
+           || (!std::getenv("TABWRIGHT_TSAN_ALL_RACES") && liesWhollyInsideQt(const_cast<ReportDesc *>(report)));
+}
+} // namespace __tsan
+#endif
