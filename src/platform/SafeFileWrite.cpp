@@ -402,6 +402,12 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         copy.keep();
     };
     const auto putBack = [&](QString *reason) {
+        // Nothing was written to the file: rewriting it would only change
+        // its modification time, and could fail.
+        if (!note->announcedAny()) {
+            forgetCopy();
+            return true;
+        }
         int putBackError = 0;
         if (PosixFile::copyAll(copy.descriptor.get(), file.get(), buffer, &putBackError)
             && PosixFile::truncate(file.get(), status.st_size, &putBackError))

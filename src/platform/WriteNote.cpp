@@ -299,6 +299,7 @@ bool WriteNoteFile::add(const WriteProgress &progress, int *error)
     if (!PosixFile::writeAll(m_descriptor.get(), record.constData(), record.size(), m_noteSize, error))
         return false;
     m_noteSize += record.size();
+    m_announcedAny = true;
     return true;
 }
 

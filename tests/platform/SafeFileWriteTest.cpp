@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -228,6 +229,51 @@ TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
         EXPECT_EQ(TestSupport::fileContents(link), expected);
         EXPECT_EQ(statusOf(path).st_ino, inode);
         EXPECT_EQ(statusOf(path).st_nlink, 2u);
+        EXPECT_EQ(leftovers(folder.path(), {"linked.csv", "other-name.csv"}), QStringList());
+    }
+}
+
+TEST(SafeFileWrite, AWriteInPlaceThatFailsBeforeItsFirstByteLeavesTheFileUntouched)
+{
+    const struct {
+        const char *name;
+        SafeFileWrite::Contents contents;
+        bool touched; // the file was written to, and put back
+    } cases[] = {
+        {"writer fails at once", [](QIODevice &, Error *) { return false; }, false},
+        {"writer fails with a few bytes handed over",
+         [](QIODevice &device, Error *) {
+             device.write("a,b\n");
+             return false;
+         },
+         false},
+        {"writer fails halfway", [](QIODevice &device, Error *) {
+             device.write(linesOf(5000, 'h'));
+             return false;
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("linked.csv"));
+        const QByteArray before = linesOf(2000, 'o');
+        ASSERT_TRUE(writeFile(path, before));
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                         QFile::encodeName(folder.filePath(QStringLiteral("other-name.csv"))).constData()),
+                  0);
+        // A day ago: a file written again shows it.
+        const struct timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), dayAgo, 0), 0);
+
+        SafeFileWrite write(path);
+        Error error;
+        EXPECT_EQ(write.write(c.contents, &error), SafeFileWrite::Outcome::ContentsFailed);
+        EXPECT_TRUE(write.wroteInPlace());
+        EXPECT_TRUE(write.fileUnchanged());
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_EQ(statusOf(path).st_mtim.tv_sec != dayAgo[1].tv_sec, c.touched);
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
         EXPECT_EQ(leftovers(folder.path(), {"linked.csv", "other-name.csv"}), QStringList());
     }
 }
