@@ -1036,7 +1036,9 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
     qsizetype at = m_bytePos;
     qsizetype block = m_maskBlock;
     quint64 mask = m_mask;
-    // The first special byte at or after `from`, or `size`.
+    // The first special byte at or after `from`, or `size`: nextSpecialByte()
+    // with its block and mask kept in locals, which stay in registers through
+    // this loop (calling the member costs a few per cent of the read).
     const auto nextSpecial = [&](qsizetype from) {
         qsizetype base = from & ~qsizetype(63);
         if (base != block) {
