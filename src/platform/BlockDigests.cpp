@@ -1,14 +1,13 @@
 #include "tabwright/platform/BlockDigests.h"
 
 #include "tabwright/platform/ContentDigest.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -44,19 +43,8 @@ public:
             const qint64 pieceEnd = std::min(readUpTo, (start / BlockSize + ReadSize / BlockSize) * BlockSize);
             m_start = start;
             m_bytes.resize(size_t(std::max(pieceEnd, end) - start));
-            qint64 got = 0;
-            while (got < qint64(m_bytes.size())) {
-                const ssize_t read = ::pread(m_descriptor, m_bytes.data() + got, m_bytes.size() - size_t(got),
-                                             off_t(start + got));
-                if (read < 0 && errno == EINTR)
-                    continue;
-                if (read < 0)
-                    m_error = errno;
-                if (read <= 0)
-                    break;
-                got += read;
-            }
-            m_bytes.resize(size_t(got));
+            m_bytes.resize(size_t(PosixFile::readAt(m_descriptor, m_bytes.data(), qint64(m_bytes.size()), start,
+                                                    &m_error)));
         }
         return end <= m_start + qint64(m_bytes.size()) ? m_bytes.data() + (start - m_start) : nullptr;
     }

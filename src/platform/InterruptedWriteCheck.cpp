@@ -56,15 +56,8 @@ QString copyProblem(const WriteNote &note, const struct stat &status)
 // Reads `size` bytes at `offset`; false when the file has fewer.
 bool readAt(int descriptor, char *buffer, qint64 size, qint64 offset)
 {
-    for (qint64 got = 0; got < size;) {
-        const ssize_t read = ::pread(descriptor, buffer + got, size_t(size - got), off_t(offset + got));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return false;
-        got += read;
-    }
-    return true;
+    int error = 0;
+    return PosixFile::readAt(descriptor, buffer, size, offset, &error) == size;
 }
 
 // Whether the first `length` bytes of the file have `digest`.

@@ -2,6 +2,7 @@
 
 #include "tabwright/platform/ColorArchive.h"
 
+#include <QBuffer>
 #include <QCborArray>
 #include <QCborStreamReader>
 #include <QCborValue>
@@ -82,6 +83,23 @@ void encodeColorForKey(QCborMap &coder, const QString &key, const QColor &color)
 QColor decodeColorForKey(const QCborMap &coder, const QString &key)
 {
     return ColorArchive::colorFromArchive(coder.value(key)).value_or(QColor());
+}
+
+void encodeImageForKey(QCborMap &coder, const QString &key, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    coder.insert(key, png);
+}
+
+QImage decodeImageForKey(const QCborMap &coder, const QString &key)
+{
+    const QCborValue value = coder.value(key);
+    return value.isByteArray() ? QImage::fromData(value.toByteArray(), "PNG") : QImage();
 }
 
 } // namespace KeyedArchive

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCborMap>
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -40,5 +41,10 @@ bool containsValueForKey(const QCborMap &coder, const QString &key);
 // or malformed value decodes as an invalid colour.
 void encodeColorForKey(QCborMap &coder, const QString &key, const QColor &color);
 QColor decodeColorForKey(const QCborMap &coder, const QString &key);
+
+// A picture is kept as PNG bytes. A null image is not stored; a missing or
+// unreadable value decodes as a null image.
+void encodeImageForKey(QCborMap &coder, const QString &key, const QImage &image);
+QImage decodeImageForKey(const QCborMap &coder, const QString &key);
 
 } // namespace KeyedArchive

@@ -208,6 +208,22 @@ bool PosixFile::copyAll(int from, int to, std::vector<char> &buffer, int *error)
     }
 }
 
+qint64 PosixFile::readAt(int descriptor, char *data, qint64 size, qint64 offset, int *error)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t step = ::pread(descriptor, data + got, size_t(size - got), off_t(offset + got));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step < 0)
+            *error = errno;
+        if (step <= 0)
+            break;
+        got += step;
+    }
+    return got;
+}
+
 bool PosixFile::writeAll(int descriptor, const char *data, qint64 size, qint64 offset, int *error)
 {
     for (qint64 written = 0; written < size;) {

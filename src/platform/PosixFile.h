@@ -94,6 +94,9 @@ QByteArray freeName(const QByteArray &folder, const QByteArray &prefix);
 // keeps what lay beyond; false with `*error` set on failure.
 bool copyAll(int from, int to, std::vector<char> &buffer, int *error);
 
+// Reads `size` bytes at `offset` of the file at `descriptor` into `data`:
+// how many it got, fewer at the file's end or on failure (`*error` then set).
+qint64 readAt(int descriptor, char *data, qint64 size, qint64 offset, int *error);
 // Writes all of `size` bytes at `offset` of the file at `descriptor`;
 // false with `*error` set on failure (a write that takes nothing without a
 // cause is a full disk).

@@ -402,10 +402,23 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
         copy.keep();
     };
     const auto putBack = [&](QString *reason) {
+        // Nothing was written to the file: rewriting it would only change
+        // its modification time, and could fail.
+        if (!note->announcedAny()) {
+            forgetCopy();
+            return true;
+        }
         int putBackError = 0;
         if (PosixFile::copyAll(copy.descriptor.get(), file.get(), buffer, &putBackError)
-            && PosixFile::truncate(file.get(), status.st_size, &putBackError))
+            && PosixFile::truncate(file.get(), status.st_size, &putBackError)) {
+            // Its times too, so that the document (or a program that goes
+            // by them) takes it for the same file and not one changed by
+            // another program. Only the owner may set them: others see the
+            // time of the put back.
+            const struct timespec times[2] = {status.st_atim, status.st_mtim};
+            ::futimens(file.get(), times);
             PosixFile::sync(file.get(), &putBackError);
+        }
         if (putBackError == 0) {
             forgetCopy();
             return true;

@@ -12,8 +12,9 @@
 // one hard link, or whose owner or group a new file could not take over, is
 // written in place instead so that it stays the same file: its contents are
 // first copied to a named file, synced and noted (InterruptedWrites), and put
-// back from it if the write fails in any way, a thrown exception included;
-// the copy goes only once the new contents are on the disk. No byte is
+// back from it, with the file's times, if the write fails in any way after
+// its first byte, a thrown exception included; the copy goes only once the
+// new contents are on the disk. No byte is
 // written in place that the note does not announce first: where the note
 // cannot be made or added to, the write stops and the file stays as it was.
 //

@@ -210,14 +210,10 @@ std::optional<WriteNote> WriteNote::fromFile(int descriptor)
     qint64 at = 0;
     return noteFrom([&]() -> QByteArray {
         QByteArray part(ReadSize, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t read = ::pread(descriptor, part.data(), size_t(part.size()), off_t(at));
-            if (read < 0 && errno == EINTR)
-                continue;
-            part.resize(std::max<ssize_t>(read, 0));
-            at += part.size();
-            return part;
-        }
+        int error = 0;
+        part.resize(PosixFile::readAt(descriptor, part.data(), part.size(), at, &error));
+        at += part.size();
+        return part;
     });
 }
 
@@ -299,6 +295,7 @@ bool WriteNoteFile::add(const WriteProgress &progress, int *error)
     if (!PosixFile::writeAll(m_descriptor.get(), record.constData(), record.size(), m_noteSize, error))
         return false;
     m_noteSize += record.size();
+    m_announcedAny = true;
     return true;
 }
 

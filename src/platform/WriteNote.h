@@ -105,6 +105,8 @@ public:
     bool aboutToWrite(qint64 offset, const char *data, qint64 size, int *error);
     // All new contents are written; the file is cut to them next.
     bool aboutToCut(int *error);
+    // Whether a write or a cut was announced: until then the file is as it was.
+    bool announcedAny() const { return m_announcedAny; }
 
     // The write is over: the copy goes (made to last first), then the note,
     // then its lock.
@@ -125,5 +127,6 @@ private:
     PosixFile::Descriptor m_descriptor;
     QByteArray m_path;
     qint64 m_noteSize = 0;
+    bool m_announcedAny = false;
     ContentDigest m_digest;
 };

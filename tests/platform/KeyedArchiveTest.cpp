@@ -1,6 +1,7 @@
 #include "tabwright/platform/KeyedArchive.h"
 
 #include <QCborArray>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -76,4 +77,23 @@ TEST(KeyedArchive, KeepsColoursAndTreatsTheInvalidOneAsAbsent)
     EXPECT_FALSE(back->contains(QStringLiteral("none")));
     for (const char *key : {"none", "short", "text", "missing"})
         EXPECT_FALSE(decodeColorForKey(*back, key).isValid()) << key;
+}
+
+TEST(KeyedArchive, KeepsPicturesAndTreatsTheNullOneAsAbsent)
+{
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 20, 30, 128));
+    picture.setPixelColor(2, 1, Qt::red);
+    QCborMap coder;
+    encodeImageForKey(coder, "picture", picture);
+    encodeImageForKey(coder, "none", QImage());
+    coder.insert(QStringLiteral("garbled"), QByteArray("not a picture"));
+    coder.insert(QStringLiteral("text"), QStringLiteral("picture.png"));
+    const std::optional<QCborMap> back = unarchivedRootObject(archivedDataWithRootObject(coder));
+    ASSERT_TRUE(back);
+    const QImage decoded = decodeImageForKey(*back, "picture").convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(decoded, picture);
+    EXPECT_FALSE(back->contains(QStringLiteral("none")));
+    for (const char *key : {"none", "garbled", "text", "missing"})
+        EXPECT_TRUE(decodeImageForKey(*back, key).isNull()) << key;
 }

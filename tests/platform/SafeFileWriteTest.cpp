@@ -1,5 +1,6 @@
 #include "tabwright/platform/SafeFileWrite.h"
 
+#include "tabwright/platform/FileIdentity.h"
 #include "tabwright/platform/FileLocation.h"
 #include "tabwright/platform/InterruptedWrites.h"
 #include "tabwright/platform/PosixFile.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -228,6 +230,63 @@ TEST(SafeFileWrite, AHardLinkedFileIsWrittenInPlaceAndPutBackWhenTheWriteFails)
         EXPECT_EQ(TestSupport::fileContents(link), expected);
         EXPECT_EQ(statusOf(path).st_ino, inode);
         EXPECT_EQ(statusOf(path).st_nlink, 2u);
+        EXPECT_EQ(leftovers(folder.path(), {"linked.csv", "other-name.csv"}), QStringList());
+    }
+}
+
+// A failed write in place leaves the file as the document knows it (its
+// size and times too), and one that failed before its first byte does not
+// rewrite it at all.
+TEST(SafeFileWrite, AFailedWriteInPlaceLeavesTheFileAsTheDocumentKnowsIt)
+{
+    const struct {
+        const char *name;
+        SafeFileWrite::Contents contents;
+        bool rewritten; // the file was written to, and put back
+    } cases[] = {
+        {"writer fails at once", [](QIODevice &, Error *) { return false; }, false},
+        {"writer fails with a few bytes handed over",
+         [](QIODevice &device, Error *) {
+             device.write("a,b\n");
+             return false;
+         },
+         false},
+        {"writer fails halfway",
+         [](QIODevice &device, Error *) {
+             device.write(linesOf(5000, 'h'));
+             return false;
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("linked.csv"));
+        const QByteArray before = linesOf(2000, 'o');
+        ASSERT_TRUE(writeFile(path, before));
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                         QFile::encodeName(folder.filePath(QStringLiteral("other-name.csv"))).constData()),
+                  0);
+        // A day ago: a time the write cannot give the file by chance.
+        const struct timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), dayAgo, 0), 0);
+        const FileIdentity known = FileIdentity::ofFile(path);
+
+        bool rewritten = false;
+        PosixFile::setRecorder([&](const PosixFile::RecordedStep &step) {
+            rewritten = rewritten || (step.inode == known.inode && step.step == PosixFile::Step::Write);
+        });
+        SafeFileWrite write(path);
+        Error error;
+        const SafeFileWrite::Outcome outcome = write.write(c.contents, &error);
+        PosixFile::setRecorder({});
+        EXPECT_EQ(outcome, SafeFileWrite::Outcome::ContentsFailed);
+        EXPECT_TRUE(write.wroteInPlace());
+        EXPECT_TRUE(write.fileUnchanged());
+        EXPECT_EQ(rewritten, c.rewritten);
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_TRUE(FileIdentity::ofFile(path) == known);
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
         EXPECT_EQ(leftovers(folder.path(), {"linked.csv", "other-name.csv"}), QStringList());
     }
 }

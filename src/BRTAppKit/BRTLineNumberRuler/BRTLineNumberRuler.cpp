@@ -421,14 +421,9 @@ std::shared_ptr<BRTLineNumberRulerMarker> BRTLineNumberRuler::markerAtLine(quint
 
 void BRTLineNumberRuler::setMarkers(const QList<Marker> &markers)
 {
-    m_lineMarkers.clear();
-    m_taggedLines.clear();
-    for (const Marker &marker : std::as_const(m_otherMarkers))
-        disconnect(marker.get(), &BRTRulerMarker::changed, this, nullptr);
-    m_otherMarkers.clear();
+    removeAllMarker();
     for (const Marker &marker : markers)
         addMarker(marker);
-    update();
 }
 
 // One sort of the new lines and one merge with the tagged ones, however many

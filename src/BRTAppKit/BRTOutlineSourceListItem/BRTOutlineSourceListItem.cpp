@@ -4,7 +4,6 @@
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/platform/ProgrammerError.h"
 
-#include <QBuffer>
 #include <QCborArray>
 
 namespace {
@@ -251,13 +250,7 @@ struct BRTOutlineSourceListItemCoder
             map.insert(QStringLiteral("title"), item.m_title);
         if (!item.m_identifier.isNull())
             map.insert(QStringLiteral("identifier"), item.m_identifier);
-        if (!item.m_icon.isNull()) {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            item.m_icon.save(&buffer, "PNG");
-            map.insert(QStringLiteral("icon"), png);
-        }
+        KeyedArchive::encodeImageForKey(map, QStringLiteral("icon"), item.m_icon);
         QCborArray children;
         for (const auto &child : item.m_children)
             children.append(encode(*child));

@@ -2,7 +2,6 @@
 
 #include "tabwright/platform/KeyedArchive.h"
 
-#include <QBuffer>
 #include <QCborArray>
 #include <QCborValue>
 #include <QPainter>
@@ -57,21 +56,13 @@ BRTRulerMarker::BRTRulerMarker(const QCborMap &coder)
     const QCborValue origin = coder.value(ImageOriginKey);
     if (origin.isArray() && origin.toArray().size() == 2)
         m_imageOrigin = QPointF(origin.toArray().at(0).toDouble(), origin.toArray().at(1).toDouble());
-    const QCborValue image = coder.value(ImageKey);
-    if (image.isByteArray())
-        m_image.loadFromData(image.toByteArray(), "PNG");
+    m_image = KeyedArchive::decodeImageForKey(coder, ImageKey);
 }
 
 void BRTRulerMarker::encodeWithCoder(QCborMap &coder) const
 {
     coder.insert(MarkerLocationKey, m_markerLocation);
-    if (!m_image.isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        m_image.save(&buffer, "PNG");
-        coder.insert(ImageKey, png);
-    }
+    KeyedArchive::encodeImageForKey(coder, ImageKey, m_image);
     coder.insert(ImageOriginKey, QCborArray{m_imageOrigin.x(), m_imageOrigin.y()});
     KeyedArchive::encodeBoolForKey(coder, MovableKey, m_movable);
 }

@@ -259,11 +259,7 @@ QModelIndex BRTNSTreeController::nodeAtIndexPath(const BRTTreeController &self, 
 QList<QModelIndex> BRTNSTreeController::flattenedNodes(const BRTTreeController &self)
 {
     QList<QModelIndex> nodes;
-    for (const QModelIndex &root : rootNodes(self)) {
-        nodes.append(root);
-        if (!self.isLeaf(root))
-            collectDescendants(self.model(), root, nodes, true, true, isControllerLeaf, &self);
-    }
+    collectDescendants(self.model(), QModelIndex(), nodes, true, true, isControllerLeaf, &self);
     return nodes;
 }
 

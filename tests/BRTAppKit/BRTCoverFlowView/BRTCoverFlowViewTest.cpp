@@ -423,7 +423,11 @@ TEST_F(BRTCoverFlowInput, ScrollerMovesTheSelection)
     QTest::mouseRelease(scroller, Qt::LeftButton, {}, knob + QPoint(400, 0));
     EXPECT_EQ(view.selectionIndex(), 4);
     view.finishAnimation();
-    TestSupport::saveScreenshot(view.grab(), "cover-flow-with-scroller.png");
+    // The last picture stands in the middle, and the scroller shows it.
+    const QImage shot = picture();
+    TestSupport::saveScreenshot(QPixmap::fromImage(shot), "cover-flow-with-scroller.png");
+    EXPECT_TRUE(looksLike(shot.pixel(view.rectForItemAtIndex(4).center().toPoint()), fiveColours().at(4)));
+    EXPECT_EQ(scroller->integerValue(), 4);
 }
 
 TEST_F(BRTCoverFlowInput, ShiftSlowsTheAnimationDown)

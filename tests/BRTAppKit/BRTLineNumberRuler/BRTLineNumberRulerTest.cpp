@@ -227,6 +227,44 @@ TEST(BRTLineNumberRuler, MarkerCalls)
     EXPECT_TRUE(ruler.markers().isEmpty());
 }
 
+// A marker the ruler holds repaints it when changed; one it let go of,
+// however, no longer does.
+TEST(BRTLineNumberRuler, MarkersLetGoNoLongerRepaintTheRuler)
+{
+    using LetGo = void (*)(BRTLineNumberRuler &, const std::shared_ptr<BRTLineNumberRulerMarker> &);
+    const struct {
+        const char *how;
+        LetGo letGo;
+    } cases[] = {
+        {"removeMarker", [](BRTLineNumberRuler &r, const auto &m) { r.removeMarker(m); }},
+        {"replaced on its line", [](BRTLineNumberRuler &r, const auto &) { r.addMarker(lineMarker(r, 4)); }},
+        {"setMarkers", [](BRTLineNumberRuler &r, const auto &) { r.setMarkers({lineMarker(r, 5)}); }},
+        {"removeAllMarker", [](BRTLineNumberRuler &r, const auto &) { r.removeAllMarker(); }},
+    };
+    for (const auto &c : cases) {
+        RulerWindow w(10);
+        const auto marker = lineMarker(*w.ruler, 4);
+        w.ruler->addMarker(marker);
+        c.letGo(*w.ruler, marker);
+        QApplication::processEvents();
+        TestSupport::PaintCounter counter;
+        w.ruler->installEventFilter(&counter);
+        marker->setImage(square(8, Qt::green));
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints, 0) << c.how;
+    }
+    // Held, it does.
+    RulerWindow w(10);
+    const auto held = lineMarker(*w.ruler, 4);
+    w.ruler->setMarkers({held});
+    QApplication::processEvents();
+    TestSupport::PaintCounter counter;
+    w.ruler->installEventFilter(&counter);
+    held->setImage(square(8, Qt::green));
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+}
+
 TEST(BRTLineNumberRuler, ClicksToggleMarkersOnlyWhenEditable)
 {
     RulerWindow w(5);

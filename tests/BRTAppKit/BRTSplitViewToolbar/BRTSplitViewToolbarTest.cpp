@@ -136,7 +136,28 @@ TEST(BRTSplitViewToolbar, ThirteenDistinctPictures)
     bar.resize(bar.width() + titled->widthInToolbar() + 1, 24);
     bar.addItem(titled);
     bar.recalculateItemPositions();
-    TestSupport::saveScreenshot(bar.grab().scaled(bar.size() * 2), QStringLiteral("splitview-toolbar-images.png"));
+    const QImage shot = bar.grab().toImage();
+    TestSupport::saveScreenshot(QPixmap::fromImage(shot.scaled(shot.size() * 2)),
+                                QStringLiteral("splitview-toolbar-images.png"));
+
+    // On the bar each picture shows inside its button, and the title beside
+    // the last one: pixels well darker than the bezel left of them.
+    const auto inkIn = [&](const QRect &area, int bezelX) {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qRed(shot.pixel(x, y)) < qRed(shot.pixel(bezelX, y)) - 40 ? 1 : 0;
+        return ink;
+    };
+    for (BRTSplitViewToolbarButton *button : bar.items()) {
+        const QRect picture = button->cell()
+                                  .imageRect(button->image(), button->size(), !button->text().isEmpty())
+                                  .translated(button->pos());
+        EXPECT_GT(inkIn(picture, button->x() + 2), 5) << button->toolbarButtonImage();
+    }
+    const QRect picture = titled->cell().imageRect(titled->image(), titled->size(), true).translated(titled->pos());
+    EXPECT_GT(inkIn(QRect(QPoint(picture.right() + 1, picture.top()), titled->geometry().bottomRight()), titled->x() + 2),
+              20);
 }
 
 TEST(BRTSplitViewToolbar, LaysButtonsOutWithDelimiterOffsets)

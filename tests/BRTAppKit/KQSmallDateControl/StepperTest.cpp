@@ -65,10 +65,18 @@ TEST(Stepper, aHeldArrowRepeatsUntilReleased)
     QTest::mousePress(&stepper, Qt::LeftButton, {}, upArrow(stepper));
     EXPECT_EQ(stepper.value(), 1);
     EXPECT_EQ(stepper.trackedArrow(), Stepper::Up);
+    // Beside the arrows: the pressed upper half darkens, the lower stays.
+    const QPoint upperFace(2, 5), lowerFace(2, 16);
+    const QColor face = stepper.palette().color(QPalette::Active, QPalette::Button);
+    const QColor pressed = stepper.palette().color(QPalette::Active, QPalette::Mid);
+    const QImage held = stepper.grab().toImage();
+    EXPECT_EQ(held.pixel(upperFace), pressed.rgb());
+    EXPECT_EQ(held.pixel(lowerFace), face.rgb());
     TestSupport::saveScreenshot(stepper.grab(), "stepper-up-pressed.png");
     ASSERT_TRUE(TestSupport::waitFor([&] { return stepper.value() >= 3; }));
     QTest::mouseRelease(&stepper, Qt::LeftButton, {}, upArrow(stepper));
     EXPECT_EQ(stepper.trackedArrow(), Stepper::NoArrow);
+    EXPECT_EQ(stepper.grab().toImage().pixel(upperFace), face.rgb());
     const double released = stepper.value();
     QTest::mouseClick(&stepper, Qt::LeftButton, {}, downArrow(stepper));
     EXPECT_EQ(stepper.value(), released - 1);
