@@ -96,9 +96,9 @@ void CSVTableView::setModel(QAbstractItemModel *model)
     // columns those of rows that come, or they would no longer be whole.
     // Before the cache is read again, which still names them.
     connect(model, &QAbstractItemModel::columnsInserted, this,
-            [this](const QModelIndex &, int first, int last) { keepSelectionWhole(Qt::Horizontal, first, last); });
+            [this] { keepSelectionWhole(Qt::Horizontal); });
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { keepSelectionWhole(Qt::Vertical, first, last); });
+            [this] { keepSelectionWhole(Qt::Vertical); });
     // Rows and columns that come, go or move carry the selection along
     // without a selection change: the selection the commands act on is read
     // again, or it would name what took the selected ones' places.
@@ -116,22 +116,33 @@ void CSVTableView::setModel(QAbstractItemModel *model)
         });
 }
 
-void CSVTableView::keepSelectionWhole(Qt::Orientation inserted, int first, int last)
+void CSVTableView::keepSelectionWhole(Qt::Orientation inserted)
 {
     // Columns came into selected rows, or rows into selected columns.
     const bool columnsCame = inserted == Qt::Horizontal;
     if (columnsCame == m_selectsColumns || !selectionModel())
         return;
     const IndexSet &selected = columnsCame ? m_selectedRows : m_selectedColumns;
-    QItemSelection cells;
+    if (selected.isEmpty())
+        return;
+    const int lastRow = model()->rowCount() - 1;
+    const int lastColumn = model()->columnCount() - 1;
+    QItemSelection whole;
     for (const IndexRange &range : selected.ranges()) {
         const int from = int(range.location);
         const int to = int(range.end() - 1);
-        cells.append(columnsCame ? QItemSelectionRange(model()->index(from, first), model()->index(to, last))
-                                 : QItemSelectionRange(model()->index(first, from), model()->index(last, to)));
+        whole.append(columnsCame ? QItemSelectionRange(model()->index(from, 0), model()->index(to, lastColumn))
+                                 : QItemSelectionRange(model()->index(0, from), model()->index(lastRow, to)));
     }
-    if (!cells.isEmpty())
-        selectionModel()->select(cells, QItemSelectionModel::Select);
+    // Made again from nothing, as whole rows (columns): Qt weighs every range
+    // it is given against every one it holds, and the pieces it split them
+    // into would be read back row by row, both quadratic over a scattered
+    // selection. Nothing leaves it, so the clearing goes unannounced.
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->clearSelection();
+    }
+    selectionModel()->select(whole, QItemSelectionModel::Select);
 }
 
 void CSVTableView::noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last)

@@ -135,7 +135,7 @@ private:
     // Notes where the current cell stands when its row (column) is about to
     // go, and puts it on the one that follows once it went.
     void noteRemovalAroundCurrent(Qt::Orientation orientation, int first, int last);
-    void keepSelectionWhole(Qt::Orientation inserted, int first, int last);
+    void keepSelectionWhole(Qt::Orientation inserted);
     void moveCurrentIntoRemovedPlace();
     bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);
 

@@ -1116,3 +1116,38 @@ TEST(CSVDocumentWindowValidation, MenusValidateAsTheyOpenAndShortcutsAsTheyRunNo
 }
 
 } // namespace
+
+// Columns that come into selected rows join them: the rows stay whole, each
+// run of them held as one range (pieces would be read back row by row,
+// which over a scattered selection of many rows costs a pass per row).
+TEST(CSVDocumentWindow, ColumnsThatComeJoinTheSelectedRowsWhole)
+{
+    const struct
+    {
+        const char *name;
+        qint64 at;
+    } cases[] = {
+        {"first", 0},
+        {"between", 1},
+        {"last", 3},
+    };
+    for (const auto &c : cases) {
+        Fixture f(numberedRows(6));
+        IndexSet rows;
+        for (qint64 row : {1, 3, 4})
+            rows.addIndex(row);
+        f.window->selectRowIndexes(rows, false);
+        f.document->insertTableColumnsAtIndex(
+            {CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(QStringLiteral("n"), QString(), 80, 0)},
+            c.at, false);
+        f.endStep();
+        ASSERT_EQ(f.model()->columnCount(), 4) << c.name;
+        EXPECT_EQ(f.window->selectedRowIndexes(), rows) << c.name;
+        const QItemSelectionModel *selection = f.window->tableView()->selectionModel();
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(selection->isSelected(f.model()->index(row, column)), rows.containsIndex(row))
+                    << c.name << " row " << row << " column " << column;
+        EXPECT_EQ(selection->selection().size(), 2) << c.name; // rows 1, and 3 to 4
+    }
+}
