@@ -114,7 +114,9 @@ CSVReplayHighlight::Outcome CSVReplayHighlight::end(const CSVRowArray &shownRows
     if (!m_replacedBy.isEmpty()) {
         for (CSVRowArray *rows : {&m_rowsBefore, &m_selectedRows}) {
             for (CSVRowPointer &row : *rows) {
-                // A row put back in the same replay ends the chain.
+                // Follow the row to the last one that took its place; the
+                // bound stops a chain that comes back round to a row put back
+                // in the same replay (no command makes one today).
                 qsizetype steps = m_replacedBy.size();
                 for (auto next = m_replacedBy.constFind(row.data()); next != m_replacedBy.cend() && steps-- > 0;
                      next = m_replacedBy.constFind(row.data()))
