@@ -390,6 +390,17 @@ void BRTCSVParser::rebuildUnitClasses()
         const char16_t unit = m_delimiterCharacter;
         m_leadMayEndRun[unit < 0x800 ? 0xC0 | (unit >> 6) : 0xE0 | (unit >> 12)] = true;
     }
+    // Well-formed text has no 0xC0 or 0xC1; the four-byte first bytes are
+    // all marked.
+    m_markedLeadCount = 0;
+    for (int lead = 0xC2; lead < 0xF0 && m_markedLeadCount >= 0; ++lead) {
+        if (!m_leadMayEndRun[size_t(lead)])
+            continue;
+        if (m_markedLeadCount == kMaxMarkedLeads)
+            m_markedLeadCount = -1;
+        else
+            m_markedLeads[size_t(m_markedLeadCount++)] = uchar(lead);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -914,16 +925,16 @@ Q_ALWAYS_INLINE qsizetype BRTCSVParser::nextSpecialByte(qsizetype from)
         if (from >= size)
             return size;
         m_maskBlock = block;
-        m_mask = specialByteMask(block);
+        m_masks = byteMasks(block);
     }
-    quint64 bits = m_mask & (~quint64(0) << (from - block));
+    quint64 bits = m_masks.special & (~quint64(0) << (from - block));
     while (!bits) {
         block += 64;
         if (block >= size)
             return size;
         m_maskBlock = block;
-        m_mask = specialByteMask(block);
-        bits = m_mask;
+        m_masks = byteMasks(block);
+        bits = m_masks.special;
     }
     return block + std::countr_zero(bits);
 }
@@ -1035,28 +1046,41 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
     const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : 0x80;
     qsizetype at = m_bytePos;
     qsizetype block = m_maskBlock;
-    quint64 mask = m_mask;
+    quint64 mask = m_masks.special;
+    quint64 nonAsciiMask = m_masks.nonAscii;
+    // Bytes beyond ASCII that the scans below passed over since it was last
+    // cleared: a field's text is widened when it holds none, decoded else.
+    quint64 passedNonAscii = 0;
     // The first special byte at or after `from`, or `size`: nextSpecialByte()
-    // with its block and mask kept in locals, which stay in registers through
-    // this loop (calling the member costs a few per cent of the read).
+    // with its block and masks kept in locals, which stay in registers
+    // through this loop (calling the member costs a few per cent of the read).
     const auto nextSpecial = [&](qsizetype from) {
         qsizetype base = from & ~qsizetype(63);
         if (base != block) {
             if (base >= size)
                 return size;
             block = base;
-            mask = specialByteMask(base);
+            const ByteMasks masks = byteMasks(base);
+            mask = masks.special;
+            nonAsciiMask = masks.nonAscii;
         }
-        quint64 bits = mask & (~quint64(0) << (from - base));
+        quint64 from_here = ~quint64(0) << (from - base);
+        quint64 bits = mask & from_here;
         while (!bits) {
+            passedNonAscii |= nonAsciiMask & from_here;
+            from_here = ~quint64(0);
             base += 64;
             if (base >= size)
                 return size;
             block = base;
-            mask = specialByteMask(base);
+            const ByteMasks masks = byteMasks(base);
+            mask = masks.special;
+            nonAsciiMask = masks.nonAscii;
             bits = mask;
         }
-        return base + std::countr_zero(bits);
+        const int offset = std::countr_zero(bits);
+        passedNonAscii |= nonAsciiMask & from_here & ((quint64(1) << offset) - 1);
+        return base + offset;
     };
     // Every field taken here lies in the bytes from `at` on: its text's
     // buffer has room for all of them (and 32 units past them) at once.
@@ -1069,11 +1093,16 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
             // and are taken by this loop alone.
             const qsizetype from = at;
             for (;;) {
+                passedNonAscii = 0;
                 const qsizetype j = nextSpecial(at);
                 if (j >= size || s[j] != delimiter)
                     break;
-                widenField(s + at, j - at, size - at, out);
-                const QStringView field(out, j - at);
+                qsizetype length = j - at;
+                if (!passedNonAscii)
+                    widenField(s + at, length, size - at, out);
+                else
+                    length = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), length, out);
+                const QStringView field(out, length);
                 at = j + 1;
                 if (m_delegate)
                     m_delegate->parserDidReadFieldView(this, field);
@@ -1096,6 +1125,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
         bool ascii = true;
         bool hasPairs = false;
         qsizetype j = at;
+        passedNonAscii = 0;
         // The end of the field, giving up on anything unusual.
         if (!quoted) {
             for (;;) {
@@ -1157,9 +1187,8 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
             (j != at) | !endsLine | ((m_state == State::BetweenFields) & !m_previousIsLineBreak);
         if (!(ends & notEmptyAfterBreak))
             break;
-        if (TrimSpaces) {
-            if (!ascii)
-                break;
+        ascii = ascii && !passedNonAscii;
+        if (TrimSpaces && ascii) {
             while (textBegin < textEnd && isWhiteSpace_csv(s[textBegin]))
                 ++textBegin;
             while (textEnd > textBegin && isWhiteSpace_csv(s[textEnd - 1]))
@@ -1169,22 +1198,30 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
         if (!beginLineForField())
             break;
         qsizetype length = textEnd - textBegin;
+        const char16_t *text = out;
         if (ascii & !hasPairs) {
             widenField(s + textBegin, length, size - textBegin, out);
         } else {
             length = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + textBegin), length, out);
             if (hasPairs)
                 length = collapseQuotePairs(out, length);
+            if (TrimSpaces) {
+                // White space beyond ASCII is trimmed from the field's text.
+                qsizetype b = 0;
+                trimRange_csv(reinterpret_cast<const QChar *>(out), b, length, isWhiteSpace_csv);
+                text += b;
+                length -= b;
+            }
         }
         if (quoted)
             m_lineHadQuotedField = true;
         at = j + 1 + qsizetype((stop == u'\r') & (s[j + 1] == u'\n'));
         m_previousIsLineBreak = endsLine;
-        sendWholeField(QStringView(out, length), endsLine);
+        sendWholeField(QStringView(text, length), endsLine);
     }
     m_bytePos = at;
     m_maskBlock = block;
-    m_mask = mask;
+    m_masks = {mask, nonAsciiMask};
     return advanced;
 }
 
@@ -1340,51 +1377,67 @@ qsizetype BRTCSVParser::scanFieldRun(const uchar *s, qsizetype from, qsizetype s
     }
 }
 
-quint64 BRTCSVParser::specialByteMask(qsizetype block) const
+BRTCSVParser::ByteMasks BRTCSVParser::byteMasks(qsizetype block) const
 {
     const auto *s = reinterpret_cast<const uchar *>(m_bytes.constData()) + block;
     const qsizetype available = m_bytes.size() - block;
     // An ASCII delimiter counts; a delimiter beyond ASCII is found with the
-    // other non-ASCII characters, by its first byte (0xC0 and up: the bytes
-    // after it in a character, 0x80 to 0xBF, are passed over with it).
+    // other characters that may end a run, by its first byte (the bytes after
+    // it in a character, 0x80 to 0xBF, are passed over with it). Characters
+    // no run ends at are not marked: a run goes through them unlooked at.
     const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : uchar(u'"');
-    if (available < 64) {
-        quint64 mask = 0;
-        for (qsizetype i = 0; i < available; ++i) {
-            const uchar b = s[i];
-            if (b >= 0xC0 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
-                mask |= quint64(1) << i;
-        }
-        return mask;
-    }
-    quint64 mask = 0;
+    const auto marks = [&](uchar b) {
+        return (b >= 0xC0 && m_leadMayEndRun[b]) || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\'
+               || b == delimiter;
+    };
+    ByteMasks masks;
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i separator = _mm_set1_epi8(char(delimiter));
-    // Line breaks 0x0A to 0x0D are the bytes that land below -0x80 + 4 once
-    // shifted by -0x0A - 0x80; the first bytes of non-ASCII characters have
-    // their two top bits set, the second one the top bit of the byte added
-    // to itself.
-    const __m128i shift = _mm_set1_epi8(char(-0x0A - 0x80));
-    const __m128i breakLimit = _mm_set1_epi8(char(-0x80 + 4));
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                         _mm_and_si128(bytes, _mm_add_epi8(bytes, bytes))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, separator),
-                         _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), breakLimit)));
-        mask |= quint64(unsigned(_mm_movemask_epi8(special))) << (16 * part);
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const uchar b = s[i];
-        if (b >= 0xC0 || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\' || b == delimiter)
-            mask |= quint64(1) << i;
+    if (available >= 64) {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i separator = _mm_set1_epi8(char(delimiter));
+        // Line breaks 0x0A to 0x0D are the bytes that land below -0x80 + 4
+        // once shifted by -0x0A - 0x80.
+        const __m128i shift = _mm_set1_epi8(char(-0x0A - 0x80));
+        const __m128i breakLimit = _mm_set1_epi8(char(-0x80 + 4));
+        __m128i parts[4];
+        for (int part = 0; part < 4; ++part) {
+            parts[part] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * part));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(parts[part], quote), _mm_cmpeq_epi8(parts[part], backslash)),
+                             _mm_or_si128(_mm_cmpeq_epi8(parts[part], separator),
+                                          _mm_cmplt_epi8(_mm_add_epi8(parts[part], shift), breakLimit)));
+            masks.special |= quint64(unsigned(_mm_movemask_epi8(special))) << (16 * part);
+            masks.nonAscii |= quint64(unsigned(_mm_movemask_epi8(parts[part]))) << (16 * part);
+        }
+        if (!masks.nonAscii)
+            return masks;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = parts[part];
+            __m128i leads;
+            if (m_markedLeadCount < 0) {
+                // The first bytes have their two top bits set, the second one
+                // the top bit of the byte added to itself.
+                leads = _mm_and_si128(bytes, _mm_add_epi8(bytes, bytes));
+            } else {
+                const __m128i high = _mm_set1_epi8(char(0xF0));
+                leads = _mm_cmpeq_epi8(_mm_and_si128(bytes, high), high);
+                for (int k = 0; k < m_markedLeadCount; ++k)
+                    leads = _mm_or_si128(leads, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(m_markedLeads[size_t(k)]))));
+            }
+            masks.special |= quint64(unsigned(_mm_movemask_epi8(leads))) << (16 * part);
+        }
+        return masks;
     }
 #endif
-    return mask;
+    const qsizetype count = std::min<qsizetype>(available, 64);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (marks(s[i]))
+            masks.special |= quint64(1) << i;
+        if (s[i] >= 0x80)
+            masks.nonAscii |= quint64(1) << i;
+    }
+    return masks;
 }
 
 // The literal rule runs on text decoded from m_bytePos on; the bytes stay

@@ -152,7 +152,14 @@ private:
     bool stepInFieldFromBytes(const uchar *s, qsizetype size);
     qsizetype scanFieldRun(const uchar *s, qsizetype from, qsizetype size);
     qsizetype nextSpecialByte(qsizetype from);
-    quint64 specialByteMask(qsizetype block) const;
+    // Of one 64-byte block: the bytes the steps must look at, and every
+    // byte of a character beyond ASCII.
+    struct ByteMasks
+    {
+        quint64 special = 0;
+        quint64 nonAscii = 0;
+    };
+    ByteMasks byteMasks(qsizetype block) const;
     bool endsByteRun(char32_t codePoint) const;
     bool characterEndsByteRun(const uchar *s, qsizetype at, int &length) const;
     void openWindow();
@@ -221,7 +228,12 @@ private:
     qsizetype m_windowEnd = 0;
     // Which bytes of one 64-byte block of m_bytes the steps must look at.
     qsizetype m_maskBlock = -1;
-    quint64 m_mask = 0;
+    ByteMasks m_masks;
+    // The first bytes beyond ASCII the masks mark: those of m_leadMayEndRun,
+    // as a few values and the four-byte ones; too many of them mark all.
+    static constexpr int kMaxMarkedLeads = 8;
+    std::array<uchar, kMaxMarkedLeads> m_markedLeads{};
+    int m_markedLeadCount = -1;   // -1: every first byte
 
     // The character machine.
     State m_state = State::LineNotBegun;

@@ -277,17 +277,44 @@ qsizetype StreamingTextDecoder::decodeValidUtf8(const char *bytes, qsizetype siz
             ++i;
             continue;
         }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t codePoint = lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-            codePoint = (codePoint << 6) | (s[i + k] & 0x3F);
-        if (codePoint >= 0x10000) {
-            *target++ = QChar::highSurrogate(codePoint);
-            *target++ = QChar::lowSurrogate(codePoint);
-        } else {
-            *target++ = char16_t(codePoint);
+        // Characters of one length come in runs (a word of Greek, Cyrillic
+        // or Chinese): each run in a loop of its own.
+        if (lead < 0xE0) {
+#if defined(__SSE2__)
+            // Eight two-byte characters at a time.
+            const __m128i form = _mm_set1_epi16(short(0xC0E0));
+            const __m128i expected = _mm_set1_epi16(short(0x80C0));
+            while (i + 16 <= size) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chunk, form), expected)) != 0xFFFF)
+                    break;
+                const __m128i high = _mm_slli_epi16(_mm_and_si128(chunk, _mm_set1_epi16(0x1F)), 6);
+                const __m128i low = _mm_and_si128(_mm_srli_epi16(chunk, 8), _mm_set1_epi16(0x3F));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(target), _mm_or_si128(high, low));
+                target += 8;
+                i += 16;
+            }
+#endif
+            while (i < size && (s[i] & 0xE0) == 0xC0) {
+                *target++ = char16_t(((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F));
+                i += 2;
+            }
+            continue;
         }
-        i += length;
+        if (lead < 0xF0) {
+            do {
+                *target++ = char16_t(((s[i] & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+                i += 3;
+            } while (i < size && (s[i] & 0xF0) == 0xE0);
+            continue;
+        }
+        // Four bytes: a pair of surrogates.
+        char32_t codePoint = lead & 0x07;
+        for (int k = 1; k < 4; ++k)
+            codePoint = (codePoint << 6) | (s[i + k] & 0x3F);
+        *target++ = QChar::highSurrogate(codePoint);
+        *target++ = QChar::lowSurrogate(codePoint);
+        i += 4;
     }
     return target - out;
 }

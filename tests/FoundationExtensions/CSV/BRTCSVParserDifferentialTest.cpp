@@ -21,10 +21,24 @@ const QByteArray kAlphabet[] = {
     "\xD8\x80", "\xF0\x9F\x87\xBA", "\x0B", "|",
 };
 
-QByteArray randomInput(std::mt19937 &random)
+// Text as most files beyond ASCII hold it: words of one script, two or
+// three bytes a letter, long enough to be decoded many letters at a time,
+// among the characters that matter to the rules, white space beyond ASCII
+// (trimmed when asked) and characters that end a run.
+const QByteArray kWordsAlphabet[] = {
+    "\xCE\xB1\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",                    // Greek
+    "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\xD1\x83\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0", // Cyrillic
+    "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD",                         // Chinese
+    "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x83", "\xE1\x9A\x80",       // white space beyond ASCII
+    "\xC2\xAB", "\xE2\x80\x94", "\xC2\x85", "\xE2\x80\xA9", "\xD8\x80", "\xCC\x81",
+    ",", ";", "\"", "\\", " ", "\n", "\r\n", "#", "x",
+};
+
+template<size_t N>
+QByteArray randomInput(std::mt19937 &random, const QByteArray (&alphabet)[N])
 {
     std::uniform_int_distribution<int> length(0, 40);
-    std::uniform_int_distribution<int> pick(0, std::size(kAlphabet) - 1);
+    std::uniform_int_distribution<int> pick(0, int(N) - 1);
     std::uniform_int_distribution<int> percent(0, 99);
     QByteArray bytes;
     const int n = length(random);
@@ -33,7 +47,7 @@ QByteArray randomInput(std::mt19937 &random)
         if (percent(random) < 15)
             bytes += QByteArray(length(random), 'b');
         else
-            bytes += kAlphabet[pick(random)];
+            bytes += alphabet[pick(random)];
     }
     const int damage = percent(random);
     if (damage < 4 && !bytes.isEmpty())
@@ -58,12 +72,41 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
                                   QStringLiteral("\u0600"), QStringLiteral("\u00E6")};
     int mismatches = 0;
     for (int round = 0; round < 7000 && mismatches < 5; ++round) {
-        const QByteArray input = randomInput(random);
+        const QByteArray input = randomInput(random, kAlphabet);
         CSVTrace::Options options;
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
         const QString expected = CSVReference::trace(input, options);
         for (quint64 chunkSize : {1ull, 2ull, 3ull, 7ull, 64ull, 16384ull}) {
+            options.chunkSize = chunkSize;
+            const QString actual = CSVTrace::parseBytes(input, options);
+            if (actual != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "input " << input.toHex(' ').constData() << " chunk " << chunkSize
+                              << "\n expected " << expected.toStdString() << "\n actual   " << actual.toStdString();
+                break;
+            }
+        }
+    }
+}
+
+// Long runs of letters beyond ASCII are passed over in bulk, and the fields
+// they make are decoded in one go: trimmed or not, with a delimiter beyond
+// ASCII or not, the events are those of the reference.
+TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnWordsBeyondAscii)
+{
+    std::mt19937 random(20261216);
+    const QString delimiters[] = {",", ";", QStringLiteral("\u00AB"), QStringLiteral("\u3000")};
+    int mismatches = 0;
+    for (int round = 0; round < 4000 && mismatches < 5; ++round) {
+        QByteArray input;
+        for (int part = 0; part < 4; ++part)
+            input += randomInput(random, kWordsAlphabet);
+        CSVTrace::Options options;
+        options.delimiter = delimiters[round % std::size(delimiters)];
+        options.trimSpaces = (round / std::size(delimiters)) % 2;
+        const QString expected = CSVReference::trace(input, options);
+        for (quint64 chunkSize : {1ull, 5ull, 64ull, 16384ull}) {
             options.chunkSize = chunkSize;
             const QString actual = CSVTrace::parseBytes(input, options);
             if (actual != expected) {
@@ -95,6 +138,10 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceAroundBlockBoundaries)
         QByteArray("a,b\n").repeated(40) + QByteArray("#c,d\n") + QByteArray("\xE6\x9D\xB1,e\n").repeated(20),
         plain63 + "\xC3\xA6" + plain64 + "\xC3\xA6,\xC3\xA6\n",   // the delimiter \u00E6 in its UTF-8 form
         plain64 + QByteArray("\0,\0\n", 4) + plain63 + "\x0B,g\n",
+        // Fields beyond ASCII that begin in one block and end in the next.
+        QByteArray(62, 'x') + "\xCE\xA9\xCE\xA9,h\n",
+        "\xCE\xA9" + plain63 + ",i\n" + plain63 + "\xE6\x9D\xB1\xE6\x9D\xB1\n",
+        "j," + QByteArray("\xD0\x96").repeated(70) + ",k\n",
     };
     const QString delimiters[] = {",", QStringLiteral("\u00E6")};
     for (const QByteArray &input : cases) {
