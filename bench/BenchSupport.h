@@ -58,12 +58,18 @@ inline double threadCpuMilliseconds()
 
 // CPU time of the whole process (every thread, user and system), in
 // seconds: what an open on several threads costs in all.
-inline double processCpuSeconds()
+inline std::pair<double, double> processUserAndSystemSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+inline double processCpuSeconds()
+{
+    const auto [user, system] = processUserAndSystemSeconds();
+    return user + system;
 }
 
 // `runs` runs of `work` in thread CPU milliseconds, fastest first; `prepare`,
@@ -179,6 +185,31 @@ inline qint64 generatePlainAsciiFile(const QString &path, int rows)
         text.replace('\n', ' ');
         if (text.contains(',') || std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
             text = "plain";
+        return text;
+    });
+}
+
+// Rows of ten fields of Greek, Chinese and Cyrillic words (one or two a
+// field, spaces between them), without quotes: text beyond ASCII as most
+// of the world's files hold it.
+inline const char *const kNonAsciiWords[] = {
+    "Αθήνα", "θάλασσα", "ελευθερία", "Ελλάδα", "πόλη", "ουρανός", "φίλος", "καλημέρα",
+    "東京都", "北京", "上海市", "数据", "表格", "学生", "中华人民共和国", "图书馆",
+    "Москва", "Россия", "улица", "книга", "привет", "работа", "Санкт-Петербург", "университет",
+};
+
+inline qint64 generateNonAsciiFile(const QString &path, int rows)
+{
+    return writeGeneratedFile(path, rows, [](int, int, unsigned random) {
+        constexpr unsigned wordCount = sizeof kNonAsciiWords / sizeof *kNonAsciiWords;
+        QByteArray text;
+        const unsigned words = 1 + random % 2;
+        for (unsigned word = 0; word < words; ++word) {
+            if (word)
+                text += ' ';
+            random = random * 1103515245u + 12345u;
+            text += kNonAsciiWords[(random >> 16) % wordCount];
+        }
         return text;
     });
 }

@@ -1,8 +1,11 @@
 // Throughput of the CSV data layer on a generated file of 1,000,000 rows x 10
 // fields (about 120 MB of UTF-8 with quoted fields, line breaks inside quotes
-// and non-ASCII text). Run by hand on a release build:
+// and non-ASCII text), then on plain ASCII and on Greek, Chinese and Cyrillic
+// words (about 200 MB) as UTF-8 and as UTF-16. Run by hand on a release build:
 //   ./build/bench/csv_bench [rows [file [reader]]]   ("reader": skip the writer)
-// With a file path the file is generated only when it does not exist yet.
+// With a file path the file is generated only when it does not exist yet,
+// and the words' file is kept beside it as FILE.words.csv (to be read by
+// other programs for comparison).
 // Prints MB/s and the process's peak resident memory after each stage. The
 // counting delegate takes each field as a view, as the document does.
 #include "BenchSupport.h"
@@ -121,12 +124,12 @@ double median(std::vector<double> values)
 
 // Parses the file `runs` times into a counting delegate; answers the median
 // seconds, or negative values on failure.
-Timing medianReaderSeconds(const QString &path, int runs, CountingDelegate *last = nullptr)
+Timing medianReaderSeconds(const QString &path, StringEncoding encoding, int runs, CountingDelegate *last = nullptr)
 {
     std::vector<double> times;
     std::vector<double> cpuTimes;
     for (int run = 0; run < runs; ++run) {
-        auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+        auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, encoding, nullptr);
         if (!parser)
             return {};
         CountingDelegate delegate;
@@ -166,10 +169,11 @@ double medianMemcpySeconds(const QString &path, int runs)
 
 // Times the reader first, while the process's peak memory is still the
 // reader's own, then the memcpy of the same file it is compared with.
-bool measureReader(const char *label, const QString &path, qint64 bytes)
+bool measureReader(const char *label, const QString &path, qint64 bytes,
+                   StringEncoding encoding = StringEncodings::UTF8)
 {
     CountingDelegate delegate;
-    const Timing timing = medianReaderSeconds(path, 9, &delegate);
+    const Timing timing = medianReaderSeconds(path, encoding, 9, &delegate);
     const double seconds = timing.seconds;
     if (seconds < 0) {
         std::printf("reader (%s): FAILED\n", label);
@@ -183,6 +187,25 @@ bool measureReader(const char *label, const QString &path, qint64 bytes)
                 timing.cpuSeconds, bytes / 1e6 / seconds, bytes / 1e6 / timing.cpuSeconds,
                 bytes / 1e6 / timing.bestCpuSeconds, memcpySeconds, seconds / memcpySeconds, peak);
     return true;
+}
+
+// Text beyond ASCII, as UTF-8 (the file kept when it exists) and as UTF-16.
+bool measureWordsFiles(const QString &path, int rows, const QString &utf16Path)
+{
+    const qint64 bytes = QFile::exists(path) ? QFile(path).size() : BenchSupport::generateNonAsciiFile(path, rows);
+    if (bytes < 0 || !measureReader("Greek, Chinese, Cyrillic words, UTF-8", path, bytes))
+        return false;
+    QFile source(path);
+    QFile utf16(utf16Path);
+    if (!source.open(QIODevice::ReadOnly) || !utf16.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = QString::fromUtf8(source.readAll());
+    utf16.write(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    utf16.close();
+    const bool measured = measureReader("the same words, UTF-16", utf16Path, utf16.size(),
+                                        StringEncodings::UTF16LittleEndian);
+    QFile::remove(utf16Path);
+    return measured;
 }
 
 } // namespace
@@ -209,6 +232,9 @@ int main(int argc, char **argv)
     if (asciiBytes < 0 || !measureReader("plain ASCII, no quotes", asciiPath, asciiBytes))
         return 1;
     QFile::remove(asciiPath);
+    if (!measureWordsFiles(argc > 2 ? path + QStringLiteral(".words.csv") : folder.filePath("words.csv"), rows,
+                           folder.filePath("words-utf16.csv")))
+        return 1;
     if (argc > 3 && QByteArray(argv[3]) == "reader")
         return 0;
 

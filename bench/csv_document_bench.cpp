@@ -4,8 +4,9 @@
 // edited in every row, and replacing the whole row list. Run by hand on a
 // release build:
 //   ./build/bench/csv_document_bench [rows [file [open]]]   ("open": stop after opening)
-// Prints seconds per stage and the process's peak resident memory (MB are
-// MiB), and after the open where that memory went.
+// Prints seconds per stage, the process's peak resident memory (MB are
+// MiB) and its user and system time so far, and after the open where that
+// memory went.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
 #include "tabwright/application/Document/CSVDocument.h"
@@ -21,11 +22,14 @@
 
 namespace {
 
+// Each stage with what the whole process has spent so far, every thread's
+// user and system time (what an open on several threads costs in all).
 void report(const char *stage, QElapsedTimer &timer)
 {
     const auto [peak, current] = BenchSupport::residentMemoryMB();
-    std::printf("%-34s %6.3f s   peak RSS %7.1f MB (now %7.1f MB)\n", stage, timer.nsecsElapsed() / 1e9, peak,
-                current);
+    const auto [user, system] = BenchSupport::processUserAndSystemSeconds();
+    std::printf("%-34s %6.3f s   peak RSS %7.1f MB (now %7.1f MB)   process so far: user %.3f s, system %.3f s\n",
+                stage, timer.nsecsElapsed() / 1e9, peak, current, user, system);
     timer.restart();
 }
 
