@@ -544,9 +544,9 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     m_commentSheetPending = m_commentLineCount > 0;
     // A header row still counts here, for the longest and the shortest row.
     m_numberOfColumns = result.lengths.longest;
-    // An empty file (or one of blank lines) is an empty table, not one whose
-    // rows differ in length.
-    if (result.lengths.differ())
+    // A file without any row (empty, or only blank lines) is offered the
+    // same repair or read-only choice as one whose rows differ in length.
+    if (!result.lengths.hasRows || result.lengths.differ())
         m_columnMismatch = true;
     m_firstRowArray = std::move(result.headerRow);
     std::swap(m_rowArrays, result.rows);

@@ -209,8 +209,9 @@ TEST(ShownTableIsSaved, TypingAfterAddingGoesIntoTheNewCells)
     }
 }
 
-// A document without any cell (an empty file): adding a column or a row
-// gives it the cell that typing fills, and one undo takes it back.
+// A document without any cell (an empty file, whose repair sheet is
+// answered with the repair): adding a column or a row gives it the cell
+// that typing fills, and one undo takes it back.
 TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
 {
     for (const char *item : {"AddColumn", "AddRow"}) {
@@ -219,6 +220,12 @@ TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
         ASSERT_TRUE(file.document);
         ASSERT_TRUE(file.document->tableColumns().isEmpty());
         ASSERT_TRUE(file.document->rowArrays().isEmpty());
+        QMessageBox *repair = TestSupport::waitForAlert();
+        ASSERT_TRUE(repair && repair->defaultButton());
+        repair->defaultButton()->click();
+        ASSERT_TRUE(file.document->isEditable());
+        file.window->activateWindow();
+        file.table()->setFocus();
         file.clickToolbar(QString::fromLatin1(item));
         file.table()->setFocus();
         file.typeText(QStringLiteral("hello"));
