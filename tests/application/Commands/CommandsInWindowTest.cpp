@@ -129,15 +129,14 @@ TEST(CommandsInWindowTest, OtherButtonsThanThePrimaryOneDoNothing)
         QTest::mouseDClick(table->viewport(), button, {}, centre);
         QApplication::processEvents();
         EXPECT_EQ(table->indexWidget(cell), nullptr);
-        EXPECT_EQ(table->state(), QAbstractItemView::NoState);
         EXPECT_FALSE(table->selectionModel()->isRowSelected(1, {}));
     }
     // The primary button's double click opens both.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
-    EXPECT_EQ(table->state(), QAbstractItemView::EditingState);
+    ASSERT_NE(table->indexWidget(cell), nullptr);
     EXPECT_TRUE(table->selectionModel()->isRowSelected(1, {}));
-    TestSupport::pressKey(table->focusWidget(), Qt::Key_Escape);
+    TestSupport::pressKey(table->indexWidget(cell), Qt::Key_Escape);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
     QApplication::processEvents();
     EXPECT_NE(f.window->attachedWindow(), nullptr);

@@ -116,12 +116,14 @@ struct NewCellsCase
     QString saved;                         // after typing "hello" and Return
 };
 
-void insertColumnsWithTheSheet(OpenedFile &file, qint64 position)
+// `reference`: the pop-up item of the column to insert before or after.
+void insertColumnsWithTheSheet(OpenedFile &file, qint64 position, int reference = 0)
 {
     file.choose(QStringLiteral("insertColumns"));
     CSVInsertColumnsSheet *sheet = file.window->findChild<CSVInsertColumnsSheet *>();
     ASSERT_TRUE(sheet && sheet->isVisible());
     sheet->insertAtColumnsMatrix()->button(int(position))->click();
+    sheet->insertAtColumnsPopup()->setCurrentIndex(reference);
     QSpinBox *count = sheet->numberOfColumnsToInsert();
     count->selectAll();
     QTest::keyClicks(count, QStringLiteral("2"));
@@ -181,7 +183,7 @@ TEST(ShownTableIsSaved, TypingAfterAddingGoesIntoTheNewCells)
         {"Insert Columns before the selected column", people,
          [](OpenedFile &file) {
              file.clickHeader(1); // the current cell goes to the top row
-             insertColumnsWithTheSheet(file, CSVInsertColumnsSheet::BeforeColumn);
+             insertColumnsWithTheSheet(file, CSVInsertColumnsSheet::BeforeColumn, 1);
          },
          "Name,hello,,City\nAlice,,,Paris\nCarol,,,Rome\n"},
         {"Insert Rows at the top", people,
