@@ -136,18 +136,29 @@ int rawDataHandedOverWhileRefilled(int argc, char **argv)
     Filler filler;
     QObject receiver;
     QByteArray received;
-    QObject::connect(&filler, &Filler::filled, &receiver,
-                     [&received](const QByteArray &bytes) { received = QByteArray(bytes.constData(), bytes.size()); },
-                     Qt::QueuedConnection);
-    QByteArray buffer;
-    // Relaxed: the flag orders nothing the sanitizer could take for a lock.
+    // Relaxed: the counts order nothing the sanitizer could take for a lock.
+    std::atomic<int> copied{0};
     std::atomic<bool> done{false};
+    QObject::connect(
+        &filler, &Filler::filled, &receiver,
+        [&](const QByteArray &bytes) {
+            received = QByteArray(bytes.constData(), bytes.size());
+            copied.fetch_add(1, std::memory_order_relaxed);
+        },
+        Qt::QueuedConnection);
+    QByteArray buffer;
     std::thread worker([&] {
         buffer = QByteArray(blockSize, '\0');
-        for (int round = 0; round < rounds; ++round) {
+        const auto fill = [&buffer](int round) {
             buffer.replace(0, blockSize, QByteArray(blockSize, char('a' + round % 26)));
+        };
+        for (int round = 0; round < rounds; ++round) {
+            fill(round);
             emit filler.filled(QByteArray::fromRawData(buffer.constData(), buffer.size()));
         }
+        // Fills on while the main thread copies the last ones.
+        for (int round = 0; copied.load(std::memory_order_relaxed) < rounds; ++round)
+            fill(round);
         done.store(true, std::memory_order_relaxed);
     });
     while (!done.load(std::memory_order_relaxed))

@@ -18,6 +18,16 @@
 // the weak count Qt made for its object (an atomic step our code inlines)
 // while Qt frees that count on another thread. Qt's own count step before
 // the free orders the two, and the sanitizer cannot see it.
+// A queued signal hands its arguments from the emitting thread to the
+// receiving one through Qt's event queue, whose lock the sanitizer cannot
+// see either: Qt copies the arguments into an event it allocates there, and
+// the receiver reads them (and Qt frees them) on its own thread. So every
+// emitted signal counts as a release and every queued call delivered as an
+// acquire of one sync object, which orders what the emitting thread wrote
+// before the emit; what it writes after the emit still races with what the
+// receiver reads. The event and the argument copies Qt allocates during the
+// emit, after that release: a race of delivery (the receiver's slot, or Qt
+// freeing the event) with Qt's allocation of the block is left out too.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
 // included) or mapped (a report without a location), also where Qt copies
@@ -32,7 +42,9 @@
 
 #ifdef TW_RACE_FILTER
 #include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
 
+#include <QEvent>
 #include <QSharedPointer>
 
 #include <cstdlib>
@@ -47,6 +59,9 @@ int __tsan_get_report_loc(void *report, unsigned long idx, const char **type, vo
                           unsigned long *size, int *tid, int *fd, int *suppressable, void **trace,
                           unsigned long trace_size);
 }
+
+struct QSignalSpyCallbackSet;
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbacks);
 
 namespace {
 
@@ -159,6 +174,32 @@ TW_UNCHECKED bool isQtsOwnCall(void *const *trace, int frames)
     return frames == 2 && isQtCall(trace, frames);
 }
 
+// True when the stack runs the delivery of a posted event: Qt's event
+// handling calls the slot of a queued call, or frees the event after it.
+TW_UNCHECKED bool isDeliveringPostedEvent(void *const *trace, int frames)
+{
+    for (int i = 1; i < frames; ++i) {
+        if (!isQtCode(trace[i]))
+            continue;
+        const char *name = interceptedName(trace[i]);
+        if (equals(name, "_ZN7QObject5eventEP6QEvent")
+            || equals(name, "_ZN23QCoreApplicationPrivate16sendPostedEventsEP7QObjectiP11QThreadData")
+            || startsWith(name, "_ZN14QMetaCallEventD")
+            || equals(name, "_ZN9QInternal17activateCallbacksENS_8CallbackEPPv")) // acquireOnQueuedCall
+            return true;
+    }
+    return false;
+}
+
+// True when a stack's first frame is Qt's own allocation call.
+TW_UNCHECKED bool isQtAllocation(void *const *trace, int frames)
+{
+    if (!isQtCall(trace, frames))
+        return false;
+    const char *name = interceptedName(trace[0]);
+    return equals(name, "malloc") || equals(name, "calloc") || startsWith(name, "_Znw") || startsWith(name, "_Zna");
+}
+
 // The name Qt exports for the function that makes an object's weak count.
 TW_UNCHECKED bool isWeakCountAllocation(void *const *trace, int frames)
 {
@@ -177,6 +218,8 @@ struct Access
     bool atomic = false;
     bool byQt = false;
     bool qtFree = false;
+    bool qtAllocation = false;
+    bool delivering = false;
 };
 
 // One block the report names.
@@ -184,6 +227,7 @@ struct Block
 {
     unsigned long start = 0;
     unsigned long size = 0;
+    const char *type = nullptr;
     bool qtsOwn = false;
     bool weakCount = false;
 };
@@ -221,13 +265,16 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.size = size;
         access.write = write;
         access.atomic = atomic;
-        access.byQt = isQtCall(trace, frameCount(trace, capacity));
+        const int frames = frameCount(trace, capacity);
+        access.byQt = isQtCall(trace, frames);
         access.qtFree = access.byQt && isFreeCall(trace[0]);
+        access.qtAllocation = isQtAllocation(trace, frames);
+        access.delivering = isDeliveringPostedEvent(trace, frames);
     }
 
     Block block;
     {
-        const char *type = nullptr;
+        const char *&type = block.type;
         void *address = nullptr;
         int tid = 0, fd = 0, suppressable = 0;
         void *trace[capacity] = {};
@@ -241,10 +288,51 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         block.weakCount = equals(type, "heap") && isWeakCountAllocation(trace, frames);
     }
 
+    // The sanitizer names the current access first, the earlier one second.
+    if (equals(block.type, "heap") && accesses[1].qtAllocation && accesses[0].delivering)
+        return true;
     if (accesses[0].byQt && accesses[1].byQt)
         return block.qtsOwn;
     return isWeakCountRelease(accesses[0], accesses[1], block) || isWeakCountRelease(accesses[1], accesses[0], block);
 }
+
+// The sync object of the queued calls (its address is all that counts).
+char queuedCalls;
+
+void releaseOnEmit(QObject *, int, void **)
+{
+    __tsan_release(&queuedCalls);
+}
+
+void releaseAfterEmit(QObject *, int)
+{
+    __tsan_release(&queuedCalls);
+}
+
+// Called before every event Qt delivers, on the receiving thread; false lets
+// Qt deliver it.
+bool acquireOnQueuedCall(void **data)
+{
+    const QEvent *event = static_cast<const QEvent *>(data[1]);
+    if (event && event->type() == QEvent::MetaCall)
+        __tsan_acquire(&queuedCalls);
+    return false;
+}
+
+// Qt's hook into every signal emitted (the one QTest's signal dump uses).
+struct SignalSpyCallbacks
+{
+    void (*signalBegin)(QObject *, int, void **);
+    void (*slotBegin)(QObject *, int, void **);
+    void (*signalEnd)(QObject *, int);
+    void (*slotEnd)(QObject *, int);
+};
+
+const bool queuedCallsOrdered = [] {
+    static SignalSpyCallbacks callbacks{releaseOnEmit, nullptr, releaseAfterEmit, nullptr};
+    qt_register_signal_spy_callbacks(reinterpret_cast<QSignalSpyCallbackSet *>(&callbacks));
+    return QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnQueuedCall);
+}();
 
 } // namespace
 
