@@ -99,22 +99,25 @@ int mappedBlockReadAndCopied(int, char **)
 
 // One QString changed with setNum on one thread and copied on another. The
 // copies are kept a while, so that setNum mostly finds the text shared and
-// makes a new one, which the next copy takes up.
+// makes a new one, which the next copy takes up. The threads may miss each
+// other: three tries.
 int stringChangedWhileCopied(int, char **)
 {
     QString number = QStringLiteral("0");
     std::optional<QString> copies[4]; // made by the copy constructor, inline in our code
     qsizetype total = 0;
-    race(
-        [&] {
-            for (int round = 0; round < 500 * rounds; ++round)
-                number.setNum(round * 1000003);
-        },
-        [&] {
-            for (int round = 0; round < 500 * rounds; ++round) {
-                total += copies[round % 4].emplace(number).size();
-            }
-        });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        race(
+            [&] {
+                for (int round = 0; round < 500 * rounds; ++round)
+                    number.setNum(round * 1000003);
+            },
+            [&] {
+                for (int round = 0; round < 500 * rounds; ++round) {
+                    total += copies[round % 4].emplace(number).size();
+                }
+            });
+    }
     return total > 0 ? 0 : 1;
 }
 
