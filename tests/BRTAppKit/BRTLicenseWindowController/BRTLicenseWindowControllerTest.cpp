@@ -73,6 +73,7 @@ TEST(BRTLicenseWindowController, ShowsTheLicenceWithItsAddressesLinkedInBlue)
     EXPECT_TRUE(links.contains("mailto:licence@tabwright.example"));
     EXPECT_TRUE(links.contains("ftp://ftp.tabwright.example"));
     EXPECT_TRUE(links.contains("https://www.qt.io/licensing/"));
+    EXPECT_TRUE(links.contains("https://www.boost.org/LICENSE_1_0.txt")); // Clipper's
     controller->showLicenseWindow();
     EXPECT_TRUE(controller->window()->isVisible());
     TestSupport::saveWindowScreenshot(controller->window(), "licence-window.png");
