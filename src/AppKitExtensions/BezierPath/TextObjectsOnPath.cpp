@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Text_BRTAppKitExtensions {
@@ -15,33 +17,41 @@ using BRTNSBezierPathExtension::pointOnPathAtLengthSlope;
 
 namespace {
 
-constexpr double MaximumPlacements = 1000000;
-
 [[noreturn]] void raiseNotAFactory()
 {
     ProgrammerError::raise(InvalidArgumentException,
                            QStringLiteral("Factory object (null) does not implement the required protocol"));
 }
 
-// The distances phase + k x interval up to `total` inclusive (multiplied,
-// not summed, so rounding cannot lose the end); false when there would be
-// unreasonably many or the length is not finite.
-template<typename Visit>
-bool forEachDistance(double phase, double interval, double total, Visit visit)
+// A request for more places than an int counts (or for a count that is no
+// number: a non-finite length or phase) is refused as a programmer error
+// rather than run: the walk holds the thread it runs on, the event loop's
+// for drawing code, and such a count would hold it for hours or for ever.
+constexpr double MaximumPlaces = double(std::numeric_limits<int>::max());
+
+void checkPlaceCount(double span, double step)
 {
-    if (!std::isfinite(total) || !std::isfinite(phase))
-        return false;
+    if (!(span / step <= MaximumPlaces))
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("Interval %1 makes too many places along a length of %2")
+                                   .arg(step, 0, 'g', 17)
+                                   .arg(span, 0, 'g', 17));
+}
+
+// The distances phase + k x interval up to `total` inclusive (multiplied,
+// not summed, so rounding cannot lose the end).
+template<typename Visit>
+void forEachDistance(double phase, double interval, double total, Visit visit)
+{
     if (total < phase)
-        return true;
-    if ((total - phase) / interval >= MaximumPlacements)
-        return false;
+        return;
+    checkPlaceCount(total - phase, interval);
     for (qint64 k = 0;; ++k) {
         const double distance = phase + double(k) * interval;
         if (distance > total)
             break;
         visit(k, distance);
     }
-    return true;
 }
 
 } // namespace
@@ -54,7 +64,7 @@ std::optional<QVariantList> placeObjectsOnPathAtIntervalFactoryObjectUserInfo(
     if (self.elementCount() < 2 || !(interval > 0))
         return std::nullopt;
     QVariantList objects;
-    const bool placed = forEachDistance(0.0, interval, length(self), [&](qint64, double distance) {
+    forEachDistance(0.0, interval, length(self), [&](qint64, double distance) {
         double slope = 0;
         const QPointF point = pointOnPathAtLengthSlope(self, distance, &slope);
         const QVariant object = factory->placeObjectAtPointOnPathPositionSlopeUserInfo(
@@ -62,8 +72,6 @@ std::optional<QVariantList> placeObjectsOnPathAtIntervalFactoryObjectUserInfo(
         if (object.isValid())
             objects.append(object);
     });
-    if (!placed)
-        return std::nullopt;
     return objects;
 }
 
@@ -97,7 +105,7 @@ std::optional<BezierPath> bezierPathWithPathAtIntervalPhaseAlternateTaperDelegat
         return std::nullopt;
     BezierPath result;
     const double total = length(self);
-    const bool placed = forEachDistance(phase, interval, total, [&](qint64 k, double distance) {
+    forEachDistance(phase, interval, total, [&](qint64 k, double distance) {
         double slope = 0;
         const QPointF point = pointOnPathAtLengthSlope(self, distance, &slope);
         if (alternate && k % 2 == 1)
@@ -112,8 +120,6 @@ std::optional<BezierPath> bezierPathWithPathAtIntervalPhaseAlternateTaperDelegat
         }
         result.appendPath(shape.transformed(transform));
     });
-    if (!placed)
-        return std::nullopt;
     return result;
 }
 
@@ -133,8 +139,7 @@ std::optional<QVariantList> placeLinksOnPathWithEvenLinkLengthOddLinkLengthFacto
     if (self.elementCount() < 2 || !(evenLength > 0) || !(oddLength > 0))
         return std::nullopt;
     const double total = length(self);
-    if (!std::isfinite(total))
-        return std::nullopt;
+    checkPlaceCount(total, std::min(evenLength, oddLength));
     QVariantList links;
     QPointF start = BRTNSBezierPathExtension::firstPoint(self);
     double distance = 0;

@@ -90,9 +90,11 @@ public:
 };
 
 // Objects from the factory at 0, interval, 2 x interval, ... up to the
-// path's length inclusive. Empty optional (nil) for fewer than 2 elements,
-// a non-positive interval, a non-finite length or more than a million
-// places. A null factory is a programmer error.
+// path's length inclusive. Empty optional (nil) for fewer than 2 elements or
+// a non-positive interval. A null factory is a programmer error, and so is
+// an interval that would make more places than an int counts (or a path of
+// non-finite length); these, like the copies and links below, raise
+// InvalidArgumentException before anything is placed.
 std::optional<QVariantList> placeObjectsOnPathAtIntervalFactoryObjectUserInfo(
     const BezierPath &self, double interval, ObjectOnPathPlacement *factory, void *userInfo);
 // The placed objects that are paths, appended into one; nil also when no

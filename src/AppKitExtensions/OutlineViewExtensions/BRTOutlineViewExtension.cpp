@@ -142,48 +142,15 @@ void BRTOutlineViewExtension::keyPressEvent(QKeyEvent *event)
             collapseItemByUser(rows.first());
         return;
     }
-    case Qt::Key_Plus:
-    case Qt::Key_Minus:
-    case Qt::Key_Asterisk: {
-        const QModelIndex current = currentIndex().siblingAtColumn(0);
-        if (!current.isValid() || !model()) {
-            QTreeView::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        if (event->key() == Qt::Key_Minus)
-            collapseItemByUser(current);
-        else if (event->key() == Qt::Key_Plus)
-            expandItemByUser(current);
-        else
-            expandSubtreeByUser(current);
-        return;
-    }
     default:
         if (BRTDeleteKey::isDeleteKey(*event) && m_delegate && m_delegate->respondsToOutlineViewDidReceiveDelete()) {
             m_delegate->outlineViewDidReceiveDelete(this, event);
             event->accept();
             return;
         }
-        QTreeView::keyPressEvent(event);
-    }
-}
-
-// Each item is expanded before its children are looked at, so children that
-// appear only on expansion are reached too.
-void BRTOutlineViewExtension::expandSubtreeByUser(const QModelIndex &item)
-{
-    std::vector<QPersistentModelIndex> pending{item};
-    while (!pending.empty()) {
-        const QModelIndex next = pending.back();
-        pending.pop_back();
-        if (!next.isValid() || !model()->hasChildren(next))
-            continue;
-        expandItemByUser(next);
-        if (!isExpanded(next))
-            continue;
-        for (int row = model()->rowCount(next) - 1; row >= 0; --row)
-            pending.emplace_back(model()->index(row, 0, next));
+        // The handling of a plain item view, as a table has it: the tree's
+        // own keys ("+", "-", "*") expand nothing here.
+        QAbstractItemView::keyPressEvent(event);
     }
 }
 

@@ -79,8 +79,8 @@ public:
     // whose ancestors are all expanded and none of which is hidden.
     bool isItemShown(const QModelIndex &item) const;
 
-    // Where the keyboard's expanding and collapsing end (arrows, "+", "-",
-    // "*"); a view with rules of its own for expansion takes them over.
+    // Where the arrow keys' expanding and collapsing end; a view with rules
+    // of its own for expansion takes them over.
     virtual void expandItemByUser(const QModelIndex &item) { expand(item); }
     virtual void collapseItemByUser(const QModelIndex &item) { collapse(item); }
 
@@ -92,7 +92,5 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    void expandSubtreeByUser(const QModelIndex &item);
-
     BRTOutlineViewExtensionDelegate *m_delegate = nullptr;
 };

@@ -146,6 +146,16 @@ void CSVTableColumnHeaderView::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
+void CSVTableColumnHeaderView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Only the primary button's double click opens the title editor.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(event);
+}
+
 // ---------------------------------------------------------------------------
 // Selected sections
 

@@ -214,10 +214,34 @@ QItemSelectionModel::SelectionFlags CSVTableView::selectionCommand(const QModelI
     return command;
 }
 
+// The cells answer the primary button only: another button neither
+// selects nor starts editing.
 void CSVTableView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     selectRowsFromNowOn();
     QTableView::mousePressEvent(event);
+}
+
+void CSVTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void CSVTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void CSVTableView::keyPressEvent(QKeyEvent *event)

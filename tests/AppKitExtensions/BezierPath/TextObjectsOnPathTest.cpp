@@ -9,6 +9,9 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <functional>
+#include <limits>
+
 using namespace Text_BRTAppKitExtensions;
 using namespace PathTests;
 
@@ -71,8 +74,6 @@ TEST(TextObjectsOnPath, ObjectsAtIntervals)
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, (QVariantList{0.0, 50.0, 100.0}));
     EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(straight, 0, &recorder, nullptr));
-    EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(straight, 1e-5, &recorder, nullptr))
-        << "ten million places";
     BezierPath lone;
     lone.moveTo({1, 1});
     EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(lone, 5, &recorder, nullptr));
@@ -90,6 +91,87 @@ TEST(TextObjectsOnPath, ObjectsAtIntervals)
     ASSERT_TRUE(ticks);
     EXPECT_EQ(ticks->elementCount(), 6);
     EXPECT_EQ(ticks->bounds(), QRectF(0, 0, 100, 1));
+}
+
+// Many places are all made; a count past what an int holds (or no count at
+// all) is a programmer error, told apart from the nil of invalid input, and
+// nothing is placed.
+TEST(TextObjectsOnPath, ManyPlacesAreMadeAndCountlessOnesRefused)
+{
+    struct Counter : ObjectOnPathPlacement, LinkOnPathPlacement
+    {
+        qint64 asked = 0;
+        double last = -1;
+        QVariant placeObjectAtPointOnPathPositionSlopeUserInfo(QPointF, const BezierPath &, double position,
+                                                               double, void *) override
+        {
+            ++asked;
+            last = position;
+            return {};
+        }
+        QVariant placeLinkFromPointToPointOnPathLinkNumberUserInfo(QPointF, QPointF, const BezierPath &, qint64,
+                                                                   void *) override
+        {
+            ++asked;
+            return {};
+        }
+    };
+    const BezierPath straight = line({0, 0}, {100, 0});
+    Counter counter;
+    const std::optional<QVariantList> none =
+        placeObjectsOnPathAtIntervalFactoryObjectUserInfo(straight, 0.0001, &counter, nullptr);
+    ASSERT_TRUE(none) << "a million and one places";
+    EXPECT_TRUE(none->isEmpty());
+    EXPECT_EQ(counter.asked, 1000001);
+    EXPECT_NEAR(counter.last, 100, 1e-9);
+
+    const BezierPath endless = line({0, 0}, {std::numeric_limits<double>::infinity(), 0});
+    const BezierPath arrow = line({0, 0}, {1, 0});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"objects at a tiny interval",
+         [&] { placeObjectsOnPathAtIntervalFactoryObjectUserInfo(straight, 1e-300, &counter, nullptr); }},
+        {"objects along an endless path",
+         [&] { placeObjectsOnPathAtIntervalFactoryObjectUserInfo(endless, 1, &counter, nullptr); }},
+        {"path of objects at a tiny interval",
+         [&] { bezierPathWithObjectsOnPathAtIntervalFactoryObjectUserInfo(straight, 1e-300, &counter, nullptr); }},
+        {"copies at a tiny interval", [&] { bezierPathWithPathAtInterval(straight, arrow, 1e-300); }},
+        {"copies from no phase",
+         [&] { bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(straight, arrow, 1, nan, false, nullptr); }},
+        {"copies from an endless phase backwards",
+         [&] {
+             bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(
+                 straight, arrow, 1, -std::numeric_limits<double>::infinity(), false, nullptr);
+         }},
+        {"links of a tiny odd length",
+         [&] { placeLinksOnPathWithEvenLinkLengthOddLinkLengthFactoryObjectUserInfo(straight, 1, 1e-300, &counter,
+                                                                                     nullptr); }},
+        {"links along an endless path",
+         [&] { placeLinksOnPathWithLinkLengthFactoryObjectUserInfo(endless, 1, &counter, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        counter.asked = 0;
+        try {
+            c.request();
+            ADD_FAILURE() << c.name << ": no programmer error";
+        } catch (const ProgrammerError &error) {
+            EXPECT_EQ(error.name(), InvalidArgumentException) << c.name;
+            EXPECT_TRUE(error.reason().contains("too many places")) << c.name;
+        }
+        EXPECT_EQ(counter.asked, 0) << c.name;
+    }
+    // Invalid input stays nil, without an error; a phase past the end an
+    // empty path.
+    EXPECT_FALSE(placeObjectsOnPathAtIntervalFactoryObjectUserInfo(straight, -1e-300, &counter, nullptr));
+    const std::optional<BezierPath> past = bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(
+        straight, arrow, 1e-300, std::numeric_limits<double>::infinity(), false, nullptr);
+    ASSERT_TRUE(past);
+    EXPECT_TRUE(past->isEmpty());
 }
 
 TEST(TextObjectsOnPath, CopiesOfShape)

@@ -155,6 +155,23 @@ TEST(OutlineArrowKeys, NeverMoveTheSelection)
     EXPECT_EQ(f.window.keysPassedOn, 0);
 }
 
+// Keys other than the arrows and Delete get a table's handling: the tree's
+// own "+", "-" and "*" expand and collapse nothing.
+TEST(OutlineOtherKeys, GetATablesHandling)
+{
+    Fixture f;
+    f.selectOnly(f.b);
+    typeKey(f.tree, Qt::Key_Plus, "+");
+    typeKey(f.tree, Qt::Key_Asterisk, "*");
+    EXPECT_FALSE(f.tree->isExpanded(f.b));
+    f.selectOnly(f.a);
+    typeKey(f.tree, Qt::Key_Minus, "-");
+    EXPECT_TRUE(f.tree->isExpanded(f.a));
+    // Down still moves the selection, as in a table.
+    TestSupport::pressKey(f.tree, Qt::Key_Down);
+    EXPECT_EQ(f.tree->currentIndex(), f.a1);
+}
+
 TEST(OutlineDeleteKeys, GoToTheDelegateOnlyWhenItTakesThem)
 {
     Fixture f;

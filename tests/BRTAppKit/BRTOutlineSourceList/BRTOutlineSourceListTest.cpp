@@ -280,12 +280,6 @@ TEST(BRTOutlineSourceList, WillExpandComesBeforeTheItemChangesWhateverExpandsIt)
              QTest::keyClick(w.list, Qt::Key_Right);
          },
          [](LazyWindow &w) { QTest::keyClick(w.list, Qt::Key_Left); }},
-        {"plus and minus",
-         [](LazyWindow &w) {
-             w.list->selectionModel()->setCurrentIndex(w.list->indexForRow(1), QItemSelectionModel::NoUpdate);
-             QTest::keyClick(w.list, Qt::Key_Plus);
-         },
-         [](LazyWindow &w) { QTest::keyClick(w.list, Qt::Key_Minus); }},
         {"calls",
          [](LazyWindow &w) { w.list->expandItem(w.list->itemAtRow(1)); },
          [](LazyWindow &w) { w.list->collapseItem(w.list->itemAtRow(1)); }},

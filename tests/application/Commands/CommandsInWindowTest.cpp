@@ -108,6 +108,40 @@ TEST(CommandsInWindowTest, ToolbarActionsAndTheTitleEditorRunInTheWindow)
     EXPECT_TRUE(f.window->validateAction(QStringLiteral("addNewRow"), 0));
 }
 
+// The header and the cells answer the primary button only: a right or
+// middle double click opens no title editor and no cell editor, and a
+// right or middle click selects nothing.
+TEST(CommandsInWindowTest, OtherButtonsThanThePrimaryOneDoNothing)
+{
+    WindowFixture f;
+    QHeaderView *header = f.window->headerView();
+    const QPoint title(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    CSVTableView *table = f.window->tableView();
+    const QModelIndex cell = f.window->tableModel()->index(1, 2);
+    const QPoint centre = table->visualRect(cell).center();
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(button));
+        QTest::mouseDClick(header->viewport(), button, Qt::NoModifier, title);
+        QApplication::processEvents();
+        EXPECT_EQ(f.window->attachedWindow(), nullptr);
+
+        QTest::mouseClick(table->viewport(), button, {}, centre);
+        QTest::mouseDClick(table->viewport(), button, {}, centre);
+        QApplication::processEvents();
+        EXPECT_EQ(table->indexWidget(cell), nullptr);
+        EXPECT_FALSE(table->selectionModel()->isRowSelected(1, {}));
+    }
+    // The primary button's double click opens both.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_NE(table->indexWidget(cell), nullptr);
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(1, {}));
+    TestSupport::pressKey(table->indexWidget(cell), Qt::Key_Escape);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    QApplication::processEvents();
+    EXPECT_NE(f.window->attachedWindow(), nullptr);
+}
+
 // A read-only document offers no way to its column titles: neither a double
 // click on the header nor the menu command opens the editor.
 TEST(CommandsInWindowTest, TheTitleEditorStaysClosedInAReadOnlyDocument)

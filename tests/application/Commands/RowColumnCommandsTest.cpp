@@ -352,20 +352,26 @@ TEST_F(RowColumnCommandsTest, InsertColumnsSheetPositions)
     }
 }
 
+// Only the position keeps its last choice: the count goes back to 1 and the
+// pop-up, filled anew, starts at its first column whatever is selected.
 TEST_F(RowColumnCommandsTest, InsertColumnsKeepsTheLastPosition)
 {
-    CommandFixture f(QStringLiteral("a,b"));
+    CommandFixture f(QStringLiteral("a,b,c"));
     CSVRowColumnCommands commands(f.document.get(), &f.window);
+    f.selectColumns({1, 2});
     commands.insertColumns();
     CSVInsertColumnsSheet *sheet = commands.insertColumnsWindow();
+    EXPECT_EQ(sheet->insertAtColumnsPopup()->currentIndex(), 0) << "not the first selected column";
     sheet->insertAtColumnsMatrix()->button(CSVInsertColumnsSheet::BeforeColumn)->setChecked(true);
     sheet->numberOfColumnsToInsert()->setValue(5);
+    sheet->insertAtColumnsPopup()->setCurrentIndex(2);
     commands.abortActionForInsertColumns(0);
     commands.insertColumns();
     EXPECT_EQ(sheet->positionTag(), CSVInsertColumnsSheet::BeforeColumn);
     EXPECT_EQ(sheet->count(), 1);
+    EXPECT_EQ(sheet->insertAtColumnsPopup()->currentIndex(), 0) << "not the column chosen last";
     commands.abortActionForInsertColumns(0);
-    EXPECT_EQ(f.titles(), "1,2");
+    EXPECT_EQ(f.titles(), "1,2,3");
 }
 
 TEST_F(RowColumnCommandsTest, SelectedRowBecomesTheTitlesInOneUndoStep)

@@ -119,18 +119,33 @@ TEST(SortRowsTest, CancelClearsTheFilterAndReadOnlyDocumentsAreNotSorted)
     EXPECT_EQ(columnText(document->rowArrays()), "b|a");
 }
 
-TEST(SortRowsTest, TheColumnPopUpListsTheColumnsInVisibleOrder)
+// The pop-up is filled anew at every opening and starts at its first item,
+// whichever columns are selected and whichever was chosen last; direction
+// and kind keep their last choice.
+TEST(SortRowsTest, TheColumnPopUpListsTheColumnsInVisibleOrderFromTheFirst)
 {
     auto document = documentWithFields({{"a", "b", "c"}});
     RecordingDocumentDisplay display(document.get());
     document->moveTableColumnFromIndexToIndex(2, 0);
     QWidget window;
     SortRowsCommand command(document.get(), &window);
+    display.columnSelection.addIndex(1);
+    display.columnSelection.addIndex(2);
     command.sortRows();
     QComboBox *popUp = command.sortRowsWindow()->sortByColumnPopupButton();
     ASSERT_EQ(popUp->count(), 3);
     EXPECT_EQ(popUp->itemData(0).toString(), "2");
     EXPECT_EQ(popUp->itemText(0), "3");
+    EXPECT_EQ(popUp->currentIndex(), 0) << "not the first selected column";
+
+    popUp->setCurrentIndex(2);
+    command.sortRowsWindow()->setAscendingTag(1);
+    command.sortRowsWindow()->setSortTypeTag(1);
+    command.abortSortRows(1);
+    command.sortRows();
+    EXPECT_EQ(popUp->currentIndex(), 0) << "not the column chosen last";
+    EXPECT_EQ(command.sortRowsWindow()->ascendingTag(), 1);
+    EXPECT_EQ(command.sortRowsWindow()->sortTypeTag(), 1);
     command.abortSortRows(0);
 }
 

@@ -116,12 +116,14 @@ struct NewCellsCase
     QString saved;                         // after typing "hello" and Return
 };
 
-void insertColumnsWithTheSheet(OpenedFile &file, qint64 position)
+// `reference`: the pop-up item of the column to insert before or after.
+void insertColumnsWithTheSheet(OpenedFile &file, qint64 position, int reference = 0)
 {
     file.choose(QStringLiteral("insertColumns"));
     CSVInsertColumnsSheet *sheet = file.window->findChild<CSVInsertColumnsSheet *>();
     ASSERT_TRUE(sheet && sheet->isVisible());
     sheet->insertAtColumnsMatrix()->button(int(position))->click();
+    sheet->insertAtColumnsPopup()->setCurrentIndex(reference);
     QSpinBox *count = sheet->numberOfColumnsToInsert();
     count->selectAll();
     QTest::keyClicks(count, QStringLiteral("2"));
@@ -181,7 +183,7 @@ TEST(ShownTableIsSaved, TypingAfterAddingGoesIntoTheNewCells)
         {"Insert Columns before the selected column", people,
          [](OpenedFile &file) {
              file.clickHeader(1); // the current cell goes to the top row
-             insertColumnsWithTheSheet(file, CSVInsertColumnsSheet::BeforeColumn);
+             insertColumnsWithTheSheet(file, CSVInsertColumnsSheet::BeforeColumn, 1);
          },
          "Name,hello,,City\nAlice,,,Paris\nCarol,,,Rome\n"},
         {"Insert Rows at the top", people,
@@ -209,8 +211,9 @@ TEST(ShownTableIsSaved, TypingAfterAddingGoesIntoTheNewCells)
     }
 }
 
-// A document without any cell (an empty file): adding a column or a row
-// gives it the cell that typing fills, and one undo takes it back.
+// A document without any cell (an empty file, whose repair sheet is
+// answered with the repair): adding a column or a row gives it the cell
+// that typing fills, and one undo takes it back.
 TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
 {
     for (const char *item : {"AddColumn", "AddRow"}) {
@@ -219,6 +222,12 @@ TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
         ASSERT_TRUE(file.document);
         ASSERT_TRUE(file.document->tableColumns().isEmpty());
         ASSERT_TRUE(file.document->rowArrays().isEmpty());
+        QMessageBox *repair = TestSupport::waitForAlert();
+        ASSERT_TRUE(repair && repair->defaultButton());
+        repair->defaultButton()->click();
+        ASSERT_TRUE(file.document->isEditable());
+        file.window->activateWindow();
+        file.table()->setFocus();
         file.clickToolbar(QString::fromLatin1(item));
         file.table()->setFocus();
         file.typeText(QStringLiteral("hello"));

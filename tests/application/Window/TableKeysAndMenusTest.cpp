@@ -281,7 +281,7 @@ TEST(TableKeysAndMenus, ClicksOnTheColumnHeader)
 }
 
 // ---------------------------------------------------------------------------
-// Sheets that start from the selection
+// Sheets whose column pop-up is filled anew
 
 // The item the column pop-up of the sheet that `action` opens shows at
 // first, with `columns` selected; the sheet is closed with Escape.
@@ -299,24 +299,23 @@ int firstPopUpItem(Window &w, const IndexSet &columns, const char *action, QComb
     return item;
 }
 
-TEST(TableKeysAndMenus, SheetsStartAtTheFirstSelectedColumn)
+// The sort and insert-columns pop-ups start at their first column whatever
+// is selected.
+TEST(TableKeysAndMenus, SheetsStartAtTheFirstColumnWhateverIsSelected)
 {
     const struct
     {
         const char *name;
         IndexSet columns;
-        int expected; // item of the sheet's column pop-up
     } cases[] = {
-        {"no column selected: the first", {}, 0},
-        {"the first of the selected ones", indexes({1, 2}), 1},
-        {"the last column", IndexSet(2), 2},
+        {"no column selected", {}},
+        {"columns 1 and 2 selected", indexes({1, 2})},
+        {"the last column selected", IndexSet(2)},
     };
     for (const auto &c : cases) {
         Window w(fiveRows());
-        EXPECT_EQ(firstPopUpItem(w, c.columns, "sortRows", &SortRowsSheet::sortByColumnPopupButton), c.expected)
-            << c.name;
-        EXPECT_EQ(firstPopUpItem(w, c.columns, "insertColumns", &CSVInsertColumnsSheet::insertAtColumnsPopup),
-                  c.expected)
+        EXPECT_EQ(firstPopUpItem(w, c.columns, "sortRows", &SortRowsSheet::sortByColumnPopupButton), 0) << c.name;
+        EXPECT_EQ(firstPopUpItem(w, c.columns, "insertColumns", &CSVInsertColumnsSheet::insertAtColumnsPopup), 0)
             << c.name;
     }
 }

@@ -30,7 +30,7 @@ CSVInsertColumnsSheet::CSVInsertColumnsSheet(QWidget *parent)
     layout->addWidget(CommandSheets::makeEndingButtons(this, QStringLiteral("LSInsertButton")));
 }
 
-void CSVInsertColumnsSheet::prepare(const CSVTableColumnArray &columns, const CSVTableColumnArray &selected)
+void CSVInsertColumnsSheet::prepare(const CSVTableColumnArray &columns)
 {
     m_count->setValue(1);
     m_count->selectAll();
@@ -39,12 +39,6 @@ void CSVInsertColumnsSheet::prepare(const CSVTableColumnArray &columns, const CS
     m_listedColumns = columns;
     for (qsizetype tag = 0; tag < columns.size(); ++tag)
         m_columns->addItem(columns.at(tag)->title(), QVariant::fromValue(qint64(tag)));
-    for (const CSVTableColumnPointer &column : selected) {
-        if (const qsizetype item = columns.indexOf(column); item >= 0) {
-            m_columns->setCurrentIndex(int(item));
-            break;
-        }
-    }
 }
 
 qint64 CSVInsertColumnsSheet::count() const

@@ -22,9 +22,8 @@ public:
     explicit CSVInsertColumnsSheet(QWidget *parent = nullptr);
 
     // Count back to 1; the pop-up lists `columns` (the editable ones),
-    // titled by their header titles and tagged 0, 1, ..., and starts at the
-    // first of `selected` that it lists (else at its first item).
-    void prepare(const CSVTableColumnArray &columns, const CSVTableColumnArray &selected = {});
+    // titled by their header titles and tagged 0, 1, ..., from its first item.
+    void prepare(const CSVTableColumnArray &columns);
 
     qint64 count() const;
     qint64 positionTag() const;

@@ -295,7 +295,7 @@ void CSVRowColumnCommands::insertColumns()
             editable.append(column);
     }
     CSVInsertColumnsSheet *sheet = insertColumnsWindow();
-    sheet->prepare(editable, m_document->selectedColumns());
+    sheet->prepare(editable);
     CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVRowColumnCommands::abortActionForInsertColumns);
 }
 

@@ -3,14 +3,12 @@
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 #include "tabwright/application/Document/CSVDocument.h"
 #include "tabwright/application/Commands/Sort/CSVRowSorter.h"
-#include "tabwright/application/Commands/ColumnPopUp.h"
 #include "tabwright/platform/SheetPresenter.h"
 #include "tabwright/application/Commands/Sort/SortRowsSheet.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UndoManager.h"
 
 #include <QApplication>
-#include <QComboBox>
 
 SortRowsCommand::SortRowsCommand(CSVDocument *document, QWidget *window)
     : QObject(window), m_document(document), m_window(window)
@@ -35,11 +33,6 @@ void SortRowsCommand::sortRows()
         return;
     SortRowsSheet *sheet = sortRowsWindow();
     sheet->fillColumns(m_document->tableColumns());
-    // It starts at the column the user picked out, if any.
-    for (const CSVTableColumnPointer &column : m_document->selectedColumns()) {
-        if (ColumnPopUp::selectItemWithIdentifier(sheet->sortByColumnPopupButton(), column->identifier()))
-            break;
-    }
     BRTSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(m_window);
     SheetPresenter::beginSheet(sheet, m_window, [this](qint64 tag) { abortSortRows(tag); });
 }

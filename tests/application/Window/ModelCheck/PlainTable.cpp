@@ -15,6 +15,8 @@ PlainTable PlainTable::opened(const QList<QStringList> &lines, const FileSetting
     table.file = settings;
     table.fileBytes = bytes;
     table.fileLines = lines;
+    // No row at all counts as rows of different lengths.
+    table.columnMismatch = lines.isEmpty();
     for (const QStringList &line : lines)
         table.columnMismatch = table.columnMismatch || line.size() != lines.first().size();
     // The table takes the keyboard at its first cell.
@@ -901,6 +903,7 @@ void PlainTable::reread(const QList<QStringList> &lines, const FileSettings &set
     // cell keeps its place.
     clearHighlight();
     keepPlace();
+    columnMismatch = columnMismatch || lines.isEmpty();
     for (const QStringList &line : lines)
         columnMismatch = columnMismatch || line.size() != lines.first().size();
     save = settings;
