@@ -143,7 +143,7 @@ void BRTCoverFlowView::setContent(const QVariantList &content)
 
     m_scroller->setNumberOfIncrements(quint64(std::max<qsizetype>(m_content.size() - 1, 0)));
     emit contentChanged();
-    applySelection(m_selectionIndex, Motion::AtOnce);
+    setSelectionIndex(m_selectionIndex);
 }
 
 BRTCoverFlowView::Item *BRTCoverFlowView::insertItem(const QVariant &object)
@@ -416,7 +416,7 @@ void BRTCoverFlowView::placeSubviews()
         const QPointF origin(x, int(std::lround(h - accessoryBase - size.height())));
         accessory->move(BRTNSViewExtension::pointToFrame(*this, origin).toPoint());
     }
-    applySelection(m_selectionIndex, Motion::AtOnce);
+    setSelectionIndex(m_selectionIndex);
 }
 
 void BRTCoverFlowView::layOutItems(Motion motion)

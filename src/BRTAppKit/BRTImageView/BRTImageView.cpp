@@ -130,8 +130,12 @@ void BRTImageView::drawPlaceholder(QPainter &painter, const QRectF &bounds)
     painter.drawText(textRect, text, option);
 }
 
-void BRTImageView::mousePressEvent(QMouseEvent *)
+void BRTImageView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     BRTPictureTaker *taker = BRTPictureTaker::pictureTaker();
     taker->setInputImage(hasImage() ? m_image : QImage());
     taker->setValueForKey(true, BRTPictureTaker::allowsVideoCaptureKey());

@@ -208,6 +208,27 @@ TEST_F(BRTCoverFlowContent, ObjectsThatStayKeepTheirItems)
     EXPECT_TRUE(waitForPictures());
 }
 
+TEST_F(BRTCoverFlowContent, TheStoredSelectionIsAppliedAgainWithAnAnimation)
+{
+    const QVariantList abcd = colouredContent(4);
+    view.setContent(abcd);
+    select(1);
+    const QRectF front = view.rectForItemAtIndex(1);
+    // b leaves the front: the stored index 1 now names c, which slides there.
+    view.setContent(abcd.mid(1));
+    EXPECT_TRUE(view.isAnimating());
+    EXPECT_EQ(view.lastAnimationDuration(), 700);
+    EXPECT_NE(view.rectForItemAtIndex(1), front);
+    view.finishAnimation();
+    EXPECT_EQ(view.rectForItemAtIndex(1), front);
+
+    // A new size places the subviews and applies the selection the same way.
+    view.resize(700, 300);
+    EXPECT_TRUE(view.isAnimating());
+    view.finishAnimation();
+    EXPECT_NEAR(view.rectForItemAtIndex(1).center().x(), 350, 1e-6);
+}
+
 TEST_F(BRTCoverFlowContent, EqualObjectsAreCountedBothWays)
 {
     const QVariant a = solidPicture(Qt::red), b = solidPicture(Qt::blue);
