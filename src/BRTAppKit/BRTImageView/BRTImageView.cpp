@@ -7,6 +7,7 @@
 #include "tabwright/platform/BezierPath.h"
 #include "tabwright/platform/StringsTable.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTextOption>

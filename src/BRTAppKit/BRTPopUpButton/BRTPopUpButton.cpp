@@ -2,6 +2,7 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
+#include <QAbstractItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 

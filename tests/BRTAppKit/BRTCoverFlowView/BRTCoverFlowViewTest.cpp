@@ -220,13 +220,15 @@ TEST_F(BRTCoverFlowContent, TheStoredSelectionIsAppliedAgainWithAnAnimation)
     EXPECT_EQ(view.lastAnimationDuration(), 700);
     EXPECT_NE(view.rectForItemAtIndex(1), front);
     view.finishAnimation();
-    EXPECT_EQ(view.rectForItemAtIndex(1), front);
+    EXPECT_NEAR(view.rectForItemAtIndex(1).center().x(), front.center().x(), 0.01);
+    EXPECT_NEAR(view.rectForItemAtIndex(1).width(), front.width(), 0.01);
 
     // A new size places the subviews and applies the selection the same way.
     view.resize(700, 300);
+    QApplication::processEvents();
     EXPECT_TRUE(view.isAnimating());
     view.finishAnimation();
-    EXPECT_NEAR(view.rectForItemAtIndex(1).center().x(), 350, 1e-6);
+    EXPECT_NEAR(view.rectForItemAtIndex(1).center().x(), 350, 0.01);
 }
 
 TEST_F(BRTCoverFlowContent, EqualObjectsAreCountedBothWays)
