@@ -492,6 +492,7 @@ TEST_F(BRTCoverFlowInput, AccessoryFollowsTheSelectionAndTakesKeys)
     view.setContent(colouredContent());
     KeyTakingController controller;
     view.setAccessoryController(&controller);
+    view.finishAnimation();
     EXPECT_EQ(controller.representedObject(), view.content().at(0));
     click(sidePoint(1));
     EXPECT_EQ(controller.representedObject(), view.content().at(1));
