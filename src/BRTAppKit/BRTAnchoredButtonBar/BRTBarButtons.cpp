@@ -57,7 +57,8 @@ void BRTAnchoredButton::paintEvent(QPaintEvent *)
 
 void BRTAnchoredButton::mousePressEvent(QMouseEvent *event)
 {
-    BRTNSViewExtension::bwBringToFront(*this);
+    if (event->button() == Qt::LeftButton)
+        BRTNSViewExtension::bwBringToFront(*this);
     QPushButton::mousePressEvent(event);
 }
 

@@ -154,19 +154,22 @@ QRectF BRTBaseView::textBoxRectForSize(const QSizeF &size)
 
 QRectF BRTBaseView::frameForViewWithAnimationEffect(const QWidget *view, qint32 effect) const
 {
-    // The window has no content border on this desktop; y grows downwards,
-    // so "above" is the smaller y.
+    // The window has no content border on this desktop. The slide-in edges
+    // are defined on the view's lower edge with y growing upwards; here y
+    // grows downwards, so that lower edge is the frame's bottom. Top: the
+    // view's bottom on the receiver's top. Bottom: the view's bottom a whole
+    // receiver height below the receiver's bottom.
     QRectF frame = view ? QRectF(view->rect()) : QRectF();
     const QRectF f = geometry();
     switch (effect) {
     case Top:
-        frame.moveTop(f.y() - f.height());
+        frame.moveBottom(f.top());
         break;
     case Right:
         frame.moveLeft(f.x() + f.width());
         break;
     case Bottom:
-        frame.moveTop(f.y() + f.height());
+        frame.moveBottom(f.bottom() + f.height());
         break;
     case Left:
         frame.moveLeft(f.x() - f.width());

@@ -73,6 +73,8 @@ void BRTColorLabelWidget::paintEvent(QPaintEvent *)
 
 void BRTColorLabelWidget::trackTo(QPointF point)
 {
+    // A drag left of the strip picks "none", never -1: -1 stands for mixed
+    // labels and comes only from the model, so the mouse never stores it.
     m_lastPoint = point;
     setColorLabelType(qMax(0, BRTColorLabelWidgetCell::typeAtPoint(point)));
     pushValueToBinding();

@@ -53,6 +53,8 @@ struct BRTCoverFlowView::Item
     // Watches the object's value at the image key path.
     QPointer<KeyValueObservation> observation;
     ItemPose shown, from, target;
+    // Laid out at least once; a new item appears at its place, unanimated.
+    bool placed = false;
 };
 
 BRTCoverFlowView::BRTCoverFlowView(QWidget *parent)
@@ -143,7 +145,7 @@ void BRTCoverFlowView::setContent(const QVariantList &content)
 
     m_scroller->setNumberOfIncrements(quint64(std::max<qsizetype>(m_content.size() - 1, 0)));
     emit contentChanged();
-    applySelection(m_selectionIndex, Motion::AtOnce);
+    setSelectionIndex(m_selectionIndex);
 }
 
 BRTCoverFlowView::Item *BRTCoverFlowView::insertItem(const QVariant &object)
@@ -416,7 +418,7 @@ void BRTCoverFlowView::placeSubviews()
         const QPointF origin(x, int(std::lround(h - accessoryBase - size.height())));
         accessory->move(BRTNSViewExtension::pointToFrame(*this, origin).toPoint());
     }
-    applySelection(m_selectionIndex, Motion::AtOnce);
+    setSelectionIndex(m_selectionIndex);
 }
 
 void BRTCoverFlowView::layOutItems(Motion motion)
@@ -429,14 +431,20 @@ void BRTCoverFlowView::layOutItems(Motion motion)
 
     if (motion == Motion::AtOnce || !isVisible()) {
         m_animation.stop();
-        for (const auto &item : m_items)
+        for (const auto &item : m_items) {
             item->shown = item->from = item->target;
+            item->placed = true;
+        }
         m_scrollShown = m_scrollFrom = m_scrollTarget;
     } else {
         // Starts from what is shown, so a running animation is taken over.
         m_animation.stop();
-        for (const auto &item : m_items)
+        for (const auto &item : m_items) {
+            if (!item->placed)
+                item->shown = item->target;
             item->from = item->shown;
+            item->placed = true;
+        }
         m_scrollFrom = m_scrollShown;
         m_animation.start();
     }

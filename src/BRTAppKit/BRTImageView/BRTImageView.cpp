@@ -7,6 +7,7 @@
 #include "tabwright/platform/BezierPath.h"
 #include "tabwright/platform/StringsTable.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTextOption>
@@ -130,8 +131,12 @@ void BRTImageView::drawPlaceholder(QPainter &painter, const QRectF &bounds)
     painter.drawText(textRect, text, option);
 }
 
-void BRTImageView::mousePressEvent(QMouseEvent *)
+void BRTImageView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     BRTPictureTaker *taker = BRTPictureTaker::pictureTaker();
     taker->setInputImage(hasImage() ? m_image : QImage());
     taker->setValueForKey(true, BRTPictureTaker::allowsVideoCaptureKey());

@@ -864,9 +864,12 @@ void BRTOutlineSourceList::keyPressEvent(QKeyEvent *event)
             while (row >= 0 && row < numberOfRows() && isGroupRow(row))
                 row += step;
             if (row >= 0 && row < numberOfRows()) {
+                // Selects only: the rows do not scroll to it.
                 selectRowIndexesByExtendingSelection(IndexSet(row), false);
+                const bool scrolls = hasAutoScroll();
+                setAutoScroll(false);
                 selectionModel()->setCurrentIndex(indexForRow(row), QItemSelectionModel::NoUpdate);
-                scrollTo(indexForRow(row));
+                setAutoScroll(scrolls);
             }
             event->accept();
             return;

@@ -2,8 +2,36 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 
+#include <QAbstractItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+BRTPopUpButton::BRTPopUpButton(QWidget *parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        watchModel();
+        synchronizeImageWithSelectedItem();
+    });
+    watchModel();
+}
+
+void BRTPopUpButton::watchModel()
+{
+    for (const QMetaObject::Connection &watch : m_modelWatch)
+        disconnect(watch);
+    QAbstractItemModel *items = model();
+    const auto synchronize = [this] { synchronizeImageWithSelectedItem(); };
+    m_modelWatch[0] = connect(items, &QAbstractItemModel::dataChanged, this, synchronize);
+    m_modelWatch[1] = connect(items, &QAbstractItemModel::rowsInserted, this, synchronize);
+    m_modelWatch[2] = connect(items, &QAbstractItemModel::rowsRemoved, this, synchronize);
+    m_modelWatch[3] = connect(items, &QAbstractItemModel::modelReset, this, synchronize);
+}
+
+void BRTPopUpButton::synchronizeImageWithSelectedItem()
+{
+    m_cell.setHasImage(currentIndex() >= 0 && !itemIcon(currentIndex()).isNull());
+    update();
+}
 
 QRect BRTPopUpButton::titleRect() const
 {

@@ -9,8 +9,9 @@ class BRTPopUpButton : public QComboBox
 {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit BRTPopUpButton(QWidget *parent = nullptr);
 
+    // The cell's image follows the selected item's icon.
     BRTPopUpButtonCell &cell() { return m_cell; }
     // The title rectangle in widget coordinates.
     QRect titleRect() const;
@@ -19,5 +20,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void synchronizeImageWithSelectedItem();
+    void watchModel();
+
     BRTPopUpButtonCell m_cell;
+    QMetaObject::Connection m_modelWatch[4];
 };

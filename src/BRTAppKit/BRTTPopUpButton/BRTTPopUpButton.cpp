@@ -42,10 +42,11 @@ void BRTTPopUpButton::syncCellState()
     m_cell.setEnabled(isEnabled());
     m_cell.setHighlighted(m_menuOpen);
     m_cell.setTitle(currentText());
-    // One picture per selection, so that its glow stays cached.
-    if (currentIndex() != m_imageIndex) {
+    // One picture per selected item and icon, so that its glow stays cached.
+    const QIcon icon = itemIcon(currentIndex());
+    if (currentIndex() != m_imageIndex || icon.cacheKey() != m_imageKey) {
         m_imageIndex = currentIndex();
-        const QIcon icon = itemIcon(m_imageIndex);
+        m_imageKey = icon.cacheKey();
         m_cell.setImage(icon.isNull() ? QImage() : icon.pixmap(iconSize()).toImage());
     }
     m_cell.setFont(font());

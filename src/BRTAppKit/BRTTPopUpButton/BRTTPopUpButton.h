@@ -46,4 +46,5 @@ private:
     BRTTPopUpButtonCell m_cell;
     bool m_menuOpen = false;
     int m_imageIndex = -2;
+    qint64 m_imageKey = 0;
 };

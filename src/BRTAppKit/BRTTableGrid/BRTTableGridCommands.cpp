@@ -60,7 +60,7 @@ void BRTTableGrid::keyPressEvent(QKeyEvent *event)
         insertNewline(shift);
         return;
     case Qt::Key_Backspace:
-    case Qt::Key_Delete:
+        // Only the backward Delete clears; the forward one is passed on.
         deleteBackward();
         return;
     default:

@@ -40,6 +40,10 @@ std::function<void(const QUrl &)> &BRTURLClickField::opener()
 
 void BRTURLClickField::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
     event->accept();
     const QUrl url(m_URLString, QUrl::StrictMode);
     if (m_URLString.isEmpty() || !url.isValid() || url.isRelative())

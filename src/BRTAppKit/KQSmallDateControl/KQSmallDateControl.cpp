@@ -304,6 +304,10 @@ void KQSmallDateControl::mousePressEvent(QMouseEvent *event)
 {
     if (!isEnabled())
         return;
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
     const QPointF p = BRTNSViewExtension::pointFromFrame(*this, event->position());
     const qreal bottom = BRTNSViewExtension::drawingRect(*this).height();
     const qreal ws = m_separatorRects[0].width();

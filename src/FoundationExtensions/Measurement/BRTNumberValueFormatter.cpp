@@ -44,8 +44,9 @@ void BRTNumberValueFormatter::encodeWithCoder(QCborMap &coder) const
 void BRTNumberValueFormatter::initWithCoder(const QCborMap &coder)
 {
     NumberFormatter::initWithCoder(coder);
-    m_showType = qint32(KeyedArchive::decodeInt64ForKey(coder, ShowTypeKey, Percent));
-    m_numberOfDigitsAfterPoint = quint32(KeyedArchive::decodeInt64ForKey(coder, DigitsKey, 2));
+    // A missing key reads as 0, as any keyed integer does.
+    m_showType = qint32(KeyedArchive::decodeInt64ForKey(coder, ShowTypeKey));
+    m_numberOfDigitsAfterPoint = quint32(KeyedArchive::decodeInt64ForKey(coder, DigitsKey));
     setNewFormatString();
 }
 

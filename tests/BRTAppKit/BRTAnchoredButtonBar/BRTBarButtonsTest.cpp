@@ -113,6 +113,11 @@ TEST(BarButtonsTest, PressingDarkensAndRaises)
     BarScene scene(true);
     BRTAnchoredButton *first = scene.buttons[0];
     const QImage before = first->grab().toImage();
+    // Another button's press leaves the order alone.
+    QObject *const lastBefore = scene.bar->children().last();
+    ASSERT_NE(lastBefore, first);
+    QTest::mouseClick(first, Qt::RightButton, {}, QPoint(15, 12));
+    EXPECT_EQ(scene.bar->children().last(), lastBefore);
     QTest::mousePress(first, Qt::LeftButton, {}, QPoint(15, 12));
     EXPECT_EQ(scene.bar->children().last(), first);
     const QImage pressed = first->grab().toImage();

@@ -156,8 +156,10 @@ TEST(BaseViewTest, SlideInFrames)
     child.resize(50, 40);
     EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Right), QRectF(310, 0, 50, 40));
     EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Left), QRectF(-290, 0, 50, 40));
-    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Top), QRectF(0, -180, 50, 40));
-    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Bottom), QRectF(0, 220, 50, 40));
+    // The child is smaller than the receiver, so its own height decides where
+    // its edges meet the receiver's.
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Top), QRectF(0, -20, 50, 40));
+    EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, BRTBaseView::Bottom), QRectF(0, 380, 50, 40));
     EXPECT_EQ(view.frameForViewWithAnimationEffect(&child, 9), QRectF(0, 0, 50, 40));
     bool called = false;
     view.pushChildViewWithAnimationEffectUsingCompletionHandler(&child, 3, [&] { called = true; });

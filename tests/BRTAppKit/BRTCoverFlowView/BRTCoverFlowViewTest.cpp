@@ -208,6 +208,29 @@ TEST_F(BRTCoverFlowContent, ObjectsThatStayKeepTheirItems)
     EXPECT_TRUE(waitForPictures());
 }
 
+TEST_F(BRTCoverFlowContent, TheStoredSelectionIsAppliedAgainWithAnAnimation)
+{
+    const QVariantList abcd = colouredContent(4);
+    view.setContent(abcd);
+    select(1);
+    const QRectF front = view.rectForItemAtIndex(1);
+    // b leaves the front: the stored index 1 now names c, which slides there.
+    view.setContent(abcd.mid(1));
+    EXPECT_TRUE(view.isAnimating());
+    EXPECT_EQ(view.lastAnimationDuration(), 700);
+    EXPECT_NE(view.rectForItemAtIndex(1), front);
+    view.finishAnimation();
+    EXPECT_NEAR(view.rectForItemAtIndex(1).center().x(), front.center().x(), 0.01);
+    EXPECT_NEAR(view.rectForItemAtIndex(1).width(), front.width(), 0.01);
+
+    // A new size places the subviews and applies the selection the same way.
+    view.resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(view.isAnimating());
+    view.finishAnimation();
+    EXPECT_NEAR(view.rectForItemAtIndex(1).center().x(), 350, 0.01);
+}
+
 TEST_F(BRTCoverFlowContent, EqualObjectsAreCountedBothWays)
 {
     const QVariant a = solidPicture(Qt::red), b = solidPicture(Qt::blue);
@@ -469,6 +492,7 @@ TEST_F(BRTCoverFlowInput, AccessoryFollowsTheSelectionAndTakesKeys)
     view.setContent(colouredContent());
     KeyTakingController controller;
     view.setAccessoryController(&controller);
+    view.finishAnimation();
     EXPECT_EQ(controller.representedObject(), view.content().at(0));
     click(sidePoint(1));
     EXPECT_EQ(controller.representedObject(), view.content().at(1));

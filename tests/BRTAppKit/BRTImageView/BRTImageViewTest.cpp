@@ -169,6 +169,15 @@ TEST(BRTImageView, aClickOpensThePickerOverADimmedWindowAndCancelChangesNothing)
     w.view->setTarget(&counter);
     w.view->setAction(ActionRecorder::Action);
 
+    // Only the primary button opens the picker.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        BRTPictureTakerDialog *before = BRTPictureTaker::pictureTaker()->sheet();
+        QTest::mouseClick(w.view, button, {}, QPoint(60, 60));
+        EXPECT_EQ(BRTPictureTaker::pictureTaker()->sheet(), before) << button;
+        EXPECT_FALSE(before && before->isVisible()) << button;
+        EXPECT_FALSE(w.overlay()) << button;
+    }
+
     BRTPictureTakerDialog *sheet = w.openPicker();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -116,6 +117,18 @@ TEST(BRTOutlineSourceList, ArrowKeysSkipGroupRows)
         QTest::keyClick(f.list, c.key, c.modifiers);
         EXPECT_EQ(f.list->selectedRowIndexes(), c.to) << c.from << " " << c.key;
     }
+
+    // The arrows select; they do not scroll the new row into view.
+    SourceListWindow low(twoGroups());
+    low.window.resize(220, 2 * low.list->rectOfRow(0).height() + 4);
+    QApplication::processEvents();
+    low.list->selectRowIndexesByExtendingSelection(IndexSet(1), false);
+    low.list->verticalScrollBar()->setValue(0);
+    ASSERT_GT(low.list->verticalScrollBar()->maximum(), 0);
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(low.list, Qt::Key_Down);
+    EXPECT_EQ(low.list->selectedRowIndexes(), rows({5}));
+    EXPECT_EQ(low.list->verticalScrollBar()->value(), 0);
 }
 
 TEST(BRTOutlineSourceList, DeleteKeyPostsTheSelectedRowsOnce)

@@ -9,8 +9,10 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QIcon>
 #include <QImage>
 #include <QLocale>
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,10 @@ TEST(BRTURLClickField, opensItsAddressOncePerPressAndNothingForABadOne)
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 20));
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls.first(), QUrl("https://example.org/tabwright"));
+    // Only the primary button opens it.
+    QTest::mouseClick(&label, Qt::RightButton, {}, QPoint(150, 20));
+    QTest::mouseClick(&label, Qt::MiddleButton, {}, QPoint(150, 20));
+    EXPECT_EQ(opened.urls.size(), 1);
 
     label.setURLString("http://exa mple.org/%zz");
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
@@ -96,6 +102,12 @@ TEST(BRTNumberTextField, formatFollowsDigitsAndShowType)
     BRTNumberTextField read(coder);
     EXPECT_FALSE(read.wraps());
     EXPECT_EQ(read.text(), "0.0°");
+
+    // An archive without the two keys reads both as 0: no sign, no decimals.
+    BRTNumberTextField bare{QCborMap()};
+    EXPECT_EQ(bare.showNumberType(), 0);
+    EXPECT_EQ(bare.numberOfDigitsAfterPoint(), 0u);
+    EXPECT_EQ(bare.text(), "0");
 }
 
 TEST(BRTNumberTextField, typedNumbersAreFormattedAndOutOfRangeRefused)
@@ -255,4 +267,29 @@ TEST(BRTPopUpButton, drawsItsTitleInTheCellsRectangleAndPopsUp)
     QTest::keyClick(button->view(), Qt::Key_Down);
     QTest::keyClick(button->view(), Qt::Key_Return);
     EXPECT_EQ(button->currentText(), "Name");
+}
+
+TEST(BRTPopUpButton, itsCellHasAnImageWhenTheSelectedItemHasOne)
+{
+    BRTPopUpButton button;
+    button.resize(140, 26);
+    QPixmap swatch(12, 12);
+    swatch.fill(Qt::red);
+    button.addItem("Plain");
+    button.addItem(QIcon(swatch), "Pictured");
+    EXPECT_FALSE(button.cell().hasImage());
+    const int plainX = button.titleRect().x();
+
+    // An image on the left moves the title two points right.
+    button.setCurrentIndex(1);
+    EXPECT_TRUE(button.cell().hasImage());
+    EXPECT_EQ(button.titleRect().x(), plainX + 2);
+
+    button.setItemIcon(1, QIcon());
+    EXPECT_FALSE(button.cell().hasImage());
+    button.setItemIcon(0, QIcon(swatch));
+    button.setCurrentIndex(0);
+    EXPECT_TRUE(button.cell().hasImage());
+    button.clear();
+    EXPECT_FALSE(button.cell().hasImage());
 }

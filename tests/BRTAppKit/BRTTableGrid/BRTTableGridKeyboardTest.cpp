@@ -190,10 +190,17 @@ TEST_F(TableGridTest, DeleteClearsTheSelectedCellsAndReloads)
     EXPECT_EQ(source.clearedCells.size(), 6);
     EXPECT_EQ(grid->numberOfRows(), 31);
 
+    // The forward Delete key is no command of the grid: nothing is cleared
+    // or reloaded.
     source.clearedCells.clear();
+    source.rows = 33;
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(source.clearedCells.isEmpty());
+    EXPECT_EQ(grid->numberOfRows(), 31);
+
     grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet()));
     source.rows = 32;
-    key(Qt::Key_Delete);
+    key(Qt::Key_Backspace);
     EXPECT_TRUE(source.clearedCells.isEmpty());
     EXPECT_EQ(grid->numberOfRows(), 32);
 }

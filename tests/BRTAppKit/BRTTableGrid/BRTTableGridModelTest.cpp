@@ -166,7 +166,7 @@ TEST_F(TableGridTest, ASelectionBeyondTheCountsIsNeverAskedFor)
 
     select({7, 1}, {0, 1});
     source.clearedCells.clear();
-    key(Qt::Key_Delete);
+    key(Qt::Key_Backspace);
     QTest::keyClicks(grid, "x");
     EXPECT_TRUE(source.clearedCells.isEmpty());
     EXPECT_FALSE(grid->contentView()->isEditing());

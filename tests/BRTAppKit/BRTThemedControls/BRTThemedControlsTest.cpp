@@ -140,6 +140,13 @@ TEST(BRTTPopUpButton, aClickOpensTheMenuAndTheCellShowsTheSelectedItem)
     (void)window.grab();
     EXPECT_EQ(popUp->cell().title(), QStringLiteral("First"));
     EXPECT_FALSE(popUp->cell().image().isNull());
+    // The image is the selected item's, also after that item's icon changes.
+    popUp->setItemIcon(0, QIcon());
+    (void)window.grab();
+    EXPECT_TRUE(popUp->cell().image().isNull());
+    popUp->setItemIcon(0, QIcon(QPixmap::fromImage(circleImage())));
+    (void)window.grab();
+    EXPECT_FALSE(popUp->cell().image().isNull());
     QTest::mouseClick(popUp, Qt::LeftButton, {}, QPoint(70, 13));
     EXPECT_TRUE(TestSupport::waitFor([&] { return popUp->view()->isVisible(); }, 10000));
     (void)window.grab();

@@ -183,6 +183,12 @@ TEST(KQSmallDateControl, theMarkAndTheStripLieUnderTheFields)
     EXPECT_LT(pixel(control, mark, control->height() - 5).lightness(), 200);
 
     QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&] { ++ends; });
+    // Only the primary button selects a field.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(control, button, {}, control->fieldRect(0).center().toPoint());
+        EXPECT_FALSE(control->isEditing()) << button;
+        EXPECT_EQ(control->selected(), 1) << button;
+    }
     w.clickStrip(0);
     EXPECT_TRUE(control->isEditing());
     EXPECT_EQ(control->selected(), 0);
