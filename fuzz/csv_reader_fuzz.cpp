@@ -14,8 +14,10 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what, const QString &trace)
+[[noreturn]] void fail(const char *what, QString trace)
 {
+    // A NUL in a field would cut the message short.
+    trace.replace(QChar(0), QStringLiteral("\\0"));
     std::fprintf(stderr, "invariant broken: %s\ntrace: %s\n", what, qPrintable(trace));
     std::abort();
 }

@@ -14,11 +14,14 @@ QString differenceFromReference(const QByteArray &input, const CSVTrace::Options
             return {};
         return QStringLiteral("differs from the reference, which gives %1\ntrace: %2").arg(expectedTrace, actualTrace);
     }
-    QStringList expected = expectedTrace.split(u'|');
-    expected.removeLast();   // its end of document
+    // A failure already due (bad bytes at the end) is reported in place of
+    // a cancel that came in the last events.
+    if (actualTrace == expectedTrace && !events.isEmpty() && events.last().startsWith(u'X'))
+        return {};
+    // Compared as text: a field's '|' is escaped, not an event boundary.
     const bool endsInCancel = !events.isEmpty() && events.last().startsWith(QStringLiteral("X3"));
-    const QStringList before = events.mid(0, events.size() - 1);
-    if (endsInCancel && before.size() <= expected.size() && expected.mid(0, before.size()) == before)
+    const QString before = events.mid(0, events.size() - 1).join(u'|') + u'|';
+    if (endsInCancel && expectedTrace.startsWith(before))
         return {};
     return QStringLiteral("a cancelled run is no prefix of the reference, which gives %1\ntrace: %2")
         .arg(expectedTrace, actualTrace);
