@@ -78,10 +78,10 @@ TEST(CSVReaderCheck, CatchesAWrongReaderInEveryWayItCompares)
              options.encoding = E::ISOLatin1;
              return readerRun(input, options);
          }},
-        {"does not trim white space of other categories", QStringLiteral("\u3000a\u2029, b\u00A0\n").toUtf8(),
+        {"takes white space of other categories for text", QStringLiteral("\u3000a, b\u00A0\n").toUtf8(),
          optionsWith(E::UTF8, true),
          [](QByteArray input, const CSVTrace::Options &options) {
-             input.replace(QStringLiteral("\u3000").toUtf8(), "").replace(QStringLiteral("\u00A0").toUtf8(), "");
+             input.replace(QStringLiteral("\u3000").toUtf8(), "x").replace(QStringLiteral("\u00A0").toUtf8(), "x");
              return readerRun(input, options);
          }},
         {"ends no line at a paragraph separator", QStringLiteral("a\u2029b,c").toUtf8(), optionsWith(E::UTF8),
