@@ -1,8 +1,9 @@
 // libFuzzer target for reading a file in pieces on several threads. The first
 // two bytes choose the separator, trimming, the number of pieces and how
 // small a piece may be; the rest is the file. The places found to cut the
-// file must be exactly those after which reading on one thread stands
-// between lines (checked at every line feed); the pieces must be taken
+// file must be exactly those after which reading on one thread with that
+// separator and trimming stands between lines (checked at every line feed
+// of the whole file); the pieces must be taken
 // whenever there is a place to cut; their rows, column count, line end,
 // comment count and failure must be those of reading on one thread; and
 // every row must be let go with the result.
@@ -58,14 +59,26 @@ void tellTaken()
                  static_cast<unsigned long long>(inputsTaken), static_cast<unsigned long long>(inputsTried));
 }
 
-// Whether reading bytes [0, place) on one thread ends between two lines;
-// empty when that reading fails.
-std::optional<bool> readingEndsBetweenLines(qint64 place)
+const BRTCSVSeparatorType kSeparators[] = {BRTCSVSeparatorComma, BRTCSVSeparatorSemicolon, BRTCSVSeparatorTab};
+const char16_t *const kDelimiters[] = {u",", u";", u"\t"};
+
+struct Reading
+{
+    QString delimiter;
+    bool trimSpaces = false;
+};
+
+// Whether reading bytes [begin, place) ends between two lines, `begin`
+// being 0 or a place where reading from the start stands between lines (so
+// that the piece reads on as the whole would); empty when that reading fails.
+std::optional<bool> readingEndsBetweenLines(const Reading &reading, qint64 begin, qint64 place)
 {
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(filePath(), StringEncodings::UTF8, nullptr);
     if (!parser)
         fail(QStringLiteral("cannot open the input file"));
-    parser->setByteRange(0, place, false);
+    parser->setDelimiter(reading.delimiter);
+    parser->setTrimSpaces(reading.trimSpaces);
+    parser->setByteRange(begin, place, false);
     parser->parse();
     if (parser->error())
         return std::nullopt;
@@ -73,44 +86,43 @@ std::optional<bool> readingEndsBetweenLines(qint64 place)
 }
 
 // The first cut from every place, against the reader's verdict at every
-// line feed up to the first damage (past it, no cut matters). Reading a
-// prefix costs its length, so long inputs are checked at their first lines
-// (the pieces read from the cuts are compared with one thread throughout).
-void checkCuts(const QByteArray &bytes)
+// line feed up to the first damage (past it, no cut matters). The reader
+// reads on from the last place it stood between lines, so that where lines
+// end often, checking every line feed costs about one reading of the input.
+void checkCuts(const QByteArray &bytes, const Reading &reading)
 {
-    constexpr int kMostLineFeeds = 64;
-    constexpr qint64 kMostBytes = 8192;
     std::vector<qint64> readerCuts;
     qint64 checkedUpTo = 0;
-    int lineFeeds = 0;
-    for (qint64 place = 1; place <= std::min<qint64>(bytes.size(), kMostBytes) && lineFeeds < kMostLineFeeds; ++place) {
+    bool checkedAll = true;   // every line feed, so no cut lies past the last found
+    for (qint64 place = 1; place <= bytes.size(); ++place) {
         if (bytes[place - 1] != '\n')
             continue;
-        ++lineFeeds;
-        const std::optional<bool> between = readingEndsBetweenLines(place);
-        if (!between)
+        const qint64 from = readerCuts.empty() ? 0 : readerCuts.back();
+        const std::optional<bool> between = readingEndsBetweenLines(reading, from, place);
+        if (!between) {
+            checkedAll = false;
             break;
+        }
         checkedUpTo = place;
         if (*between)
             readerCuts.push_back(place);
     }
-    std::vector<qint64> places(static_cast<size_t>(checkedUpTo));
+    std::vector<qint64> places(static_cast<size_t>(checkedAll ? bytes.size() : checkedUpTo));
     std::iota(places.begin(), places.end(), 1);
     const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5);
     for (const qint64 place : places) {
         const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
-        if (next == readerCuts.end())
+        if (next == readerCuts.end() && !checkedAll)
             break;   // the next cut lies past what was checked
-        if (found[size_t(place - 1)] != *next)
+        const qint64 expected = next == readerCuts.end() ? -1 : *next;
+        if (found[size_t(place - 1)] != expected)
             fail(QStringLiteral("first cut from %1 found at %2, the reader ends a line at %3")
                      .arg(place)
                      .arg(found[size_t(place - 1)])
-                     .arg(*next));
+                     .arg(expected));
     }
 }
 
-const BRTCSVSeparatorType kSeparators[] = {BRTCSVSeparatorComma, BRTCSVSeparatorSemicolon, BRTCSVSeparatorTab};
-const char16_t *const kDelimiters[] = {u",", u";", u"\t"};
 
 } // namespace
 
@@ -153,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     ++inputsTried;
-    checkCuts(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
+    checkCuts(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
+              Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces});
     const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     {
         const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), pieces).empty();

@@ -1,10 +1,10 @@
 // libFuzzer target for the CSV reader. The first two bytes choose the chunk
 // size, delimiter, trimming, encoding and an event to cancel at; the rest is
-// the input. Checks the order of events on every input and, for UTF-8 runs
-// without cancelling, that the events equal those of the plain reference
-// reader of the tests (so no character can go missing).
+// the input. Checks the order of events on every input and that the events
+// equal those of the plain reference reader of the tests, in every encoding
+// (a cancelled run: up to the cancel), so no character can go missing.
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
-#include "CSVReferenceReader.h"
+#include "CSVReaderCheck.h"
 #include "CSVTrace.h"
 #include "tabwright/platform/StringEncodings.h"
 
@@ -14,8 +14,10 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what, const QString &trace)
+[[noreturn]] void fail(const char *what, QString trace)
 {
+    // A NUL in a field would cut the message short.
+    trace.replace(QChar(0), QStringLiteral("\\0"));
     std::fprintf(stderr, "invariant broken: %s\ntrace: %s\n", what, qPrintable(trace));
     std::abort();
 }
@@ -171,12 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parser->parse();
     recorder.check(parser.get());
 
-    if (options.encoding == StringEncodings::UTF8 && cancelAt < 0) {
-        const QString expected = CSVReference::trace(input, options);
-        if (recorder.trace() != expected)
-            fail(qPrintable("differs from the reference, which gives " + expected), recorder.trace());
-        if (config & 0x80)
-            checkPieces(input, options, recorder.events);
-    }
+    const QString difference =
+        CSVReaderCheck::differenceFromReference(input, options, recorder.events, recorder.cancelled);
+    if (!difference.isEmpty())
+        fail("the reader and the reference differ", difference);
+    // Pieces are cut after a line feed byte, which is one only in UTF-8.
+    if (options.encoding == StringEncodings::UTF8 && cancelAt < 0 && (config & 0x80))
+        checkPieces(input, options, recorder.events);
     return 0;
 }

@@ -1,17 +1,67 @@
 #include "CSVReferenceReader.h"
 
-#include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
 #include "tabwright/platform/StringEncodings.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 
 #include <vector>
 
-using namespace BRTCSVAdditions;
-
 namespace CSVReference {
 namespace {
+
+// The two character sets, written out here rather than taken from the
+// reader, so that a wrong set in the reader shows as a difference.
+bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isWhiteSpace(char32_t c)
+{
+    const int8_t category = u_charType(UChar32(c));
+    return category == U_SPACE_SEPARATOR || category == U_LINE_SEPARATOR || category == U_PARAGRAPH_SEPARATOR
+        || (c >= 0x09 && c <= 0x0D) || c == 0x85;
+}
+
+// One code point as UTF-16 (not QString::fromUcs4(), which drops a
+// byte-order mark).
+void appendCodePoint(QString &text, char32_t c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        text += QChar(QChar::highSurrogate(c));
+        text += QChar(QChar::lowSurrogate(c));
+    } else {
+        text += QChar(char16_t(c));
+    }
+}
+
+// Both ends of `text` without the characters of a set. Both sets lie in the
+// basic plane, so no surrogate is ever cut off.
+template<typename InSet>
+QString trimmed(const QString &text, InSet inSet)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && inSet(text[begin].unicode()))
+        ++begin;
+    while (end > begin && inSet(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Every pair of double quotes as one, left to right.
+QString undoubledQuotes(const QString &text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        result += text[i];
+        if (text[i] == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+            ++i;
+    }
+    return result;
+}
 
 struct Decoded
 {
@@ -19,11 +69,71 @@ struct Decoded
     bool failed = false;
 };
 
-Decoded decodeAll(const QByteArray &bytes, StringEncoding encoding)
+// The Unicode forms and the single-byte ones by hand (the reader decodes
+// them with ICU, in pieces). Decoding stops before the first bad or cut-off
+// sequence.
+Decoded stopped(Decoded result)
+{
+    result.failed = true;
+    return result;
+}
+
+Decoded decodeUtf16(const QByteArray &bytes, bool bigEndian)
+{
+    Decoded result;
+    const qsizetype units = bytes.size() / 2;
+    const auto unitAt = [&](qsizetype i) {
+        const auto first = quint8(bytes[2 * i]), second = quint8(bytes[2 * i + 1]);
+        return char16_t(bigEndian ? (first << 8 | second) : (second << 8 | first));
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = unitAt(i);
+        if (QChar::isLowSurrogate(unit))
+            return stopped(result);
+        if (QChar::isHighSurrogate(unit)) {
+            if (i + 1 >= units || !QChar::isLowSurrogate(unitAt(i + 1)))
+                return stopped(result);
+            result.text += QChar(unit);
+            result.text += QChar(unitAt(++i));
+        } else {
+            result.text += QChar(unit);
+        }
+    }
+    return bytes.size() % 2 ? stopped(result) : result;
+}
+
+Decoded decodeUtf32(const QByteArray &bytes, bool bigEndian)
+{
+    Decoded result;
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
+        char32_t c = 0;
+        for (int k = 0; k < 4; ++k)
+            c |= char32_t(quint8(bytes[i + k])) << (bigEndian ? 8 * (3 - k) : 8 * k);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return stopped(result);
+        appendCodePoint(result.text, c);
+    }
+    return bytes.size() % 4 ? stopped(result) : result;
+}
+
+// Each byte its own code point, up to `highest`.
+Decoded decodeSingleBytes(const QByteArray &bytes, uint highest)
+{
+    Decoded result;
+    for (const char byte : bytes) {
+        if (quint8(byte) > highest)
+            return stopped(result);
+        result.text += QChar(char16_t(quint8(byte)));
+    }
+    return result;
+}
+
+// The other encodings through ICU in one call over the whole input.
+Decoded decodeWithIcu(const QByteArray &bytes, const char *converterName)
 {
     Decoded result;
     UErrorCode status = U_ZERO_ERROR;
-    UConverter *converter = ucnv_open(StringEncodings::icuConverterName(encoding).constData(), &status);
+    UConverter *converter = ucnv_open(converterName, &status);
     if (U_FAILURE(status)) {
         result.failed = !bytes.isEmpty();
         return result;
@@ -39,6 +149,61 @@ Decoded decodeAll(const QByteArray &bytes, StringEncoding encoding)
     result.text = QString(reinterpret_cast<const QChar *>(out.data()), target - out.data());
     ucnv_close(converter);
     return result;
+}
+
+// Converter names of the encodings the tests use, by their own choice of
+// table (a bare alias such as "Shift_JIS" may map 0x5C to the yen sign).
+const char *icuName(StringEncoding encoding)
+{
+    namespace E = StringEncodings;
+    switch (encoding) {
+    case E::UTF8: return "UTF-8";
+    case E::WindowsCP1252: return "ibm-5348_P100-1997";
+    case E::MacOSRoman: return "macos-0_2-10.2";
+    case E::ShiftJIS: return "ibm-943_P15A-2003";
+    case E::GB18030: return "gb18030";
+    default: return nullptr;
+    }
+}
+
+// UTF-16 and UTF-32 without a stated order look for a mark that states it;
+// without one they are big-endian.
+Decoded decodeAll(QByteArray bytes, StringEncoding encoding)
+{
+    namespace E = StringEncodings;
+    if (encoding == E::UTF16 || encoding == E::UTF32) {
+        struct Mark
+        {
+            QByteArray bytes;
+            StringEncoding encoding;
+        };
+        const Mark marks[] = {{QByteArray("\xFF\xFE\0\0", 4), E::UTF32LittleEndian},
+                              {QByteArray("\xFF\xFE"), E::UTF16LittleEndian},
+                              {QByteArray("\xFE\xFF"), E::UTF16BigEndian},
+                              {QByteArray("\0\0\xFE\xFF", 4), E::UTF32BigEndian}};
+        for (const Mark &mark : marks) {
+            if (bytes.startsWith(mark.bytes)) {
+                encoding = mark.encoding;
+                bytes.remove(0, mark.bytes.size());
+                break;
+            }
+        }
+    }
+    switch (encoding) {
+    case E::UTF16:
+    case E::UTF16BigEndian: return decodeUtf16(bytes, true);
+    case E::UTF16LittleEndian: return decodeUtf16(bytes, false);
+    case E::UTF32:
+    case E::UTF32BigEndian: return decodeUtf32(bytes, true);
+    case E::UTF32LittleEndian: return decodeUtf32(bytes, false);
+    case E::ISOLatin1: return decodeSingleBytes(bytes, 0xFF);
+    case E::ASCII: return decodeSingleBytes(bytes, 0x7F);
+    default: break;
+    }
+    if (const char *name = icuName(encoding))
+        return decodeWithIcu(bytes, name);
+    // An encoding the reader does not know: nothing decodes.
+    return Decoded{{}, !bytes.isEmpty()};
 }
 
 void appendClusters(const QString &text, std::vector<QString> &result)
@@ -75,11 +240,6 @@ std::vector<QString> characters(const QString &text, char16_t delimiter)
 char32_t firstCodePoint(const QString &character)
 {
     return character.toUcs4().value(0);
-}
-
-bool isLineBreak(char32_t c)
-{
-    return c < 0x10000 && isLineBreak_csv(char16_t(c));
 }
 
 class Machine
@@ -185,18 +345,14 @@ private:
 
     void finishField()
     {
-        QString field = m_field;
-        trimCharactersInSet_csv(field, isLineBreak_csv);
+        QString field = trimmed(m_field, isLineBreak);
         if (field.startsWith(u'"') && field.endsWith(u'"')) {
             m_lineHadQuotedField = true;
-            if (field.size() == 1)
-                field.clear();
-            else
-                trimString_csv(field, QStringLiteral("\""));
+            field = field.size() == 1 ? QString() : field.mid(1, field.size() - 2);
         }
         if (m_options.trimSpaces)
-            trimCharactersInSet_csv(field, isWhiteSpace_csv);
-        replaceOccurrencesOfStringWithString_csv(field, QStringLiteral("\"\""), QStringLiteral("\""));
+            field = trimmed(field, isWhiteSpace);
+        field = undoubledQuotes(field);
         events << QStringLiteral("F:") + CSVTrace::escapeField(field);
         m_lineFields << field;
         m_field.clear();

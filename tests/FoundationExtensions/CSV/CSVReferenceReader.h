@@ -2,6 +2,10 @@
 // once, splits it into grapheme clusters and applies the reader's rules one
 // character at a time with ordinary string operations. The real reader must
 // give the same trace on every input; no speed, no streaming, no cancelling.
+// It shares nothing with the reader it checks: its character sets, trimming
+// and decoding are its own (the Unicode forms, Latin-1 and ASCII by hand;
+// UTF-8, Windows Latin 1, Mac Roman, Shift JIS and GB 18030 by ICU at once;
+// any other encoding counts as one that decodes nothing).
 #pragma once
 
 #include "CSVTrace.h"
