@@ -94,7 +94,7 @@ endif()
 add_test(NAME package_deb
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
           -DOUT_DIR=${PROJECT_BINARY_DIR}/install-check/deb -DAPP_ID=${TABWRIGHT_APP_ID} -DCONFIG=$<CONFIG>
-          -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
+          -DHARDENED=${hardened} -P ${CMAKE_CURRENT_LIST_DIR}/checks/DebPackage.cmake)
 set_tests_properties(package_deb PROPERTIES FIXTURES_SETUP TabwrightDeb)
 
 # The outside project, built against the development package unpacked into

@@ -9,7 +9,10 @@
 #   scripts/fuzz.sh [TARGET...]
 #
 # Environment: FUZZ_BUILD_DIR (default build-fuzz), FUZZ_RUNS (inputs made
-# after the seeds, default 3000), JOBS (build jobs; default: all cores).
+# after the seeds, default 3000), FUZZ_OPTIONS (more libFuzzer options, such
+# as -max_total_time=600 -runs=-1 for a long run), JOBS (build jobs; default:
+# all cores). Every log and failing input lands in <build folder>/fuzz-logs,
+# also those of libFuzzer's -jobs (fuzz-N.log): never in the source tree.
 # The piece-reading target's inputs stay at its largest seed's 3 KiB unless
 # libFuzzer may grow them at once: it runs with -len_control=0 -max_len=65536.
 set -euo pipefail
@@ -47,9 +50,11 @@ failed=()
 for target in "${targets[@]}"; do
   options=(-runs="$RUNS" -seed=1)
   [[ $target == csv_piece_reading_fuzz ]] && options+=(-len_control=0 -max_len=65536)
+  # shellcheck disable=SC2206
+  options+=(${FUZZ_OPTIONS:-} -artifact_prefix="$logs/")
   corpus="$(mktemp -d)"
   cp -r "$ROOT/fuzz/seeds/$target/." "$corpus/"
-  # A failing input lands in the log's folder, not in the source tree.
+  # libFuzzer writes its -jobs logs into the folder it runs in.
   if (cd "$logs" && "$BUILD_DIR/fuzz/$target" "${options[@]}" "$corpus" >"$logs/$target.log" 2>&1); then
     echo "fuzz: $target: $(grep -Eo 'Done [0-9]+ runs' "$logs/$target.log" | tail -1)"
   else

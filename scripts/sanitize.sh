@@ -68,25 +68,31 @@ rm -rf "$LOG_DIR"
 mkdir -p "$LOG_DIR"
 
 # The test programs leave out races wholly inside Qt. A race on memory of
-# ours must still be reported, also where Qt's code copies it, and one inside
-# Qt must not: a probe with the same filter and suppressions checks both.
+# ours, or one our code takes part in, must still be reported, also where
+# Qt's code makes both accesses: a probe with the same filter and
+# suppressions runs races written to be found, and each must be reported.
+# A case may name a frame its race shows, where a report without it would
+# not be the race it was written for.
 if [[ $mode == tsan ]]; then
   probe="$BUILD_DIR/race-probe"
+  mkdir -p "$BUILD_DIR/race-probe-moc"
+  "$(pkg-config --variable=libexecdir Qt6Core)/moc" "$ROOT/scripts/sanitizers/race-probe.cpp" \
+    -o "$BUILD_DIR/race-probe-moc/race-probe.moc"
   # shellcheck disable=SC2046
   clang++ -std=c++20 -O1 -gline-tables-only -fPIC -fsanitize=thread -fno-omit-frame-pointer \
+    -I "$BUILD_DIR/race-probe-moc" \
     "$ROOT/scripts/sanitizers/race-probe.cpp" "$ROOT/tests/support/QtRaceFilter.cpp" \
     $(pkg-config --cflags --libs Qt6Core) -o "$probe"
-  "$probe" ours >"$LOG_DIR/race-probe-ours.log" 2>&1 || true
-  "$probe" qt >"$LOG_DIR/race-probe-qt.log" 2>&1 || true
-  if ! grep -q '^WARNING: ThreadSanitizer: data race' "$LOG_DIR/race-probe-ours.log"; then
-    echo "A race on our memory went unreported (see $LOG_DIR/race-probe-ours.log)." >&2
-    exit 1
-  fi
-  if grep -q '^WARNING: ThreadSanitizer' "$LOG_DIR/race-probe-qt.log"; then
-    echo "A race wholly inside Qt was reported (see $LOG_DIR/race-probe-qt.log)." >&2
-    exit 1
-  fi
-  echo "Race probe: a race on our memory is reported, one inside Qt is left out."
+  while read -r case frame; do
+    log="$LOG_DIR/race-probe-$case.log"
+    "$probe" "$case" >"$log" 2>&1 || true
+    if ! grep -q '^WARNING: ThreadSanitizer: data race' "$log" \
+      || { [[ -n $frame ]] && ! grep -qF " $frame" "$log"; }; then
+      echo "A race written to be found went unreported: $case (see $log)." >&2
+      exit 1
+    fi
+  done < <("$probe" --list)
+  echo "Race probe: every race written to be found is reported."
 fi
 
 # The number of lines of a log matching a pattern.

@@ -8,16 +8,18 @@ cmake_minimum_required(VERSION 3.25)
 #   distribution's compiler flags (it calls the stack protector's handler);
 # - tabwright-dev: the headers, static libraries and CMake package files of
 #   the component libraries with its own copyright, no program, and
-#   dependencies on the development packages of what those libraries link.
+#   dependencies on the development packages of what those libraries link;
+#   the libraries and CMake files in Debian's multiarch folder
+#   (/usr/lib/<triplet>, as dpkg-architecture names it), none beside it.
 # lintian's override of its fortify tag says that every source of the
 # program was compiled with -D_FORTIFY_SOURCE and optimisation: where the
 # package holds it, the build's compile commands must show both, and a Debug
 # install of the same build must leave it out.
 # The development package is then unpacked into a fresh prefix,
 # OUT_DIR/dev-root, for a program to be built against it.
-# Arguments: BUILD_DIR, SOURCE_DIR, OUT_DIR, APP_ID, CONFIG, LIBDIR (the
-# libraries' folder under the prefix), HARDENED (whether the build took
-# those flags; the stack protector is looked for only then).
+# Arguments: BUILD_DIR, SOURCE_DIR, OUT_DIR, APP_ID, CONFIG, HARDENED
+# (whether the build took those flags; the stack protector is looked for
+# only then).
 file(REMOVE_RECURSE ${OUT_DIR})
 execute_process(
   COMMAND cpack -G DEB -C ${CONFIG} --config ${BUILD_DIR}/CPackConfig.cmake -B ${OUT_DIR}
@@ -132,20 +134,30 @@ foreach(package qt6-base-dev libicu-dev libpolyclipping-dev pkg-config)
     list(APPEND problems "tabwright-dev: no dependency on ${package} (Depends: ${development_depends})")
   endif()
 endforeach()
+execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH
+  OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(libraries)
 foreach(library platform foundation appkitext brtappkit)
-  list(APPEND libraries ./usr/${LIBDIR}/libtw_${library}.a)
+  list(APPEND libraries ./usr/lib/${multiarch}/libtw_${library}.a)
 endforeach()
 expect_files(${development_package} "${contents}"
   ${libraries}
-  ./usr/${LIBDIR}/cmake/Tabwright/TabwrightConfig.cmake
-  ./usr/${LIBDIR}/cmake/Tabwright/TabwrightTargets.cmake
+  ./usr/lib/${multiarch}/cmake/Tabwright/TabwrightConfig.cmake
+  ./usr/lib/${multiarch}/cmake/Tabwright/TabwrightTargets.cmake
   ./usr/include/tabwright/FoundationExtensions/CSV/BRTCSVParser.h
   ./usr/include/tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h
   ./usr/share/doc/tabwright-dev/copyright
   ./usr/share/doc/tabwright-dev/changelog.gz)
 if(contents MATCHES "/bin/|/applications/|/icons/|/man/")
   list(APPEND problems "tabwright-dev: parts of the program are in the package")
+endif()
+# Every file under /usr/lib (folders end in "/").
+string(REGEX MATCHALL "\\./usr/lib/[^\n]*[^/\n]\n" outside "${contents}")
+list(FILTER outside EXCLUDE REGEX "^\\./usr/lib/${multiarch}/")
+if(outside)
+  string(REPLACE "\n" "" outside "${outside}")
+  list(JOIN outside ", " outside)
+  list(APPEND problems "tabwright-dev: files in /usr/lib outside ${multiarch}/: ${outside}")
 endif()
 file(MAKE_DIRECTORY ${OUT_DIR}/dev-root)
 execute_process(COMMAND dpkg-deb --extract ${development_package} ${OUT_DIR}/dev-root RESULT_VARIABLE result)

@@ -1,22 +1,33 @@
-// Checks what the thread sanitizer's filter for Qt's own races lets through
-// (scripts/sanitize.sh --tsan builds and runs it before the suites).
+// Races written to be found: each must be reported by the thread sanitizer
+// with the test programs' filter for Qt's own races linked in
+// (scripts/sanitize.sh --tsan builds and runs every case before the suites).
 //
-//   race-probe ours   a buffer of ours written on one thread while another
-//                     copies it with QByteArray::append: must be reported.
-//   race-probe qt     a byte array Qt allocated, grown and copied only by Qt's
-//                     code on two threads with no order between them: the
-//                     filter leaves it out, as it does Qt's hand-overs.
+//   race-probe --list   the cases, one a line: the name, then the frame
+//                       its report must show, where there is one
+//   race-probe CASE     runs one case
+//
+// Every case races on memory of ours, or with our own code, where Qt's code
+// makes one or both of the accesses. A race wholly inside Qt cannot be
+// written here: the probe's threads and whatever they allocate are its own.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int rounds = 200;
+constexpr qsizetype blockSize = 4096;
 
 // Starts `first` and `second` on two threads at once.
 template<typename First, typename Second>
@@ -34,9 +45,11 @@ void race(First first, Second second)
     two.join();
 }
 
-void raceOnOurBuffer()
+// A buffer of ours written on one thread while Qt's QByteArray::append
+// copies it on another.
+int bufferOfOursCopiedByQt(int, char **)
 {
-    std::vector<char> buffer(4096, 'a');
+    std::vector<char> buffer(blockSize, 'a');
     QByteArray copy;
     race(
         [&] {
@@ -50,37 +63,144 @@ void raceOnOurBuffer()
                 copy.append(buffer.data(), qsizetype(buffer.size()));
             }
         });
-    std::printf("copied %lld bytes of ours\n", static_cast<long long>(copy.size()));
+    return copy.size() == blockSize ? 0 : 1;
 }
 
-void raceInsideQt()
+// A block our code maps (as the row arena is), read into by QFile::read on
+// one thread while another copies it into a QByteArray: both accesses are
+// Qt's, and the report names no heap block.
+int mappedBlockReadAndCopied(int, char **)
 {
-    QByteArray shared(4096, 'a');
-    char *data = shared.data(); // detached here, before the threads start
+    QTemporaryFile file;
+    if (!file.open() || file.write(QByteArray(blockSize, 'm')) != blockSize || !file.flush())
+        return 1;
+    void *mapped = mmap(nullptr, blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 1;
+    char *block = static_cast<char *>(mapped);
+    QFile reader(file.fileName());
+    if (!reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 1;
     QByteArray copy;
     race(
         [&] {
-            for (int round = 0; round < rounds; ++round)
-                shared.replace(0, 4096, QByteArray(4096, char('a' + round % 26)));
+            for (int round = 0; round < rounds; ++round) {
+                reader.seek(0);
+                reader.read(block, blockSize);
+            }
         },
         [&] {
             for (int round = 0; round < rounds; ++round)
-                copy = QByteArray(data, 4096);
+                copy = QByteArray(block, blockSize);
         });
-    std::printf("copied %lld bytes of Qt's\n", static_cast<long long>(copy.size()));
+    munmap(mapped, blockSize);
+    return copy.size() == blockSize ? 0 : 1;
 }
+
+// One QString changed with setNum on one thread and copied on another. The
+// copies are kept a while, so that setNum mostly finds the text shared and
+// makes a new one, which the next copy takes up. The threads may miss each
+// other: three tries.
+int stringChangedWhileCopied(int, char **)
+{
+    QString number = QStringLiteral("0");
+    std::optional<QString> copies[4]; // made by the copy constructor, inline in our code
+    qsizetype total = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        race(
+            [&] {
+                for (int round = 0; round < 500 * rounds; ++round)
+                    number.setNum(round * 1000003);
+            },
+            [&] {
+                for (int round = 0; round < 500 * rounds; ++round) {
+                    total += copies[round % 4].emplace(number).size();
+                }
+            });
+    }
+    return total > 0 ? 0 : 1;
+}
+
+// Emits what it filled.
+class Filler : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void filled(const QByteArray &bytes);
+};
+
+// A worker fills a QByteArray and emits QByteArray::fromRawData of it to the
+// main thread, queued, while it fills it again; the main thread copies what
+// it was handed.
+int rawDataHandedOverWhileRefilled(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    Filler filler;
+    QObject receiver;
+    QByteArray received;
+    // Relaxed: the counts order nothing the sanitizer could take for a lock.
+    std::atomic<int> copied{0};
+    std::atomic<bool> done{false};
+    QObject::connect(
+        &filler, &Filler::filled, &receiver,
+        [&](const QByteArray &bytes) {
+            received = QByteArray(bytes.constData(), bytes.size());
+            copied.fetch_add(1, std::memory_order_relaxed);
+        },
+        Qt::QueuedConnection);
+    QByteArray buffer;
+    std::thread worker([&] {
+        buffer = QByteArray(blockSize, '\0');
+        const auto fill = [&buffer](int round) {
+            buffer.replace(0, blockSize, QByteArray(blockSize, char('a' + round % 26)));
+        };
+        for (int round = 0; round < rounds; ++round) {
+            fill(round);
+            emit filler.filled(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        }
+        // Fills on while the main thread copies the last ones.
+        for (int round = 0; copied.load(std::memory_order_relaxed) < rounds; ++round)
+            fill(round);
+        done.store(true, std::memory_order_relaxed);
+    });
+    while (!done.load(std::memory_order_relaxed))
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    worker.join();
+    return received.size() == blockSize ? 0 : 1;
+}
+
+struct Case
+{
+    const char *name;
+    int (*run)(int, char **);
+    // A frame of one racing access, where the case may also show other
+    // races (a queued call shows Qt's hand-over of its event).
+    const char *frame;
+};
+
+constexpr Case cases[] = {
+    {"buffer-of-ours-copied-by-qt", bufferOfOursCopiedByQt, ""},
+    {"mapped-block-read-and-copied", mappedBlockReadAndCopied, "QFSFileEngine::read"},
+    {"string-changed-while-copied", stringChangedWhileCopied, ""},
+    {"raw-data-handed-over-while-refilled", rawDataHandedOverWhileRefilled, "QByteArray::replace"},
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "ours") == 0)
-        raceOnOurBuffer();
-    else if (argc == 2 && std::strcmp(argv[1], "qt") == 0)
-        raceInsideQt();
-    else {
-        std::fprintf(stderr, "usage: %s ours|qt\n", argv[0]);
-        return 2;
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const Case &probe : cases)
+            std::printf("%s %s\n", probe.name, probe.frame);
+        return 0;
     }
-    return 0;
+    for (const Case &probe : cases)
+        if (argc == 2 && std::strcmp(argv[1], probe.name) == 0)
+            return probe.run(argc, argv);
+    std::fprintf(stderr, "usage: %s --list | CASE\n", argv[0]);
+    return 2;
 }
+
+#include "race-probe.moc"

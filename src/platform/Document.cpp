@@ -3,6 +3,7 @@
 #include "tabwright/platform/DocumentAlerts.h"
 #include "tabwright/platform/FileAccess.h"
 #include "tabwright/platform/FileLocation.h"
+#include "tabwright/platform/FileReadCheck.h"
 #include "tabwright/platform/PosixFile.h"
 #include "tabwright/platform/SafeFileWrite.h"
 #include "tabwright/platform/StringsTable.h"
@@ -155,12 +156,38 @@ void Document::setFilePath(const QString &path)
 
 void Document::setFileModificationDate(const QDateTime &date)
 {
+    agreeWithFile(date, FileIdentity::ofFile(m_filePath));
+}
+
+void Document::agreeWithFile(const QDateTime &date, const FileIdentity &identity)
+{
     m_fileModificationDate = date;
-    m_fileIdentity = FileIdentity::ofFile(m_filePath);
+    m_fileIdentity = identity;
     if (m_fileLocation.isEmpty() && !m_filePath.isEmpty())
         m_fileLocation = FileLocation::whereNameLeads(m_filePath);
     m_changedFileQuestionPending = false;
+    m_fileChangedDuringRead = false;
     watchFile(m_filePath);
+}
+
+void Document::agreeWithFileAsRead(const FileIdentity &readFrom, bool changedDuringRead)
+{
+    const QDateTime readTime = QDateTime::fromMSecsSinceEpoch(readFrom.modificationSeconds * 1000
+                                                              + readFrom.modificationNanoseconds / 1000000);
+    agreeWithFile(readFrom.exists ? readTime : QDateTime(), readFrom);
+    // The read has just compared the file with what it read.
+    m_fileCheckTimer->stop();
+    if (!changedDuringRead)
+        return;
+    // What was written after the read began is not in the contents, or only
+    // in part: a save would write over it. The file is as changed on disk,
+    // and the user is asked even where a change would be read again quietly.
+    m_fileChangedDuringRead = true;
+    const FileState state = fileStateOnDisk();
+    if (state != FileState::Changed && state != FileState::Replaced)
+        return;
+    m_changedFileQuestionPending = true;
+    askAboutChangedFileWhenActive();
 }
 
 Document::FileState Document::fileStateOnDisk() const
@@ -198,6 +225,13 @@ void Document::checkFileOnDisk()
 {
     if (m_closed)
         return;
+    // A read of the file under way looks at it itself when it is over; one
+    // of another file (rows inserted) holds the document's state: look again
+    // once it is over.
+    if (isReadingFile()) {
+        m_fileCheckTimer->start();
+        return;
+    }
     // A name that leads to nothing has nothing to read, and one that leads
     // elsewhere is not read quietly: the next save asks about both.
     const FileState state = fileStateOnDisk();
@@ -205,7 +239,9 @@ void Document::checkFileOnDisk()
         return;
     // Another owner's file in its place is not taken for the user's own
     // without a word: what is typed into it next would be saved into it.
-    if (!hasUnsavedChanges() && !hasEditInProgress() && !isReplacedByAnotherOwner()) {
+    // Nor is one that changed while it was read: the user is asked about it
+    // already, and a file still being written would be read over and over.
+    if (!hasUnsavedChanges() && !hasEditInProgress() && !isReplacedByAnotherOwner() && !m_fileChangedDuringRead) {
         Error error;
         if (!revertToContentsOfFile(m_filePath, m_fileType, &error))
             qWarning().noquote() << "Could not read the changed file" << m_filePath << "-"
@@ -241,9 +277,11 @@ void Document::resolveChangedFile(std::function<void(bool saveAnyway)> completio
     m_askingAboutChangedFile = true;
     // Another owner's file in its place is worth a word: the save would
     // hand the table to them.
-    const QString message = isReplacedByAnotherOwner()
-                                ? text("ReplacedByOtherOwnerMessage").arg(ownerName(FileIdentity::ofFile(m_filePath).owner))
-                                : QString();
+    QString message;
+    if (isReplacedByAnotherOwner())
+        message = text("ReplacedByOtherOwnerMessage").arg(ownerName(FileIdentity::ofFile(m_filePath).owner));
+    else if (m_fileChangedDuringRead)
+        message = text("ChangedWhileReadMessage");
     DocumentAlerts::askAboutChangedFile(
         windowForSheet(), displayName(), message,
         [guard = QPointer<Document>(this), completion = std::move(completion)](DocumentAlerts::ChangedFileChoice choice) {
@@ -381,14 +419,19 @@ void Document::updateWindowTitles()
         window->setWindowTitle(title);
 }
 
-bool Document::readContents(const QString &path, const QString &type, Error *error)
+bool Document::readContents(const QString &path, const QString &type, Error *error, FileIdentity *readFrom,
+                            bool *changedDuringRead)
 {
     ++m_readsUnderWay;
     const auto reading = qScopeGuard([this] { --m_readsUnderWay; });
+    const FileReadCheck check(path);
     Error readError;
     try {
-        if (readFromFile(path, type, &readError))
+        if (readFromFile(path, type, &readError)) {
+            *readFrom = check.atStart();
+            *changedDuringRead = check.changedSinceStart();
             return true;
+        }
     } catch (const std::bad_alloc &) {
         // What was read so far is gone with the unwinding: the document
         // keeps its contents and the application its other documents.
@@ -403,12 +446,14 @@ bool Document::readContents(const QString &path, const QString &type, Error *err
 
 bool Document::openFile(const QString &path, const QString &type, Error *error)
 {
-    if (!readContents(path, type, error))
+    FileIdentity readFrom;
+    bool changedDuringRead = false;
+    if (!readContents(path, type, error, &readFrom, &changedDuringRead))
         return false;
     setFileType(type);
     setFilePath(path);
     m_fileLocation = FileLocation::whereNameLeads(path);
-    setFileModificationDate(QFileInfo(path).lastModified());
+    agreeWithFileAsRead(readFrom, changedDuringRead);
     return true;
 }
 
@@ -497,11 +542,23 @@ bool Document::saveACopy(const QString &path, const QString &type, Error *error)
 
 bool Document::revertToContentsOfFile(const QString &path, const QString &type, Error *error)
 {
-    if (!readContents(path, type, error))
+    FileIdentity readFrom;
+    bool changedDuringRead = false;
+    if (!readContents(path, type, error, &readFrom, &changedDuringRead))
         return false;
     m_undoManager->removeAllActions();
-    setFileModificationDate(QFileInfo(path).lastModified());
     updateChangeCount(ChangeType::Cleared);
+    agreeWithFileAsRead(readFrom, changedDuringRead);
+    return true;
+}
+
+bool Document::readOwnFileAgain(Error *error)
+{
+    FileIdentity readFrom;
+    bool changedDuringRead = false;
+    if (!readContents(m_filePath, m_fileType, error, &readFrom, &changedDuringRead))
+        return false;
+    agreeWithFileAsRead(readFrom, changedDuringRead);
     return true;
 }
 

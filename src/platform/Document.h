@@ -49,8 +49,9 @@ public:
     QString fileType() const { return m_fileType; }
     void setFileType(const QString &type) { m_fileType = type; }
     QDateTime fileModificationDate() const { return m_fileModificationDate; }
-    // Set whenever the document and its file agree (opened, saved,
-    // reverted); also remembers the file's identity for the check below.
+    // Set whenever the document and its file agree (saved); also remembers
+    // the file's identity as it is now for the check below. A read agrees
+    // with the file as it was when the read began instead.
     // Where the name leads is remembered only when the file is opened or
     // saved: what a revert read through a new link is not agreed to.
     void setFileModificationDate(const QDateTime &date);
@@ -73,7 +74,10 @@ public:
     // unsaved changes (an open cell edit counts as one) reads the file again
     // quietly; one with changes asks Save Anyway / Revert / Cancel when its
     // window is next active. A name that now leads elsewhere, or to nothing,
-    // waits for the next save, which asks.
+    // waits for the next save, which asks. A read under way checks the file
+    // itself as it ends: a file that changed while it was read is asked
+    // about, never read again quietly, as the document may hold only part of
+    // what it holds.
     void checkFileOnDisk();
     // While the document's contents are being read (a long read runs on a
     // pool thread, with timers still firing) nothing saves it.
@@ -133,6 +137,9 @@ public:
     // Reads the file again and forgets the undo history, which refers to the
     // contents that were replaced.
     virtual bool revertToContentsOfFile(const QString &path, const QString &type, Error *error);
+    // Whether the file changed while the contents were last read from it;
+    // until the document and its file agree again.
+    bool fileChangedDuringRead() const { return m_fileChangedDuringRead; }
 
     // The commands of the File menu. Failures are shown in an alert; the
     // completion (if any) learns whether the document was written.
@@ -178,11 +185,22 @@ protected:
     // The document's own file now holds what writeToFile() wrote (Save,
     // Save As); not called for a copy.
     virtual void didWriteDocumentFile() {}
+    // Reads the document's own file into it again (with other settings,
+    // say), as a revert does but leaving the undo history to the caller.
+    bool readOwnFileAgain(Error *error);
 
 private:
     // readFromFile() with an error that always names the file; running out
-    // of memory while reading is such an error too.
-    bool readContents(const QString &path, const QString &type, Error *error);
+    // of memory while reading is such an error too. On success `readFrom` is
+    // the file as the read began, and `changedDuringRead` says whether it
+    // changed before the read was over.
+    bool readContents(const QString &path, const QString &type, Error *error, FileIdentity *readFrom,
+                      bool *changedDuringRead);
+    // The document and its file agree as `identity` says (with its time).
+    void agreeWithFile(const QDateTime &date, const FileIdentity &identity);
+    // The contents are the file's as the read began; a file changed during
+    // the read is asked about when a window of the document is active.
+    void agreeWithFileAsRead(const FileIdentity &readFrom, bool changedDuringRead);
     // Writes to `path`; with `expectedLocation`, only while the name leads there.
     bool writeSafely(const QString &path, const QString &type, Error *error,
                      const std::optional<QByteArray> &expectedLocation = std::nullopt);
@@ -219,6 +237,7 @@ private:
     // A change on disk waits for the window to become active to be asked.
     bool m_changedFileQuestionPending = false;
     bool m_askingAboutChangedFile = false;
+    bool m_fileChangedDuringRead = false;
     bool m_readOnly = false;
     qint64 m_changeCount = 0;
     // Set when a change was made while behind the saved state: the saved

@@ -4,12 +4,11 @@
 
 #include <sys/stat.h>
 
-FileIdentity FileIdentity::ofFile(const QString &path)
+namespace {
+
+FileIdentity identityOf(const struct stat &status)
 {
     FileIdentity identity;
-    struct stat status;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return identity;
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
@@ -18,4 +17,22 @@ FileIdentity FileIdentity::ofFile(const QString &path)
     identity.modificationNanoseconds = status.st_mtim.tv_nsec;
     identity.owner = status.st_uid;
     return identity;
+}
+
+} // namespace
+
+FileIdentity FileIdentity::ofFile(const QString &path)
+{
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return identityOf(status);
+}
+
+FileIdentity FileIdentity::ofOpenFile(int descriptor)
+{
+    struct stat status;
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
+        return {};
+    return identityOf(status);
 }

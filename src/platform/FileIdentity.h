@@ -22,6 +22,9 @@ struct FileIdentity
     // The identity of the file at `path` as it is now (symbolic links
     // followed); one that does not exist when it cannot be looked at.
     static FileIdentity ofFile(const QString &path);
+    // The identity of the file open at `descriptor`; one that does not exist
+    // when it cannot be looked at.
+    static FileIdentity ofOpenFile(int descriptor);
 
     bool operator==(const FileIdentity &) const = default;
 };

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -35,7 +36,8 @@ public:
     bool failWriteHalfway = false;
     bool throwWhileWriting = false;
     int reads = 0;
-    // Runs in the middle of a read, as a timer would in a long one.
+    // Runs in the middle of a read, as a timer would in a long one, once the
+    // file's bytes are taken.
     std::function<void()> duringRead;
 
     void setText(const QString &newText)
@@ -53,9 +55,10 @@ public:
             return false;
         }
         ++reads;
+        const QByteArray bytes = file.readAll();
         if (duringRead)
             duringRead();
-        text = QString::fromUtf8(file.readAll());
+        text = QString::fromUtf8(bytes);
         return true;
     }
 
@@ -652,6 +655,102 @@ TEST_F(DocumentSaving, AnUneditedDocumentReloadsAChangedFileQuietly)
     document->saveDocument();
     EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
     EXPECT_FALSE(document->fileChangedOnDisk());
+}
+
+// Another program writes the file while the document reads it, as a log or
+// an export still being written: the document holds what was read, its file
+// counts as changed on disk, the user is asked (offered to read it again) as
+// soon as a window of the document is active, and nothing is saved over the
+// file without a question. Each change with each read that attaches it.
+TEST_F(DocumentSaving, AFileChangedWhileItIsReadIsAskedAboutAndNeverOverwrittenSilently)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> change;
+        const char *after;
+    } changes[] = {
+        {"rows appended",
+         [](const QString &file) {
+             QFile other(file);
+             ASSERT_TRUE(other.open(QIODevice::Append));
+             other.write(",more");
+         },
+         "as read,more"},
+        {"written in place, same size",
+         [](const QString &file) {
+             QFile other(file);
+             ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+             other.write("AS");
+             // A moment later than the read began: within one tick of the
+             // file system's clock no time tells such a write.
+             ASSERT_TRUE(other.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+         },
+         "AS read"},
+        {"another file put in its place", [](const QString &file) { writeBehindTheDocument(file, "theirs"); },
+         "theirs"},
+    };
+    const struct
+    {
+        const char *name;
+        bool reverted;
+    } reads[] = {{"open", false}, {"revert", true}};
+    const QString file = path("growing.csv");
+    const QString question = "It was written to while Tabwright was reading it, so the table may not hold all that "
+                             "the file holds now. Revert reads the file again. Save Anyway writes the table over the "
+                             "file, and what was written to it is lost. Cancel leaves both as they are; saving asks again.";
+    for (const auto &change : changes) {
+        for (const auto &read : reads) {
+            SCOPED_TRACE(std::string(change.name) + ", " + read.name);
+            QFile::remove(file);
+            auto document = read.reverted ? openDocument("growing.csv", "as read") : std::make_unique<TextDocument>();
+            if (!read.reverted) {
+                QFile fresh(file);
+                ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+                fresh.write("as read");
+            }
+            bool changed = false;
+            document->duringRead = [&] {
+                if (!std::exchange(changed, true))
+                    change.change(file);
+            };
+            Error error;
+            ASSERT_TRUE(read.reverted ? document->revertToContentsOfFile(file, "CSVDoc", &error)
+                                      : document->openFile(file, "CSVDoc", &error));
+            ASSERT_TRUE(changed);
+            EXPECT_EQ(document->text, "as read");
+            EXPECT_TRUE(document->fileChangedOnDisk());
+            EXPECT_TRUE(document->fileChangedDuringRead());
+
+            QWidget window;
+            document->addWindow(&window);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(TestSupport::waitFor([] { return shownDialog<QMessageBox>() != nullptr; }));
+            QMessageBox *asked = shownDialog<QMessageBox>();
+            EXPECT_EQ(asked->text(), "The file “growing.csv” has been changed by another application.");
+            EXPECT_EQ(asked->informativeText(), question);
+            click(asked, QMessageBox::Cancel);
+
+            // Saving asks again; Cancel writes nothing.
+            bool didSave = true;
+            document->saveDocument([&](bool saved) { didSave = saved; });
+            asked = shownDialog<QMessageBox>();
+            ASSERT_NE(asked, nullptr);
+            EXPECT_EQ(asked->informativeText(), question);
+            click(asked, QMessageBox::Cancel);
+            EXPECT_FALSE(didSave);
+            EXPECT_EQ(TestSupport::fileContents(file), change.after);
+
+            // Revert reads what the file holds now, and the two agree again.
+            document->saveDocument();
+            click(shownDialog<QMessageBox>(), QMessageBox::Reset);
+            EXPECT_EQ(document->text, change.after);
+            EXPECT_FALSE(document->fileChangedOnDisk());
+            EXPECT_FALSE(document->fileChangedDuringRead());
+            document->removeWindow(&window);
+        }
+    }
 }
 
 // A file open in two windows under two names (a hard link, a symbolic

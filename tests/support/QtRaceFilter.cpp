@@ -8,13 +8,30 @@
 // hand-over looks unordered. Many of those paths run through Qt functions
 // without exported names, which a suppression file cannot name.
 //
-// So a race report is left out only when both racing accesses are such calls
-// made by Qt itself (or by GLib's event loop, which Qt's event dispatcher
-// drives), or Qt frees a block after an atomic reference count step on it,
-// and the memory is a block Qt allocated or a descriptor it opened.
-// A race in which our code reads or writes, or on memory our code allocated,
-// is reported as before, also when Qt copies it; and so is every race when
-// TABWRIGHT_TSAN_ALL_RACES is set.
+// So a race report is left out only when
+// - both racing accesses are such calls made by Qt itself (or by GLib's
+//   event loop, which Qt's event dispatcher drives), and
+// - the report names the memory, and each block it names is one Qt (or
+//   GLib) allocated, or a descriptor it opened, with no frame of ours on
+//   the stack that asked for it.
+// The one exception to the first rule: a QPointer of ours letting go of
+// the weak count Qt made for its object (an atomic step our code inlines)
+// while Qt frees that count on another thread. Qt's own count step before
+// the free orders the two, and the sanitizer cannot see it.
+// A queued signal hands its arguments from the emitting thread to the
+// receiving one through Qt's event queue, whose lock the sanitizer cannot
+// see either: Qt copies the arguments into an event it allocates there, and
+// the receiver reads them (and Qt frees them) on its own thread. So every
+// emitted signal counts as a release and every queued call delivered as an
+// acquire of one sync object, which orders what the emitting thread wrote
+// before the emit; what it writes after the emit still races with what the
+// receiver reads. The event and the argument copies Qt allocates during the
+// emit, after that release: a race of delivery (the receiver's slot, or Qt
+// freeing the event) with Qt's allocation of the block is left out too.
+// Every other race is reported: one in which our code reads or writes, one
+// on memory our code allocated (a QString or QByteArray our code made
+// included) or mapped (a report without a location), also where Qt copies
+// it; and every race when TABWRIGHT_TSAN_ALL_RACES is set.
 #if defined(__SANITIZE_THREAD__)
 #define TW_RACE_FILTER 1
 #elif defined(__has_feature)
@@ -25,6 +42,10 @@
 
 #ifdef TW_RACE_FILTER
 #include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
+
+#include <QEvent>
+#include <QSharedPointer>
 
 #include <cstdlib>
 
@@ -38,6 +59,9 @@ int __tsan_get_report_loc(void *report, unsigned long idx, const char **type, vo
                           unsigned long *size, int *tid, int *fd, int *suppressable, void **trace,
                           unsigned long trace_size);
 }
+
+struct QSignalSpyCallbackSet;
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbacks);
 
 namespace {
 
@@ -139,50 +163,176 @@ TW_UNCHECKED int frameCount(void *const *trace, int capacity)
     return frames;
 }
 
+// A stack of an allocation or an open that Qt made of its own accord: Qt's
+// call with no function of ours below it. The sanitizer keeps one frame for
+// each instrumented function on the stack (the address it was called from),
+// and only our code is instrumented: a frame past Qt's call means that code
+// of ours was running, and so asked for the block, even where it called
+// into Qt straight away (a QByteArray made on a worker thread of ours).
+TW_UNCHECKED bool isQtsOwnCall(void *const *trace, int frames)
+{
+    return frames == 2 && isQtCall(trace, frames);
+}
+
+// True when the stack runs the delivery of a posted event: Qt's event
+// handling calls the slot of a queued call, or frees the event after it.
+TW_UNCHECKED bool isDeliveringPostedEvent(void *const *trace, int frames)
+{
+    for (int i = 1; i < frames; ++i) {
+        if (!isQtCode(trace[i]))
+            continue;
+        const char *name = interceptedName(trace[i]);
+        if (equals(name, "_ZN7QObject5eventEP6QEvent")
+            || equals(name, "_ZN23QCoreApplicationPrivate16sendPostedEventsEP7QObjectiP11QThreadData")
+            || startsWith(name, "_ZN14QMetaCallEventD")
+            || equals(name, "_ZN9QInternal17activateCallbacksENS_8CallbackEPPv")) // acquireOnQueuedCall
+            return true;
+    }
+    return false;
+}
+
+// True when a stack's first frame is Qt's own allocation call.
+TW_UNCHECKED bool isQtAllocation(void *const *trace, int frames)
+{
+    if (!isQtCall(trace, frames))
+        return false;
+    const char *name = interceptedName(trace[0]);
+    return equals(name, "malloc") || equals(name, "calloc") || startsWith(name, "_Znw") || startsWith(name, "_Zna");
+}
+
+// The name Qt exports for the function that makes an object's weak count.
+TW_UNCHECKED bool isWeakCountAllocation(void *const *trace, int frames)
+{
+    return frames >= 2 && isInterceptedCall(trace[0])
+           && equals(interceptedName(trace[1]), "_ZN15QtSharedPointer20ExternalRefCountData9getAndRefEPK7QObject");
+}
+
+using WeakCount = QtSharedPointer::ExternalRefCountData;
+
+// One racing access as the sanitizer reports it.
+struct Access
+{
+    void *address = nullptr;
+    int size = 0;
+    bool write = false;
+    bool atomic = false;
+    bool byQt = false;
+    bool qtFree = false;
+    bool qtAllocation = false;
+    bool delivering = false;
+};
+
+// One block the report names.
+struct Block
+{
+    unsigned long start = 0;
+    unsigned long size = 0;
+    const char *type = nullptr;
+    bool qtsOwn = false;
+    bool weakCount = false;
+};
+
+// The QPointer pattern: our code's atomic step down on the weak count Qt
+// made (the count is the first member), against Qt's free of that count.
+TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, const Block &block)
+{
+    return ours.atomic && ours.write && !ours.byQt && ours.size == int(sizeof(int)) && qts.qtFree
+           && block.weakCount && block.size == sizeof(WeakCount)
+           && reinterpret_cast<unsigned long>(ours.address) == block.start;
+}
+
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
 {
-    constexpr int capacity = 4;
+    constexpr int capacity = 64;
     const char *description = nullptr;
     int count = 0, stacks = 0, mops = 0, locations = 0, mutexes = 0, threads = 0, uniqueThreads = 0;
-    void *sleep[capacity] = {};
+    void *sleep[4] = {};
     if (!__tsan_get_report_data(report, &description, &count, &stacks, &mops, &locations, &mutexes, &threads,
-                                &uniqueThreads, sleep, capacity))
+                                &uniqueThreads, sleep, 4))
         return false;
-    if (!equals(description, "data-race") || mops != 2)
+    // Memory the report does not name (a block our code mapped, a stack,
+    // a global) is no block Qt allocated.
+    if (!equals(description, "data-race") || mops != 2 || locations != 1)
         return false;
-    int qtCalls = 0, qtFrees = 0, atomics = 0;
+
+    Access accesses[2];
     for (int i = 0; i < mops; ++i) {
         int tid = 0, size = 0, write = 0, atomic = 0;
-        void *address = nullptr;
         void *trace[capacity] = {};
-        if (!__tsan_get_report_mop(report, i, &tid, &address, &size, &write, &atomic, trace, capacity))
+        Access &access = accesses[i];
+        if (!__tsan_get_report_mop(report, i, &tid, &access.address, &size, &write, &atomic, trace, capacity))
             return false;
-        if (isQtCall(trace, frameCount(trace, capacity))) {
-            ++qtCalls;
-            qtFrees += isFreeCall(trace[0]);
-        }
-        else if (atomic)
-            ++atomics;
+        access.size = size;
+        access.write = write;
+        access.atomic = atomic;
+        const int frames = frameCount(trace, capacity);
+        access.byQt = isQtCall(trace, frames);
+        access.qtFree = access.byQt && isFreeCall(trace[0]);
+        access.qtAllocation = isQtAllocation(trace, frames);
+        access.delivering = isDeliveringPostedEvent(trace, frames);
     }
-    // Both accesses are Qt's; or Qt frees a block after a reference count
-    // step of its inline code on another thread (Qt's own count step before
-    // the free is what orders them, and the sanitizer cannot see it).
-    if (qtCalls + atomics != 2 || qtCalls == 0 || (atomics && !qtFrees))
-        return false;
-    for (int i = 0; i < locations; ++i) {
-        const char *type = nullptr;
+
+    Block block;
+    {
+        const char *&type = block.type;
         void *address = nullptr;
-        unsigned long start = 0, size = 0;
         int tid = 0, fd = 0, suppressable = 0;
         void *trace[capacity] = {};
-        if (!__tsan_get_report_loc(report, i, &type, &address, &start, &size, &tid, &fd, &suppressable, trace,
-                                   capacity))
+        if (!__tsan_get_report_loc(report, 0, &type, &address, &block.start, &block.size, &tid, &fd, &suppressable,
+                                   trace, capacity))
             return false;
-        if (!(equals(type, "heap") || equals(type, "fd")) || !isQtCall(trace, frameCount(trace, capacity)))
+        if (!(equals(type, "heap") || equals(type, "fd")))
             return false;
+        const int frames = frameCount(trace, capacity);
+        block.qtsOwn = isQtsOwnCall(trace, frames);
+        block.weakCount = equals(type, "heap") && isWeakCountAllocation(trace, frames);
     }
-    return true;
+
+    // The sanitizer names the current access first, the earlier one second.
+    if (equals(block.type, "heap") && accesses[1].qtAllocation && accesses[0].delivering)
+        return true;
+    if (accesses[0].byQt && accesses[1].byQt)
+        return block.qtsOwn;
+    return isWeakCountRelease(accesses[0], accesses[1], block) || isWeakCountRelease(accesses[1], accesses[0], block);
 }
+
+// The sync object of the queued calls (its address is all that counts).
+char queuedCalls;
+
+void releaseOnEmit(QObject *, int, void **)
+{
+    __tsan_release(&queuedCalls);
+}
+
+void releaseAfterEmit(QObject *, int)
+{
+    __tsan_release(&queuedCalls);
+}
+
+// Called before every event Qt delivers, on the receiving thread; false lets
+// Qt deliver it.
+bool acquireOnQueuedCall(void **data)
+{
+    const QEvent *event = static_cast<const QEvent *>(data[1]);
+    if (event && event->type() == QEvent::MetaCall)
+        __tsan_acquire(&queuedCalls);
+    return false;
+}
+
+// Qt's hook into every signal emitted (the one QTest's signal dump uses).
+struct SignalSpyCallbacks
+{
+    void (*signalBegin)(QObject *, int, void **);
+    void (*slotBegin)(QObject *, int, void **);
+    void (*signalEnd)(QObject *, int);
+    void (*slotEnd)(QObject *, int);
+};
+
+const bool queuedCallsOrdered = [] {
+    static SignalSpyCallbacks callbacks{releaseOnEmit, nullptr, releaseAfterEmit, nullptr};
+    qt_register_signal_spy_callbacks(reinterpret_cast<QSignalSpyCallbackSet *>(&callbacks));
+    return QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnQueuedCall);
+}();
 
 } // namespace
 

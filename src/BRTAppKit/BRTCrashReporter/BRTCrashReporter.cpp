@@ -178,7 +178,9 @@ void BRTCrashReporter::checkForCrash()
         if (!(asked < modified.toMSecsSinceEpoch() / 1000.0))
             return;
         const bool send = askToSend();
-        // Stored before the report window opens, so this log is never offered again.
+        // Stored before the report window opens, so this log is never offered
+        // again; as a double, since a 32-bit float is 128 s coarse here and,
+        // rounded down, could fall before the log just asked about.
         defaults->setDoubleForKey(QDateTime::currentMSecsSinceEpoch() / 1000.0, LastCrashReportDateKey);
         defaults->synchronize();
         if (send) {

@@ -12,6 +12,7 @@
 
 namespace BRTFormPoster {
 
+// Qt's own default transfer time-out for a network request.
 inline constexpr int DefaultTimeoutMilliseconds = 30000;
 
 struct Result

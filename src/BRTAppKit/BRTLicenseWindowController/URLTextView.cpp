@@ -165,6 +165,11 @@ void URLTextView::mouseReleaseEvent(QMouseEvent *event)
         QTextBrowser::mouseReleaseEvent(event);
         return;
     }
+    // Tracking ends on a left or right release only.
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {
+        event->accept();
+        return;
+    }
     const Link link = *m_tracked;
     const bool open = isInsideTrackedLink(event->position().toPoint());
     colorLink(visitedLinkColor());

@@ -363,6 +363,9 @@ qint64 BRTLineNumberRuler::lineNumberForLocation(qreal y)
     if (!m_clientView)
         return NotFound;
     const qreal viewportY = y * BRTNSViewExtension::scale(*this).height() - rowsTop();
+    // Only the rows shown have a number beside them: above them lies the
+    // header's corner, and the row that a point there would reach is hidden
+    // under the header, so a click there must not mark it.
     if (viewportY < 0.0 || viewportY >= m_clientView->viewport()->height())
         return NotFound;
     if (QTableView *table = tableClient()) {

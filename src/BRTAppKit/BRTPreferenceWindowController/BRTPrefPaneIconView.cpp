@@ -389,6 +389,10 @@ void BRTPrefPaneIconView::drawIconAtPositionHighlighted(QPainter &painter, const
 
 void BRTPrefPaneIconView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     m_mouseDownPoint = BRTNSViewExtension::pointFromFrame(*this, event->position());
     m_selectedIcon = iconAtCategoryIndexIconIndex(m_mouseDownPoint, &m_selectedIconCategory, &m_selectedIconIndex);
     update();
@@ -396,6 +400,10 @@ void BRTPrefPaneIconView::mousePressEvent(QMouseEvent *event)
 
 void BRTPrefPaneIconView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     BRTPrefPaneIcon *clicked = m_selectedIcon;
     m_selectedIcon = nullptr;
     update();

@@ -42,13 +42,24 @@ LaidOutLine layOut(const QString &text, const QList<QTextLayout::FormatRange> &f
     return result;
 }
 
-// The first `count` characters of `text` with their attributes.
+// The first `count` characters of `text` with their attributes. An empty
+// line takes its height from the line break that ends it.
 LaidOutLine layOutStart(const AttributedText &text, qint64 count)
 {
     QList<QTextLayout::FormatRange> formats;
     text.enumerateAttributesInRange({0, count}, [&](const TextAttributes &attributes, TextRange run, bool *) {
         formats.append({int(run.location), int(run.length), TextStorage::charFormatForAttributes(attributes)});
     });
+    if (count == 0 && text.length() > 0) {
+        LaidOutLine result{std::make_unique<QTextLayout>(QString(),
+                                                         TextStorage::charFormatForAttributes(text.attributesAtIndex(0))
+                                                             .font()),
+                           {}};
+        result.layout->beginLayout();
+        result.line = result.layout->createLine();
+        result.layout->endLayout();
+        return result;
+    }
     return layOut(text.string().left(count), formats);
 }
 
@@ -114,8 +125,6 @@ FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rect
     if (text.isEmpty())
         return placement;
     const auto [lineLength, nextLine] = firstLineEnd(text);
-    if (lineLength == 0)
-        return placement;
     const LaidOutLine first = layOutStart(self, lineLength);
     const qreal lineWidth = first.line.naturalTextWidth();
     const qreal width = rectangle.width();
@@ -125,7 +134,8 @@ FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rect
 
     if (lineWidth > width || nextLine < text.size()) {
         placement.rightToLeft = endsRightToLeft(text);
-        placement.ellipsisAttributes = self.attributesAtIndex(lineLength - 1);
+        // The line's last character: its line break, when it has one.
+        placement.ellipsisAttributes = self.attributesAtIndex(nextLine - 1);
         const qreal ellipsisWidth = layOutEllipsis(placement.ellipsisAttributes).line.naturalTextWidth();
         placement.ellipsis = true;
         if (lineWidth <= width && lineWidth + ellipsisWidth <= width) {
@@ -160,7 +170,7 @@ void drawInRectangleAlignmentVerticallyCentered(const AttributedText &self, QPai
                                                 quint64 alignment, bool verticallyCentered)
 {
     const FirstLinePlacement placement = placeFirstLine(self, rectangle, alignment, verticallyCentered);
-    if (placement.glyphCount == 0)
+    if (placement.glyphCount == 0 && !placement.ellipsis)
         return;
     // The glyphs kept are those of the whole first line as it was laid out,
     // so they stand on that line's baseline and keep their shapes at the

@@ -12,7 +12,8 @@ class QPainter;
 namespace BRTNSAttributedStringExtension {
 
 // Where the first line goes: `glyphCount` characters of it drawn at
-// `origin`, `drawnWidth` wide (the ellipsis included when `ellipsis`).
+// `origin`, `drawnWidth` wide (the ellipsis included when `ellipsis`). An
+// empty first line with text after it draws the ellipsis alone.
 struct FirstLinePlacement
 {
     QPointF origin;
@@ -22,12 +23,14 @@ struct FirstLinePlacement
     bool ellipsis = false;
     bool rightToLeft = false;
     // The ellipsis is measured and drawn with the attributes of the first
-    // line's last character, wherever the line is cut.
+    // line's last character (its line break, when it has one), wherever the
+    // line is cut.
     TextAttributes ellipsisAttributes;
 };
 
 // How the first line of `self` fits `rectangle` (alignment 1 right, 2
-// centre, anything else left); nothing to draw when glyphCount is 0.
+// centre, anything else left); nothing to draw when glyphCount is 0 and
+// there is no ellipsis.
 FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rectangle, quint64 alignment,
                                   bool verticallyCentered);
 void drawInRectangleAlignmentVerticallyCentered(const AttributedText &self, QPainter &painter, const QRectF &rectangle,

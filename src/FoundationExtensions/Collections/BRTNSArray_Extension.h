@@ -9,6 +9,7 @@
 // std::optional or an invalid QVariant.
 #pragma once
 
+#include "tabwright/platform/DecimalNumber.h"
 #include "tabwright/platform/Foundation.h"
 #include "tabwright/platform/IndexSet.h"
 #include "tabwright/FoundationExtensions/ObjectExtensions/ObjectPointers.h"
@@ -199,15 +200,27 @@ void makeObjectsPerformSelectorWithBool(const QList<T> &self, F selector, bool f
         std::invoke(selector, element, flag);
 }
 
-// The sum of the non-nil answers, added from the last element to the first.
+// The decimal sum of the non-nil answers (decimal numbers, whole numbers or
+// doubles, each read as its shortest decimal text), added from the last
+// element to the first.
 template <typename T, typename F>
-double decimalNumberSumForSelector(const QList<T> &self, F selector)
+DecimalNumber decimalNumberSumForSelector(const QList<T> &self, F selector)
 {
-    double sum = 0;
+    DecimalNumber sum;
     for (auto it = self.crbegin(); it != self.crend(); ++it) {
         const auto answer = std::invoke(selector, *it);
-        if (!ObjectPointers::isNilAnswer(answer))
-            sum += static_cast<double>(ObjectPointers::answerValue(answer));
+        if (ObjectPointers::isNilAnswer(answer))
+            continue;
+        const auto &value = ObjectPointers::answerValue(answer);
+        using V = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_floating_point_v<V>)
+            sum += DecimalNumber::fromDouble(value);
+        else if constexpr (std::is_unsigned_v<V>)
+            sum += *DecimalNumber::fromString(QString::number(value));
+        else if constexpr (std::is_integral_v<V>)
+            sum += DecimalNumber(qint64(value));
+        else
+            sum += DecimalNumber(value);
     }
     return sum;
 }

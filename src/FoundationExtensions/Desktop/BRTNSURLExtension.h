@@ -6,6 +6,7 @@
 #include <QUrl>
 
 namespace BRTNSURLExtension {
+// Qt's own default transfer time-out for a network request.
 inline constexpr int DefaultTimeoutMilliseconds = 30000;
 // Sends HEAD without following redirects and waits for the answer (so never
 // on the interface thread): YES for status 200 or 405; NO for any other

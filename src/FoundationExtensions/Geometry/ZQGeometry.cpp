@@ -481,9 +481,12 @@ QRectF ZQFittedRect(int mode, int alignment, const QRectF &rect, const QRectF &r
     if (equalRects(rect, reference))
         return rect;
     QSizeF size = rect.size();
-    const bool scalable = rect.width() != 0 && rect.height() != 0;
-    const double scale = std::min(reference.width() / rect.width(),
-                                  reference.height() / rect.height());
+    const double rx = reference.width() / rect.width();
+    const double ry = reference.height() / rect.height();
+    const double scale = rx < ry ? rx : ry;
+    // A zero extent gives an infinite ratio, which the other ratio bounds;
+    // a rect of no size at all would become not-a-number and stays as it is.
+    const bool scalable = std::isfinite(scale);
     if (mode == 1) {
         if (scalable)
             size *= scale;

@@ -88,8 +88,8 @@ QRectF ZQRectFromTwoPoints(QPointF a, QPointF b);
 // 7 bottom-right, 8 right (top is the max-y edge); other codes centre.
 QRectF ZQAlignedRect(int alignment, const QRectF &rect, const QRectF &reference);
 // Mode 1 scales proportionally to fit, mode 0 only shrinks, other modes take
-// the reference's size; then aligns. A rect of zero width or height is not
-// scaled.
+// the reference's size; then aligns. A rect of zero width is scaled by the
+// heights alone (and the other way round); one of no size is not scaled.
 QRectF ZQFittedRect(int mode, int alignment, const QRectF &rect, const QRectF &reference);
 QRectF ZQNormalizedRect(const QRectF &rect);
 bool ZQRectsSimilar(const QRectF &r1, const QRectF &r2, double tolerance);

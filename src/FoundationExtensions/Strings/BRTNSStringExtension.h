@@ -94,7 +94,8 @@ QString alternateKeyIndicatorString();
 QString shiftKeyIndicatorString();
 
 // The code point as text (a surrogate pair above U+FFFF); U+FFFD for a
-// value beyond U+10FFFF.
+// value beyond U+10FFFF, which no pair can carry: the pair's masks would
+// wrap it onto another, valid character.
 QString stringWithCharacter(quint64 character);
 
 // --- instance methods ---

@@ -11,6 +11,7 @@
 #include "tabwright/application/Saving/CSVSavePanel.h"
 #include "tabwright/application/Document/CSVShownColumnPlacement.h"
 #include "tabwright/platform/FileAccess.h"
+#include "tabwright/platform/FileReadCheck.h"
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/platform/SheetPresenter.h"
 #include "tabwright/platform/StringEncodings.h"
@@ -621,7 +622,7 @@ void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
     m_importPreset->setStringEncoding(encoding);
     m_exportPreset->setStringEncoding(encoding);
     Error error;
-    if (!readFromFile(filePath(), DocumentType, &error)) {
+    if (!readOwnFileAgain(&error)) {
         m_importPreset->setStringEncoding(importEncoding);
         m_exportPreset->setStringEncoding(exportEncoding);
         presentError(localizedString(QStringLiteral("LSAReopenFailedTitle")).arg(displayName()), error);
@@ -632,7 +633,6 @@ void CSVDocument::performReopenWithEncoding(StringEncoding encoding)
     m_exportPreset->setFileSettingsFromPreset(*m_importPreset);
     undoManager()->removeAllActions();
     updateChangeCount(ChangeType::Cleared);
-    setFileModificationDate(QFileInfo(filePath()).lastModified());
     finishReread();
     scheduleAlerts(false);
 }
@@ -641,7 +641,15 @@ void CSVDocument::insertRowsFromURLWithPreset(const QString &path, const CSVImpo
 {
     resetSearchField();
     Error error;
+    const FileReadCheck check(path);
     ReadResult result = readRows(path, preset, &error);
+    if (result.opened && check.changedSinceStart()) {
+        // Rows of a file still being written may stop short, or in the
+        // middle of a row.
+        releaseRows(std::move(result.rows));
+        showChangedDuringInsertAlert(path, preset);
+        return;
+    }
     if (!result.opened) {
         // Another encoding cannot help a file that does not open.
         presentError(localizedString(QStringLiteral("LSAInsertReadErrorTitle")).arg(displayName()), error);
@@ -719,6 +727,20 @@ void CSVDocument::showIncompleteReadAlert(const QString &titleKey, const QString
                                                    {{localizedString(QStringLiteral("LSAIncompleteReadOK")), kDefaultButton}},
                                                    window);
     beginDimmedAlertSheet(alert, {});
+}
+
+void CSVDocument::showChangedDuringInsertAlert(const QString &path, const CSVImportExportPreset &preset)
+{
+    QMessageBox *alert = SheetPresenter::makeAlert(
+        localizedString(QStringLiteral("LSAInsertChangedTitle")).arg(QFileInfo(path).fileName(), displayName()),
+        localizedString(QStringLiteral("LSAInsertChangedMsg")),
+        {{localizedString(QStringLiteral("LSAInsertChangedReadAgain")), kDefaultButton},
+         {localizedString(QStringLiteral("LSAInsertChangedCancel")), kAlternateButton}},
+        windowForSheet());
+    beginDimmedAlertSheet(alert, [guard = QPointer<CSVDocument>(this), path, preset](qint64 code) {
+        if (guard && code == kDefaultButton)
+            guard->insertRowsFromURLWithPreset(path, preset);
+    });
 }
 
 void CSVDocument::showColumnMismatchAlert(bool ofInsertedRows)

@@ -268,7 +268,9 @@ public:
     // Appends the rows of another file as one undoable step, its fields in
     // the shown columns in shown order and the rest in new columns, as a
     // paste of the same text places them; every row is padded to the new
-    // width. A file that cannot be read completely adds nothing and says so.
+    // width. A file that cannot be read completely adds nothing and says so;
+    // nor does one written to while it was read, which is offered to be read
+    // again.
     void insertRowsFromURLWithPreset(const QString &path, const CSVImportExportPreset &preset);
     // Reads the document's file again with `encoding`; asks first when the
     // document has unsaved changes.
@@ -359,6 +361,8 @@ private:
     void performReopenWithEncoding(StringEncoding encoding);
     void scheduleAlerts(bool mismatchSheet);
     void showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding);
+    // Read Again inserts the rows of the file at `path` anew.
+    void showChangedDuringInsertAlert(const QString &path, const CSVImportExportPreset &preset);
     // Begins `alert` as a sheet on the document window, which is dimmed
     // until it ends; `didEnd` (may be empty) hears the pressed button's code.
     void beginDimmedAlertSheet(QMessageBox *alert, std::function<void(qint64 code)> didEnd);

@@ -175,8 +175,12 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
                                const Cutting &cutting, BRTCSVReadObserver *observer)
 {
     // A file that cannot be cut is known here, before any piece is read.
+    // The pieces end at the size taken first: cuts found in what a file still
+    // being written gained since lie beyond it (the reader's caller learns
+    // that the file changed while it was read).
     const qint64 size = QFileInfo(path).size();
-    const std::vector<qint64> cuts = cutsOf(path, cutting, observer);
+    std::vector<qint64> cuts = cutsOf(path, cutting, observer);
+    cuts.erase(std::lower_bound(cuts.begin(), cuts.end(), size), cuts.end());
     if (stopped(observer)) {
         Result cancelled;
         cancelled.cancelled = true;

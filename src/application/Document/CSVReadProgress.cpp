@@ -16,6 +16,7 @@ namespace {
 
 CSVReadProgress::Timing currentTiming;
 std::function<void(const BRTProgressDescriptor &)> beforeReadHook;
+std::function<void(qint64)> progressHook;
 
 // The bytes every parser of the read has read, in the window's descriptor;
 // Cancel there stops them all.
@@ -29,7 +30,10 @@ public:
     bool parserShouldStop() override { return m_descriptor->isCancelled(); }
     void parserDidReadBytes(qint64 count) override
     {
-        m_descriptor->setCurrentValue(double(m_bytes.fetch_add(count, std::memory_order_relaxed) + count));
+        const qint64 bytes = m_bytes.fetch_add(count, std::memory_order_relaxed) + count;
+        m_descriptor->setCurrentValue(double(bytes));
+        if (progressHook)
+            progressHook(bytes);
     }
     void readingStartsOver() override
     {
@@ -100,6 +104,11 @@ void CSVReadProgress::setTiming(const Timing &timing)
 CSVReadProgress::Timing CSVReadProgress::timing()
 {
     return currentTiming;
+}
+
+void CSVReadProgress::setProgressHook(std::function<void(qint64)> hook)
+{
+    progressHook = std::move(hook);
 }
 
 void CSVReadProgress::setBeforeReadHook(std::function<void(const BRTProgressDescriptor &)> hook)

@@ -30,5 +30,8 @@ bool run(const QString &title, qint64 fileBytes, const std::function<void(BRTCSV
 void setTiming(const Timing &timing);
 Timing timing();
 void setBeforeReadHook(std::function<void(const BRTProgressDescriptor &)> hook);
+// For tests: a hook the reading threads call with the bytes read so far at
+// each progress report, so a test can act in the middle of a read.
+void setProgressHook(std::function<void(qint64 bytesRead)> hook);
 
 } // namespace CSVReadProgress

@@ -17,9 +17,10 @@
 
 namespace {
 
-void sendMouse(URLTextView *view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons)
+void sendMouse(URLTextView *view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons,
+               Qt::MouseButton button = Qt::LeftButton)
 {
-    QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &event);
 }
 
@@ -72,6 +73,7 @@ TEST(BRTLicenseWindowController, ShowsTheLicenceWithItsAddressesLinkedInBlue)
     EXPECT_TRUE(links.contains("mailto:licence@tabwright.example"));
     EXPECT_TRUE(links.contains("ftp://ftp.tabwright.example"));
     EXPECT_TRUE(links.contains("https://www.qt.io/licensing/"));
+    EXPECT_TRUE(links.contains("https://www.boost.org/LICENSE_1_0.txt")); // Clipper's
     controller->showLicenseWindow();
     EXPECT_TRUE(controller->window()->isVisible());
     TestSupport::saveWindowScreenshot(controller->window(), "licence-window.png");
@@ -172,6 +174,39 @@ TEST(URLTextView, OnlyWebPagesAndOnePlainRecipientOpen)
         }
     }
     BRTTextViewInspectorOpening::setBeeper({});
+}
+
+// A link is taken by the primary button; then a left or right release ends
+// the tracking, and a middle release is not one of them.
+TEST(URLTextView, WhichButtonsPressAndReleaseALink)
+{
+    const struct
+    {
+        const char *name;
+        Qt::MouseButton press;
+        QList<Qt::MouseButton> releases;
+        qsizetype opened;
+    } cases[] = {
+        {"right press", Qt::RightButton, {Qt::RightButton}, 0},
+        {"middle press", Qt::MiddleButton, {Qt::MiddleButton}, 0},
+        {"left press, right release", Qt::LeftButton, {Qt::RightButton}, 1},
+        {"left press, middle then left release", Qt::LeftButton, {Qt::MiddleButton, Qt::LeftButton}, 1},
+    };
+    for (const auto &c : cases) {
+        LinkedView linked("Read www.example.org today");
+        const QPointF link = linked.centreOf("www.example.org");
+        sendMouse(&linked.view, QEvent::MouseButtonPress, link, c.press, c.press);
+        for (const Qt::MouseButton release : c.releases) {
+            const bool middleWhileTracking = release == Qt::MiddleButton && c.press == Qt::LeftButton;
+            sendMouse(&linked.view, QEvent::MouseButtonRelease, link,
+                      middleWhileTracking ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton), release);
+            if (middleWhileTracking) {
+                EXPECT_TRUE(linked.opened.isEmpty()) << c.name;
+                EXPECT_EQ(colorAt(&linked.view, 5), URLTextView::pressedLinkColor()) << c.name;
+            }
+        }
+        EXPECT_EQ(linked.opened.size(), c.opened) << c.name;
+    }
 }
 
 TEST(URLTextView, DraggingOffALinkOpensNothing)

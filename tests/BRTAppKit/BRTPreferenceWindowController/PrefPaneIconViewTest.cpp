@@ -24,16 +24,16 @@ struct IconViewScene
     }
     float labelWidth(const QString &title) const { return float(QFontMetricsF(view.labelFont()).horizontalAdvance(title)); }
     float labelHeight() const { return float(QFontMetricsF(view.labelFont()).height()); }
-    void mouse(QEvent::Type type, const QPointF &at)
+    void mouse(QEvent::Type type, const QPointF &at, Qt::MouseButton button = Qt::LeftButton)
     {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&view, &event);
     }
-    void click(const QPointF &down, const QPointF &up)
+    void click(const QPointF &down, const QPointF &up, Qt::MouseButton button = Qt::LeftButton)
     {
-        mouse(QEvent::MouseButtonPress, down);
-        mouse(QEvent::MouseButtonRelease, up);
+        mouse(QEvent::MouseButtonPress, down, button);
+        mouse(QEvent::MouseButtonRelease, up, button);
     }
 
     ClickRecorder recorder;
@@ -87,6 +87,24 @@ TEST(PrefPaneIconViewTest, AReleaseAwayFromThePressedIconSendsNothing)
     EXPECT_EQ(scene.view.selectedIcon(), nullptr);
     EXPECT_TRUE(scene.recorder.titles.isEmpty());
     EXPECT_EQ(scene.view.iconAtCategoryIndexIconIndex(QPointF(1, 1)), nullptr);
+}
+
+TEST(PrefPaneIconViewTest, OnlyThePrimaryButtonSelectsAndSends)
+{
+    IconViewScene scene({"a", "b"});
+    const QRectF icon = scene.view.imageFrameForIconInCategoryWithIndexAtIndex(0, 1);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        scene.mouse(QEvent::MouseButtonPress, icon.center(), button);
+        EXPECT_EQ(scene.view.selectedIcon(), nullptr) << button;
+        scene.mouse(QEvent::MouseButtonRelease, icon.center(), button);
+    }
+    EXPECT_TRUE(scene.recorder.titles.isEmpty());
+    // A right release while the primary button holds an icon leaves it held.
+    scene.mouse(QEvent::MouseButtonPress, icon.center());
+    scene.mouse(QEvent::MouseButtonRelease, icon.center(), Qt::RightButton);
+    EXPECT_NE(scene.view.selectedIcon(), nullptr);
+    scene.mouse(QEvent::MouseButtonRelease, icon.center());
+    EXPECT_EQ(scene.recorder.titles, QStringList({"b"}));
 }
 
 TEST(PrefPaneIconViewTest, CategoryOrderPutsNamedGroupsFirst)

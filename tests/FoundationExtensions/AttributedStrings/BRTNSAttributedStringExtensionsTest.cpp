@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -233,4 +234,74 @@ TEST(BRTNSAttributedStringExtension, ACutFirstLineKeepsItsBaselineAndTheFontOfIt
     EXPECT_LE(right, rectangle.width() + 1);
     EXPECT_GT(ellipsisTop, 20);                        // large dots, low on the large line
     EXPECT_NEAR(lettersBottom, ellipsisBottom, 1);     // one baseline
+}
+
+// A first line that is empty but followed by more text needs cutting like
+// any other: it fits, so the ellipsis is drawn after its (nothing) alone. The
+// ellipsis takes the attributes of the line's last character, which is its
+// line break.
+TEST(BRTNSAttributedStringExtension, AnEmptyFirstLineBeforeMoreTextShowsTheEllipsis)
+{
+    using namespace BRTNSAttributedStringExtension;
+    QFont small("DejaVu Sans");
+    small.setPixelSize(8);
+    QFont large("DejaVu Sans");
+    large.setPixelSize(30);
+    const auto ellipsisWidth = [](const QFont &font) {
+        QTextLayout layout(QStringLiteral("\u2026"), font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.naturalTextWidth();
+    };
+    const auto inkColumns = [](const AttributedString &text, const QRectF &rectangle) {
+        QImage image(200, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            drawInRectangleAlignmentVerticallyCentered(text, painter, rectangle, 1, false);
+        }
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != Qt::white) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair(left, right);
+    };
+
+    const AttributedString emptyFirst(QStringLiteral("\nsecond line"), {{TextAttribute::Font, large}});
+    const QRectF rectangle(20, 5, 150, 50);
+    const FirstLinePlacement placement = placeFirstLine(emptyFirst, rectangle, 1, false);
+    EXPECT_TRUE(placement.ellipsis);
+    EXPECT_EQ(placement.glyphCount, 0);
+    EXPECT_NEAR(placement.drawnWidth, ellipsisWidth(large), 0.01);
+    EXPECT_NEAR(placement.origin.x(), 170 - ellipsisWidth(large), 0.01) << "right-aligned by the ellipsis's width";
+    EXPECT_GT(placement.lineHeight, 30) << "the height of the line break's font";
+    const auto [left, right] = inkColumns(emptyFirst, rectangle);
+    EXPECT_GE(left, int(placement.origin.x()));
+    EXPECT_GT(right, 150);
+    EXPECT_LE(right, 171);
+
+    // Too narrow for the ellipsis: nothing to draw. A lone line break and a
+    // break ending the text need no cutting.
+    EXPECT_EQ(inkColumns(emptyFirst, QRectF(20, 5, 5, 50)).second, -1);
+    for (const char *text : {"\n", "\r\n", "\n\n"}) {
+        const FirstLinePlacement none = placeFirstLine(AttributedString(QString::fromLatin1(text)), rectangle, 0, false);
+        EXPECT_EQ(none.ellipsis, QByteArray(text) == "\n\n") << QByteArray(text).toHex().constData();
+    }
+    EXPECT_EQ(inkColumns(AttributedString(QStringLiteral("\n")), rectangle).second, -1);
+
+    // The first line's last character is its break: a small one makes a
+    // small ellipsis after large letters.
+    AttributedString mixed(QStringLiteral("Wa"), {{TextAttribute::Font, large}});
+    mixed.appendAttributedString(AttributedString(QStringLiteral("\n"), {{TextAttribute::Font, small}}));
+    mixed.appendAttributedString(AttributedString(QStringLiteral("rest"), {{TextAttribute::Font, large}}));
+    const FirstLinePlacement afterLarge = placeFirstLine(mixed, QRectF(0, 0, 190, 50), 0, false);
+    ASSERT_TRUE(afterLarge.ellipsis);
+    EXPECT_TRUE(TextAttribute::sameAttributes(afterLarge.ellipsisAttributes, mixed.attributesAtIndex(2)));
+    const FirstLinePlacement wholeLarge = placeFirstLine(AttributedString(QStringLiteral("Wa"), {{TextAttribute::Font, large}}),
+                                                         QRectF(0, 0, 190, 50), 0, false);
+    EXPECT_NEAR(afterLarge.drawnWidth, wholeLarge.drawnWidth + ellipsisWidth(small), 0.01);
 }

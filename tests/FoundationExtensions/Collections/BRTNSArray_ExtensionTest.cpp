@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -154,6 +155,29 @@ TEST(BRTNSArray_Extension, IndexOfString)
     EXPECT_EQ(indexOfString(QStringList{"a", "b"}, "b"), 1);
 }
 
+TEST(BRTNSArray_Extension, DecimalSumIsExactAndRunsFromTheLastElement)
+{
+    const auto sum = [](const QList<double> &values) {
+        return decimalNumberSumForSelector(values, [](double v) { return v; });
+    };
+    EXPECT_EQ(sum({0.1, 0.2}).toString(), "0.3");
+    EXPECT_EQ(sum({0.1, 0.2, -0.3}), DecimalNumber());
+    EXPECT_EQ(sum({1.1, 2.2, 3.3}).toString(), "6.6");
+
+    // 38 digits are kept, so the order tells: from the last element, the two
+    // halves make 1 before the large number is reached; from the first, each
+    // half would round it up on its own, giving ...002.
+    const QList<DecimalNumber> halves{*DecimalNumber::fromString("1e37"), *DecimalNumber::fromString("0.5"),
+                                      *DecimalNumber::fromString("0.5")};
+    EXPECT_EQ(decimalNumberSumForSelector(halves, std::identity()).toString(),
+              "10000000000000000000000000000000000001");
+
+    const QList<std::optional<double>> withNil{0.25, std::nullopt, 0.5};
+    EXPECT_EQ(decimalNumberSumForSelector(withNil, std::identity()).toString(), "0.75") << "nil answers are skipped";
+    const QList<quint64> large{std::numeric_limits<quint64>::max(), 1};
+    EXPECT_EQ(decimalNumberSumForSelector(large, std::identity()).toString(), "18446744073709551616");
+}
+
 TEST(BRTNSArray_Extension, SelectorsAsCallables)
 {
     const RowPtr ada = row({"Ada", "36"}), grace = row({"Grace", "x"}), ada2 = row({"Ada", "7"});
@@ -165,8 +189,8 @@ TEST(BRTNSArray_Extension, SelectorsAsCallables)
                                         QString("!")),
               (QList<QString>{"Ada!", "Grace!", "Ada!"}));
     EXPECT_EQ(setByPerformingSelector(rows, &Row::first), (QSet<QString>{"Ada", "Grace"}));
-    EXPECT_DOUBLE_EQ(decimalNumberSumForSelector(rows, &Row::number), 43.0);
-    EXPECT_DOUBLE_EQ(decimalNumberSumForSelector(QList<RowPtr>{}, &Row::number), 0.0);
+    EXPECT_EQ(decimalNumberSumForSelector(rows, &Row::number), DecimalNumber(43));
+    EXPECT_EQ(decimalNumberSumForSelector(QList<RowPtr>{}, &Row::number), DecimalNumber());
 
     const auto byName = indexBySelector(rows, &Row::first);
     EXPECT_EQ(byName.size(), 2);

@@ -101,6 +101,8 @@ TEST(ZQGeometry, WorkedExamples)
         {"fitted 2 takes the size", ZQFittedRect(2, 6, {0, 0, 10, 5}, {0, 0, 30, 40}), {0, 0, 30, 40}},
         {"fitted equal rect", ZQFittedRect(1, 0, {3, 3, 10, 5}, {3, 3, 10, 5}), {3, 3, 10, 5}},
         {"fitted zero size stays", ZQFittedRect(1, 6, {0, 0, 0, 0}, {0, 0, 30, 40}), {0, 0, 0, 0}},
+        {"fitted 1 zero width grows by the heights", ZQFittedRect(1, 6, {0, 0, 0, 10}, {0, 0, 30, 40}), {0, 0, 0, 40}},
+        {"fitted 0 zero height shrinks by the widths", ZQFittedRect(0, 6, {0, 0, 60, 0}, {0, 0, 30, 40}), {0, 0, 30, 0}},
     };
     for (const RectCase &c : rects)
         EXPECT_TRUE(Geometry::equalRects(c.actual, c.expected))

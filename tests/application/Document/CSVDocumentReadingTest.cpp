@@ -21,12 +21,16 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -699,4 +703,152 @@ TEST_F(ReadingTest, AVeryLongFieldIsHeldOnce)
             std::_Exit(whole && growth <= quint64(3 * fileBytes) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "read whole|peak cannot be measured");
+}
+
+namespace {
+
+// A table large enough to be read on a pool thread, in pieces when it is
+// UTF-8, and what another program appends to it.
+constexpr int kGrowingFileRows = 300000;
+constexpr int kAppendedRows = 1000;
+
+QByteArray growingTable()
+{
+    QByteArray bytes;
+    for (int row = 0; row < kGrowingFileRows; ++row)
+        bytes += "row " + QByteArray::number(row) + ",some text of the row,and a third field\n";
+    return bytes;
+}
+
+void appendRows(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    for (int row = 0; row < kAppendedRows; ++row)
+        file.write("appended " + QByteArray::number(row) + ",x,y\n");
+}
+
+qsizetype lineCount(const QString &path)
+{
+    return TestSupport::fileContents(path).count('\n');
+}
+
+// Appends rows at the first progress report of the reads made while it
+// lives, as a program still writing the file would.
+class AppendAtFirstProgressReport
+{
+public:
+    explicit AppendAtFirstProgressReport(const QString &path)
+    {
+        CSVReadProgress::setProgressHook([this, path](qint64) {
+            if (!m_appended.exchange(true))
+                appendRows(path);
+        });
+    }
+    ~AppendAtFirstProgressReport() { CSVReadProgress::setProgressHook({}); }
+    bool appended() const { return m_appended.load(); }
+
+private:
+    std::atomic<bool> m_appended{false};
+};
+
+} // namespace
+
+// Rows appended while the file is read (a log, an export still being
+// written) are never lost at the next save: whichever reader read the file,
+// the document counts it as changed on disk and a save asks first.
+TEST_F(ReadingTest, AFileAppendedToWhileItIsReadIsChangedOnDiskAndASaveAsks)
+{
+    const ReadsOnAPoolThread onAPoolThread(true);
+    const QByteArray table = growingTable();
+    ASSERT_GE(table.size(), 8 << 20) << "large enough to be read in pieces";
+    const auto openAs = [](const QString &path, StringEncoding encoding) {
+        Error error;
+        auto document = CSVDocument::initWithContentsOfURLOfTypeWithPresetError(
+            path, CSVDocument::DocumentType, presetWith(false, encoding), &error);
+        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+        return document;
+    };
+    const struct
+    {
+        const char *name;
+        // Reads the file at `path` with the append armed by `arm`.
+        std::function<std::unique_ptr<CSVDocument>(const QString &path, const std::function<void()> &arm)> read;
+    } cases[] = {
+        {"opened, read in pieces",
+         [&](const QString &path, const std::function<void()> &arm) {
+             arm();
+             return openAs(path, StringEncodings::UTF8);
+         }},
+        {"opened, read on one thread",
+         [&](const QString &path, const std::function<void()> &arm) {
+             arm();
+             return openAs(path, StringEncodings::ISOLatin1);
+         }},
+        {"read again after a change on disk",
+         [&](const QString &path, const std::function<void()> &arm) {
+             auto document = openAs(path, StringEncodings::UTF8);
+             // Another program saves the file anew, as editors do.
+             QSaveFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(TestSupport::fileContents(path));
+             EXPECT_TRUE(file.commit());
+             arm();
+             document->checkFileOnDisk();
+             return document;
+         }},
+        {"reopened with an encoding",
+         [&](const QString &path, const std::function<void()> &arm) {
+             auto document = openAs(path, StringEncodings::ISOLatin1);
+             arm();
+             document->reopenWithEncoding(StringEncodings::UTF8);
+             return document;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TestSupport::writeScratchFile("growing.csv", table);
+        std::optional<AppendAtFirstProgressReport> append;
+        auto document = c.read(path, [&] { append.emplace(path); });
+        ASSERT_TRUE(document);
+        ASSERT_TRUE(append->appended());
+        append.reset();
+        EXPECT_TRUE(document->fileChangedDuringRead());
+        EXPECT_TRUE(document->fileChangedOnDisk());
+
+        document->setStringValueToRowArrayWithColumn("typed", document->rowArrays().at(0), 1);
+        document->undoManager()->closeEventGroup();
+        document->saveDocument();
+        QMessageBox *asked = TestSupport::waitForAlert();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->text(), "The file “growing.csv” has been changed by another application.");
+        EXPECT_TRUE(asked->informativeText().startsWith("It was written to while Tabwright was reading it"))
+            << asked->informativeText().toStdString();
+        TestSupport::clickAlertButton(asked, QMessageBox::Cancel);
+        EXPECT_EQ(lineCount(path), kGrowingFileRows + kAppendedRows);
+        TestSupport::closeAlerts();
+    }
+}
+
+// Rows inserted from a file appended to while it is read would stop short,
+// or in the middle of a row: none are inserted, and Read Again inserts
+// what the file holds then.
+TEST_F(ReadingTest, AFileAppendedToWhileItsRowsAreInsertedIsOfferedToBeReadAgain)
+{
+    const ReadsOnAPoolThread onAPoolThread(true);
+    auto document = open(QStringLiteral("takes rows.csv"), "a,b,c\n");
+    ASSERT_TRUE(document);
+    const QString path = TestSupport::writeScratchFile("growing.csv", growingTable());
+    {
+        const AppendAtFirstProgressReport append(path);
+        document->insertRowsFromURLWithPreset(path, presetWith(false));
+        ASSERT_TRUE(append.appended());
+    }
+    EXPECT_EQ(document->rowArrays().size(), 1);
+    QMessageBox *offer = TestSupport::waitForAlert();
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->text(), "The rows of “growing.csv” were not inserted into “takes rows.csv”.");
+    pressButton(offer, QStringLiteral("LSAInsertChangedReadAgain"));
+    EXPECT_EQ(document->rowArrays().size(), 1 + kGrowingFileRows + kAppendedRows);
+    EXPECT_EQ(document->rowArrays().last()->fields(), QStringList({"appended 999", "x", "y"}));
 }

@@ -1,0 +1,19 @@
+#include "tabwright/platform/FileReadCheck.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+
+FileReadCheck::FileReadCheck(const QString &path)
+    : m_path(path)
+{
+    // Not blocking: a pipe in the file's place has no writer to wait for.
+    if (!path.isEmpty())
+        m_file.reset(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    m_atStart = m_file.isOpen() ? FileIdentity::ofOpenFile(m_file.get()) : FileIdentity::ofFile(path);
+}
+
+bool FileReadCheck::changedSinceStart() const
+{
+    return FileIdentity::ofFile(m_path) != m_atStart;
+}
