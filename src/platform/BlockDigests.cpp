@@ -9,9 +9,10 @@
 #include <cerrno>
 #include <vector>
 
+using BlockDigests::DigestSize;
+
 namespace {
 
-constexpr qint64 DigestSize = 8;
 constexpr qint64 ReadSize = 1 << 20;
 
 quint64 digestOf(const char *data, qint64 size)

@@ -17,6 +17,7 @@
 namespace BlockDigests {
 
 constexpr qint64 BlockSize = 4096;
+constexpr qint64 DigestSize = 8;
 
 // Calls `block` with the start and end of each block of [from, to), cut also
 // at `alsoAt`, in order, while it answers true; answers whether it always did.

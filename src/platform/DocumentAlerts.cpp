@@ -142,6 +142,22 @@ QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString
     return box;
 }
 
+QMessageBox *DocumentAlerts::offerToForgetNote(QWidget *window, const QString &title, const QString &message,
+                                              std::function<void(NamedCopyChoice)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
+    box->setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
+    box->button(QMessageBox::Discard)->setText(text("Forget"));
+    box->button(QMessageBox::Cancel)->setText(text("Later"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Discard ? NamedCopyChoice::Forget : NamedCopyChoice::Later);
+    });
+    return box;
+}
+
 QMessageBox *DocumentAlerts::showError(QWidget *window, const QString &title, const Error &error,
                                        std::function<void()> completion)
 {

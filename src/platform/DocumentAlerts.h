@@ -57,6 +57,13 @@ enum class InterruptedSaveChoice { PutBack, KeepFile, Later };
 QMessageBox *offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
                                   const QString &putBackLabel, std::function<void(InterruptedSaveChoice)> completion);
 
+// A note of a save whose copy can only be named: Forget drops the note,
+// Later (the default) keeps it.
+enum class NamedCopyChoice { Forget, Later };
+
+QMessageBox *offerToForgetNote(QWidget *window, const QString &title, const QString &message,
+                               std::function<void(NamedCopyChoice)> completion);
+
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,
                        std::function<void()> completion = {});

@@ -38,8 +38,11 @@ bool isCopyName(const QByteArray &name, const QByteArray &file)
 }
 
 // Why the copy open at `descriptor` (as `status` describes it) is not the
-// one noted; empty when it is.
-QString copyProblem(const WriteNote &note, const struct stat &status)
+// one noted; empty when it is. Device numbers change between mounts (of a
+// removable drive, a network or user-space file system): under another one,
+// the copy's size and the digest of its bytes decide, or, in the notes of
+// older versions, which noted no digest, its inode and size.
+QString copyProblem(const WriteNote &note, int descriptor, const struct stat &status)
 {
     if (!S_ISREG(status.st_mode))
         return text("NoteCopyNotAFileReason");
@@ -47,10 +50,16 @@ QString copyProblem(const WriteNote &note, const struct stat &status)
         return text("NoteCopyOtherOwnerReason");
     if (status.st_nlink != 1)
         return text("NoteCopyLinkedReason");
-    if (quint64(status.st_dev) != note.copyDevice || quint64(status.st_ino) != note.copyInode
-        || status.st_size != note.copySize)
-        return text("NoteCopyNotAsNotedReason");
-    return {};
+    const bool sameIdentity = quint64(status.st_ino) == note.copyInode && status.st_size == note.copySize;
+    if (sameIdentity && quint64(status.st_dev) == note.copyDevice)
+        return {};
+    quint64 digest = 0;
+    const bool sameContents = note.copyDigest && status.st_size == note.copySize
+                              && InterruptedWriteCheck::digestOf(descriptor, status.st_size, &digest)
+                              && digest == *note.copyDigest;
+    if (sameContents || (!note.copyDigest && sameIdentity))
+        return {};
+    return text("NoteCopyNotAsNotedReason");
 }
 
 // Reads `size` bytes at `offset`; false when the file has fewer.
@@ -63,16 +72,8 @@ bool readAt(int descriptor, char *buffer, qint64 size, qint64 offset)
 // Whether the first `length` bytes of the file have `digest`.
 bool startHasDigest(int descriptor, qint64 length, quint64 digest)
 {
-    std::vector<char> buffer(size_t(std::min(ReadSize, std::max<qint64>(length, 1))));
-    ContentDigest read;
-    for (qint64 at = 0; at < length;) {
-        const qint64 size = std::min<qint64>(qint64(buffer.size()), length - at);
-        if (!readAt(descriptor, buffer.data(), size, at))
-            return false;
-        read.add(buffer.data(), size);
-        at += size;
-    }
-    return read.value() == digest;
+    quint64 read = 0;
+    return InterruptedWriteCheck::digestOf(descriptor, length, &read) && read == digest;
 }
 
 // The first offset of [from, to) where the two files differ (or either
@@ -158,6 +159,21 @@ FileState stateAfterPuttingBack(const WriteNote &note, const WriteProgress &prog
 
 } // namespace
 
+bool InterruptedWriteCheck::digestOf(int descriptor, qint64 length, quint64 *digest)
+{
+    std::vector<char> buffer(size_t(std::min(ReadSize, std::max<qint64>(length, 1))));
+    ContentDigest read;
+    for (qint64 at = 0; at < length;) {
+        const qint64 size = std::min<qint64>(qint64(buffer.size()), length - at);
+        if (!readAt(descriptor, buffer.data(), size, at))
+            return false;
+        read.add(buffer.data(), size);
+        at += size;
+    }
+    *digest = read.value();
+    return true;
+}
+
 bool InterruptedWriteCheck::outOfReach(const QByteArray &folder, std::optional<quint64> device, quint64 inode)
 {
     struct stat status;
@@ -172,7 +188,8 @@ int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *
     const QByteArray notesFolder = QFile::encodeName(InterruptedWrites::folder());
     const bool inItsPlace =
         note.file.startsWith('/') && (folder == PosixFile::folderOf(note.file) || folder == notesFolder);
-    if (!inItsPlace || !isCopyName(PosixFile::nameOf(note.copy), note.file)) {
+    const QByteArray &notedFile = note.notedFile.isEmpty() ? note.file : note.notedFile;
+    if (!inItsPlace || !isCopyName(PosixFile::nameOf(note.copy), notedFile)) {
         *problem = text("NoteCopyNotMadeHereReason");
         return -1;
     }
@@ -193,7 +210,7 @@ int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *
     if (::fstat(descriptor, &status) != 0)
         *problem = qt_error_string(errno);
     else
-        *problem = copyProblem(note, status);
+        *problem = copyProblem(note, descriptor, status);
     if (!problem->isEmpty()) {
         ::close(descriptor);
         return -1;
@@ -205,9 +222,11 @@ FileState InterruptedWriteCheck::fileState(const WriteNote &note, int file, int 
 {
     if (!note.notesProgress)
         return FileState::Unknown;
+    // Replaced files are new ones; a file on a volume mounted again keeps
+    // its inode under another device number, and every byte is compared.
     struct stat status;
     if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)
-        || quint64(status.st_dev) != note.fileDevice || quint64(status.st_ino) != note.fileInode)
+        || quint64(status.st_ino) != note.fileInode)
         return FileState::ChangedSince;
     const qint64 size = status.st_size;
     // Nothing written yet, or all of it put back.

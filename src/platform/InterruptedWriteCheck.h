@@ -20,7 +20,8 @@ namespace InterruptedWriteCheck {
 // when it is not a copy the application made for the note's file: a name
 // of the shape ".<start of the file's name>.kept-XXXXXX" beside the file or
 // in the application's folder, a plain file of the user's own with no
-// other name, of the device, inode and size noted. -1 alone when the copy
+// other name, of the device, inode and size noted, or, under another device
+// number, of the size and contents noted. -1 alone when the copy
 // is out of reach for now (see outOfReach()).
 int openCopy(const WriteNote &note, bool *gone, QString *problem);
 
@@ -30,6 +31,10 @@ int openCopy(const WriteNote &note, bool *gone, QString *problem);
 // folder `inode`, unless that is 0), or the note does not say which device
 // it was on.
 bool outOfReach(const QByteArray &folder, std::optional<quint64> device, quint64 inode);
+
+// The digest of the first `length` bytes of the file open at `descriptor`;
+// false when it has fewer.
+bool digestOf(int descriptor, qint64 length, quint64 *digest);
 
 enum class FileState {
     // As the write left it (new contents up to one edge, the copy's after

@@ -37,8 +37,86 @@ struct HeldNote
 {
     Descriptor descriptor;
     QByteArray path;
-    std::optional<WriteNote> note; // none when it cannot be read
+    // None when it cannot be read, or is larger than any note of its file.
+    std::optional<WriteNote> note;
 };
+
+// The suffix of a note that could not be read, set aside where readers of
+// notes do not look.
+constexpr char UnreadableSuffix[] = ".damaged";
+
+// The names of the notes in the notes' folder, in `order`.
+QStringList noteNames(QDir::SortFlags order = QDir::NoSort)
+{
+    QStringList names = QDir(InterruptedWrites::folder()).entryList({QStringLiteral("note-*")}, QDir::Files, order);
+    names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(UnreadableSuffix)); });
+    return names;
+}
+
+// The note open at `descriptor`, of `size` bytes: its header is read first,
+// and a note larger than any the application writes for a file of its size
+// is refused without being read whole.
+std::optional<WriteNote> readBounded(int descriptor, qint64 size)
+{
+    const std::optional<WriteNote> header = WriteNote::fromFile(descriptor, true);
+    if (!header || !header->notesProgress)
+        return header;
+    struct stat file;
+    const qint64 fileSize = ::stat(header->file.constData(), &file) == 0 ? qint64(file.st_size) : 0;
+    if (size > WriteNote::largestNoteOf(std::max(fileSize, header->copySize)))
+        return std::nullopt;
+    return WriteNote::fromFile(descriptor);
+}
+
+// Whether the file at `path` is the one the note names, by its identity.
+bool isNotedFile(const WriteNote &note, const QByteArray &path)
+{
+    struct stat status;
+    return note.notesProgress && ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+           && quint64(status.st_dev) == note.fileDevice && quint64(status.st_ino) == note.fileInode;
+}
+
+// Whether the folder of the note's file is gone from a device that is
+// there: renamed or removed, not on a drive that is not mounted (whose
+// empty mount point, or the folder above it, lies on another device).
+bool folderGone(const WriteNote &note)
+{
+    const QByteArray folder = PosixFile::folderOf(note.file);
+    // Only a copy beside the file tells which folder that was.
+    const quint64 inode = PosixFile::folderOf(note.copy) == folder ? note.copyFolderInode : 0;
+    struct stat status;
+    if (!note.notesProgress)
+        return false;
+    if (::stat(folder.constData(), &status) == 0)
+        return quint64(status.st_dev) == note.fileDevice && inode != 0 && quint64(status.st_ino) != inode;
+    int error = errno;
+    for (QByteArray above = PosixFile::folderOf(folder); error == ENOENT; above = PosixFile::folderOf(above)) {
+        if (::stat(above.constData(), &status) == 0)
+            return quint64(status.st_dev) == note.fileDevice;
+        error = errno;
+        if (above == "/")
+            break;
+    }
+    return false;
+}
+
+// Sets the unreadable note at `path` (open at `descriptor`) aside under a
+// name no reader looks at, and tells what it can of the write it speaks of.
+void setAside(const QByteArray &path, int descriptor, InterruptedWrite *write)
+{
+    QByteArray start(64 << 10, Qt::Uninitialized);
+    int error = 0;
+    start.resize(PosixFile::readAt(descriptor, start.data(), start.size(), 0, &error));
+    WriteNote::namesIn(start, &write->file, &write->copy);
+    const QByteArray aside = path + UnreadableSuffix;
+    if (::rename(path.constData(), aside.constData()) == 0) {
+        PosixFile::syncFolder(PosixFile::folderOf(aside));
+        write->note = QFile::decodeName(aside);
+    } else {
+        qWarning().noquote() << "Could not set aside the unreadable note" << FileLocation::shown(path) << "-"
+                             << qt_error_string(errno);
+    }
+}
 
 // The note at `path`, locked and read; nothing when its writer (or another
 // running copy acting on it) holds the lock, or it is no longer there.
@@ -58,7 +136,7 @@ std::optional<HeldNote> hold(const QString &path)
     if (::fstat(held.descriptor.get(), &opened) != 0 || ::lstat(held.path.constData(), &named) != 0
         || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode))
         return std::nullopt;
-    held.note = WriteNote::fromFile(held.descriptor.get());
+    held.note = readBounded(held.descriptor.get(), opened.st_size);
     return held;
 }
 
@@ -67,6 +145,9 @@ std::optional<HeldNote> hold(const QString &path)
 std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken)
 {
     std::optional<HeldNote> held = hold(write.note);
+    // Found at the file's new place.
+    if (held && held->note && held->note->file != write.file && isNotedFile(*held->note, write.file))
+        held->note = held->note->relocated(write.file);
     const bool same = held && held->note && held->note->file == write.file && held->note->copy == write.copy;
     if (taken)
         *taken = !same;
@@ -112,7 +193,10 @@ bool copyInto(int copy, int target, qint64 length, int *error)
            && PosixFile::sync(target, error);
 }
 
-QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &wanted, bool reportUnreadable)
+// The notes `take` answers for (with the note to act on: taken to the file's
+// new place where it was found there); with `atStart`, also the notes that
+// cannot be read (set aside) and those whose file's folder is gone.
+QList<InterruptedWrite> found(const std::function<std::optional<WriteNote>(const WriteNote &)> &take, bool atStart)
 {
     QList<InterruptedWrite> writes;
     const QDir notes(InterruptedWrites::folder());
@@ -122,7 +206,7 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
         if (const std::optional<HeldNote> held = hold(notes.filePath(name)))
             PosixFile::remove(held->path);
     }
-    for (const QString &name : notes.entryList({QStringLiteral("note-*")}, QDir::Files, QDir::Time)) {
+    for (const QString &name : noteNames(QDir::Time)) {
         const QString path = notes.filePath(name);
         const std::optional<HeldNote> held = hold(path);
         if (!held)
@@ -130,15 +214,17 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
         InterruptedWrite write;
         write.note = path;
         if (!held->note) {
-            if (reportUnreadable) {
-                write.finding = InterruptedWrite::Finding::NotValid;
+            if (atStart) {
+                setAside(held->path, held->descriptor.get(), &write);
+                write.finding = InterruptedWrite::Finding::Unreadable;
                 writes.append(write);
             }
             continue;
         }
-        const WriteNote &note = *held->note;
-        if (!wanted(note))
+        const std::optional<WriteNote> taken = take(*held->note);
+        if (!taken)
             continue;
+        const WriteNote &note = *taken;
         write.file = note.file;
         write.copy = note.copy;
         bool gone = false;
@@ -148,8 +234,18 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
             PosixFile::remove(held->path);
             continue;
         }
-        if (!copy.isOpen() && write.problem.isEmpty())
-            continue; // out of reach for now: the note waits for a later start
+        // Out of reach for now: the note waits for a later start, unless
+        // the file's folder is gone for good.
+        const auto outOfReach = [&] {
+            if (atStart && folderGone(note)) {
+                write.finding = InterruptedWrite::Finding::FolderGone;
+                writes.append(write);
+            }
+        };
+        if (!copy.isOpen() && write.problem.isEmpty()) {
+            outOfReach();
+            continue;
+        }
         if (!copy.isOpen()) {
             write.finding = InterruptedWrite::Finding::NotValid;
             writes.append(write);
@@ -159,8 +255,10 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &want
         // A file whose folder is out of reach (its copy in the notes'
         // folder) is not missing: it waits too.
         if (!file.isOpen() && errno == ENOENT && note.notesProgress
-            && InterruptedWriteCheck::outOfReach(PosixFile::folderOf(note.file), note.fileDevice, 0))
+            && InterruptedWriteCheck::outOfReach(PosixFile::folderOf(note.file), note.fileDevice, 0)) {
+            outOfReach();
             continue;
+        }
         switch (InterruptedWriteCheck::fileState(note, file.get(), copy.get())) {
         case FileState::HoldsNewContents:
         case FileState::HoldsOldContents:
@@ -235,6 +333,12 @@ std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, c
     note.copyDevice = quint64(copyStatus.st_dev);
     note.copyInode = quint64(copyStatus.st_ino);
     note.copySize = copyStatus.st_size;
+    quint64 digest = 0;
+    if (!InterruptedWriteCheck::digestOf(copyDescriptor, copyStatus.st_size, &digest)) {
+        *error = errno != 0 ? errno : EIO;
+        return nullptr;
+    }
+    note.copyDigest = digest;
     note.copyFolderDevice = quint64(copyFolderStatus.st_dev);
     note.copyFolderInode = quint64(copyFolderStatus.st_ino);
     note.notesProgress = true;
@@ -244,13 +348,22 @@ std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, c
 
 QList<InterruptedWrite> InterruptedWrites::pending()
 {
-    return found([](const WriteNote &) { return true; }, true);
+    return found([](const WriteNote &note) { return note; }, true);
 }
 
 QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
 {
     const QByteArray location = FileLocation::whereNameLeads(path);
-    return found([&location](const WriteNote &note) { return note.file == location; }, false);
+    return found(
+        [&location](const WriteNote &note) -> std::optional<WriteNote> {
+            if (note.file == location)
+                return note;
+            // Its folder (or the file) renamed since.
+            if (isNotedFile(note, location))
+                return note.relocated(location);
+            return std::nullopt;
+        },
+        false);
 }
 
 bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, bool *taken)
@@ -362,6 +475,9 @@ void InterruptedWrites::discard(const InterruptedWrite &write, bool *taken)
 
 void InterruptedWrites::dropNote(const InterruptedWrite &write)
 {
+    // A note set aside stays where it was put, for the user to look at.
+    if (write.finding == InterruptedWrite::Finding::Unreadable)
+        return;
     if (const std::optional<HeldNote> held = hold(write.note))
         PosixFile::remove(held->path);
 }
@@ -369,10 +485,13 @@ void InterruptedWrites::dropNote(const InterruptedWrite &write)
 void InterruptedWrites::savedWhole(const QByteArray &file, const struct stat &fileStatus)
 {
     const QDir notes(folder());
-    for (const QString &name : notes.entryList({QStringLiteral("note-*")}, QDir::Files)) {
+    for (const QString &name : noteNames()) {
         const std::optional<HeldNote> held = hold(notes.filePath(name));
-        if (!held || !held->note || held->note->file != file || !held->note->notesProgress
-            || held->note->fileDevice != quint64(fileStatus.st_dev) || held->note->fileInode != quint64(fileStatus.st_ino)
+        // The same file: its inode, and its path or device (the file moved,
+        // or its volume was mounted again).
+        if (!held || !held->note || !held->note->notesProgress
+            || held->note->fileInode != quint64(fileStatus.st_ino)
+            || (held->note->file != file && held->note->fileDevice != quint64(fileStatus.st_dev))
             || (held->note->progress && held->note->progress->kind == WriteProgress::Kind::WrittenSince))
             continue;
         WriteProgress writtenSince;

@@ -37,12 +37,19 @@ struct InterruptedWrite
         // The note is of an older version, which noted too little to tell
         // whether the file was written since: treated as ChangedSince.
         Unconfirmed,
-        // The note names no copy the application made (or cannot be read):
-        // only the note may go.
+        // The note names no copy the application made: only the note may go.
         NotValid,
+        // The note cannot be read (or is larger than any note of its file):
+        // it was set aside, and `note` says where; `file` and `copy` are
+        // what could be read of them (empty when nothing).
+        Unreadable,
+        // The file's folder is gone from a device that is there (renamed or
+        // removed): the copy can only be named. Opening the file at its new
+        // place offers it again.
+        FolderGone,
     };
 
-    QByteArray file; // the file that was being written, in bytes; empty when the note cannot be read
+    QByteArray file; // the file that was being written, in bytes: where it is now
     QByteArray copy; // its contents from before that write
     QString note;
     Finding finding = Finding::Interrupted;
@@ -68,9 +75,12 @@ void savedWhole(const QByteArray &file, const struct stat &fileStatus);
 
 // Writes of earlier runs (or of copies that stopped) left unfinished, newest
 // first. Notes whose copy is gone, and writes that got as far as the whole
-// new contents or never touched the file, are cleared without a word.
+// new contents or never touched the file, are cleared without a word; notes
+// that cannot be read are set aside. A note whose copy or file is out of
+// reach waits, unless the file's folder is gone from a device that is there.
 QList<InterruptedWrite> pending();
-// Those of the file `path` leads to.
+// Those of the file `path` leads to, found by its path or by its identity
+// (the file at its new place, its folder renamed since).
 QList<InterruptedWrite> pendingFor(const QString &path);
 
 // Each action below answers false with `*taken` set when another start has
@@ -88,7 +98,8 @@ QByteArray besidePath(const InterruptedWrite &write);
 bool putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason, bool *taken = nullptr);
 // The user keeps the file as it is: the copy and its note go.
 void discard(const InterruptedWrite &write, bool *taken = nullptr);
-// NotValid: the note goes, and nothing else.
+// NotValid, FolderGone: the note goes, and nothing else (the user was told
+// where the copy is). Unreadable: the note stays where it was set aside.
 void dropNote(const InterruptedWrite &write);
 
 } // namespace InterruptedWrites

@@ -26,6 +26,7 @@ const QString FileInodeKey = QStringLiteral("fileInode");
 const QString CopyDeviceKey = QStringLiteral("copyDevice");
 const QString CopyInodeKey = QStringLiteral("copyInode");
 const QString CopySizeKey = QStringLiteral("copySize");
+const QString CopyDigestKey = QStringLiteral("copyDigest");
 const QString CopyFolderDeviceKey = QStringLiteral("copyFolderDevice");
 const QString CopyFolderInodeKey = QStringLiteral("copyFolderInode");
 const QString NotesProgressKey = QStringLiteral("notesProgress");
@@ -40,9 +41,17 @@ const QString FileSizeKey = QStringLiteral("fileSize");
 const QString WrittenSinceKey = QStringLiteral("writtenSince");
 
 // Where a note is read a part at a time, how much it takes each time, and
-// the most one record may take: the blocks of a file of 30 GB.
+// the most one record may take: the blocks of a file of 30 GB. A header
+// holds two paths and a few numbers: it is read in small parts and may take
+// no more than HeaderLimit.
 constexpr qint64 ReadSize = 4 << 20;
 constexpr qint64 LargestItem = 64 << 20;
+constexpr qint64 HeaderReadSize = 16 << 10;
+constexpr qint64 HeaderLimit = 64 << 10;
+// What a record takes beside its digests (about 80 bytes), with room, and
+// how many put backs cut off one after another a note may hold.
+constexpr qint64 LargestRecordOverhead = 256;
+constexpr qint64 PutBacksAllowed = 64;
 
 std::optional<WriteProgress> progressFrom(const QCborValue &value)
 {
@@ -89,8 +98,9 @@ QCborValue itemAt(const QByteArray &bytes, qsizetype *offset)
 
 // Hands each whole item of what `more` gives, a part at a time, to `item`
 // with the offset where it ends, while `item` answers true; stops at the
-// first item that is not whole (a kill cut it short). Only the part an
-// item needs is kept.
+// first item that is not whole (a kill cut it short), or larger than a
+// header (the first) or a record may be. Only the part an item needs is
+// kept.
 void readItems(const std::function<QByteArray()> &more,
                const std::function<bool(const QCborValue &, qint64 end)> &item)
 {
@@ -106,7 +116,7 @@ void readItems(const std::function<QByteArray()> &more,
                 return;
             continue;
         }
-        if (ended || window.size() - at > LargestItem)
+        if (ended || window.size() - at > (windowStart + at == 0 ? HeaderLimit : LargestItem))
             return;
         window.remove(0, at);
         windowStart += at;
@@ -117,10 +127,10 @@ void readItems(const std::function<QByteArray()> &more,
     }
 }
 
-std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more)
+std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more, bool headerOnly = false)
 {
     std::optional<WriteNote> read;
-    readItems(more, [&read](const QCborValue &value, qint64 end) {
+    readItems(more, [&read, headerOnly](const QCborValue &value, qint64 end) {
         if (read) {
             const std::optional<WriteProgress> progress = progressFrom(value);
             if (!progress)
@@ -140,6 +150,8 @@ std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more)
         note.copyDevice = KeyedArchive::decodeUInt64ForKey(root, CopyDeviceKey);
         note.copyInode = KeyedArchive::decodeUInt64ForKey(root, CopyInodeKey);
         note.copySize = KeyedArchive::decodeInt64ForKey(root, CopySizeKey, -1);
+        if (KeyedArchive::containsValueForKey(root, CopyDigestKey))
+            note.copyDigest = KeyedArchive::decodeUInt64ForKey(root, CopyDigestKey);
         if (KeyedArchive::containsValueForKey(root, CopyFolderDeviceKey))
             note.copyFolderDevice = KeyedArchive::decodeUInt64ForKey(root, CopyFolderDeviceKey);
         note.copyFolderInode = KeyedArchive::decodeUInt64ForKey(root, CopyFolderInodeKey);
@@ -149,7 +161,7 @@ std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more)
         if (note.file.isEmpty() || note.copy.isEmpty())
             return false;
         read = note;
-        return note.notesProgress;
+        return note.notesProgress && !headerOnly;
     });
     return read;
 }
@@ -166,6 +178,8 @@ QByteArray WriteNote::headerBytes() const
     KeyedArchive::encodeUInt64ForKey(root, CopyDeviceKey, copyDevice);
     KeyedArchive::encodeUInt64ForKey(root, CopyInodeKey, copyInode);
     KeyedArchive::encodeInt64ForKey(root, CopySizeKey, copySize);
+    if (copyDigest)
+        KeyedArchive::encodeUInt64ForKey(root, CopyDigestKey, *copyDigest);
     if (copyFolderDevice) {
         KeyedArchive::encodeUInt64ForKey(root, CopyFolderDeviceKey, *copyFolderDevice);
         KeyedArchive::encodeUInt64ForKey(root, CopyFolderInodeKey, copyFolderInode);
@@ -205,16 +219,62 @@ std::optional<WriteNote> WriteNote::fromBytes(const QByteArray &bytes)
     return noteFrom([&] { return std::exchange(given, true) ? QByteArray() : bytes; });
 }
 
-std::optional<WriteNote> WriteNote::fromFile(int descriptor)
+std::optional<WriteNote> WriteNote::fromFile(int descriptor, bool headerOnly)
 {
     qint64 at = 0;
-    return noteFrom([&]() -> QByteArray {
-        QByteArray part(ReadSize, Qt::Uninitialized);
-        int error = 0;
-        part.resize(PosixFile::readAt(descriptor, part.data(), part.size(), at, &error));
-        at += part.size();
-        return part;
-    });
+    return noteFrom(
+        [&]() -> QByteArray {
+            // The header alone is read in small parts: a note refused for its
+            // size is never read whole.
+            QByteArray part(headerOnly ? HeaderReadSize : ReadSize, Qt::Uninitialized);
+            int error = 0;
+            part.resize(PosixFile::readAt(descriptor, part.data(), part.size(), at, &error));
+            at += part.size();
+            return part;
+        },
+        headerOnly);
+}
+
+void WriteNote::namesIn(const QByteArray &start, QByteArray *file, QByteArray *copy)
+{
+    // The header's entries one by one, up to the first that cannot be read.
+    QCborStreamReader reader(start);
+    if (!reader.isMap() || !reader.enterContainer())
+        return;
+    while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+        const QCborValue key = QCborValue::fromCbor(reader);
+        if (reader.lastError() != QCborError::NoError || !reader.hasNext())
+            return;
+        const QCborValue value = QCborValue::fromCbor(reader);
+        if (reader.lastError() != QCborError::NoError)
+            return;
+        if (key.toString() == FileKey && value.isByteArray())
+            *file = value.toByteArray();
+        else if (key.toString() == CopyKey && value.isByteArray())
+            *copy = value.toByteArray();
+    }
+}
+
+qint64 WriteNote::largestNoteOf(qint64 largestSize)
+{
+    // A write notes a record before each write of at least a block (smaller
+    // ones are gathered), each with a digest per block it touches; a put back
+    // one with a digest per block of the file. Generous on every count.
+    const qint64 blocks = std::max<qint64>(largestSize, 0) / BlockDigests::BlockSize + 2;
+    return HeaderLimit + blocks * (LargestRecordOverhead + 2 * BlockDigests::DigestSize)
+           + PutBacksAllowed * (LargestRecordOverhead + blocks * BlockDigests::DigestSize);
+}
+
+WriteNote WriteNote::relocated(const QByteArray &fileNow) const
+{
+    WriteNote moved = *this;
+    if (fileNow == file)
+        return moved;
+    if (PosixFile::folderOf(copy) == PosixFile::folderOf(file))
+        moved.copy = PosixFile::joined(PosixFile::folderOf(fileNow), PosixFile::nameOf(copy));
+    moved.notedFile = notedFile.isEmpty() ? file : notedFile;
+    moved.file = fileNow;
+    return moved;
 }
 
 std::unique_ptr<WriteNoteFile> WriteNoteFile::make(const WriteNote &note, const QByteArray &folder, int *error)

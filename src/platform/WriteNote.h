@@ -66,6 +66,10 @@ struct WriteNote
     quint64 copyDevice = 0;
     quint64 copyInode = 0;
     qint64 copySize = -1;
+    // The digest of the copy's whole contents: a copy found under another
+    // device number (a volume mounted again) is known by it. None in the
+    // notes of older versions.
+    std::optional<quint64> copyDigest;
     // None (and 0) in the notes of older versions.
     std::optional<quint64> copyFolderDevice;
     quint64 copyFolderInode = 0;
@@ -79,14 +83,29 @@ struct WriteNote
     std::optional<WriteProgress> progress;
     // Where the whole records end (not stored: read from the note).
     qint64 wholeSize = 0;
+    // The file as noted, where the note was taken to the file's new place
+    // (not stored).
+    QByteArray notedFile;
 
     QByteArray headerBytes() const;
     static QByteArray recordBytes(const WriteProgress &progress);
     // The note in `bytes`: its header and last whole record. Nothing when
     // the header cannot be read or lacks a file or a copy.
     static std::optional<WriteNote> fromBytes(const QByteArray &bytes);
-    // The same, read from the file open at `descriptor` a part at a time.
-    static std::optional<WriteNote> fromFile(int descriptor);
+    // The same, read from the file open at `descriptor` a part at a time;
+    // with `headerOnly` no record is read.
+    static std::optional<WriteNote> fromFile(int descriptor, bool headerOnly = false);
+    // The file and copy a note's first bytes `start` name, as far as they
+    // can be read from a header that cannot be read whole.
+    static void namesIn(const QByteArray &start, QByteArray *file, QByteArray *copy);
+    // The most bytes a note of a file of at most `largestSize` bytes (before
+    // or after its write) can take: its header, the records of every write
+    // of `largestSize` bytes and of many put backs cut off.
+    static qint64 largestNoteOf(qint64 largestSize);
+
+    // The note taken to `fileNow`, where the file it names is found now (by
+    // its identity): a copy beside the file went with it.
+    WriteNote relocated(const QByteArray &fileNow) const;
 };
 
 class WriteNoteFile

@@ -4,6 +4,7 @@
 #include "tabwright/platform/ContentDigest.h"
 #include "tabwright/platform/FileLocation.h"
 #include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/PosixFile.h"
 #include "tabwright/platform/SafeFileWrite.h"
 #include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
@@ -82,6 +83,28 @@ void changeByteAt(const QString &path, qint64 offsetFromStart)
     const qint64 offset = offsetFromStart >= 0 ? offsetFromStart : statusOf(path).st_size + offsetFromStart;
     ASSERT_EQ(::pwrite(descriptor, "X", 1, offset), 1);
     ::close(descriptor);
+}
+
+// Writes the note at `path` again, its header and last record, as `change`
+// makes them.
+void rewriteNote(const QString &path, const std::function<void(WriteNote &)> &change)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::optional<WriteNote> note = WriteNote::fromBytes(file.readAll());
+    file.close();
+    ASSERT_TRUE(note.has_value());
+    change(*note);
+    ASSERT_TRUE(writeFile(path, note->headerBytes()
+                                    + (note->progress ? WriteNote::recordBytes(*note->progress) : QByteArray())));
+}
+
+// The note of the one cut-off write to the file `path` leads to.
+QString noteOfWriteTo(const QString &path)
+{
+    const QStringList notes = notesOfWritesTo(path);
+    EXPECT_EQ(notes.size(), 1);
+    return QDir(InterruptedWrites::folder()).filePath(notes.value(0));
 }
 
 } // namespace
@@ -500,7 +523,9 @@ TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
     const QByteArray before = linesOf(300000, 'o');
-    enum Left { Waits, Offered, Dropped };
+    // Waits: neither offered nor forgotten; Named: the same, but named at
+    // start (its folder gone from a device that is there).
+    enum Left { Waits, Named, Dropped };
     const struct {
         const char *name;
         // Takes the copy out of reach (or away) and answers what puts it back.
@@ -512,7 +537,7 @@ TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
              EXPECT_TRUE(QDir(place).rename("drive", "unmounted"));
              return [place] { EXPECT_TRUE(QDir(place).rename("unmounted", "drive")); };
          },
-         Waits},
+         Named},
         {"an empty folder of the same name in its place",
          [](const QString &place, QString *) {
              EXPECT_TRUE(QDir(place).rename("drive", "unmounted"));
@@ -522,22 +547,19 @@ TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
                  EXPECT_TRUE(QDir(place).rename("unmounted", "drive"));
              };
          },
-         Waits},
+         Named},
         {"its folder on another device now",
          [](const QString &place, QString *note) {
              // As the note of a folder on another drive would say.
-             QFile file(*note);
-             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-             WriteNote read = *WriteNote::fromBytes(file.readAll());
-             file.close();
-             const std::optional<quint64> device = read.copyFolderDevice;
-             read.copyFolderDevice = *device + 1;
-             EXPECT_TRUE(writeFile(*note, read.headerBytes() + WriteNote::recordBytes(*read.progress)));
-             const QString copy = QFile::decodeName(read.copy);
+             QByteArray copyPath;
+             rewriteNote(*note, [&](WriteNote &read) {
+                 copyPath = read.copy;
+                 *read.copyFolderDevice += 1;
+             });
+             const QString copy = QFile::decodeName(copyPath);
              EXPECT_TRUE(QFile::rename(copy, copy + ".away"));
-             return [note = *note, read, device, copy]() mutable {
-                 read.copyFolderDevice = device;
-                 EXPECT_TRUE(writeFile(note, read.headerBytes() + WriteNote::recordBytes(*read.progress)));
+             return [note = *note, copy] {
+                 rewriteNote(note, [](WriteNote &read) { *read.copyFolderDevice -= 1; });
                  EXPECT_TRUE(QFile::rename(copy + ".away", copy));
              };
          },
@@ -564,18 +586,22 @@ TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
         const QStringList notes = notesOfWritesTo(file);
         ASSERT_EQ(notes.size(), 1);
         QString note = QDir(InterruptedWrites::folder()).filePath(notes.first());
-        const auto offered = [&] {
-            const QList<InterruptedWrite> pending = InterruptedWrites::pending();
-            return std::any_of(pending.begin(), pending.end(),
-                               [&](const InterruptedWrite &write) { return write.note == note; });
+        const auto findings = [&] {
+            QList<Finding> found;
+            for (const InterruptedWrite &write : InterruptedWrites::pending()) {
+                if (write.note == note)
+                    found.append(write.finding);
+            }
+            return found;
         };
 
         const std::function<void()> back = c.change(place.path(), &note);
-        EXPECT_FALSE(offered());
-        EXPECT_EQ(QFile::exists(note), c.left == Waits);
+        EXPECT_EQ(findings(), c.left == Named ? QList<Finding>{Finding::FolderGone} : QList<Finding>{});
+        EXPECT_TRUE(InterruptedWrites::pendingFor(file).isEmpty());
+        EXPECT_EQ(QFile::exists(note), c.left != Dropped);
         back();
-        if (c.left == Waits) {
-            ASSERT_TRUE(offered());
+        if (c.left != Dropped) {
+            ASSERT_EQ(findings(), QList<Finding>{Finding::Interrupted});
             QString reason;
             ASSERT_TRUE(InterruptedWrites::putBack(InterruptedWrites::pendingFor(file).value(0), &reason))
                 << reason.toStdString();
@@ -583,21 +609,6 @@ TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
         }
         EXPECT_FALSE(QFile::exists(note));
     }
-}
-
-TEST(InterruptedWrites, ANoteThatCannotBeReadIsSaidToBeNotValid)
-{
-    ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
-    const QString note = InterruptedWrites::folder() + QStringLiteral("/note-garbled");
-    ASSERT_TRUE(writeFile(note, "\xa5 not a note"));
-    const QList<InterruptedWrite> pending = InterruptedWrites::pending();
-    const auto found = std::find_if(pending.begin(), pending.end(),
-                                    [&](const InterruptedWrite &write) { return write.note == note; });
-    ASSERT_NE(found, pending.end());
-    EXPECT_EQ(found->finding, Finding::NotValid);
-    EXPECT_TRUE(found->file.isEmpty());
-    InterruptedWrites::dropNote(*found);
-    EXPECT_FALSE(QFile::exists(note));
 }
 
 TEST(InterruptedWrites, ANoteOfAnOlderVersionIsNeverPutBackOverTheFile)
@@ -690,6 +701,330 @@ TEST(InterruptedWrites, ANoteOfTheLastVersionIsActedOnOnlyWhereItsBytesTell)
     }
 }
 
+// Device numbers change between mounts of a volume (removable drives,
+// network and user-space file systems): a copy found under another one is
+// known by its size and the digest of its bytes (older notes, which noted
+// no digest, by its inode and size), and only a copy whose bytes disagree
+// is not valid.
+TEST(InterruptedWrites, ACopyUnderAnotherDeviceNumberIsKnownByItsContents)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    const struct {
+        const char *name;
+        bool olderNote; // noted no digest of the copy
+        bool copyChanged;
+        Finding finding;
+    } cases[] = {
+        {"the same contents", false, false, Finding::Interrupted},
+        {"a byte of the copy changed", false, true, Finding::NotValid},
+        {"a note without the copy's digest, the same inode and size", true, false, Finding::Interrupted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedFile table(before);
+        ASSERT_TRUE(runWriterKilledAt(table.path, before.size(), 'n', QStringLiteral("halfway")));
+        const QString note = noteOfWriteTo(table.path);
+        QString copy;
+        // As the volume mounted now under another number would find it.
+        rewriteNote(note, [&](WriteNote &read) {
+            copy = QFile::decodeName(read.copy);
+            read.fileDevice += 1;
+            read.copyDevice += 1;
+            *read.copyFolderDevice += 1;
+            if (c.olderNote)
+                read.copyDigest.reset();
+        });
+        if (c.copyChanged)
+            changeByteAt(copy, 1000);
+        const QByteArray left = TestSupport::fileContents(table.path);
+
+        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
+        ASSERT_EQ(pending.size(), 1);
+        EXPECT_EQ(pending.first().finding, c.finding);
+        QString reason;
+        if (c.finding == Finding::Interrupted) {
+            ASSERT_TRUE(InterruptedWrites::putBack(pending.first(), &reason)) << reason.toStdString();
+            EXPECT_EQ(TestSupport::fileContents(table.path), before);
+            EXPECT_EQ(TestSupport::fileContents(table.folder.filePath("other-name.csv")), before);
+            EXPECT_FALSE(QFile::exists(copy));
+        } else {
+            EXPECT_EQ(pending.first().problem, documentText("NoteCopyNotAsNotedReason"));
+            EXPECT_FALSE(InterruptedWrites::putBack(pending.first(), &reason));
+            InterruptedWrites::dropNote(pending.first());
+            EXPECT_EQ(TestSupport::fileContents(table.path), left);
+            EXPECT_TRUE(QFile::exists(copy));
+        }
+        EXPECT_FALSE(QFile::exists(note));
+    }
+}
+
+// A folder renamed after a save in it was cut off: at start the note is
+// named (its folder is gone from a device that is there) and kept; opening
+// the file at its new place finds it by the file's identity and offers the
+// copy that went with it.
+TEST(InterruptedWrites, ANoteFollowsItsFileToARenamedFolder)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "forgotten" : "opened at its new place");
+        QTemporaryDir place;
+        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
+        const QString file = place.filePath(QStringLiteral("drive/table.csv"));
+        const QString moved = place.filePath(QStringLiteral("moved/table.csv"));
+        ASSERT_TRUE(writeFile(file, before));
+        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(file + ".link").constData()), 0);
+        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
+        const QString note = noteOfWriteTo(file);
+        const QByteArray noted = FileLocation::whereNameLeads(file);
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
+        const QByteArray left = TestSupport::fileContents(moved);
+
+        const QList<InterruptedWrite> atStart = InterruptedWrites::pending();
+        const auto named = std::find_if(atStart.begin(), atStart.end(),
+                                        [&](const InterruptedWrite &write) { return write.note == note; });
+        ASSERT_NE(named, atStart.end());
+        EXPECT_EQ(named->finding, Finding::FolderGone);
+        EXPECT_EQ(named->file, noted);
+        EXPECT_EQ(PosixFile::folderOf(named->copy), PosixFile::folderOf(noted)) << "where the copy was";
+        EXPECT_TRUE(QFile::exists(note)) << "kept until the user forgets it";
+        if (forget) {
+            InterruptedWrites::dropNote(*named);
+            EXPECT_FALSE(QFile::exists(note));
+            EXPECT_TRUE(InterruptedWrites::pendingFor(moved).isEmpty());
+            EXPECT_EQ(QDir(place.filePath("moved")).entryList({".table.csv.kept-*"}, QDir::Files | QDir::Hidden).size(),
+                      1)
+                << "the copy stays where it is";
+            EXPECT_EQ(TestSupport::fileContents(moved), left);
+            continue;
+        }
+        const QList<InterruptedWrite> opened = InterruptedWrites::pendingFor(moved);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.first().finding, Finding::Interrupted);
+        EXPECT_EQ(opened.first().file, FileLocation::whereNameLeads(moved));
+        EXPECT_EQ(PosixFile::folderOf(opened.first().copy), PosixFile::folderOf(opened.first().file));
+        QString reason;
+        ASSERT_TRUE(InterruptedWrites::putBack(opened.first(), &reason)) << reason.toStdString();
+        EXPECT_EQ(TestSupport::fileContents(moved), before);
+        EXPECT_EQ(TestSupport::fileContents(moved + ".link"), before);
+        EXPECT_FALSE(QFile::exists(note));
+        EXPECT_EQ(QDir(place.filePath("moved")).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"table.csv", "table.csv.link"}));
+    }
+}
+
+// A copy kept in the notes' folder (the file's folder took no new file)
+// while the file's folder is out of reach: the note waits, never offering
+// the file as written since (whose Keep File would drop the only whole
+// copy), and is named at start only where the folder is gone from its
+// device.
+TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    const struct {
+        const char *name;
+        bool driveNotMounted; // the file's device is not there: nothing is said
+    } cases[] = {{"on a drive not mounted", true}, {"renamed on its own device", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir place;
+        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
+        const QString file = place.filePath(QStringLiteral("drive/table.csv"));
+        ASSERT_TRUE(writeFile(file, before));
+        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(file + ".link").constData()), 0);
+        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
+        const QString note = noteOfWriteTo(file);
+        // The copy as a write makes it where the file's folder refuses one.
+        QString copy;
+        rewriteNote(note, [&](WriteNote &read) {
+            const QString beside = QFile::decodeName(read.copy);
+            copy = InterruptedWrites::folder() + QLatin1Char('/') + QFileInfo(beside).fileName();
+            EXPECT_TRUE(QFile::rename(beside, copy));
+            const struct stat folder = statusOf(InterruptedWrites::folder());
+            read.copy = bytesOf(copy);
+            read.copyFolderDevice = quint64(folder.st_dev);
+            read.copyFolderInode = quint64(folder.st_ino);
+            if (c.driveNotMounted)
+                read.fileDevice += 1;
+        });
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("away")));
+
+        QList<Finding> atStart;
+        for (const InterruptedWrite &write : InterruptedWrites::pending()) {
+            if (write.note == note)
+                atStart.append(write.finding);
+        }
+        EXPECT_EQ(atStart, c.driveNotMounted ? QList<Finding>{} : QList<Finding>{Finding::FolderGone});
+        EXPECT_TRUE(InterruptedWrites::pendingFor(file).isEmpty());
+        EXPECT_TRUE(QFile::exists(note));
+        EXPECT_TRUE(QFile::exists(copy));
+
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("away"), QStringLiteral("drive")));
+        const QList<InterruptedWrite> back = InterruptedWrites::pendingFor(file);
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back.first().finding, Finding::Interrupted);
+        QString reason;
+        ASSERT_TRUE(InterruptedWrites::putBack(back.first(), &reason)) << reason.toStdString();
+        EXPECT_EQ(TestSupport::fileContents(file), before);
+        EXPECT_EQ(TestSupport::fileContents(file + ".link"), before);
+        EXPECT_FALSE(QFile::exists(copy));
+        EXPECT_FALSE(QFile::exists(note));
+    }
+}
+
+namespace {
+
+// The header of a note of a write of `file` with its copy at `copy`.
+QByteArray headerOf(const QByteArray &file, const QByteArray &copy)
+{
+    WriteNote note;
+    note.file = file;
+    note.copy = copy;
+    note.copySize = 14;
+    note.notesProgress = true;
+    note.blockSize = BlockDigests::BlockSize;
+    return note.headerBytes();
+}
+
+// The bytes read by this process so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A note that cannot be read is set aside under a name no reader looks at,
+// never removed, and what can be read of it names the file and the copy.
+// One larger than any note of its file is refused from its size, without
+// being read whole.
+TEST(InterruptedWrites, ANoteThatCannotBeReadIsSetAsideAndNamed)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("table.csv"));
+    const QString copy = folder.filePath(QStringLiteral(".table.csv.kept-Ab12Cd"));
+    ASSERT_TRUE(writeFile(file, "the user's table\n"));
+    ASSERT_TRUE(writeFile(copy, "the old table\n"));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray fileBytes = FileLocation::whereNameLeads(file);
+    const QByteArray copyBytes = bytesOf(copy);
+    const QByteArray header = headerOf(fileBytes, copyBytes);
+    // Records a write of that small a file never notes so many of.
+    WriteProgress record;
+    record.written = 0;
+    record.writingEnd = 17;
+    record.blocks = QByteArray(8, 'd');
+    const QByteArray records = WriteNote::recordBytes(record).repeated((32 << 20) / 40);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QByteArray file, copy; // what can be read of them
+    } cases[] = {
+        {"not a note", "\xa5 not a note", {}, {}},
+        {"a header cut short after the copy's name", header.left(header.indexOf(copyBytes) + copyBytes.size() + 3),
+         fileBytes, copyBytes},
+        {"a header cut short inside the copy's name", header.left(header.indexOf(copyBytes) + 5), fileBytes, {}},
+        {"a header without a copy", headerOf(fileBytes, {}), fileBytes, {}},
+        {"far larger than any note of its file", header + records, fileBytes, copyBytes},
+    };
+    ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString note = InterruptedWrites::folder() + QStringLiteral("/note-unreadable");
+        ASSERT_TRUE(writeFile(note, c.bytes));
+        EXPECT_TRUE(InterruptedWrites::pendingFor(file).isEmpty()) << "left for the start";
+
+        const qint64 readBefore = bytesReadSoFar();
+        const QList<InterruptedWrite> pending = InterruptedWrites::pending();
+        const qint64 read = bytesReadSoFar() - readBefore;
+        const auto found = std::find_if(pending.begin(), pending.end(), [&](const InterruptedWrite &write) {
+            return write.finding == Finding::Unreadable;
+        });
+        ASSERT_NE(found, pending.end());
+        const InterruptedWrite &write = *found;
+        EXPECT_EQ(write.finding, Finding::Unreadable);
+        EXPECT_EQ(write.file, c.file);
+        EXPECT_EQ(write.copy, c.copy);
+        EXPECT_EQ(write.note, note + QStringLiteral(".damaged"));
+        EXPECT_FALSE(QFile::exists(note));
+        EXPECT_EQ(TestSupport::fileContents(write.note), c.bytes);
+        if (readBefore >= 0)
+            EXPECT_LT(read, 1 << 20) << "not read whole";
+        // Set aside for good: not found again, and nothing else changes.
+        InterruptedWrites::dropNote(write);
+        EXPECT_TRUE(QFile::exists(write.note));
+        const QList<InterruptedWrite> again = InterruptedWrites::pending();
+        EXPECT_TRUE(std::none_of(again.begin(), again.end(), [](const InterruptedWrite &write) {
+            return write.finding == Finding::Unreadable;
+        }));
+        EXPECT_EQ(TestSupport::fileContents(file), "the user's table\n");
+        EXPECT_EQ(TestSupport::fileContents(copy), "the old table\n");
+        ASSERT_TRUE(QFile::remove(write.note));
+    }
+}
+
+// A put back cut off on the edge of a block, where the contents it was
+// writing over happen to agree with the copy's for some bytes past that
+// edge: judged from the edge (not from the first byte that differs), it is
+// offered again as a put back, and puts the copy back whole.
+TEST(InterruptedWrites, APutBackCutOffIsJudgedFromTheEdgeOfABlock)
+{
+    constexpr qint64 Size = 3 << 20;
+    constexpr qint64 Edge = 1 << 20; // where the put back was cut off
+    const QByteArray before = linesOf(Size, 'o');
+    for (const qint64 agreeing : {qint64(0), qint64(100), qint64(5000)}) {
+        SCOPED_TRACE(std::to_string(agreeing) + " bytes past the edge agree");
+        // As the save left it: its new contents written whole, not yet cut.
+        QByteArray saved = linesOf(Size, 'n');
+        saved.replace(Edge, agreeing, before.mid(Edge, agreeing));
+        LinkedFile table(saved);
+        const QString copy = table.folder.filePath(QStringLiteral(".table.csv.kept-Ab12Cd"));
+        ASSERT_TRUE(writeFile(copy, before));
+        ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+        const QString note = plantNote(table.path, copy);
+        ContentDigest written;
+        written.add(saved.constData(), Size);
+        WriteProgress wrote;
+        wrote.written = Size;
+        wrote.digest = written.value();
+        wrote.writingEnd = Size;
+        wrote.final = true;
+        WriteProgress puttingBack;
+        puttingBack.kind = WriteProgress::Kind::PuttingBack;
+        puttingBack.fileSize = Size;
+        const int descriptor = ::open(bytesOf(table.path).constData(), O_RDWR);
+        ASSERT_GE(descriptor, 0);
+        int error = 0;
+        ASSERT_TRUE(BlockDigests::ofFile(descriptor, 0, Size, Size, &puttingBack.blocks, &error));
+        {
+            QFile noteFile(note);
+            ASSERT_TRUE(noteFile.open(QIODevice::Append));
+            noteFile.write(WriteNote::recordBytes(wrote) + WriteNote::recordBytes(puttingBack));
+        }
+        // The put back's first part reached the file.
+        ASSERT_EQ(::pwrite(descriptor, before.constData(), Edge, 0), Edge);
+        ::close(descriptor);
+
+        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
+        ASSERT_EQ(pending.size(), 1);
+        EXPECT_EQ(pending.first().finding, Finding::Interrupted);
+        QString reason;
+        ASSERT_TRUE(InterruptedWrites::putBack(pending.first(), &reason)) << reason.toStdString();
+        EXPECT_EQ(TestSupport::fileContents(table.path), before);
+        EXPECT_EQ(TestSupport::fileContents(table.folder.filePath("other-name.csv")), before);
+        EXPECT_FALSE(QFile::exists(note));
+    }
+}
+
 TEST(WriteNote, ARecordCutShortEndsTheRecords)
 {
     WriteNote note;
@@ -719,6 +1054,49 @@ TEST(WriteNote, ARecordCutShortEndsTheRecords)
     }
     EXPECT_EQ(WriteNote::fromBytes(bytes + secondBytes)->progress->written, 8192);
     EXPECT_FALSE(WriteNote::fromBytes(bytes.left(10)).has_value());
+}
+
+// A whole record that cannot be understood (damaged, or of a newer kind)
+// ends the records: what follows it is not trusted, and the last record
+// before it counts.
+TEST(WriteNote, WhatFollowsARecordNotUnderstoodIsNotTrusted)
+{
+    WriteNote note;
+    note.file = "/a/table.csv";
+    note.copy = "/a/.table.csv.kept-abcdef";
+    note.notesProgress = true;
+    note.blockSize = 4096;
+    WriteProgress first;
+    first.written = 4096;
+    first.digest = 77;
+    first.writingEnd = 8192;
+    first.blocks = QByteArray(8, 'b');
+    WriteProgress later = first;
+    later.written = 8192;
+    later.writingEnd = 12288;
+    QCborMap writeWithoutDigest;
+    writeWithoutDigest.insert(QStringLiteral("written"), 8192);
+    writeWithoutDigest.insert(QStringLiteral("writingEnd"), 12288);
+    QCborMap putBackWithoutBlocks;
+    putBackWithoutBlocks.insert(QStringLiteral("putBack"), true);
+    putBackWithoutBlocks.insert(QStringLiteral("fileSize"), 100);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } notUnderstood[] = {
+        {"a number", QCborValue(7).toCbor()},
+        {"a write without its digest", QCborValue(writeWithoutDigest).toCbor()},
+        {"a put back without its blocks", QCborValue(putBackWithoutBlocks).toCbor()},
+    };
+    const QByteArray trusted = note.headerBytes() + WriteNote::recordBytes(first);
+    for (const auto &c : notUnderstood) {
+        SCOPED_TRACE(c.name);
+        const std::optional<WriteNote> read = WriteNote::fromBytes(trusted + c.bytes + WriteNote::recordBytes(later));
+        ASSERT_TRUE(read && read->progress);
+        EXPECT_EQ(read->progress->written, first.written);
+        EXPECT_EQ(read->progress->writingEnd, first.writingEnd);
+        EXPECT_EQ(read->wholeSize, trusted.size());
+    }
 }
 
 // A large file's note holds many records, read a part at a time: the last

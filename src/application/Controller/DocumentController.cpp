@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -468,22 +469,52 @@ void DocumentController::offerInterruptedSaveOf(const QString &path)
 
 void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
 {
-    if (m_interruptedSavesLeftForLater.contains(write.note))
+    // Left for later as it was found: the same note found at the file's new
+    // place is offered again.
+    const QString asFound = write.note + QChar(u'\0') + QFile::decodeName(write.file);
+    if (m_interruptedSavesLeftForLater.contains(asFound))
         return;
     const QString table = QStringLiteral("Document");
     const auto text = [&table](const char *key) { return StringsTable::localizedString(table, QLatin1String(key)); };
     const QString file = FileLocation::shown(write.file);
     const QString copy = FileLocation::shown(write.copy);
-    if (write.finding == InterruptedWrite::Finding::NotValid) {
+    switch (write.finding) {
+    case InterruptedWrite::Finding::NotValid: {
         // Nothing of the user's is touched for a note nobody can vouch for.
         const QString note = QDir::toNativeSeparators(write.note);
-        const QString message = write.file.isEmpty()
-                                    ? text("UnreadableNoteMessage").arg(note)
-                                    : text("InvalidNoteMessage").arg(note, copy, file, write.problem);
         InterruptedWrites::dropNote(write);
-        waitUntilClosed(DocumentAlerts::showError(currentWindow(), text("InvalidNoteTitle"),
+        waitUntilClosed(DocumentAlerts::showError(
+            currentWindow(), text("InvalidNoteTitle"),
+            Error(Document::ErrorDomain, Document::FileWriteError,
+                  text("InvalidNoteMessage").arg(note, copy, file, write.problem))));
+        return;
+    }
+    case InterruptedWrite::Finding::Unreadable: {
+        QString message = text("UnreadableNoteMessage").arg(QDir::toNativeSeparators(write.note));
+        const QString spokenOf = !write.file.isEmpty() && !write.copy.isEmpty()
+                                     ? text("UnreadableNoteFileAndCopy").arg(file, copy)
+                                 : !write.file.isEmpty() ? text("UnreadableNoteFile").arg(file)
+                                 : !write.copy.isEmpty() ? text("UnreadableNoteCopy").arg(copy)
+                                                         : QString();
+        if (!spokenOf.isEmpty())
+            message += QLatin1String("\n\n") + spokenOf;
+        waitUntilClosed(DocumentAlerts::showError(currentWindow(), text("UnreadableNoteTitle"),
                                                   Error(Document::ErrorDomain, Document::FileWriteError, message)));
         return;
+    }
+    case InterruptedWrite::Finding::FolderGone: {
+        DocumentAlerts::NamedCopyChoice choice = DocumentAlerts::NamedCopyChoice::Later;
+        waitUntilClosed(DocumentAlerts::offerToForgetNote(
+            currentWindow(), text("FolderGoneTitle").arg(file), text("FolderGoneMessage").arg(file, copy),
+            [&choice](DocumentAlerts::NamedCopyChoice answer) { choice = answer; }));
+        if (choice == DocumentAlerts::NamedCopyChoice::Forget)
+            InterruptedWrites::dropNote(write);
+        else
+            m_interruptedSavesLeftForLater.insert(asFound);
+        return;
+    }
+    default:
+        break;
     }
     // A file written since keeps its contents: the old ones go beside it.
     const bool overFile = write.finding == InterruptedWrite::Finding::Interrupted;
@@ -520,7 +551,7 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
         InterruptedWrites::discard(write, &taken);
         break;
     case DocumentAlerts::InterruptedSaveChoice::Later:
-        m_interruptedSavesLeftForLater.insert(write.note);
+        m_interruptedSavesLeftForLater.insert(asFound);
         break;
     }
     if (taken)

@@ -177,7 +177,8 @@ private:
     bool m_recordsSession = true;
     // Restored later; still part of the session until then.
     QList<RestorableSession::Entry> m_pendingRestores;
-    // Notes of interrupted saves the user left for later.
+    // Notes of interrupted saves the user left for later, with the file as
+    // each was found at.
     QSet<QString> m_interruptedSavesLeftForLater;
 
 protected:

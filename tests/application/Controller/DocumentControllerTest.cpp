@@ -35,6 +35,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -986,6 +987,106 @@ TEST_F(DocumentControllerTest, ANoteNamingAFileTheApplicationDidNotSetAsideIsNot
     EXPECT_EQ(TestSupport::fileContents(important), theirs);
     EXPECT_EQ(TestSupport::fileContents(path), "a,b\n");
     EXPECT_EQ(TestSupport::closeAlerts(), 0);
+}
+
+TEST_F(DocumentControllerTest, ANoteThatCannotBeReadIsSetAsideNamingWhatItSpeaksOf)
+{
+    const QString path = QFileInfo(TestSupport::writeScratchFile("spoken-of.csv", "a,b\n")).absoluteFilePath();
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/.spoken-of.csv.kept-Ab12Cd");
+    WriteNote planted;
+    planted.file = FileLocation::whereNameLeads(path);
+    planted.copy = QFile::encodeName(copy);
+    planted.notesProgress = true;
+    const QByteArray header = planted.headerBytes();
+    ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
+    const QString note = InterruptedWrites::folder() + QStringLiteral("/note-cut-short");
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header.left(header.indexOf(planted.copy) + planted.copy.size() + 2));
+    }
+
+    startApplication();
+    QString said;
+    answerOfferWhenShown(QMessageBox::Ok, &said, {}, nullptr, QStringLiteral("interrupted-save-note-unreadable.png"));
+    controller()->offerInterruptedSaves();
+    EXPECT_EQ(said, QStringLiteral("A note of an interrupted save could not be read.\nThe note “%1” of an interrupted "
+                                   "save could not be read, or is larger than any note Tabwright writes, so nothing "
+                                   "was done with it. It is kept for you to look at; no file was changed.\n\nAs far "
+                                   "as it can be read, it speaks of a save of “%2”, whose contents from before that "
+                                   "save would be kept in “%3”. If that copy is there, open it to get those contents "
+                                   "back.")
+                        .arg(note + QStringLiteral(".damaged"), path, copy));
+    EXPECT_FALSE(QFile::exists(note));
+    EXPECT_TRUE(QFile::exists(note + QStringLiteral(".damaged")));
+    EXPECT_EQ(TestSupport::fileContents(path), "a,b\n");
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+}
+
+// A save cut off in a folder renamed since: named at start with where the
+// copy was (Later keeps the note, Forget drops it alone), and offered when
+// the file is opened at its new place.
+TEST_F(DocumentControllerTest, ASaveCutOffInAFolderRenamedSinceIsNamedThenFollowsItsFile)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "Forget" : "Later");
+        QTemporaryDir place;
+        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
+        const QString path = QFileInfo(place.filePath(QStringLiteral("drive/renamed.csv"))).absoluteFilePath();
+        const QString moved = QFileInfo(place.filePath(QStringLiteral("moved/renamed.csv"))).absoluteFilePath();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()), 0);
+        ASSERT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
+        const QString copy = QFile::decodeName(InterruptedWrites::pendingFor(path).value(0).copy);
+        const QString note = QDir(InterruptedWrites::folder()).filePath(notesOfWritesTo(path).value(0));
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
+        const QByteArray cutOff = TestSupport::fileContents(moved);
+
+        startApplication();
+        QString said, label;
+        answerOfferWhenShown(forget ? QMessageBox::Discard : QMessageBox::Cancel, &said, {}, &label,
+                             QStringLiteral("interrupted-save-folder-gone.png"));
+        controller()->offerInterruptedSaves();
+        EXPECT_EQ(said, QStringLiteral("The folder of “%1” is gone since a save of it was interrupted.\nTabwright "
+                                       "stopped while it was writing “%1” in place, and the folder that held the file "
+                                       "has since been renamed, moved or removed. Its contents from before that save "
+                                       "were kept in “%2”.\n\nIf you moved or renamed the folder, open the file at "
+                                       "its new place: Tabwright then offers to put those contents back. Forget "
+                                       "removes this note and leaves every file as it is. Later keeps the note, and "
+                                       "asks again at the next start.")
+                            .arg(path, copy));
+        EXPECT_EQ(label, forget ? "Forget" : "Later");
+        EXPECT_EQ(QFile::exists(note), !forget);
+        EXPECT_EQ(TestSupport::fileContents(moved), cutOff);
+        // Named once in a run.
+        said.clear();
+        answerOfferWhenShown(QMessageBox::Cancel, &said);
+        controller()->offerInterruptedSaves();
+        QApplication::processEvents();
+        EXPECT_TRUE(said.isEmpty());
+
+        said.clear();
+        answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
+        if (forget)
+            answerAssistantWhenShown({});
+        CSVDocument *document = controller()->openDocumentWithContentsOfURL(moved);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(said.isEmpty(), forget);
+        EXPECT_EQ(TestSupport::fileContents(moved), forget ? cutOff : before);
+        EXPECT_EQ(TestSupport::fileContents(moved + ".link"), forget ? cutOff : before);
+        EXPECT_EQ(QFileInfo::exists(place.filePath("moved/" + QFileInfo(copy).fileName())), forget)
+            << "a forgotten copy stays where it is";
+        EXPECT_FALSE(QFile::exists(note));
+        document->close();
+        QApplication::processEvents();
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    }
 }
 
 TEST_F(DocumentControllerTest, ASaveUnderWayInAnotherRunningCopyIsNeverOffered)
