@@ -9,15 +9,21 @@
 #pragma once
 
 #include "tabwright/platform/FileIdentity.h"
-#include "tabwright/platform/PosixFile.h"
 
 #include <QString>
+
+#include <memory>
+
+namespace PosixFile { class Descriptor; }
 
 class FileReadCheck
 {
 public:
     // Looks at the file at `path` now: before the reader opens it.
     explicit FileReadCheck(const QString &path);
+    ~FileReadCheck();
+    FileReadCheck(const FileReadCheck &) = delete;
+    FileReadCheck &operator=(const FileReadCheck &) = delete;
 
     // The file as the read began; it does not exist when it could not be
     // looked at.
@@ -27,6 +33,6 @@ public:
 
 private:
     QString m_path;
-    PosixFile::Descriptor m_file;
+    std::unique_ptr<PosixFile::Descriptor> m_file;
     FileIdentity m_atStart;
 };
