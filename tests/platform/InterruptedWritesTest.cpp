@@ -1025,7 +1025,10 @@ TEST(InterruptedWrites, APutBackCutOffIsJudgedFromTheEdgeOfABlock)
     }
 }
 
-TEST(WriteNote, ARecordCutShortEndsTheRecords)
+namespace {
+
+// A note that follows its write, and the first record of that write.
+std::pair<WriteNote, WriteProgress> noteWithOneRecord()
 {
     WriteNote note;
     note.file = "/a/table.csv";
@@ -1037,6 +1040,14 @@ TEST(WriteNote, ARecordCutShortEndsTheRecords)
     first.digest = 77;
     first.writingEnd = 8192;
     first.blocks = QByteArray(8, 'b');
+    return {note, first};
+}
+
+} // namespace
+
+TEST(WriteNote, ARecordCutShortEndsTheRecords)
+{
+    const auto [note, first] = noteWithOneRecord();
     WriteProgress second = first;
     second.written = 8192;
     second.writingEnd = 12288;
@@ -1061,16 +1072,7 @@ TEST(WriteNote, ARecordCutShortEndsTheRecords)
 // before it counts.
 TEST(WriteNote, WhatFollowsARecordNotUnderstoodIsNotTrusted)
 {
-    WriteNote note;
-    note.file = "/a/table.csv";
-    note.copy = "/a/.table.csv.kept-abcdef";
-    note.notesProgress = true;
-    note.blockSize = 4096;
-    WriteProgress first;
-    first.written = 4096;
-    first.digest = 77;
-    first.writingEnd = 8192;
-    first.blocks = QByteArray(8, 'b');
+    const auto [note, first] = noteWithOneRecord();
     WriteProgress later = first;
     later.written = 8192;
     later.writingEnd = 12288;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 
 namespace {
@@ -59,6 +60,24 @@ QByteArray randomInput(std::mt19937 &random, const QByteArray (&alphabet)[N])
     return bytes;
 }
 
+// Whether the reader, fed in each of the chunk sizes, gives the reference's
+// events; the first difference is reported.
+bool sameEventsAsTheReference(const QByteArray &input, CSVTrace::Options options,
+                              std::initializer_list<quint64> chunkSizes)
+{
+    const QString expected = CSVReference::trace(input, options);
+    for (quint64 chunkSize : chunkSizes) {
+        options.chunkSize = chunkSize;
+        const QString actual = CSVTrace::parseBytes(input, options);
+        if (actual != expected) {
+            ADD_FAILURE() << "input " << input.toHex(' ').constData() << " chunk " << chunkSize
+                          << "\n expected " << expected.toStdString() << "\n actual   " << actual.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
@@ -76,17 +95,8 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
         CSVTrace::Options options;
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
-        const QString expected = CSVReference::trace(input, options);
-        for (quint64 chunkSize : {1ull, 2ull, 3ull, 7ull, 64ull, 16384ull}) {
-            options.chunkSize = chunkSize;
-            const QString actual = CSVTrace::parseBytes(input, options);
-            if (actual != expected) {
-                ++mismatches;
-                ADD_FAILURE() << "input " << input.toHex(' ').constData() << " chunk " << chunkSize
-                              << "\n expected " << expected.toStdString() << "\n actual   " << actual.toStdString();
-                break;
-            }
-        }
+        if (!sameEventsAsTheReference(input, options, {1, 2, 3, 7, 64, 16384}))
+            ++mismatches;
     }
 }
 
@@ -105,17 +115,8 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnWordsBeyondAscii)
         CSVTrace::Options options;
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
-        const QString expected = CSVReference::trace(input, options);
-        for (quint64 chunkSize : {1ull, 5ull, 64ull, 16384ull}) {
-            options.chunkSize = chunkSize;
-            const QString actual = CSVTrace::parseBytes(input, options);
-            if (actual != expected) {
-                ++mismatches;
-                ADD_FAILURE() << "input " << input.toHex(' ').constData() << " chunk " << chunkSize
-                              << "\n expected " << expected.toStdString() << "\n actual   " << actual.toStdString();
-                break;
-            }
-        }
+        if (!sameEventsAsTheReference(input, options, {1, 5, 64, 16384}))
+            ++mismatches;
     }
 }
 
