@@ -173,11 +173,26 @@ bool sameColumns(const QList<CSVColumnDescription> &a, const QList<CSVColumnDesc
     return true;
 }
 
-void checkAgainstQt(const QByteArray &bytes, const Rows &rows, const QList<CSVColumnDescription> &columns = {})
+// A text as Qt's CBOR reader answers it: without one leading U+FEFF, which
+// it drops (the reader keeps it: a field comes back as it was copied).
+QString asQtReadsIt(QString text)
+{
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+void checkAgainstQt(const QByteArray &bytes, Rows rows, QList<CSVColumnDescription> columns = {})
 {
     const std::optional<QtArchive> expected = readByQt(bytes);
     if (!expected)
         return;
+    for (QStringList &row : rows) {
+        for (QString &field : row)
+            field = asQtReadsIt(field);
+    }
+    for (CSVColumnDescription &column : columns)
+        column.name = asQtReadsIt(column.name);
     if (expected->rows != rows)
         fail("an archive's fields differ from what Qt reads in it");
     if (!sameColumns(expected->columns, columns))
