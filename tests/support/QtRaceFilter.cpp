@@ -28,6 +28,12 @@
 // receiver reads. The event and the argument copies Qt allocates during the
 // emit, after that release: a race of delivery (the receiver's slot, or Qt
 // freeing the event) with Qt's allocation of the block is left out too.
+// A block freed by Qt on one of its own threads while no code of ours runs
+// there (a pool thread deleting its finished job, or the job or queue page
+// Qt's drawing made for it) after Qt's own call made or copied it on
+// another thread: Qt handed the block over under its own lock. The report
+// names no block, as the block is gone by then; had our code passed it on,
+// or touched it, that access of ours would be a race of its own.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
 // included) or mapped (a report without a location), also where Qt copies
@@ -122,11 +128,12 @@ TW_UNCHECKED const char *interceptedName(void *pc)
     return rest ? rest : info.dli_sname;
 }
 
-// True when `pc` is the stand-in for free or operator delete.
+// True when `pc` is the stand-in for free, operator delete or realloc
+// (which frees the block it moves).
 TW_UNCHECKED bool isFreeCall(void *pc)
 {
     const char *name = interceptedName(pc);
-    return equals(name, "free") || startsWith(name, "_Zdl") || startsWith(name, "_Zda");
+    return equals(name, "free") || equals(name, "realloc") || startsWith(name, "_Zdl") || startsWith(name, "_Zda");
 }
 
 // The sanitizer's stand-ins for the C library's copying, allocating and
@@ -220,6 +227,7 @@ struct Access
     bool qtFree = false;
     bool qtAllocation = false;
     bool delivering = false;
+    bool noCodeOfOurs = false; // nothing of ours on the thread's stack
 };
 
 // One block the report names.
@@ -241,6 +249,14 @@ TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, cons
            && reinterpret_cast<unsigned long>(ours.address) == block.start;
 }
 
+// The free of a block Qt handed from one thread to one of its own: Qt's
+// free on a thread that runs no code of ours, after Qt's call on another.
+// The sanitizer names the current access first, the earlier one second.
+TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
+{
+    return current.qtFree && current.noCodeOfOurs && earlier.byQt;
+}
+
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
 {
     constexpr int capacity = 64;
@@ -251,8 +267,8 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
                                 &uniqueThreads, sleep, 4))
         return false;
     // Memory the report does not name (a block our code mapped, a stack,
-    // a global) is no block Qt allocated.
-    if (!equals(description, "data-race") || mops != 2 || locations != 1)
+    // a global) is no block Qt allocated, unless Qt freed it.
+    if (!equals(description, "data-race") || mops != 2 || locations > 1)
         return false;
 
     Access accesses[2];
@@ -270,7 +286,10 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.qtFree = access.byQt && isFreeCall(trace[0]);
         access.qtAllocation = isQtAllocation(trace, frames);
         access.delivering = isDeliveringPostedEvent(trace, frames);
+        access.noCodeOfOurs = isQtsOwnCall(trace, frames);
     }
+    if (locations == 0)
+        return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1]);
 
     Block block;
     {
