@@ -34,6 +34,11 @@
 // another thread: Qt handed the block over under its own lock. The report
 // names no block, as the block is gone by then; had our code passed it on,
 // or touched it, that access of ours would be a race of its own.
+// And a block Qt made (also at our request) that one and the same Qt call
+// site copies on two threads, one of them a thread of Qt's own running no
+// code of ours: the post-event list a file dialog's helper thread queues
+// to, an image whose stripes Qt's drawing converts on its pool. That is a
+// structure Qt keeps under a lock (or a semaphore) of its own.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
 // included) or mapped (a report without a location), also where Qt copies
@@ -228,6 +233,7 @@ struct Access
     bool qtAllocation = false;
     bool delivering = false;
     bool noCodeOfOurs = false; // nothing of ours on the thread's stack
+    void *qtCallSite = nullptr; // where in Qt the intercepted call was made
 };
 
 // One block the report names.
@@ -237,6 +243,7 @@ struct Block
     unsigned long size = 0;
     const char *type = nullptr;
     bool qtsOwn = false;
+    bool byQt = false; // made by Qt's call, whoever asked
     bool weakCount = false;
 };
 
@@ -255,6 +262,14 @@ TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, cons
 TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
 {
     return current.qtFree && current.noCodeOfOurs && earlier.byQt;
+}
+
+// A heap block Qt made, copied by one Qt call site on two threads, one of
+// them Qt's own.
+TW_UNCHECKED bool isQtsStructureAtOneSite(const Access &current, const Access &earlier, const Block &block)
+{
+    return equals(block.type, "heap") && block.byQt && current.qtCallSite
+           && current.qtCallSite == earlier.qtCallSite && (current.noCodeOfOurs || earlier.noCodeOfOurs);
 }
 
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
@@ -287,6 +302,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.qtAllocation = isQtAllocation(trace, frames);
         access.delivering = isDeliveringPostedEvent(trace, frames);
         access.noCodeOfOurs = isQtsOwnCall(trace, frames);
+        access.qtCallSite = access.byQt ? trace[1] : nullptr;
     }
     if (locations == 0)
         return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1]);
@@ -304,6 +320,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
             return false;
         const int frames = frameCount(trace, capacity);
         block.qtsOwn = isQtsOwnCall(trace, frames);
+        block.byQt = isQtAllocation(trace, frames) || (isQtCall(trace, frames) && equals(interceptedName(trace[0]), "realloc"));
         block.weakCount = equals(type, "heap") && isWeakCountAllocation(trace, frames);
     }
 
@@ -311,7 +328,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
     if (equals(block.type, "heap") && accesses[1].qtAllocation && accesses[0].delivering)
         return true;
     if (accesses[0].byQt && accesses[1].byQt)
-        return block.qtsOwn;
+        return block.qtsOwn || isQtsStructureAtOneSite(accesses[0], accesses[1], block);
     return isWeakCountRelease(accesses[0], accesses[1], block) || isWeakCountRelease(accesses[1], accesses[0], block);
 }
 
