@@ -31,9 +31,11 @@
 // A block freed by Qt on one of its own threads while no code of ours runs
 // there (a pool thread deleting its finished job, or the job or queue page
 // Qt's drawing made for it) after Qt's own call made or copied it on
-// another thread: Qt handed the block over under its own lock. The report
-// names no block, as the block is gone by then; had our code passed it on,
-// or touched it, that access of ours would be a race of its own.
+// another thread, or one Qt made on such a thread and frees on another (the
+// arguments a file dialog's helper thread queues): Qt handed the block over
+// under its own lock. The report names no block, as the block is gone by
+// then; had our code passed it on, or touched it, that access of ours would
+// be a race of its own.
 // And a block Qt made (also at our request) that one and the same Qt call
 // site copies on two threads, one of them a thread of Qt's own running no
 // code of ours: the post-event list a file dialog's helper thread queues
@@ -256,12 +258,14 @@ TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, cons
            && reinterpret_cast<unsigned long>(ours.address) == block.start;
 }
 
-// The free of a block Qt handed from one thread to one of its own: Qt's
-// free on a thread that runs no code of ours, after Qt's call on another.
+// The free of a block Qt handed between threads: Qt's free on a thread that
+// runs no code of ours after Qt's call on another, or Qt's free of a block
+// Qt made on a thread that runs no code of ours.
 // The sanitizer names the current access first, the earlier one second.
 TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
 {
-    return current.qtFree && current.noCodeOfOurs && earlier.byQt;
+    return current.qtFree && earlier.byQt
+           && (current.noCodeOfOurs || (earlier.noCodeOfOurs && earlier.qtAllocation));
 }
 
 // A heap block Qt made, copied by one Qt call site on two threads, one of
