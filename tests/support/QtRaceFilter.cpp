@@ -32,15 +32,15 @@
 // there (a pool thread deleting its finished job, or the job or queue page
 // Qt's drawing made for it) after Qt's own call made or copied it on
 // another thread, or one Qt made on such a thread and frees on another (the
-// arguments a file dialog's helper thread queues): Qt handed the block over
-// under its own lock. The report names no block, as the block is gone by
-// then; had our code passed it on, or touched it, that access of ours would
-// be a race of its own.
-// And a block Qt made (also at our request) that one and the same Qt call
-// site copies on two threads, one of them a thread of Qt's own running no
-// code of ours: the post-event list a file dialog's helper thread queues
-// to, an image whose stripes Qt's drawing converts on its pool. That is a
-// structure Qt keeps under a lock (or a semaphore) of its own.
+// arguments a file dialog's helper thread queues, a reply's buffer the
+// network thread grew): Qt handed the block over under its own lock. The
+// report names no block, as the block is gone by then; had our code passed
+// it on, or touched it, that access of ours would be a race of its own.
+// And a block Qt made (also at our request) that Qt's calls copy on two
+// threads, one of them a thread of Qt's own running no code of ours: the
+// post-event list a file dialog's or the network's helper thread queues
+// to, an image whose stripes Qt's drawing fills on its pool. Such a thread
+// reaches only what Qt gave it, under a lock (or a semaphore) of Qt's own.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
 // included) or mapped (a report without a location), also where Qt copies
@@ -233,9 +233,9 @@ struct Access
     bool byQt = false;
     bool qtFree = false;
     bool qtAllocation = false;
+    bool qtReallocation = false;
     bool delivering = false;
     bool noCodeOfOurs = false; // nothing of ours on the thread's stack
-    void *qtCallSite = nullptr; // where in Qt the intercepted call was made
 };
 
 // One block the report names.
@@ -260,20 +260,19 @@ TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, cons
 
 // The free of a block Qt handed between threads: Qt's free on a thread that
 // runs no code of ours after Qt's call on another, or Qt's free of a block
-// Qt made on a thread that runs no code of ours.
+// Qt made (or moved) on a thread that runs no code of ours.
 // The sanitizer names the current access first, the earlier one second.
 TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
 {
     return current.qtFree && earlier.byQt
-           && (current.noCodeOfOurs || (earlier.noCodeOfOurs && earlier.qtAllocation));
+           && (current.noCodeOfOurs
+               || (earlier.noCodeOfOurs && (earlier.qtAllocation || earlier.qtReallocation)));
 }
 
-// A heap block Qt made, copied by one Qt call site on two threads, one of
-// them Qt's own.
-TW_UNCHECKED bool isQtsStructureAtOneSite(const Access &current, const Access &earlier, const Block &block)
+// A heap block Qt made, copied by Qt on two threads, one of them Qt's own.
+TW_UNCHECKED bool isQtsBlockSharedWithItsOwnThread(const Access &current, const Access &earlier, const Block &block)
 {
-    return equals(block.type, "heap") && block.byQt && current.qtCallSite
-           && current.qtCallSite == earlier.qtCallSite && (current.noCodeOfOurs || earlier.noCodeOfOurs);
+    return equals(block.type, "heap") && block.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
 }
 
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
@@ -304,9 +303,9 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.byQt = isQtCall(trace, frames);
         access.qtFree = access.byQt && isFreeCall(trace[0]);
         access.qtAllocation = isQtAllocation(trace, frames);
+        access.qtReallocation = access.byQt && equals(interceptedName(trace[0]), "realloc");
         access.delivering = isDeliveringPostedEvent(trace, frames);
         access.noCodeOfOurs = isQtsOwnCall(trace, frames);
-        access.qtCallSite = access.byQt ? trace[1] : nullptr;
     }
     if (locations == 0)
         return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1]);
@@ -332,7 +331,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
     if (equals(block.type, "heap") && accesses[1].qtAllocation && accesses[0].delivering)
         return true;
     if (accesses[0].byQt && accesses[1].byQt)
-        return block.qtsOwn || isQtsStructureAtOneSite(accesses[0], accesses[1], block);
+        return block.qtsOwn || isQtsBlockSharedWithItsOwnThread(accesses[0], accesses[1], block);
     return isWeakCountRelease(accesses[0], accesses[1], block) || isWeakCountRelease(accesses[1], accesses[0], block);
 }
 
