@@ -43,8 +43,10 @@
 // reaches only what Qt gave it, under a lock (or a semaphore) of Qt's own.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
-// included) or mapped (a report without a location), also where Qt copies
-// it; and every race when TABWRIGHT_TSAN_ALL_RACES is set.
+// included) or mapped (a report without a location), also where Qt copies,
+// moves or frees it on threads that run code of ours; and every race when
+// TABWRIGHT_TSAN_ALL_RACES is set. scripts/sanitizers/race-probe.cpp holds
+// a race written to be found for each of these rules.
 #if defined(__SANITIZE_THREAD__)
 #define TW_RACE_FILTER 1
 #elif defined(__has_feature)
