@@ -17,7 +17,9 @@
 // The one exception to the first rule: a QPointer of ours letting go of
 // the weak count Qt made for its object (an atomic step our code inlines)
 // while Qt frees that count on another thread. Qt's own count step before
-// the free orders the two, and the sanitizer cannot see it.
+// the free orders the two, and the sanitizer cannot see it. Where the
+// report comes as the count is freed, it names no block: then our step
+// must be on the very address QObject's destructor frees.
 // A queued signal hands its arguments from the emitting thread to the
 // receiving one through Qt's event queue, whose lock the sanitizer cannot
 // see either: Qt copies the arguments into an event it allocates there, and
@@ -238,6 +240,7 @@ struct Access
     bool qtReallocation = false;
     bool delivering = false;
     bool noCodeOfOurs = false; // nothing of ours on the thread's stack
+    bool freedByObjectEnd = false; // Qt's free in QObject's destructor
 };
 
 // One block the report names.
@@ -277,6 +280,15 @@ TW_UNCHECKED bool isQtsBlockSharedWithItsOwnThread(const Access &current, const 
     return equals(block.type, "heap") && block.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
 }
 
+// The QPointer pattern where the report names no block: our code's atomic
+// step down on a count, then QObject's destructor freeing the block that
+// starts at that very address (the weak count is its first member).
+TW_UNCHECKED bool isWeakCountReleaseBeforeItsFree(const Access &ours, const Access &qts)
+{
+    return ours.atomic && ours.write && !ours.byQt && ours.size == int(sizeof(int)) && qts.freedByObjectEnd
+           && ours.address == qts.address;
+}
+
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
 {
     constexpr int capacity = 64;
@@ -308,9 +320,11 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.qtReallocation = access.byQt && equals(interceptedName(trace[0]), "realloc");
         access.delivering = isDeliveringPostedEvent(trace, frames);
         access.noCodeOfOurs = isQtsOwnCall(trace, frames);
+        access.freedByObjectEnd = access.qtFree && startsWith(interceptedName(trace[1]), "_ZN7QObjectD");
     }
     if (locations == 0)
-        return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1]);
+        return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1])
+               || isWeakCountReleaseBeforeItsFree(accesses[1], accesses[0]);
 
     Block block;
     {
