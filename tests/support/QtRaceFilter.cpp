@@ -33,9 +33,10 @@
 // A block freed by Qt on one of its own threads while no code of ours runs
 // there (a pool thread deleting its finished job, or the job or queue page
 // Qt's drawing made for it) after Qt's own call made or copied it on
-// another thread, or one Qt made on such a thread and frees on another (the
-// arguments a file dialog's helper thread queues, a reply's buffer the
-// network thread grew): Qt handed the block over under its own lock. The
+// another thread, or one Qt made or filled on such a thread and frees on
+// another (the arguments a file dialog's helper thread queues, a reply's
+// buffer the network thread grew, an image whose stripes Qt's drawing
+// filled on its pool): Qt handed the block over under its own lock. The
 // report names no block, as the block is gone by then; had our code passed
 // it on, or touched it, that access of ours would be a race of its own.
 // And a block Qt made (also at our request) that Qt's calls copy on two
@@ -237,7 +238,6 @@ struct Access
     bool byQt = false;
     bool qtFree = false;
     bool qtAllocation = false;
-    bool qtReallocation = false;
     bool delivering = false;
     bool noCodeOfOurs = false; // nothing of ours on the thread's stack
     bool freedByObjectEnd = false; // Qt's free in QObject's destructor
@@ -265,13 +265,11 @@ TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, cons
 
 // The free of a block Qt handed between threads: Qt's free on a thread that
 // runs no code of ours after Qt's call on another, or Qt's free of a block
-// Qt made (or moved) on a thread that runs no code of ours.
+// Qt made, moved or filled on a thread that runs no code of ours.
 // The sanitizer names the current access first, the earlier one second.
 TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
 {
-    return current.qtFree && earlier.byQt
-           && (current.noCodeOfOurs
-               || (earlier.noCodeOfOurs && (earlier.qtAllocation || earlier.qtReallocation)));
+    return current.qtFree && earlier.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
 }
 
 // A heap block Qt made, copied by Qt on two threads, one of them Qt's own.
@@ -317,7 +315,6 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.byQt = isQtCall(trace, frames);
         access.qtFree = access.byQt && isFreeCall(trace[0]);
         access.qtAllocation = isQtAllocation(trace, frames);
-        access.qtReallocation = access.byQt && equals(interceptedName(trace[0]), "realloc");
         access.delivering = isDeliveringPostedEvent(trace, frames);
         access.noCodeOfOurs = isQtsOwnCall(trace, frames);
         access.freedByObjectEnd = access.qtFree && startsWith(interceptedName(trace[1]), "_ZN7QObjectD");
