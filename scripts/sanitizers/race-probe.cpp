@@ -121,6 +121,29 @@ int stringChangedWhileCopied(int, char **)
     return total > 0 ? 0 : 1;
 }
 
+// A QByteArray one thread of ours grows (Qt moves its block, freeing the
+// old one) after another copied from its data, with nothing ordering the
+// two: the report names no block, and Qt makes both accesses.
+int bytesFreedAfterAnUnorderedCopy(int, char **)
+{
+    QByteArray bytes(blockSize, 'f');
+    const char *data = bytes.constData();
+    QByteArray copy;
+    // Relaxed: the flag orders nothing the sanitizer could take for a lock.
+    std::atomic<bool> copied{false};
+    race(
+        [&] {
+            copy = QByteArray(data, blockSize);
+            copied.store(true, std::memory_order_relaxed);
+        },
+        [&] {
+            while (!copied.load(std::memory_order_relaxed)) {
+            }
+            bytes.reserve(4 * blockSize);
+        });
+    return copy.size() == blockSize ? 0 : 1;
+}
+
 // Emits what it filled.
 class Filler : public QObject
 {
@@ -185,6 +208,7 @@ constexpr Case cases[] = {
     {"mapped-block-read-and-copied", mappedBlockReadAndCopied, "QFSFileEngine::read"},
     {"string-changed-while-copied", stringChangedWhileCopied, ""},
     {"raw-data-handed-over-while-refilled", rawDataHandedOverWhileRefilled, "QByteArray::replace"},
+    {"bytes-freed-after-an-unordered-copy", bytesFreedAfterAnUnorderedCopy, "QArrayData::reallocateUnaligned"},
 };
 
 } // namespace

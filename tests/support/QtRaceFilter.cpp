@@ -17,7 +17,9 @@
 // The one exception to the first rule: a QPointer of ours letting go of
 // the weak count Qt made for its object (an atomic step our code inlines)
 // while Qt frees that count on another thread. Qt's own count step before
-// the free orders the two, and the sanitizer cannot see it.
+// the free orders the two, and the sanitizer cannot see it. Where the
+// report comes as the count is freed, it names no block: then our step
+// must be on the very address QObject's destructor frees.
 // A queued signal hands its arguments from the emitting thread to the
 // receiving one through Qt's event queue, whose lock the sanitizer cannot
 // see either: Qt copies the arguments into an event it allocates there, and
@@ -28,10 +30,26 @@
 // receiver reads. The event and the argument copies Qt allocates during the
 // emit, after that release: a race of delivery (the receiver's slot, or Qt
 // freeing the event) with Qt's allocation of the block is left out too.
+// A block freed by Qt on one of its own threads while no code of ours runs
+// there (a pool thread deleting its finished job, or the job or queue page
+// Qt's drawing made for it) after Qt's own call made or copied it on
+// another thread, or one Qt made or filled on such a thread and frees on
+// another (the arguments a file dialog's helper thread queues, a reply's
+// buffer the network thread grew, an image whose stripes Qt's drawing
+// filled on its pool): Qt handed the block over under its own lock. The
+// report names no block, as the block is gone by then; had our code passed
+// it on, or touched it, that access of ours would be a race of its own.
+// And a block Qt made (also at our request) that Qt's calls copy on two
+// threads, one of them a thread of Qt's own running no code of ours: the
+// post-event list a file dialog's or the network's helper thread queues
+// to, an image whose stripes Qt's drawing fills on its pool. Such a thread
+// reaches only what Qt gave it, under a lock (or a semaphore) of Qt's own.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
-// included) or mapped (a report without a location), also where Qt copies
-// it; and every race when TABWRIGHT_TSAN_ALL_RACES is set.
+// included) or mapped (a report without a location), also where Qt copies,
+// moves or frees it on threads that run code of ours; and every race when
+// TABWRIGHT_TSAN_ALL_RACES is set. scripts/sanitizers/race-probe.cpp holds
+// a race written to be found for each of these rules.
 #if defined(__SANITIZE_THREAD__)
 #define TW_RACE_FILTER 1
 #elif defined(__has_feature)
@@ -122,11 +140,12 @@ TW_UNCHECKED const char *interceptedName(void *pc)
     return rest ? rest : info.dli_sname;
 }
 
-// True when `pc` is the stand-in for free or operator delete.
+// True when `pc` is the stand-in for free, operator delete or realloc
+// (which frees the block it moves).
 TW_UNCHECKED bool isFreeCall(void *pc)
 {
     const char *name = interceptedName(pc);
-    return equals(name, "free") || startsWith(name, "_Zdl") || startsWith(name, "_Zda");
+    return equals(name, "free") || equals(name, "realloc") || startsWith(name, "_Zdl") || startsWith(name, "_Zda");
 }
 
 // The sanitizer's stand-ins for the C library's copying, allocating and
@@ -220,6 +239,8 @@ struct Access
     bool qtFree = false;
     bool qtAllocation = false;
     bool delivering = false;
+    bool noCodeOfOurs = false; // nothing of ours on the thread's stack
+    bool freedByObjectEnd = false; // Qt's free in QObject's destructor
 };
 
 // One block the report names.
@@ -229,6 +250,7 @@ struct Block
     unsigned long size = 0;
     const char *type = nullptr;
     bool qtsOwn = false;
+    bool byQt = false; // made by Qt's call, whoever asked
     bool weakCount = false;
 };
 
@@ -241,6 +263,30 @@ TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, cons
            && reinterpret_cast<unsigned long>(ours.address) == block.start;
 }
 
+// The free of a block Qt handed between threads: Qt's free on a thread that
+// runs no code of ours after Qt's call on another, or Qt's free of a block
+// Qt made, moved or filled on a thread that runs no code of ours.
+// The sanitizer names the current access first, the earlier one second.
+TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
+{
+    return current.qtFree && earlier.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
+}
+
+// A heap block Qt made, copied by Qt on two threads, one of them Qt's own.
+TW_UNCHECKED bool isQtsBlockSharedWithItsOwnThread(const Access &current, const Access &earlier, const Block &block)
+{
+    return equals(block.type, "heap") && block.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
+}
+
+// The QPointer pattern where the report names no block: our code's atomic
+// step down on a count, then QObject's destructor freeing the block that
+// starts at that very address (the weak count is its first member).
+TW_UNCHECKED bool isWeakCountReleaseBeforeItsFree(const Access &ours, const Access &qts)
+{
+    return ours.atomic && ours.write && !ours.byQt && ours.size == int(sizeof(int)) && qts.freedByObjectEnd
+           && ours.address == qts.address;
+}
+
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
 {
     constexpr int capacity = 64;
@@ -251,8 +297,8 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
                                 &uniqueThreads, sleep, 4))
         return false;
     // Memory the report does not name (a block our code mapped, a stack,
-    // a global) is no block Qt allocated.
-    if (!equals(description, "data-race") || mops != 2 || locations != 1)
+    // a global) is no block Qt allocated, unless Qt freed it.
+    if (!equals(description, "data-race") || mops != 2 || locations > 1)
         return false;
 
     Access accesses[2];
@@ -270,7 +316,12 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
         access.qtFree = access.byQt && isFreeCall(trace[0]);
         access.qtAllocation = isQtAllocation(trace, frames);
         access.delivering = isDeliveringPostedEvent(trace, frames);
+        access.noCodeOfOurs = isQtsOwnCall(trace, frames);
+        access.freedByObjectEnd = access.qtFree && startsWith(interceptedName(trace[1]), "_ZN7QObjectD");
     }
+    if (locations == 0)
+        return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1])
+               || isWeakCountReleaseBeforeItsFree(accesses[1], accesses[0]);
 
     Block block;
     {
@@ -285,6 +336,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
             return false;
         const int frames = frameCount(trace, capacity);
         block.qtsOwn = isQtsOwnCall(trace, frames);
+        block.byQt = isQtAllocation(trace, frames) || (isQtCall(trace, frames) && equals(interceptedName(trace[0]), "realloc"));
         block.weakCount = equals(type, "heap") && isWeakCountAllocation(trace, frames);
     }
 
@@ -292,7 +344,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
     if (equals(block.type, "heap") && accesses[1].qtAllocation && accesses[0].delivering)
         return true;
     if (accesses[0].byQt && accesses[1].byQt)
-        return block.qtsOwn;
+        return block.qtsOwn || isQtsBlockSharedWithItsOwnThread(accesses[0], accesses[1], block);
     return isWeakCountRelease(accesses[0], accesses[1], block) || isWeakCountRelease(accesses[1], accesses[0], block);
 }
 
