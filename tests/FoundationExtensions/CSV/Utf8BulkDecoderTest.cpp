@@ -5,6 +5,8 @@
 #include "tabwright/FoundationExtensions/CSV/StreamingTextDecoder.h"
 #include "tabwright/FoundationExtensions/CSV/Utf8BulkDecoder.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <gtest/gtest.h>
