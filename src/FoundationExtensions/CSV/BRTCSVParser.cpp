@@ -43,6 +43,7 @@
 #include "tabwright/platform/ProgrammerError.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/FoundationExtensions/CSV/StreamingTextDecoder.h"
+#include "tabwright/FoundationExtensions/CSV/Utf8BulkDecoder.h"
 #include "tabwright/platform/TextEncoder.h"
 
 #include <QBuffer>
@@ -1101,7 +1102,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
                 if (!passedNonAscii)
                     widenField(s + at, length, size - at, out);
                 else
-                    length = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), length, out);
+                    length = Utf8BulkDecoder::decode(reinterpret_cast<const char *>(s + at), length, size - at, out);
                 const QStringView field(out, length);
                 at = j + 1;
                 if (m_delegate)
@@ -1202,7 +1203,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
         if (ascii & !hasPairs) {
             widenField(s + textBegin, length, size - textBegin, out);
         } else {
-            length = StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + textBegin), length, out);
+            length = Utf8BulkDecoder::decode(reinterpret_cast<const char *>(s + textBegin), length, size - textBegin, out);
             if (hasPairs)
                 length = collapseQuotePairs(out, length);
             if (TrimSpaces) {
@@ -1310,8 +1311,8 @@ bool BRTCSVParser::stepInFieldFromBytes(const uchar *s, qsizetype size)
     const qsizetype at = m_bytePos;
     const qsizetype end = scanFieldRun(s, at, size);
     if (end > at) {
-        m_fieldSpill.commit(StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), end - at,
-                                                                  m_fieldSpill.reserveAtEnd(end - at)));
+        m_fieldSpill.commit(Utf8BulkDecoder::decode(reinterpret_cast<const char *>(s + at), end - at, size - at,
+                                                    m_fieldSpill.reserveAtEnd(end - at + 16)));
         const uchar last = s[end - 1];
         m_previousIsLineBreak = last >= 0x0A && last <= 0x0D;
         m_bytePos = end;

@@ -7,6 +7,7 @@
 #include "tabwright/application/Document/CSVPieceRowList.h"
 #include "tabwright/platform/ParallelTasks.h"
 #include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/UsableCores.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -26,6 +27,9 @@ constexpr qint64 kReaderCancelledCode = 3;
 constexpr qint64 kPiecesPerThread = 4;
 // Larger files are cut into pieces of about this size.
 constexpr qint64 kLargestPieceBytes = 16 << 20;
+// The rows of a file of mostly ASCII text, each unit two bytes, with their
+// field ends, take about this many bytes for each byte of the file.
+constexpr size_t kRowBytesPerFileByte = 2;
 
 // The pieces after the first one that failed or ended elsewhere than
 // between lines are of no use: they stop as soon as that is known.
@@ -197,10 +201,17 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     PieceStop stop;
     std::atomic<int> nextPiece{0};
     const int pieceCount = int(pieces.size());
-    ParallelTasks::runRethrowingFirstError(std::min(threadCount(), pieceCount), [&](int) {
+    // As many threads as the machine can give now: on a busy one, threads
+    // beyond its free cores would only wait for each other's pieces and
+    // fault in memory side by side.
+    const int threads = std::min({threadCount(), UsableCores::freeNow(), pieceCount});
+    // The rows' memory for the whole file, mapped once for all threads.
+    CSVRowArenaReserve reserve(threads > 1 ? size_t(size) * kRowBytesPerFileByte : 0);
+    ParallelTasks::runRethrowingFirstError(threads, [&](int) {
         // One builder, and so one arena, for all the pieces of this thread:
         // each piece's last chunk would otherwise be left part empty.
         CSVRowBuilder row(true);
+        row.drawArenaFrom(&reserve);
         const auto releaseArena = qScopeGuard([&row] { row.releaseArena(); });
         for (int k = nextPiece.fetch_add(1); k < pieceCount; k = nextPiece.fetch_add(1)) {
             // Pieces are taken in order: once one is not needed, none after it is.

@@ -113,8 +113,43 @@ void *CSVRowArena::allocate(size_t bytes)
     return row;
 }
 
+CSVRowArenaReserve::CSVRowArenaReserve(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    size_t count = bytes / kChunkSize + 1;
+    while (count > 1 && !AddressSpaceReserve::allows((count + 1) * kChunkSize))
+        count /= 2;
+    if (!AddressSpaceReserve::allows((count + 1) * kChunkSize))
+        return;
+    m_chunks = mapAlignedChunks(count);
+    m_count = m_chunks ? count : 0;
+}
+
+CSVRowArenaReserve::~CSVRowArenaReserve()
+{
+    for (size_t i = std::min(m_taken.load(), m_count); i < m_count; ++i)
+        unmapChunk(m_chunks + i * kChunkSize);
+}
+
+char *CSVRowArenaReserve::take()
+{
+    if (m_taken.load(std::memory_order_relaxed) >= m_count)
+        return nullptr;
+    const size_t index = m_taken.fetch_add(1, std::memory_order_relaxed);
+    return index < m_count ? m_chunks + index * kChunkSize : nullptr;
+}
+
 void CSVRowArena::mapNextChunks()
 {
+    if (m_reserve) {
+        if (char *chunk = m_reserve->take()) {
+            m_prepared.erase(m_prepared.begin(), m_prepared.begin() + qsizetype(m_preparedUsed));
+            m_preparedUsed = 0;
+            m_prepared.push_back(chunk);
+            return;
+        }
+    }
     // Each mapping takes the process's lock on its address space, which
     // every page fault and allocation of the other threads waits for (the
     // interface thread drawing the progress window too, and for long where

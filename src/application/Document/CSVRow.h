@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -164,6 +165,31 @@ inline QStringView CSVRow::at(qsizetype index) const
     return QStringView(text + start, qsizetype(ends[index] - start));
 }
 
+// Chunks for the rows of one read on several threads, mapped in one go
+// before the threads start: no reading thread then maps memory, which takes
+// the process's lock on its address space that the page faults of all the
+// other threads wait for. The threads take chunks in turn; those none took
+// are unmapped with the reserve.
+class CSVRowArenaReserve
+{
+public:
+    // About `bytes` of chunks, fewer (or none) where the address space has
+    // no room for them.
+    explicit CSVRowArenaReserve(size_t bytes);
+    ~CSVRowArenaReserve();
+    CSVRowArenaReserve(const CSVRowArenaReserve &) = delete;
+    CSVRowArenaReserve &operator=(const CSVRowArenaReserve &) = delete;
+
+    // A chunk, or null once all are taken. From any thread.
+    char *take();
+    size_t chunkCount() const { return m_count; }
+
+private:
+    char *m_chunks = nullptr;
+    size_t m_count = 0;
+    std::atomic<size_t> m_taken{0};
+};
+
 // Hands out memory for the rows of one read (or the blocks of one bulk
 // write) from large chunks, one huge page each, instead of one heap
 // allocation per row: reading a big file then costs a fraction of the page
@@ -188,6 +214,8 @@ public:
     // Lets go of the chunk being filled (its rows keep it alive) and of the
     // prepared chunks not used.
     void release();
+    // New chunks come from `reserve` (borrowed; null: none) while it has any.
+    void drawFrom(CSVRowArenaReserve *reserve) { m_reserve = reserve; }
     // Frees the memory of a row (or block) of `bytes` allocated here.
     static void deallocate(void *row, size_t bytes);
     // Chunks alive in the process; for measurements and tests.
@@ -209,6 +237,7 @@ private:
     std::vector<char *> m_prepared;   // mapped ahead, not filled yet
     size_t m_preparedUsed = 0;
     size_t m_nextMappingChunks = 1;
+    CSVRowArenaReserve *m_reserve = nullptr;
 };
 
 // Collects the fields of one line and makes a row of exactly their size.
@@ -240,6 +269,8 @@ public:
     CSVRowPointer makeRowOfFields(std::span<const QStringView> fields, qsizetype spareFields = 0);
     // Lets go of the arena chunk being filled (after a read).
     void releaseArena() { m_arena.release(); }
+    // With an arena, its new chunks come from `reserve` while it has any.
+    void drawArenaFrom(CSVRowArenaReserve *reserve) { m_arena.drawFrom(reserve); }
     // With an arena, maps and faults in about `bytes` of rows ahead, on
     // several threads (see CSVRowArena::prepare).
     void prepareArena(size_t bytes)

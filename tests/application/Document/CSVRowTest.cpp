@@ -8,6 +8,8 @@
 #include <functional>
 #include <numeric>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -291,6 +293,51 @@ TEST(CSVRowTest, BlocksFromAnArenaGiveTheirChunksBackInAnyOrder)
         ASSERT_EQ(rows.at(i)->size(), i % 3 == 0 ? 3 : 2);
         rows[i].reset();
     }
+    EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
+}
+
+// Builders on several threads take their chunks from one reserve mapped
+// beforehand and map none of their own while it lasts; the chunks none took
+// go with the reserve, and the rows keep theirs until the last is freed.
+TEST(CSVRowTest, BuildersOnSeveralThreadsDrawChunksFromOneReserve)
+{
+    const qint64 chunksBefore = CSVRowArena::liveChunkCount();
+    constexpr int kThreads = 3;
+    constexpr int kRowsPerThread = 10000;   // under 1 MB each: one chunk
+    std::vector<CSVRowArray> rows(kThreads);
+    {
+        CSVRowArenaReserve reserve(size_t(24) << 20);
+        const qint64 reserved = qint64(reserve.chunkCount());
+        ASSERT_GE(reserved, 12);
+        EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore + reserved);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&rows, &reserve, t] {
+                CSVRowBuilder builder(true);
+                builder.drawArenaFrom(&reserve);
+                for (int i = 0; i < kRowsPerThread; ++i) {
+                    builder.clear();
+                    builder.appendField(QString::number(t));
+                    builder.appendField(QString(20 + i % 7, QChar(u'a' + i % 26)));
+                    rows[size_t(t)].append(builder.makeRow());
+                }
+                builder.releaseArena();
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        // No thread mapped a chunk of its own.
+        EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore + reserved);
+    }
+    // The reserve let go of the chunks no thread took: one each was taken.
+    EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore + kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kRowsPerThread; i += 997) {
+            ASSERT_EQ(rows[size_t(t)].at(i)->field(0), QString::number(t));
+            ASSERT_EQ(rows[size_t(t)].at(i)->field(1), QString(20 + i % 7, QChar(u'a' + i % 26)));
+        }
+    }
+    rows.clear();
     EXPECT_EQ(CSVRowArena::liveChunkCount(), chunksBefore);
 }
 
