@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -258,7 +260,18 @@ void CellColorPrefPanel::ruleEditorDidEnd(const CSVRulesManager::Rule &rule, qin
 void CellColorPrefPanel::rulesChanged()
 {
     CSVRulesManager::sharedManager()->rulesDidChanged();
+    // Reloading keeps the selected rows that still exist, as a reloaded
+    // table does; the model's reset alone would drop them all.
+    QList<int> selected;
+    for (const QModelIndex &index : rulesTableView->selectionModel()->selectedRows())
+        selected.append(index.row());
     m_model->reload();
+    QItemSelection kept;
+    for (const int row : std::as_const(selected)) {
+        if (row < m_model->rowCount())
+            kept.select(m_model->index(row, 0), m_model->index(row, CellColorRuleModel::ColumnCount - 1));
+    }
+    rulesTableView->selectionModel()->select(kept, QItemSelectionModel::Select);
     updateUI();
 }
 
@@ -290,8 +303,9 @@ void CellColorPrefPanel::removeRule()
                 }
                 if (shown && alert && BRTExtensions::isSuppressionButtonChecked(alert))
                     UserDefaults::standardUserDefaults()->setBoolForKey(true, TBWDefaultRuleDeleteAlertSuppress);
+                // The selected places now hold rules the user did not pick.
+                rulesTableView->clearSelection();
             }
-            rulesTableView->clearSelection();
             rulesChanged();
         },
         preferencesText("CellColorPrefRemoveRuleEntry"));
@@ -299,20 +313,29 @@ void CellColorPrefPanel::removeRule()
 
 bool CellColorPrefPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (!rulesTableView || watched != rulesTableView->viewport()
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonDblClick))
+        return BRTPreferencePanel::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // The list answers the primary button only: another neither selects a
+    // rule nor opens the editor.
+    if (mouse->button() != Qt::LeftButton)
+        return true;
+    const QModelIndex index = rulesTableView->indexAt(mouse->position().toPoint());
+    const QPersistentModelIndex pressed = std::exchange(m_pressedCheckBox, QPersistentModelIndex());
     // A click in the check box column ticks the rule without selecting it,
-    // and a double click there opens no editor.
-    if (rulesTableView && watched == rulesTableView->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
-            || event->type() == QEvent::MouseButtonDblClick)) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = rulesTableView->indexAt(mouse->position().toPoint());
-        if (index.isValid() && index.column() == CellColorRuleModel::ActiveColumn) {
-            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-                const bool active = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-                m_model->setData(index, active ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-            }
-            return true;
-        }
+    // as a button does: when the button comes up over the box it went down
+    // on, once per click (a double click ticks twice). A double click there
+    // opens no editor.
+    if (!index.isValid() || index.column() != CellColorRuleModel::ActiveColumn)
+        return BRTPreferencePanel::eventFilter(watched, event);
+    if (type != QEvent::MouseButtonRelease) {
+        m_pressedCheckBox = index;
+    } else if (pressed == index) {
+        const bool active = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        m_model->setData(index, active ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
-    return BRTPreferencePanel::eventFilter(watched, event);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPreferencePanel.h"
 #include "tabwright/application/ColourRules/CSVRulesManager.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 class BRTScrollView;
@@ -71,4 +72,6 @@ private:
     QWidget *paneWindow() const;
 
     CellColorRuleModel *m_model = nullptr;
+    // The check box the primary button went down on, until it comes up.
+    QPersistentModelIndex m_pressedCheckBox;
 };

@@ -69,10 +69,9 @@ Qt::ItemFlags CellColorRuleModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (index.column() == ActiveColumn)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
+    // Not user-checkable: the pane ticks a rule's box on a click alone, and
+    // a checkable item would also tick on Space.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
 bool CellColorRuleModel::setData(const QModelIndex &index, const QVariant &value, int role)

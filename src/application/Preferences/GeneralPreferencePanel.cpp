@@ -38,7 +38,7 @@ QWidget *buildView(GeneralPreferencePanel &pane)
     auto *form = new QFormLayout;
     pane.autoSavePopUp = new QComboBox;
     for (const int minutes : GeneralPreferencePanel::autoSaveIntervals())
-        pane.autoSavePopUp->addItem(autoSaveTitle(minutes), minutes);
+        pane.autoSavePopUp->addItem(autoSaveTitle(minutes), QVariant::fromValue(qint64(minutes)));
     form->addRow(preferencesText("GeneralPrefAutoSave"), pane.autoSavePopUp);
     layout->addLayout(form);
 
@@ -135,8 +135,10 @@ QString GeneralPreferencePanel::toolTip() const
 void GeneralPreferencePanel::willSelect()
 {
     const UserDefaults *defaults = UserDefaults::standardUserDefaults();
-    // A stored interval that no item carries selects none.
-    autoSavePopUp->setCurrentIndex(autoSavePopUp->findData(int(defaults->integerForKey(TBWDefaultAutoSaveTimeKey))));
+    // A stored interval that no item carries selects none; compared whole,
+    // so that a value past the range of int is no item's either.
+    autoSavePopUp->setCurrentIndex(
+        autoSavePopUp->findData(QVariant::fromValue(defaults->integerForKey(TBWDefaultAutoSaveTimeKey))));
     openEmptyDocument->setChecked(defaults->boolForKey(TBWDefaultOpenEmptyDocumentKey));
     loadLastEditedDocument->setChecked(defaults->boolForKey(TBWDefaultOpenLastEditedDocumentKey));
     highlightSheets->setChecked(defaults->boolForKey(TBWDefaultHighlightSheetsKey));
@@ -153,7 +155,7 @@ void GeneralPreferencePanel::autoSavePopUpChanged()
 {
     if (autoSavePopUp->currentIndex() < 0)
         return;
-    UserDefaults::standardUserDefaults()->setIntegerForKey(autoSavePopUp->currentData().toInt(),
+    UserDefaults::standardUserDefaults()->setIntegerForKey(autoSavePopUp->currentData().toLongLong(),
                                                            TBWDefaultAutoSaveTimeKey);
     NotificationCenter::defaultCenter()->postNotificationName(QStringLiteral("PrefsChanged"), nullptr);
 }

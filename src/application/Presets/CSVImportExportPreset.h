@@ -22,7 +22,9 @@ public:
                           BRTCSVLineEndType lineEndingType, bool firstRowIsHeader);
 
     // Decodes the keyed archive written by encodeWithCoder(); touched whatever
-    // the map holds. Missing or mistyped values keep their defaults.
+    // the map holds. Missing or mistyped values keep their defaults: such an
+    // archive is a damaged one, and an encoding decoded as 0 would name none,
+    // so the file could not be read at all.
     explicit CSVImportExportPreset(const QCborMap &coder);
 
     // Archives the settings. forceQuotes is deliberately not archived: a

@@ -75,9 +75,9 @@ QFileDialog *exportDocument(CSVDocument *document, QWidget *window)
     CSVSavePanel::configureSavePanel(panel);
     panel->setWindowTitle(text("ExportPanelTitle"));
     panel->setLabelText(QFileDialog::Accept, text("ExportButtonTitle"));
+    // The panel opens in the document's folder; the name is the user's to give.
     const QString ownFile = document->filePath();
     panel->setDirectory(ownFile.isEmpty() ? QDir::homePath() : QFileInfo(ownFile).absolutePath());
-    panel->selectFile(QFileInfo(document->displayName()).completeBaseName());
 
     // The options of this export alone: a cancelled panel leaves the
     // command's preset as it was.

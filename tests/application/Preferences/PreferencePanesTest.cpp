@@ -13,6 +13,7 @@
 #include "tabwright/platform/InfoDictionary.h"
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/application/Preferences/RuleEditorSheet.h"
+#include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UserDefaults.h"
 
 #include <QApplication>
@@ -23,7 +24,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -50,24 +53,24 @@ private:
     NotificationCenter::ObserverToken m_token;
 };
 
-void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at)
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
-void clickAt(QWidget *widget, const QPoint &at)
+void clickAt(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    sendMouse(widget, QEvent::MouseButtonPress, at);
-    sendMouse(widget, QEvent::MouseButtonRelease, at);
+    sendMouse(widget, QEvent::MouseButtonPress, at, button);
+    sendMouse(widget, QEvent::MouseButtonRelease, at, button);
 }
 
-void doubleClickAt(QWidget *widget, const QPoint &at)
+void doubleClickAt(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    clickAt(widget, at);
-    sendMouse(widget, QEvent::MouseButtonDblClick, at);
-    sendMouse(widget, QEvent::MouseButtonRelease, at);
+    clickAt(widget, at, button);
+    sendMouse(widget, QEvent::MouseButtonDblClick, at, button);
+    sendMouse(widget, QEvent::MouseButtonRelease, at, button);
 }
 
 void restoreDefaultRules()
@@ -168,9 +171,12 @@ TEST_F(PreferencePanesTest, GeneralPaneControlsWriteTheirKeys)
 
 TEST_F(PreferencePanesTest, AStoredIntervalNoItemCarriesSelectsNone)
 {
-    defaults()->setIntegerForKey(7, TBWDefaultAutoSaveTimeKey);
-    auto pane = general();
-    EXPECT_EQ(pane->autoSavePopUp->currentIndex(), -1);
+    // The second is 10 in its low 32 bits.
+    for (const qint64 minutes : {qint64(7), (qint64(1) << 32) + 10}) {
+        defaults()->setIntegerForKey(minutes, TBWDefaultAutoSaveTimeKey);
+        auto pane = general();
+        EXPECT_EQ(pane->autoSavePopUp->currentIndex(), -1) << minutes;
+    }
 }
 
 TEST_F(PreferencePanesTest, APickedFontBecomesTheDefaultWithItsFaceAndSize)
@@ -246,6 +252,52 @@ TEST_F(PreferencePanesTest, TickingARuleSwitchesItWithoutSelectingIt)
     EXPECT_FALSE(pane->ruleEditorWindow->isVisible());
 }
 
+TEST_F(PreferencePanesTest, TheRuleListAnswersThePrimaryButtonOnly)
+{
+    auto pane = colours();
+    CSVRulesManager *manager = CSVRulesManager::sharedManager();
+    CellColorRuleModel *model = pane->ruleModel();
+    QTableView *list = pane->rulesTableView;
+    QWidget *viewport = list->viewport();
+    const auto at = [&](int row, int column) { return list->visualRect(model->index(row, column)).center(); };
+    NotificationCount rules(CSVRulesManagerRulesDidChanged);
+
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        // Neither selects, opens the editor nor ticks.
+        clickAt(viewport, at(2, CellColorRuleModel::NameColumn), button);
+        EXPECT_FALSE(list->selectionModel()->hasSelection()) << button;
+        doubleClickAt(viewport, at(1, CellColorRuleModel::NameColumn), button);
+        EXPECT_FALSE(pane->ruleEditorWindow->isVisible()) << button;
+        clickAt(viewport, at(3, CellColorRuleModel::ActiveColumn), button);
+        EXPECT_TRUE(manager->ruleAtIndex(3)->isActive()) << button;
+    }
+
+    // A box ticks when the button comes up over the box it went down on.
+    sendMouse(viewport, QEvent::MouseButtonPress, at(1, CellColorRuleModel::ActiveColumn));
+    sendMouse(viewport, QEvent::MouseButtonRelease, at(2, CellColorRuleModel::ActiveColumn));
+    EXPECT_TRUE(manager->ruleAtIndex(1)->isActive());
+    EXPECT_TRUE(manager->ruleAtIndex(2)->isActive());
+    // A double click is two clicks: ticked and unticked.
+    doubleClickAt(viewport, at(2, CellColorRuleModel::ActiveColumn));
+    EXPECT_TRUE(manager->ruleAtIndex(2)->isActive());
+    EXPECT_EQ(rules.count, 2);
+    EXPECT_FALSE(list->selectionModel()->hasSelection());
+
+    // The keyboard does not tick a box.
+    list->setFocus();
+    list->setCurrentIndex(model->index(0, CellColorRuleModel::ActiveColumn));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(manager->ruleAtIndex(0)->isActive());
+    EXPECT_EQ(rules.count, 2);
+
+    // The primary button still selects and edits.
+    clickAt(viewport, at(2, CellColorRuleModel::NameColumn));
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    doubleClickAt(viewport, at(1, CellColorRuleModel::NameColumn));
+    EXPECT_TRUE(pane->ruleEditorWindow->isVisible());
+    pane->ruleEditorWindow->abortRuleEditor(0);
+}
+
 TEST_F(PreferencePanesTest, AddingARuleStartsWithPlainTextIgnoringCase)
 {
     auto pane = colours();
@@ -308,6 +360,9 @@ TEST_F(PreferencePanesTest, EditingKeepsPlaceAndActiveSwitch)
     sheet->abortRuleEditor(1);
     EXPECT_EQ(ruleNames().at(1), QStringLiteral("Renamed"));
     EXPECT_FALSE(CSVRulesManager::sharedManager()->ruleAtIndex(1)->isActive());
+    // The list is reloaded with the edited rule still selected.
+    EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
 
     pane->editRule(CSVRulesManager::sharedManager()->ruleAtIndex(1));
     sheet->nameTextField->setText(QStringLiteral("Cancelled"));
@@ -331,6 +386,27 @@ TEST_F(PreferencePanesTest, RemovingWithTheConfirmationSilencedRemovesAtOnce)
     pane->removeRule();
     EXPECT_EQ(ruleNames(), (QStringList{before.at(1), before.at(3)}));
     EXPECT_FALSE(pane->removeButton->isEnabled());
+}
+
+TEST_F(PreferencePanesTest, AnsweringNoKeepsTheRulesAndTheirSelection)
+{
+    auto pane = colours();
+    const QStringList before = ruleNames();
+    pane->rulesTableView->selectRow(1);
+    pane->removeRule();
+    auto *alert = pane->mainView()->findChild<QMessageBox *>();
+    ASSERT_TRUE(alert);
+    QAbstractButton *no = nullptr;
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == localizedString(QStringLiteral("LSno")))
+            no = button;
+    }
+    ASSERT_TRUE(no);
+    no->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ruleNames(), before);
+    EXPECT_EQ(pane->rulesTableView->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(pane->removeButton->isEnabled());
 }
 
 TEST_F(PreferencePanesTest, DraggingMovesRulesAndRefusesADropOnThemselves)

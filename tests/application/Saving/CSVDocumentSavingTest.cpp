@@ -369,6 +369,10 @@ TEST_F(SavingTest, ExportCommandHasItsOwnPresetAndLeavesTheDocumentAlone)
     ASSERT_TRUE(view->onlySelectedRowsButton());
     EXPECT_FALSE(view->onlySelectedRowsButton()->isEnabled());
     EXPECT_FALSE(view->onlySelectedRowsButton()->isChecked());
+    // No name is proposed.
+    const auto *emptyName = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(emptyName);
+    EXPECT_EQ(emptyName->text(), QString());
     panel->reject(); // cancelling writes nothing
     TestSupport::waitFor([] { return false; }, 200);
     EXPECT_FALSE(QFile::exists(path("export.txt")));
