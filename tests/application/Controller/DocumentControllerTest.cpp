@@ -935,14 +935,20 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
             gate->release();
             DocumentController::setBeforeInterruptedSavesCheckHook({});
         });
-        if (!c.firstWindowBeforeTheCheckEnds)
-            looked.release();
         // The offer (Put Back) and the assistant come inside event loops:
-        // answered from a timer.
+        // answered from a timer. Where the note's file is opened, the first
+        // turn of an event loop lets the check go on: the file waits for it
+        // before any assistant reads the file.
         QString said;
+        bool gateOpened = false;
+        bool assistantBeforeTheOffer = false;
         QTimer answerer;
-        QObject::connect(&answerer, &QTimer::timeout, [&said] {
-            if (QMessageBox *offer = TestSupport::visibleAlert()) {
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (!c.firstWindowBeforeTheCheckEnds && !gateOpened) {
+                gateOpened = true;
+                assistantBeforeTheOffer = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
+                looked.release();
+            } else if (QMessageBox *offer = TestSupport::visibleAlert()) {
                 said = offer->text();
                 TestSupport::clickAlertButton(offer, QMessageBox::Save);
             } else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget())) {
@@ -961,6 +967,7 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
             EXPECT_EQ(TestSupport::fileContents(path), cutOff);
             looked.release();
         } else {
+            EXPECT_FALSE(assistantBeforeTheOffer);
             EXPECT_EQ(fieldsOf(*first, 0), (QStringList{"kept", "row"})) << "read before the copy was put back";
         }
         EXPECT_TRUE(QTest::qWaitFor([this] { return !controller()->isCheckingInterruptedSaves(); }, 20000));
