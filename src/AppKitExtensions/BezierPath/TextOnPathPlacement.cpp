@@ -78,7 +78,9 @@ quint64 elementOrderHash(const BezierPath &path)
 }
 
 // Empties the cache when it holds another path's results, and marks it as
-// this path's.
+// this path's. The checksum folds points by XOR and so misses their order
+// (a reversed path has the same one): the order hash beside it keeps such a
+// path from replaying another's glyph places.
 void bindCacheToPath(QVariantHash &cache, const BezierPath &path)
 {
     const quint64 held = quint64(cache.value(TextOnPathChecksumKey).toLongLong());

@@ -55,12 +55,5 @@ void BRTNumberTextField::setDoubleValue(double value)
 
 void BRTNumberTextField::commitText()
 {
-    // The sign may be left out when typing: a bare number reads too.
-    std::optional<double> number = m_formatter->numberFromString(text());
-    if (!number) {
-        number = NumberFormatter::scanDouble(text());
-        if (number && ((minimum() && *number < *minimum()) || (maximum() && *number > *maximum())))
-            number.reset();
-    }
-    setDoubleValue(number.value_or(m_value));
+    setDoubleValue(m_formatter->numberFromString(text()).value_or(m_value));
 }

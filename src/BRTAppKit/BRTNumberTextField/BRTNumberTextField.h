@@ -41,8 +41,9 @@ public:
     std::optional<double> minimum() const { return m_formatter->minimum(); }
     void setMinimum(std::optional<double> minimum) { m_formatter->setMinimum(minimum); }
 
-    // The value; text that does not read as a number in range is refused
-    // when editing ends and the last value comes back.
+    // The value; text that the format does not read (its sign included) or
+    // that lies out of range is refused when editing ends, and the last
+    // value comes back.
     double doubleValue() const { return m_value; }
     void setDoubleValue(double value);
 

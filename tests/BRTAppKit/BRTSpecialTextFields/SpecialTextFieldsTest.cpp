@@ -110,7 +110,7 @@ TEST(BRTNumberTextField, formatFollowsDigitsAndShowType)
     EXPECT_EQ(bare.text(), "0");
 }
 
-TEST(BRTNumberTextField, typedNumbersAreFormattedAndOutOfRangeRefused)
+TEST(BRTNumberTextField, typedTextIsReadByTheFormatOrRefused)
 {
     QWidget window;
     auto *field = new BRTNumberTextField(&window);
@@ -120,16 +120,30 @@ TEST(BRTNumberTextField, typedNumbersAreFormattedAndOutOfRangeRefused)
     field->setMaximum(100);
     window.show();
     field->setFocus();
+    // Typed in turn; what the format does not read, the sign included, is
+    // refused and the last value comes back.
+    struct Case { const char *typed; double value; QString shown; };
+    const Case cases[] = {
+        {"12.5%", 12.5, "12.5000%"},
+        {"7", 12.5, "12.5000%"},      // no sign
+        {"7.25abc", 12.5, "12.5000%"},
+        {"250%", 12.5, "12.5000%"},   // above the maximum
+        {" 3% ", 3, "3.0000%"},
+    };
+    for (const Case &c : cases) {
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(field->doubleValue(), c.value) << c.typed;
+        EXPECT_EQ(field->text(), c.shown) << c.typed;
+    }
+    // Without a sign in the format, a bare number is the whole text.
+    field->setShowNumberType(0);
     field->selectAll();
-    QTest::keyClicks(field, "12.5");
+    QTest::keyClicks(field, "8.5");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(field->doubleValue(), 12.5);
-    EXPECT_EQ(field->text(), "12.5000%");
-    field->selectAll();
-    QTest::keyClicks(field, "250");
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(field->doubleValue(), 12.5);
-    EXPECT_EQ(field->text(), "12.5000%");
+    EXPECT_DOUBLE_EQ(field->doubleValue(), 8.5);
+    EXPECT_EQ(field->text(), "8.5000");
     TestSupport::saveScreenshot(field->grab(), "number-text-field.png");
 }
 
