@@ -113,11 +113,12 @@ QCborMap column(const char *name, double width, int alignment)
                     {QStringLiteral("contentAlignment"), alignment}};
 }
 
-// Clipboard data past the 64 KiB the reader decodes in one piece: about
-// 140 KiB each, so that it is cut into pieces decoded on several threads,
-// with rows of varied lengths, line breaks inside fields and several kinds
-// of line ends across the places where pieces begin.
-constexpr qsizetype kLargeSeedBytes = 140 * 1024;
+// Clipboard data past the 64 KiB the reader decodes in one piece: a little
+// more, so that it is cut into two pieces decoded on two threads, with rows
+// of varied lengths, line breaks inside fields and several kinds of line
+// ends. No larger: every input made from a seed is about its size, and a
+// large input costs the fuzzer as much as hundreds of small ones.
+constexpr qsizetype kLargeSeedBytes = 68 * 1024;
 
 const char *const kLargeFields[] = {"4711", "Anna", "", "Z\xC3\xBCrich", "line one\nline two", "\xE6\x9D\xB1\xE4\xBA\xAC",
                                     "a much longer field that holds a sentence or two of text, as notes do", "\t"};
