@@ -63,10 +63,19 @@ int main(int argc, char **argv)
     // wanted): without a window there is nothing left to quit from. An
     // alert about a file that failed to open still waits to be read; closing
     // it, the last window, ends the application.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const bool anyWindowShown = std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return w->isVisible(); });
-    if (controller.documentController()->documents().isEmpty() && !anyWindowShown)
+    DocumentController *documents = controller.documentController();
+    const auto nothingShown = [documents] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return documents->documents().isEmpty()
+               && std::none_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return w->isVisible(); });
+    };
+    if (!documents->isCheckingInterruptedSaves() && nothingShown())
         return 0;
+    // The same once what the notes of interrupted saves hold is offered.
+    QObject::connect(documents, &DocumentController::interruptedSavesCheckedAtStart, &app, [nothingShown] {
+        if (nothingShown())
+            QCoreApplication::quit();
+    });
     terminationRequests.startAnswering();
     return app.exec();
 }

@@ -100,14 +100,21 @@ bool folderGone(const WriteNote &note)
     return false;
 }
 
-// Sets the unreadable note at `path` (open at `descriptor`) aside under a
-// name no reader looks at, and tells what it can of the write it speaks of.
-void setAside(const QByteArray &path, int descriptor, InterruptedWrite *write)
+// The file and copy the unreadable note open at `descriptor` names, as far
+// as its start tells.
+void namesOfUnreadable(int descriptor, QByteArray *file, QByteArray *copy)
 {
     QByteArray start(64 << 10, Qt::Uninitialized);
     int error = 0;
     start.resize(PosixFile::readAt(descriptor, start.data(), start.size(), 0, &error));
-    WriteNote::namesIn(start, &write->file, &write->copy);
+    WriteNote::namesIn(start, file, copy);
+}
+
+// Sets the unreadable note at `path` (open at `descriptor`) aside under a
+// name no reader looks at, and tells what it can of the write it speaks of.
+void setAside(const QByteArray &path, int descriptor, InterruptedWrite *write)
+{
+    namesOfUnreadable(descriptor, &write->file, &write->copy);
     const QByteArray aside = path + UnreadableSuffix;
     if (::rename(path.constData(), aside.constData()) == 0) {
         PosixFile::syncFolder(PosixFile::folderOf(aside));
@@ -364,6 +371,27 @@ QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
             return std::nullopt;
         },
         false);
+}
+
+bool InterruptedWrites::anyNoteNames(const QString &path)
+{
+    const QByteArray location = FileLocation::whereNameLeads(path);
+    const QDir notes(folder());
+    for (const QString &name : noteNames()) {
+        const Descriptor note = openFile(QFile::encodeName(notes.filePath(name)), O_RDONLY);
+        if (!note.isOpen())
+            continue;
+        if (const std::optional<WriteNote> header = WriteNote::fromFile(note.get(), true)) {
+            if (header->file == location || isNotedFile(*header, location))
+                return true;
+            continue;
+        }
+        QByteArray file, copy;
+        namesOfUnreadable(note.get(), &file, &copy);
+        if (file.isEmpty() || file == location)
+            return true;
+    }
+    return false;
 }
 
 bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, bool *taken)

@@ -82,6 +82,11 @@ QList<InterruptedWrite> pending();
 // Those of the file `path` leads to, found by its path or by its identity
 // (the file at its new place, its folder renamed since).
 QList<InterruptedWrite> pendingFor(const QString &path);
+// Whether a note may be of the file `path` leads to (by its path or its
+// identity), from the notes' headers alone: nothing is compared, locked or
+// changed, so it answers at once while pending() runs on another thread.
+// A note that cannot be read counts when its start names that file, or none.
+bool anyNoteNames(const QString &path);
 
 // Each action below answers false with `*taken` set when another start has
 // acted on the note since it was found, or acts on it now: nothing is done.

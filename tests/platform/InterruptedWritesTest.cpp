@@ -814,6 +814,49 @@ TEST(InterruptedWrites, ANoteFollowsItsFileToARenamedFolder)
     }
 }
 
+// Which files the notes may be of, told from their headers alone: a file
+// opened while the notes are checked at start waits only for those.
+TEST(InterruptedWrites, TheFilesNotesMayBeOfAreToldFromTheirHeaders)
+{
+    ASSERT_TRUE(QDir(InterruptedWrites::folder()).removeRecursively());
+    QTemporaryDir place;
+    ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
+    const QString file = place.filePath(QStringLiteral("drive/table.csv"));
+    const QString other = place.filePath(QStringLiteral("drive/other.csv"));
+    const QString copy = place.filePath(QStringLiteral("drive/.table.csv.kept-Ab12Cd"));
+    for (const QString &path : {file, other, copy})
+        ASSERT_TRUE(writeFile(path, "a,b\n"));
+    const QString note = plantNote(file, copy);
+    const QByteArray header = TestSupport::fileContents(note);
+    const QByteArray copyName = bytesOf(copy);
+    const struct {
+        const char *name;
+        QByteArray noteBytes;
+        bool ofFile;
+        bool ofOther;
+    } cases[] = {
+        {"a note of the file", header, true, false},
+        {"a header cut short after the copy's name",
+         header.left(header.indexOf(copyName) + copyName.size() + 2), true, false},
+        {"a note that names nothing", QByteArray("\xa1\x01", 2), true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(note, c.noteBytes));
+        EXPECT_EQ(InterruptedWrites::anyNoteNames(file), c.ofFile);
+        EXPECT_EQ(InterruptedWrites::anyNoteNames(other), c.ofOther);
+    }
+    // The file at its new place, by its identity.
+    ASSERT_TRUE(writeFile(note, header));
+    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
+    EXPECT_TRUE(InterruptedWrites::anyNoteNames(place.filePath(QStringLiteral("moved/table.csv"))));
+    EXPECT_FALSE(InterruptedWrites::anyNoteNames(place.filePath(QStringLiteral("moved/other.csv"))));
+    // Notes set aside are no one's.
+    ASSERT_TRUE(QFile::rename(note, note + QStringLiteral(".damaged")));
+    EXPECT_FALSE(InterruptedWrites::anyNoteNames(place.filePath(QStringLiteral("moved/table.csv"))));
+    QFile::remove(note + QStringLiteral(".damaged"));
+}
+
 // A copy kept in the notes' folder (the file's folder took no new file)
 // while the file's folder is out of reach: the note waits, never offering
 // the file as written since (whose Keep File would drop the only whole

@@ -94,8 +94,9 @@ void AppController::applicationWillFinishLaunching()
 
 void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession lastSession)
 {
-    // Before any file is read: putting a copy back changes what is read.
-    m_documentController->offerInterruptedSaves();
+    // Off the GUI thread: a file a note may be of waits for its answer
+    // (putting a copy back changes what is read); the others open at once.
+    m_documentController->checkInterruptedSavesInBackground();
     // Beside a copy that runs, the session is that copy's.
     m_documentController->setRecordsSession(lastSession == LastSession::Restore);
     // The session is always recorded; the user decides whether it comes back.

@@ -43,7 +43,9 @@ public:
     // Opens the documents of the last run (when the user wants the last
     // edited documents back), then `files` (each through the open
     // assistant); with none of either, an untitled document when
-    // applicationShouldOpenUntitledFile().
+    // applicationShouldOpenUntitledFile(). The notes of interrupted saves
+    // are checked meanwhile, and what they hold is offered when the check
+    // ends; a file one of them may be of is opened after that.
     void openDocumentsAtLaunch(const QStringList &files, LastSession lastSession = LastSession::Restore);
     // Offers to send the report of a crash of the last run, and tells once
     // about files of the application's own (preferences, window state,

@@ -27,11 +27,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -57,6 +60,12 @@ bool showsSheet(const CSVDocument *document)
 }
 
 // Waits, in a loop of its own, until `box` is answered or gone.
+std::function<void()> &beforeInterruptedSavesCheckHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 void waitUntilClosed(QMessageBox *box)
 {
     QEventLoop closed;
@@ -92,6 +101,10 @@ DocumentController::~DocumentController()
     m_documents.clear();
     if (sharedController == this)
         sharedController = nullptr;
+    if (m_interruptedSavesCheck) {
+        m_interruptedSavesCheck->wait();
+        delete m_interruptedSavesCheck;
+    }
 }
 
 DocumentController *DocumentController::sharedDocumentController()
@@ -457,12 +470,53 @@ void DocumentController::autosaveDoTimer()
 
 void DocumentController::offerInterruptedSaves()
 {
-    for (const InterruptedWrite &write : InterruptedWrites::pending())
+    offerInterruptedSaves(InterruptedWrites::pending());
+}
+
+void DocumentController::offerInterruptedSaves(const QList<InterruptedWrite> &found)
+{
+    for (const InterruptedWrite &write : found)
         offerInterruptedSave(write);
+}
+
+void DocumentController::setBeforeInterruptedSavesCheckHook(std::function<void()> hook)
+{
+    beforeInterruptedSavesCheckHook() = std::move(hook);
+}
+
+void DocumentController::checkInterruptedSavesInBackground()
+{
+    if (m_checkingInterruptedSaves)
+        return;
+    m_checkingInterruptedSaves = true;
+    auto found = std::make_shared<QList<InterruptedWrite>>();
+    m_interruptedSavesCheck = QThread::create([found, hook = beforeInterruptedSavesCheckHook()] {
+        if (hook)
+            hook();
+        *found = InterruptedWrites::pending();
+    });
+    connect(m_interruptedSavesCheck, &QThread::finished, this, [this, found] {
+        m_interruptedSavesCheck->wait();
+        delete std::exchange(m_interruptedSavesCheck, nullptr);
+        offerInterruptedSaves(*found);
+        m_checkingInterruptedSaves = false;
+        emit interruptedSavesCheckedAtStart();
+    });
+    m_interruptedSavesCheck->start();
 }
 
 void DocumentController::offerInterruptedSaveOf(const QString &path)
 {
+    // While the check at start runs, it answers for every note: a file one
+    // may be of waits for those answers (the other notes are not looked at
+    // here, where the check may hold them).
+    if (m_checkingInterruptedSaves) {
+        if (!InterruptedWrites::anyNoteNames(path))
+            return;
+        QEventLoop answered;
+        connect(this, &DocumentController::interruptedSavesCheckedAtStart, &answered, &QEventLoop::quit);
+        answered.exec();
+    }
     for (const InterruptedWrite &write : InterruptedWrites::pendingFor(path))
         offerInterruptedSave(write);
 }
@@ -667,6 +721,7 @@ bool DocumentController::restoreEntry(const RestorableSession::Entry &entry, boo
 {
     if (!QFileInfo(entry.path).isFile() || documentForPath(entry.path))
         return false;
+    offerInterruptedSaveOf(entry.path);
     auto document = std::make_unique<CSVDocument>();
     Error error;
     if (!document->openFile(entry.path, CSVDocument::DocumentType, &error)) {

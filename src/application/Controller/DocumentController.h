@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QThread;
 class QTimer;
 class QWidget;
 
@@ -111,9 +112,18 @@ public:
     // by an earlier run (or a copy that stopped) left: Put Back (into the
     // file; beside it when it was written since), Keep File or Later (not
     // asked again in this run). A note naming no copy the application made
-    // is said to be not valid and goes alone. Runs at start, before any
-    // file is read.
+    // is said to be not valid and goes alone. The notes are checked on the
+    // calling thread.
     void offerInterruptedSaves();
+    // The same at start: the notes are checked on a thread of their own (a
+    // large file takes long to compare), so the first window shows at once;
+    // what the check finds is offered as above once it ends, and then
+    // interruptedSavesCheckedAtStart() is emitted. Until then a file that a
+    // note may be of waits for those answers before it is read.
+    void checkInterruptedSavesInBackground();
+    bool isCheckingInterruptedSaves() const { return m_checkingInterruptedSaves; }
+    // Runs on the checking thread before the check (tests hold it there).
+    static void setBeforeInterruptedSavesCheckHook(std::function<void()> hook);
 
     // ---- Quitting and restoring
 
@@ -156,6 +166,7 @@ private:
     // The offer above for the file `path` leads to, before it is opened.
     void offerInterruptedSaveOf(const QString &path);
     void offerInterruptedSave(const InterruptedWrite &write);
+    void offerInterruptedSaves(const QList<InterruptedWrite> &found);
     QStringList runOpenPanel(const QString &titleKey);
     QWidget *currentWindow() const;
     // The window a new one is cascaded from: the last new one while shown,
@@ -180,6 +191,13 @@ private:
     // Notes of interrupted saves the user left for later, with the file as
     // each was found at.
     QSet<QString> m_interruptedSavesLeftForLater;
+    // The check at start, while it runs; it stays "checking" until what it
+    // found has been offered.
+    QThread *m_interruptedSavesCheck = nullptr;
+    bool m_checkingInterruptedSaves = false;
+
+signals:
+    void interruptedSavesCheckedAtStart();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -35,6 +35,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -899,6 +900,85 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
     EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"kept", "row"}));
     EXPECT_EQ(TestSupport::fileContents(path), before);
     EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
+}
+
+// The same offer when the notes are checked off the GUI thread at start:
+// the first window (an untitled one, or that of a file no note is of) is
+// there while the check is held back, and the offer comes once it ends; the
+// file of the note waits for the offer and is read as put back.
+TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QString path = QFileInfo(TestSupport::writeScratchFile("checked-at-start.csv", {})).absoluteFilePath();
+    const QString other = QFileInfo(TestSupport::writeScratchFile("no-note.csv", "x,y\n")).absoluteFilePath();
+    const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
+    const struct {
+        const char *name;
+        QStringList files;
+        bool firstWindowBeforeTheCheckEnds;
+    } cases[] = {
+        {"untitled", {}, true},
+        {"a file no note is of", {other}, true},
+        {"the file of the note", {path}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        killASaveInPlaceHalfway(path, before);
+        const QByteArray cutOff = TestSupport::fileContents(path);
+        startApplication();
+        // The check waits until the test has looked at the first window.
+        QSemaphore looked;
+        std::atomic<bool> checkedAfterLooking{false};
+        DocumentController::setBeforeInterruptedSavesCheckHook(
+            [&looked, &checkedAfterLooking] { checkedAfterLooking = looked.tryAcquire(1, 20000); });
+        const std::unique_ptr<QSemaphore, void (*)(QSemaphore *)> unhooked(&looked, [](QSemaphore *gate) {
+            gate->release();
+            DocumentController::setBeforeInterruptedSavesCheckHook({});
+        });
+        // The offer (Put Back) and the assistant come inside event loops:
+        // answered from a timer. Where the note's file is opened, the first
+        // turn of an event loop lets the check go on: the file waits for it
+        // before any assistant reads the file.
+        QString said;
+        bool gateOpened = false;
+        bool assistantBeforeTheOffer = false;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (!c.firstWindowBeforeTheCheckEnds && !gateOpened) {
+                gateOpened = true;
+                assistantBeforeTheOffer = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
+                looked.release();
+            } else if (QMessageBox *offer = TestSupport::visibleAlert()) {
+                said = offer->text();
+                TestSupport::clickAlertButton(offer, QMessageBox::Save);
+            } else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget())) {
+                assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        answerer.start(10);
+        app->openDocumentsAtLaunch(c.files);
+
+        ASSERT_EQ(controller()->documents().size(), 1);
+        CSVDocument *first = controller()->documents().first();
+        EXPECT_EQ(first->filePath(), c.files.value(0));
+        EXPECT_EQ(controller()->isCheckingInterruptedSaves(), c.firstWindowBeforeTheCheckEnds);
+        if (c.firstWindowBeforeTheCheckEnds) {
+            EXPECT_TRUE(said.isEmpty()) << "offered before the first window";
+            EXPECT_EQ(TestSupport::fileContents(path), cutOff);
+            looked.release();
+        } else {
+            EXPECT_FALSE(assistantBeforeTheOffer);
+            EXPECT_EQ(fieldsOf(*first, 0), (QStringList{"kept", "row"})) << "read before the copy was put back";
+        }
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller()->isCheckingInterruptedSaves(); }, 20000));
+        EXPECT_TRUE(checkedAfterLooking);
+        EXPECT_EQ(said, QStringLiteral("A save of “%1” was interrupted.").arg(path));
+        EXPECT_EQ(TestSupport::fileContents(path), before);
+        EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
+        first->close();
+        QApplication::processEvents();
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    }
 }
 
 TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerContents)
