@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 class RecordingDocumentDisplay : public CSVDocumentDisplay
 {
 public:
@@ -38,10 +40,28 @@ public:
     void rowsRemoved(const IndexSet &rows) override
     {
         log << QStringLiteral("rowsRemoved%1").arg(rows.description());
-        for (auto range = rows.ranges().rbegin(); range != rows.ranges().rend(); ++range) {
-            rowSelection.removeIndexesInRange(*range);
-            rowSelection.shiftIndexesStartingAtIndexBy(range->end(), -range->length);
+        // One pass over both sets: a kept row moves up by the removed rows
+        // before it (range by range, tens of thousands of ranges cost
+        // minutes under the thread sanitizer).
+        IndexSet kept;
+        qint64 removedBefore = 0;
+        auto removed = rows.ranges().begin();
+        const auto removedEnd = rows.ranges().end();
+        for (const IndexRange &selected : rowSelection.ranges()) {
+            qint64 index = selected.location;
+            while (index < selected.end()) {
+                for (; removed != removedEnd && removed->end() <= index; ++removed)
+                    removedBefore += removed->length;
+                if (removed != removedEnd && removed->location <= index) {
+                    index = removed->end();
+                    continue;
+                }
+                const qint64 stop = removed != removedEnd ? std::min(selected.end(), removed->location) : selected.end();
+                kept.addIndexesInRange({index - removedBefore, stop - index});
+                index = stop;
+            }
         }
+        rowSelection = kept;
     }
     void rowsChanged(const IndexSet &rows) override { log << QStringLiteral("rowsChanged%1").arg(rows.description()); }
 
