@@ -65,8 +65,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -626,7 +628,7 @@ public:
         const qint64 begin = std::max<qint64>(0, from - kBefore);
         const qint64 end = std::min(m_size, to + kMargin);
         m_buffer.resize(end - begin);
-        if (!m_file.seek(begin) || m_file.read(m_buffer.data(), end - begin) != end - begin)
+        if (!readAt(begin, m_buffer.data(), end - begin))
             return std::nullopt;
         return Window{reinterpret_cast<const uchar *>(m_buffer.constData()), begin, end, m_size};
     }
@@ -637,7 +639,7 @@ public:
                 return -1;
             const qint64 end = std::min(to - 1, at + kChunk);
             m_buffer.resize(end - at);
-            if (!m_file.seek(at) || m_file.read(m_buffer.data(), end - at) != end - at)
+            if (!readAt(at, m_buffer.data(), end - at))
                 return -1;
             const qsizetype found = m_buffer.indexOf('\n');
             if (found >= 0)
@@ -648,6 +650,23 @@ public:
 
 private:
     bool stopped() const { return m_shouldStop && m_shouldStop(); }
+    // One call where a seek and a read take two: a scan reads thousands of
+    // chunks, and each call into the system costs most where that is slow,
+    // as in virtual machines.
+    bool readAt(qint64 offset, char *into, qint64 count)
+    {
+        while (count > 0) {
+            const ssize_t read = ::pread(m_file.handle(), into, size_t(count), off_t(offset));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                return false;
+            into += read;
+            offset += read;
+            count -= read;
+        }
+        return true;
+    }
 
     QFile m_file;
     qint64 m_size;

@@ -5,6 +5,7 @@
 #include "tabwright/application/Document/CSVPieceCuts.h"
 #include "tabwright/platform/CheckedReserve.h"
 #include "tabwright/application/Document/CSVPieceRowList.h"
+#include "tabwright/platform/HugePages.h"
 #include "tabwright/platform/ParallelTasks.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/UsableCores.h"
@@ -49,14 +50,17 @@ private:
 };
 
 // The rows of one piece, built as the document builds them: a blank line is
-// no row, `""` alone on a line is one. The builder is the reading thread's,
-// for all its pieces.
+// no row, `""` alone on a line is one. The builder and the list the rows go
+// to are the reading thread's, for all its pieces.
 class RowCollector : public BRTCSVParserDelegate
 {
 public:
-    RowCollector(int piece, const PieceStop &stop, CSVRowBuilder &row) : m_piece(piece), m_stop(stop), m_row(row) {}
+    RowCollector(int piece, const PieceStop &stop, CSVRowBuilder &row, CSVPieceRowList &rows)
+        : rows(rows), m_piece(piece), m_stop(stop), m_row(row)
+    {
+    }
 
-    CSVPieceRowList rows;
+    CSVPieceRowList &rows;
     CSVRowLengths lengths;
     std::optional<Error> failure;
 
@@ -100,9 +104,18 @@ struct Piece
     bool endedAfterLineBreak = false;
     BRTCSVLineEndType detectedLineEnd = NotFound;
     quint64 commentLines = 0;
-    CSVPieceRowList rows;
+    // The piece's rows, next in the list of the thread that read it.
+    int thread = 0;
+    qsizetype rowCount = 0;
     CSVRowLengths lengths;
     std::optional<Error> failure;
+};
+
+// The rows one thread reads, on a cache line of their own: the threads
+// would otherwise take turns at the line that holds the lists' sizes.
+struct alignas(64) ThreadRows
+{
+    CSVPieceRowList rows{CSVPieceRowList::Pages::Huge};
 };
 
 bool stopped(BRTCSVReadObserver *observer)
@@ -115,9 +128,11 @@ int threadCount()
     return std::max(1, QThread::idealThreadCount());
 }
 
-// Reads piece `k` into it with `row`, the reading thread's builder.
+// Reads piece `k` with `row`, the builder of reading thread `thread`, onto
+// the end of `rows`, that thread's list.
 void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces, BRTCSVReadObserver *observer,
-               std::vector<Piece> &pieces, int k, PieceStop &stop, CSVRowBuilder &row)
+               std::vector<Piece> &pieces, int k, PieceStop &stop, int thread, CSVRowBuilder &row,
+               CSVPieceRowList &rows)
 {
     Piece &piece = pieces[size_t(k)];
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
@@ -131,10 +146,12 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
     parser->setTrimSpaces(trimSpaces);
     parser->setReadObserver(observer);
     parser->setByteRange(piece.begin, piece.end, last);
-    RowCollector collector(k, stop, row);
+    RowCollector collector(k, stop, row, rows);
     parser->setParserDelegate(&collector);
+    const qsizetype before = rows.size();
     parser->parse();
-    piece.rows = std::move(collector.rows);
+    piece.thread = thread;
+    piece.rowCount = rows.size() - before;
     piece.lengths = collector.lengths;
     piece.failure = std::move(collector.failure);
     piece.endedAfterLineBreak = parser->endedAfterLineBreak();
@@ -207,7 +224,8 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     const int threads = std::min({threadCount(), UsableCores::freeNow(), pieceCount});
     // The rows' memory for the whole file, mapped once for all threads.
     CSVRowArenaReserve reserve(threads > 1 ? size_t(size) * kRowBytesPerFileByte : 0);
-    ParallelTasks::runRethrowingFirstError(threads, [&](int) {
+    std::vector<ThreadRows> threadRows(static_cast<size_t>(threads));
+    ParallelTasks::runRethrowingFirstError(threads, [&](int thread) {
         // One builder, and so one arena, for all the pieces of this thread:
         // each piece's last chunk would otherwise be left part empty.
         CSVRowBuilder row(true);
@@ -218,7 +236,8 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
             if (!stop.isNeeded(k) || stopped(observer))
                 return;
             try {
-                readPiece(path, separator, trimSpaces, observer, pieces, k, stop, row);
+                readPiece(path, separator, trimSpaces, observer, pieces, k, stop, thread, row,
+                          threadRows[size_t(thread)].rows);
             } catch (...) {
                 // Running out of memory fails the whole read: the other
                 // threads stop too and give their memory back.
@@ -232,7 +251,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     // What was read goes on another thread, so that Cancel ends the read at
     // once, also while the pieces are joined.
     const auto cancelled = [&] {
-        BackgroundRelease::release(std::move(pieces));
+        BackgroundRelease::release(std::move(threadRows));
         BackgroundRelease::release(std::move(result.rows));
         Result none;
         none.cancelled = true;
@@ -242,17 +261,21 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         return cancelled();
     qsizetype rowCount = 0;
     for (const Piece &piece : pieces)
-        rowCount += piece.rows.size();
+        rowCount += piece.rowCount;
     CheckedReserve::reserve(result.rows, rowCount);
+    HugePages::adviseInside(result.rows.data(), size_t(result.rows.capacity()) * sizeof(CSVRowPointer));
     for (size_t k = 0; k < pieces.size(); ++k) {
         Piece &piece = pieces[k];
         if (stopped(observer))
             return cancelled();
         if (!piece.opened)
             return std::nullopt;
-        // The piece's own list goes now, not with the last piece: the
-        // joined list and every piece's list would otherwise all be held.
-        piece.rows.moveTo(result.rows);
+        CSVPieceRowList &rows = threadRows[size_t(piece.thread)].rows;
+        rows.moveFrontTo(result.rows, piece.rowCount);
+        // A thread's list goes once its last piece is joined: the joined list
+        // and every thread's list would otherwise all be held.
+        if (rows.size() == 0)
+            rows.clear();
         result.lengths.add(piece.lengths);
         result.commentLines += piece.commentLines;
         // The file's line end is the first one met, as on one thread.

@@ -6,12 +6,20 @@
 #include <new>
 #include <utility>
 
+namespace {
+
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+} // namespace
+
 #include <sys/mman.h>
 
 CSVPieceRowList::CSVPieceRowList(CSVPieceRowList &&other) noexcept
     : m_rows(std::exchange(other.m_rows, nullptr))
+    , m_moved(std::exchange(other.m_moved, 0))
     , m_size(std::exchange(other.m_size, 0))
     , m_capacityBytes(std::exchange(other.m_capacityBytes, 0))
+    , m_hugePages(other.m_hugePages)
 {
 }
 
@@ -20,17 +28,20 @@ CSVPieceRowList &CSVPieceRowList::operator=(CSVPieceRowList &&other) noexcept
     if (this != &other) {
         clear();
         m_rows = std::exchange(other.m_rows, nullptr);
+        m_moved = std::exchange(other.m_moved, 0);
         m_size = std::exchange(other.m_size, 0);
         m_capacityBytes = std::exchange(other.m_capacityBytes, 0);
+        m_hugePages = other.m_hugePages;
     }
     return *this;
 }
 
 void CSVPieceRowList::grow()
 {
-    // Ordinary pages, not huge ones: only what the rows fill is resident.
-    constexpr size_t kFirstBytes = size_t(64) << 10;
-    const size_t bytes = m_capacityBytes == 0 ? kFirstBytes : 2 * m_capacityBytes;
+    // Ordinary pages unless asked otherwise: only what the rows fill is
+    // resident.
+    const size_t firstBytes = m_hugePages ? kHugePageBytes : size_t(64) << 10;
+    const size_t bytes = m_capacityBytes == 0 ? firstBytes : 2 * m_capacityBytes;
     AddressSpaceReserve::check(bytes - m_capacityBytes);
     // The marks stay with the addresses, not the pages that move.
     CSVArenaPoisoning::unpoison(m_rows, m_capacityBytes);
@@ -42,27 +53,36 @@ void CSVPieceRowList::grow()
     }
     m_rows = static_cast<CSVRow **>(grown);
     m_capacityBytes = bytes;
+    if (m_hugePages)
+        madvise(grown, bytes, MADV_HUGEPAGE);
     CSVArenaPoisoning::poison(m_rows + m_size, m_capacityBytes - size_t(m_size) * sizeof(CSVRow *));
+}
+
+void CSVPieceRowList::moveFrontTo(CSVRowArray &rows, qsizetype count)
+{
+    Q_ASSERT(count >= 0 && count <= size());
+    CheckedReserve::reserve(rows, rows.size() + count);
+    for (CSVRow *const *row = m_rows + m_moved, *const *end = row + count; row != end; ++row)
+        rows.append(CSVRowPointer(*row, QAdoptSharedDataTag{}));
+    m_moved += count;
 }
 
 void CSVPieceRowList::moveTo(CSVRowArray &rows)
 {
-    CheckedReserve::reserve(rows, rows.size() + m_size);
-    for (qsizetype i = 0; i < m_size; ++i)
-        rows.append(CSVRowPointer(m_rows[i], QAdoptSharedDataTag{}));
-    m_size = 0;
+    moveFrontTo(rows, size());
     clear();
 }
 
 void CSVPieceRowList::clear()
 {
-    for (qsizetype i = 0; i < m_size; ++i)
+    for (qsizetype i = m_moved; i < m_size; ++i)
         const CSVRowPointer dropped(m_rows[i], QAdoptSharedDataTag{});
     if (m_rows) {
         CSVArenaPoisoning::unpoison(m_rows, m_capacityBytes);
         munmap(m_rows, m_capacityBytes);
     }
     m_rows = nullptr;
+    m_moved = 0;
     m_size = 0;
     m_capacityBytes = 0;
 }

@@ -1,7 +1,9 @@
-// The rows one reading thread collects, in order, each holding a reference.
-// They live in memory mapped apart from the heap and unmapped once the rows
-// move on: freed from the joining thread, a list on the reading thread's
-// heap would stay resident there for the life of the process.
+// The rows one reading thread collects, in order, each holding a reference:
+// those of all its pieces one after the other, moved on piece by piece from
+// the front. They live in memory mapped apart from the heap and unmapped
+// once the rows move on: freed from the joining thread, a list on the
+// reading thread's heap would stay resident there for the life of the
+// process.
 #pragma once
 
 #include "tabwright/application/Document/CSVArenaPoisoning.h"
@@ -13,13 +15,18 @@ class CSVPieceRowList
 {
 public:
     CSVPieceRowList() = default;
+    // A list that starts at a huge page: one page fault where ordinary pages
+    // take hundreds, for at most a huge page left unfilled.
+    enum class Pages { Ordinary, Huge };
+    explicit CSVPieceRowList(Pages pages) : m_hugePages(pages == Pages::Huge) {}
     CSVPieceRowList(CSVPieceRowList &&other) noexcept;
     CSVPieceRowList &operator=(CSVPieceRowList &&other) noexcept;
     CSVPieceRowList(const CSVPieceRowList &) = delete;
     CSVPieceRowList &operator=(const CSVPieceRowList &) = delete;
     ~CSVPieceRowList() { clear(); }
 
-    qsizetype size() const { return m_size; }
+    // The rows not moved on yet.
+    qsizetype size() const { return m_size - m_moved; }
     void append(CSVRowPointer row)
     {
         if (size_t(m_size) * sizeof(CSVRow *) == m_capacityBytes)
@@ -27,6 +34,9 @@ public:
         CSVArenaPoisoning::unpoison(m_rows + m_size, sizeof(CSVRow *));
         m_rows[m_size++] = row.take();
     }
+    // Moves the first `count` rows not moved yet to the end of `rows`.
+    // Throws std::bad_alloc, moving nothing, when `rows` cannot grow.
+    void moveFrontTo(CSVRowArray &rows, qsizetype count);
     // Moves the rows to the end of `rows` and lets go of the list's memory.
     // Throws std::bad_alloc, moving nothing, when `rows` cannot grow.
     void moveTo(CSVRowArray &rows);
@@ -38,6 +48,8 @@ private:
     void grow();
 
     CSVRow **m_rows = nullptr;
+    qsizetype m_moved = 0;
     qsizetype m_size = 0;
     size_t m_capacityBytes = 0;
+    bool m_hugePages = false;
 };

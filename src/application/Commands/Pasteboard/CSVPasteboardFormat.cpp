@@ -2,6 +2,7 @@
 
 #include "tabwright/FoundationExtensions/Strings/AsciiText.h"
 #include "tabwright/application/Document/CSVTableColumn.h"
+#include "tabwright/platform/HugePages.h"
 #include "tabwright/platform/ParallelTasks.h"
 #include "tabwright/platform/ProgrammerError.h"
 
@@ -13,10 +14,6 @@
 #include <atomic>
 #include <cstring>
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 using namespace CSVPasteboardFormat;
 
@@ -89,22 +86,6 @@ qsizetype utf8Length(QStringView text)
         }
     }
     return length;
-}
-
-// Fresh memory costs mostly its page faults: a large buffer asks for huge
-// pages, a fraction of the faults. Only the whole huge pages inside the
-// buffer are advised, so nothing around it is touched.
-void adviseHugePages([[maybe_unused]] char *data, [[maybe_unused]] qsizetype size)
-{
-#ifdef Q_OS_LINUX
-    constexpr quintptr kHugePage = quintptr(2) << 20;
-    if (size < qsizetype(2 * kHugePage))
-        return;
-    const quintptr start = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr end = (quintptr(data) + quintptr(size)) & ~(kHugePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#endif
 }
 
 // The bytes a row takes in the text and in the archive.
@@ -215,7 +196,7 @@ private:
     void grow(qsizetype bytes)
     {
         m_bytes.resize(bytes);
-        adviseHugePages(m_bytes.data(), m_bytes.size());
+        HugePages::adviseInside(m_bytes.data(), size_t(m_bytes.size()));
     }
 
     QByteArray m_bytes; // size(): the room made so far
@@ -311,7 +292,9 @@ void CSVPasteboardWriter::appendRows(qsizetype count, const RowFields &fieldsOf)
     std::atomic<qsizetype> wrongFieldCount{-1};
     ParallelTasks::runRethrowingFirstError(pieces, [&](int piece) {
         std::vector<QStringView> scratch;
-        RowBytes &size = sizes[size_t(piece)];
+        // Counted here and stored once: the pieces' sizes share cache lines,
+        // which the threads would otherwise take from each other every row.
+        RowBytes size;
         for (auto [row, end] = rowsOf(piece); row < end; ++row) {
             const std::span<const QStringView> fields = fieldsOf(row, scratch);
             if (m_columnCount >= 0 && qsizetype(fields.size()) != m_columnCount) {
@@ -322,6 +305,7 @@ void CSVPasteboardWriter::appendRows(qsizetype count, const RowFields &fieldsOf)
             size.text += bytes.text;
             size.archive += bytes.archive;
         }
+        sizes[size_t(piece)] = size;
     });
     if (wrongFieldCount >= 0)
         checkRow("appendRows:", wrongFieldCount);

@@ -1,0 +1,12 @@
+// Fresh memory costs mostly its page faults: a large buffer asks for huge
+// pages, a fraction of the faults. Only the whole huge pages inside the
+// buffer are advised, so nothing around it is touched.
+#pragma once
+
+#include <cstddef>
+
+namespace HugePages {
+
+void adviseInside(void *data, size_t bytes);
+
+} // namespace HugePages
