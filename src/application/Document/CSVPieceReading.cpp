@@ -128,6 +128,14 @@ int threadCount()
     return std::max(1, QThread::idealThreadCount());
 }
 
+// The threads that would read the pieces: as many as the machine can give
+// now. On a busy one, threads beyond its free cores would only wait for
+// each other's pieces and fault in memory side by side.
+int readingThreads(const Cutting &cutting)
+{
+    return std::min(threadCount(), cutting.freeCores > 0 ? cutting.freeCores : UsableCores::freeNow());
+}
+
 // Reads piece `k` with `row`, the builder of reading thread `thread`, onto
 // the end of `rows`, that thread's list.
 void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces, BRTCSVReadObserver *observer,
@@ -165,10 +173,11 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
 
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
 {
-    // With one thread (a one-core machine, or a process bound to one core)
-    // the pieces would all be read one after the other on it: reading the
-    // file in one pass costs less by the search for the cuts.
-    if (cutting.pieces == 0 && threadCount() < 2)
+    // With one thread (a one-core machine, a process bound to one core, or
+    // a machine whose cores are all busy) the pieces would all be read one
+    // after the other on it: reading the file in one pass costs less by the
+    // search for the cuts.
+    if (cutting.pieces == 0 && readingThreads(cutting) < 2)
         return {};
     const qint64 size = QFileInfo(path).size();
     // Several pieces per thread, taken in turn by whichever thread is free:
@@ -218,10 +227,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     PieceStop stop;
     std::atomic<int> nextPiece{0};
     const int pieceCount = int(pieces.size());
-    // As many threads as the machine can give now: on a busy one, threads
-    // beyond its free cores would only wait for each other's pieces and
-    // fault in memory side by side.
-    const int threads = std::min({threadCount(), UsableCores::freeNow(), pieceCount});
+    const int threads = std::min(readingThreads(cutting), pieceCount);
     // The rows' memory for the whole file, mapped once for all threads.
     CSVRowArenaReserve reserve(threads > 1 ? size_t(size) * kRowBytesPerFileByte : 0);
     std::vector<ThreadRows> threadRows(static_cast<size_t>(threads));

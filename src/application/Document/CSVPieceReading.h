@@ -36,13 +36,14 @@ struct Cutting
 {
     int pieces = 0;                        // 0: several per core
     qint64 minimumPieceBytes = 4 << 20;    // smaller files are not cut
+    int freeCores = 0;                     // 0: the cores free now (UsableCores)
 };
 
 // Where readRows() cuts the file: ascending places, none when the file is
 // too small to cut, cannot be read, or has no place to cut (one quote left
 // open near its start, say), when only one thread would read the pieces
-// (unless `cutting` names a number of pieces), or when the observer (may be
-// null) stops the search.
+// (one core allowed, or one free now; unless `cutting` names a number of
+// pieces), or when the observer (may be null) stops the search.
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
                            BRTCSVReadObserver *observer = nullptr);
 

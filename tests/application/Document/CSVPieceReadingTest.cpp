@@ -44,6 +44,8 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         CSVPieceReading::Cutting cutting;
         cutting.pieces = 2 + round % 15;
         cutting.minimumPieceBytes = 1;
+        // Several threads however busy the machine: their rows are joined.
+        cutting.freeCores = 4;
         const bool canBeCut = !CSVPieceReading::cutsOf(path, cutting).empty();
         const std::optional<CSVPieceReading::Result> read =
             CSVPieceReading::readRows(path, separator, trimSpaces, cutting);
@@ -155,10 +157,10 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
     }
 }
 
-// Bound to one core, the process would read the pieces one after the other
-// on it: the file is read in one pass instead, without a search for cuts
-// (the observer is never asked before a chunk of it). Bound to two, it is
-// cut.
+// Bound to one core, or with one core free, the process would read the
+// pieces one after the other on it: the file is read in one pass instead,
+// without a search for cuts (the observer is never asked before a chunk of
+// it). Bound to two free cores, it is cut.
 TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
 {
     cpu_set_t allowed;
@@ -178,18 +180,25 @@ TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
     CSVPieceReading::Cutting cutting;
     cutting.minimumPieceBytes = 1;
-    for (const size_t bound : {size_t(1), size_t(2)}) {
-        if (cores.size() < bound)
+    struct Case
+    {
+        size_t bound;     // cores the process may run on
+        int freeCores;    // of those, free now
+        bool cut;
+    };
+    for (const Case &c : {Case{1, 64, false}, Case{2, 64, true}, Case{2, 1, false}}) {
+        if (cores.size() < c.bound)
             continue;
         cpu_set_t some;
         CPU_ZERO(&some);
-        for (size_t k = 0; k < bound; ++k)
+        for (size_t k = 0; k < c.bound; ++k)
             CPU_SET(cores[k], &some);
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        cutting.freeCores = c.freeCores;
         StopAfter observer(std::numeric_limits<int>::max());
         const bool cut = !CSVPieceReading::cutsOf(path, cutting, &observer).empty();
-        EXPECT_EQ(cut, bound > 1) << bound << " cores";
-        if (bound == 1)
+        EXPECT_EQ(cut, c.cut) << c.bound << " cores, " << c.freeCores << " free";
+        if (!c.cut)
             EXPECT_EQ(observer.asked.load(), 0);
     }
 }
