@@ -11,7 +11,7 @@ namespace HugePages {
 void adviseInside([[maybe_unused]] void *data, [[maybe_unused]] size_t bytes)
 {
 #ifdef Q_OS_LINUX
-    constexpr quintptr kHugePage = quintptr(2) << 20;
+    constexpr quintptr kHugePage = kPageBytes;
     if (bytes < 2 * kHugePage)
         return;
     const quintptr start = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);

@@ -7,6 +7,9 @@
 
 namespace HugePages {
 
+// The size of a huge page on the processors the application runs on.
+inline constexpr size_t kPageBytes = size_t(2) << 20;
+
 void adviseInside(void *data, size_t bytes);
 
 } // namespace HugePages

@@ -1,6 +1,7 @@
 #include "tabwright/application/Document/CSVBulkMemory.h"
 
 #include "tabwright/platform/AddressSpaceReserve.h"
+#include "tabwright/platform/HugePages.h"
 #include "tabwright/application/Document/CSVArenaPoisoning.h"
 
 #include <cstdlib>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugePage = HugePages::kPageBytes;
 // From this size on, memory is mapped with huge pages.
 constexpr size_t kMappedFrom = kHugePage;
 // Growth by this much or more is faulted in ahead, from several threads.

@@ -2,15 +2,10 @@
 
 #include "tabwright/platform/AddressSpaceReserve.h"
 #include "tabwright/platform/CheckedReserve.h"
+#include "tabwright/platform/HugePages.h"
 
 #include <new>
 #include <utility>
-
-namespace {
-
-constexpr size_t kHugePageBytes = size_t(2) << 20;
-
-} // namespace
 
 #include <sys/mman.h>
 
@@ -40,7 +35,7 @@ void CSVPieceRowList::grow()
 {
     // Ordinary pages unless asked otherwise: only what the rows fill is
     // resident.
-    const size_t firstBytes = m_hugePages ? kHugePageBytes : size_t(64) << 10;
+    const size_t firstBytes = m_hugePages ? HugePages::kPageBytes : size_t(64) << 10;
     const size_t bytes = m_capacityBytes == 0 ? firstBytes : 2 * m_capacityBytes;
     AddressSpaceReserve::check(bytes - m_capacityBytes);
     // The marks stay with the addresses, not the pages that move.
@@ -65,12 +60,6 @@ void CSVPieceRowList::moveFrontTo(CSVRowArray &rows, qsizetype count)
     for (CSVRow *const *row = m_rows + m_moved, *const *end = row + count; row != end; ++row)
         rows.append(CSVRowPointer(*row, QAdoptSharedDataTag{}));
     m_moved += count;
-}
-
-void CSVPieceRowList::moveTo(CSVRowArray &rows)
-{
-    moveFrontTo(rows, size());
-    clear();
 }
 
 void CSVPieceRowList::clear()

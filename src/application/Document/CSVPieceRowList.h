@@ -37,9 +37,6 @@ public:
     // Moves the first `count` rows not moved yet to the end of `rows`.
     // Throws std::bad_alloc, moving nothing, when `rows` cannot grow.
     void moveFrontTo(CSVRowArray &rows, qsizetype count);
-    // Moves the rows to the end of `rows` and lets go of the list's memory.
-    // Throws std::bad_alloc, moving nothing, when `rows` cannot grow.
-    void moveTo(CSVRowArray &rows);
     // Drops the rows and the list's memory.
     void clear();
 

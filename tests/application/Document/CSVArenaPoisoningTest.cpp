@@ -87,7 +87,7 @@ TEST(CSVArenaPoisoning, MemoryInUseIsNeverMarked)
     for (int i = 0; i < 100000; ++i)
         list.append(arenaRow(builder));
     CSVRowArray moved;
-    list.moveTo(moved);
+    list.moveFrontTo(moved, list.size());
     EXPECT_EQ(moved.size(), 100000);
 
     CSVBulkMemory memory;
