@@ -98,6 +98,49 @@ qsizetype collapseQuotePairs(char16_t *units, qsizetype count)
     return kept;
 }
 
+// Of a field read in one go, bytes or decoded text: the end of its quoted
+// stretch, scanned from `j` just past the opening quote, where `nextStop`
+// finds the units to look at. Answers the closing quote (with `j` past it),
+// or -1 when the stretch holds a backslash or a unit neither `inside` (the
+// delimiter and line breaks, kept as they are) nor passed by `passOther`.
+template<typename Unit, typename NextStop, typename Inside, typename PassOther>
+Q_ALWAYS_INLINE qsizetype closingQuoteOfStretch(const Unit *s, qsizetype size, qsizetype &j, bool &hasPairs,
+                                                NextStop nextStop, Inside inside, PassOther passOther)
+{
+    for (;;) {
+        j = nextStop(j);
+        if (j >= size)
+            return -1;
+        const Unit unit = s[j];
+        if (unit == Unit('"')) {
+            if (j + 1 < size && s[j + 1] == Unit('"')) {
+                hasPairs = true;
+                j += 2;
+                continue;
+            }
+            // The closing quote: the field must end right after it.
+            return j++;
+        }
+        if (unit == Unit('\\'))
+            return -1;
+        if (inside(unit))
+            ++j;
+        else if (!passOther(j))
+            return -1;
+    }
+}
+
+// Whether a field read in one go ends at `stop`: the delimiter, an LF, or a
+// CR whose LF would be in hand. A line break right after another one, or
+// one that begins a line, is no empty field.
+Q_ALWAYS_INLINE bool wholeFieldEndsAt(char16_t stop, char16_t delimiter, bool followerInHand, bool empty,
+                                      bool betweenFields, bool previousIsLineBreak)
+{
+    const bool endsLine = stop != delimiter;
+    const bool ends = !endsLine | (stop == u'\n') | ((stop == u'\r') & followerInHand);
+    return ends & (!empty | !endsLine | (betweenFields & !previousIsLineBreak));
+}
+
 // First index at or after `from` that is not printable ASCII (U+0020 to
 // U+007E) other than the quote, the backslash and `delimiter`; eight units
 // at a time where SSE2 is there. Such units are whole characters the field
@@ -401,6 +444,34 @@ void BRTCSVParser::rebuildUnitClasses()
             m_markedLeadCount = -1;
         else
             m_markedLeads[size_t(m_markedLeadCount++)] = uchar(lead);
+    }
+    rebuildStopRanges();
+}
+
+// Below ASCII's end, a scan for whole fields of decoded text looks at the
+// line feed to CR and the delimiter (with the quote and the backslash); the
+// units beyond it that end a run, and the surrogates, go into ranges.
+void BRTCSVParser::rebuildStopRanges()
+{
+    m_stopRangeCount = QChar::isSurrogate(m_delimiterCharacter) ? -1 : 0;
+    for (char16_t unit = 0; unit < 0x80; ++unit) {
+        if ((m_unitClasses[unit] & kEndsByteRun) && !(unit >= 0x0A && unit <= 0x0D) && unit != m_delimiterCharacter)
+            m_stopRangeCount = -1;
+    }
+    for (char32_t unit = 0x80; unit < 0x10000 && m_stopRangeCount >= 0; ++unit) {
+        if (!(m_unitClasses[unit] & kEndsByteRun) && !QChar::isSurrogate(unit))
+            continue;
+        if (m_stopRangeCount > 0) {
+            UnitRange &last = m_stopRanges[size_t(m_stopRangeCount - 1)];
+            if (char32_t(last.first) + last.count == unit) {
+                ++last.count;
+                continue;
+            }
+        }
+        if (m_stopRangeCount == kMaxStopRanges)
+            m_stopRangeCount = -1;
+        else
+            m_stopRanges[size_t(m_stopRangeCount++)] = UnitRange{char16_t(unit), 1};
     }
 }
 
@@ -834,6 +905,8 @@ void BRTCSVParser::runParseLoop()
             break;
         case State::LineNotBegun:
         case State::BetweenFields:
+            if (simpleFieldsFromText())
+                continue;
             if (!beginPlainField())
                 break;
             if (m_state == State::Cancelled)
@@ -854,6 +927,175 @@ void BRTCSVParser::runParseLoop()
         processNextCharacter();
     }
     finishOpenLine();
+}
+
+// ---------------------------------------------------------------------------
+// Whole fields of decoded text
+//
+// The text's form of simpleFieldsFromBytes(): field after field, text up to
+// the delimiter or LF/CR, or one quoted stretch ended by them right after its
+// closing quote, handed over as a view of m_text (copied only to make
+// doubled quotes single). The scan stops at the quote, the backslash, the
+// delimiter, LF to CR and the units beyond ASCII that end a byte run, and
+// passes a surrogate pair unless its character is a prepend one; anything
+// else unusual is left to the steps after this one. Where the fields end is
+// a character boundary for the reasons given for the byte steps below.
+
+bool BRTCSVParser::simpleFieldsFromText()
+{
+    if (m_stopRangeCount < 0)
+        return false;
+    return m_trimSpaces ? simpleFieldsFromTextOf<true>() : simpleFieldsFromTextOf<false>();
+}
+
+// Bit k: unit block + k of `text`, which ends at `size`, is one the scan
+// must look at.
+quint32 BRTCSVParser::textStopMask(const char16_t *text, qsizetype block, qsizetype size) const
+{
+    const char16_t *units = text + block;
+#if defined(__SSE2__)
+    if (size - block >= 32) {
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i separator = _mm_set1_epi16(short(m_delimiterCharacter < 0x80 ? m_delimiterCharacter : u'"'));
+        // A unit is in [first, first + count) when, moved by 0x8000 - first,
+        // it lies below count - 0x8000 as a signed number.
+        const auto inRange = [](__m128i x, __m128i shift, __m128i limit) {
+            return _mm_cmplt_epi16(_mm_add_epi16(x, shift), limit);
+        };
+        const __m128i breakShift = _mm_set1_epi16(short(0x8000 - 0x0A));
+        const __m128i breakLimit = _mm_set1_epi16(short(4 - 0x8000));
+        __m128i parts[4];
+        __m128i stops[4];
+        for (int part = 0; part < 4; ++part) {
+            parts[part] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + 8 * part));
+            stops[part] = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(parts[part], quote), _mm_cmpeq_epi16(parts[part], backslash)),
+                _mm_or_si128(_mm_cmpeq_epi16(parts[part], separator), inRange(parts[part], breakShift, breakLimit)));
+        }
+        for (int k = 0; k < m_stopRangeCount; ++k) {
+            const UnitRange range = m_stopRanges[size_t(k)];
+            const __m128i shift = _mm_set1_epi16(short(0x8000 - range.first));
+            const __m128i limit = _mm_set1_epi16(short(range.count - 0x8000));
+            for (int part = 0; part < 4; ++part)
+                stops[part] = _mm_or_si128(stops[part], inRange(parts[part], shift, limit));
+        }
+        const quint32 low = unsigned(_mm_movemask_epi8(_mm_packs_epi16(stops[0], stops[1])));
+        const quint32 high = unsigned(_mm_movemask_epi8(_mm_packs_epi16(stops[2], stops[3])));
+        return low | (high << 16);
+    }
+#endif
+    quint32 mask = 0;
+    const qsizetype count = std::min<qsizetype>(size - block, 32);
+    for (qsizetype k = 0; k < count; ++k) {
+        const char16_t unit = units[k];
+        if ((m_unitClasses[unit] & kEndsByteRun) || unit == u'"' || unit == u'\\' || QChar::isSurrogate(unit))
+            mask |= quint32(1) << k;
+    }
+    return mask;
+}
+
+template<bool TrimSpaces>
+bool BRTCSVParser::simpleFieldsFromTextOf()
+{
+    const auto *t = reinterpret_cast<const char16_t *>(m_text.constData());
+    const qsizetype size = m_text.size();
+    const bool final = textFinal();
+    const char16_t delimiter = m_delimiterCharacter;
+    qsizetype block = -1;
+    quint32 mask = 0;
+    // The first unit at or after `from` the scan must look at, or `size`.
+    const auto nextStop = [&](qsizetype from) {
+        qsizetype base = from & ~qsizetype(31);
+        if (base != block) {
+            if (base >= size)
+                return size;
+            block = base;
+            mask = textStopMask(t, base, size);
+        }
+        quint32 bits = mask & (~quint32(0) << (from - base));
+        while (!bits) {
+            base += 32;
+            if (base >= size)
+                return size;
+            block = base;
+            mask = textStopMask(t, base, size);
+            bits = mask;
+        }
+        return base + std::countr_zero(bits);
+    };
+    // Past the pair of surrogates at `j` when its character ends no run;
+    // false for a lone surrogate, a pair cut by the end of the text and the
+    // rest.
+    const auto passPair = [&](qsizetype &j) {
+        if (!QChar::isHighSurrogate(t[j]) || j + 1 >= size || !QChar::isLowSurrogate(t[j + 1])
+            || endsByteRun(QChar::surrogateToUcs4(t[j], t[j + 1])))
+            return false;
+        j += 2;
+        return true;
+    };
+    const auto isLineFeedToReturn = [](char16_t unit) { return unit >= 0x0A && unit <= 0x0D; };
+    qsizetype at = m_pos;
+    bool advanced = false;
+    while ((m_state == State::BetweenFields || m_state == State::LineNotBegun) && at < size) {
+        const char16_t first = t[at];
+        if (first == u'#' && m_state == State::LineNotBegun)
+            break;
+        const bool quoted = first == u'"';
+        qsizetype textBegin = at;
+        qsizetype textEnd = -1;
+        bool hasPairs = false;
+        qsizetype j = at;
+        // The end of the field, giving up on anything unusual.
+        if (!quoted) {
+            for (;;) {
+                j = nextStop(j);
+                if (j >= size || t[j] == delimiter || isLineFeedToReturn(t[j]))
+                    break;
+                if (t[j] == u'"' || t[j] == u'\\' || !passPair(j)) {
+                    j = size;
+                    break;
+                }
+            }
+            if (j >= size)
+                break;
+            textEnd = j;
+        } else {
+            ++textBegin;
+            j = textBegin;
+            textEnd = closingQuoteOfStretch(
+                t, size, j, hasPairs, nextStop,
+                [delimiter, isLineFeedToReturn](char16_t unit) { return unit == delimiter || isLineFeedToReturn(unit); },
+                passPair);
+            if (textEnd < 0 || j >= size)
+                break;
+        }
+        const char16_t stop = t[j];
+        const bool endsLine = stop != delimiter;
+        if (!wholeFieldEndsAt(stop, delimiter, (j + 1 < size) | final, j == at, m_state == State::BetweenFields,
+                              m_previousIsLineBreak))
+            break;
+        advanced = true;
+        if (!beginLineForField())
+            break;
+        qsizetype b = textBegin;
+        qsizetype e = textEnd;
+        if (TrimSpaces)
+            trimRange_csv(reinterpret_cast<const QChar *>(t), b, e, isWhiteSpace_csv);
+        QStringView field(t + b, e - b);
+        if (hasPairs) {
+            char16_t *out = fieldTextOfSize(e - b);
+            std::copy_n(t + b, e - b, out);
+            field = QStringView(out, collapseQuotePairs(out, e - b));
+        }
+        if (quoted)
+            m_lineHadQuotedField = true;
+        at = j + 1 + qsizetype(stop == u'\r' && j + 1 < size && t[j + 1] == u'\n');
+        m_pos = at;
+        m_previousIsLineBreak = endsLine;
+        sendWholeField(field, endsLine);
+    }
+    return advanced;
 }
 
 // ---------------------------------------------------------------------------
@@ -1148,45 +1390,25 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
             if (TrimSpaces)
                 break;
             ++textBegin;
-            for (j = textBegin;;) {
-                j = nextSpecial(j);
-                if (j >= size)
-                    break;
-                const uchar b = s[j];
-                if (b == u'"') {
-                    if (j + 1 < size && s[j + 1] == u'"') {
-                        hasPairs = true;
-                        j += 2;
-                        continue;
-                    }
-                    // The closing quote: the field must end right after it.
-                    textEnd = j++;
-                    break;
-                }
-                if (b == u'\\')
-                    break;
-                if (b < 0x80) {
-                    ++j;   // the delimiter or a line break inside the stretch
-                    continue;
-                }
-                int length = 0;
-                if (characterEndsByteRun(s, j, length))
-                    break;
-                ascii = false;
-                j += length;
-            }
+            j = textBegin;
+            // The delimiter and line breaks are the special bytes below 0x80
+            // other than the quote and the backslash.
+            textEnd = closingQuoteOfStretch(s, size, j, hasPairs, nextSpecial, [](uchar b) { return b < 0x80; },
+                                            [&](qsizetype &k) {
+                                                int length = 0;
+                                                if (characterEndsByteRun(s, k, length))
+                                                    return false;
+                                                ascii = false;
+                                                k += length;
+                                                return true;
+                                            });
             if (textEnd < 0 || j >= size)
                 break;
         }
         const uchar stop = s[j];
         const bool endsLine = stop != delimiter;
-        // The delimiter, an LF, or a CR whose LF would be in the bytes.
-        const bool ends = !endsLine | (stop == u'\n') | ((stop == u'\r') & ((j + 1 < size) | m_inputFinal));
-        // A line break right after another one, or one that begins a line,
-        // is no empty field.
-        const bool notEmptyAfterBreak =
-            (j != at) | !endsLine | ((m_state == State::BetweenFields) & !m_previousIsLineBreak);
-        if (!(ends & notEmptyAfterBreak))
+        if (!wholeFieldEndsAt(stop, delimiter, (j + 1 < size) | m_inputFinal, j == at, m_state == State::BetweenFields,
+                              m_previousIsLineBreak))
             break;
         ascii = ascii && !passedNonAscii;
         if (TrimSpaces && ascii) {

@@ -167,6 +167,12 @@ private:
     void closeWindow();
 
     void runParseLoop();
+    // Whole fields from decoded text, found from a mask of the units that
+    // matter in each block of 32.
+    bool simpleFieldsFromText();
+    template<bool TrimSpaces>
+    bool simpleFieldsFromTextOf();
+    quint32 textStopMask(const char16_t *text, qsizetype block, qsizetype size) const;
     bool beginPlainField();
     bool consumeFieldRun();
     bool finishFieldAtPlainBreak();
@@ -179,6 +185,7 @@ private:
     void finishCurrentLine();
     void finishOpenLine();
     void rebuildUnitClasses();
+    void rebuildStopRanges();
 
     // Configuration, kept across parses.
     std::unique_ptr<QIODevice> m_stream;
@@ -234,6 +241,17 @@ private:
     static constexpr int kMaxMarkedLeads = 8;
     std::array<uchar, kMaxMarkedLeads> m_markedLeads{};
     int m_markedLeadCount = -1;   // -1: every first byte
+    // The units beyond ASCII a scan for whole fields of decoded text stops
+    // at (those that end a byte run and the surrogates), as ranges [first,
+    // first + count); -1 when they make too many, and no field is taken so.
+    struct UnitRange
+    {
+        char16_t first = 0;
+        char16_t count = 0;
+    };
+    static constexpr int kMaxStopRanges = 12;
+    std::array<UnitRange, kMaxStopRanges> m_stopRanges{};
+    int m_stopRangeCount = -1;
 
     // The character machine.
     State m_state = State::LineNotBegun;

@@ -3,6 +3,7 @@
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "CSVReferenceReader.h"
 #include "CSVTrace.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,89 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceAroundBlockBoundaries)
                 options.chunkSize = chunkSize;
                 EXPECT_EQ(CSVTrace::parseBytes(input, options), expected)
                     << "input " << input.toHex(' ').constData() << " chunk " << chunkSize;
+            }
+        }
+    }
+}
+
+// Decoded text is read in whole fields too: the same random text as UTF-16
+// (with a lone surrogate, a cut-off unit or a prepend character beyond the
+// basic plane now and then) and each byte as
+// Latin-1 (where 0x85 is a line break) gives the reference's events.
+TEST(CSVReaderDifferential, SameEventsAsTheReferenceInDecodedText)
+{
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const QString delimiters[] = {",", "\t", QStringLiteral("\u0600"), QStringLiteral("\u00E6"), QStringLiteral("\u3000")};
+    int mismatches = 0;
+    for (int round = 0; round < 4000 && mismatches < 5; ++round) {
+        QByteArray utf8;
+        for (int part = 0; part < 3; ++part)
+            utf8 += round % 2 ? randomInput(random, kWordsAlphabet) : randomInput(random, kAlphabet);
+        QString text = QString::fromUtf8(utf8);
+        const int damage = percent(random);
+        if (damage < 5)
+            text.insert(std::uniform_int_distribution<int>(0, text.size())(random), QChar(0xD83D));
+        else if (damage < 10)
+            text.insert(std::uniform_int_distribution<int>(0, text.size())(random), QChar(0xDE00));
+        // A prepend character beyond the basic plane, which joins what
+        // follows: before a quote, it hides the quote.
+        if (damage >= 80) {
+            const qsizetype quote = text.indexOf(u'"', std::uniform_int_distribution<int>(0, text.size())(random));
+            text.insert(quote < 0 ? text.size() : quote, QStringView(u"\U000110BD"));
+        }
+        QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        if (percent(random) < 5)
+            utf16.chop(1);
+        CSVTrace::Options options;
+        options.delimiter = delimiters[round % std::size(delimiters)];
+        options.trimSpaces = (round / std::size(delimiters)) % 2;
+        options.encoding = StringEncodings::UTF16LittleEndian;
+        if (!sameEventsAsTheReference(utf16, options, {1, 2, 7, 64, 16384}))
+            ++mismatches;
+        if (options.delimiter.at(0).unicode() < 0x100) {
+            options.encoding = StringEncodings::ISOLatin1;
+            if (!sameEventsAsTheReference(utf8, options, {1, 3, 64, 16384}))
+                ++mismatches;
+        }
+    }
+}
+
+// Decoded text is scanned in blocks of 32 units: the units that stop the
+// scan on either side of a block boundary, and prepend characters (which
+// hide the quote after them) in and beyond the basic plane.
+TEST(CSVReaderDifferential, SameEventsAsTheReferenceInDecodedTextAroundBlockBoundaries)
+{
+    const QString plain31(31, u'x');
+    const QString plain32(32, u'y');
+    const QString prepend = QStringLiteral("\u0600");
+    const QString prependBeyond = QString::fromUcs4(U"\U000110BD");
+    const QString cases[] = {
+        plain31 + ",a\n",
+        plain32 + ",a\r\n",
+        plain31 + "\"" + plain32 + ",\"\"\n\",b\n",            // a quoted field across blocks
+        // A prepend character before the closing quote, inside a block and
+        // at its end.
+        "\"xx" + prepend + "\",c\"\n" + plain32 + "\n",
+        "\"xx" + prependBeyond + "\",d\"\n" + plain32 + "\n",
+        "\"" + plain31 + prependBeyond + "\",d\"\n",
+        plain32 + prependBeyond + ",e\n" + prependBeyond + plain32 + "\n",
+        plain31 + QString::fromUcs4(U"\U0001F600") + ",f\n",   // a pair across the block boundary
+        plain32 + "\x0B" + ",g\n" + plain31 + "\r",             // a vertical tab, a CR at the very end
+        plain32 + QStringLiteral("\u0085") + plain31 + QStringLiteral("\u2028,h\n"),
+        QStringLiteral("  \u00A0\u3000i \u3000,\"  j\u2003\",k  \n") + plain32 + "\"\n",
+        plain31 + QStringLiteral("\u0600") + plain32 + QStringLiteral("\u0600,\u0600\n"),
+    };
+    const QString delimiters[] = {",", QStringLiteral("\u0600")};
+    for (const QString &text : cases) {
+        const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        for (const QString &delimiter : delimiters) {
+            for (const bool trimSpaces : {false, true}) {
+                CSVTrace::Options options;
+                options.delimiter = delimiter;
+                options.trimSpaces = trimSpaces;
+                options.encoding = StringEncodings::UTF16LittleEndian;
+                EXPECT_TRUE(sameEventsAsTheReference(utf16, options, {1, 2, 63, 64, 65, 16384}));
             }
         }
     }
