@@ -448,31 +448,54 @@ void BRTCSVParser::rebuildUnitClasses()
     rebuildStopRanges();
 }
 
-// Below ASCII's end, a scan for whole fields of decoded text looks at the
-// line feed to CR and the delimiter (with the quote and the backslash); the
-// units beyond it that end a run, and the surrogates, go into ranges.
+// A scan for whole fields of decoded text looks at the quote, the
+// backslash, the line feed to CR and the delimiter; beyond ASCII at the
+// units that end a byte run whatever the delimiter, and the surrogates,
+// kept as ranges of units (the few of them lie in fewer ranges), and at a
+// delimiter beyond ASCII. No run may end at a unit below ASCII's end but
+// those, or no field is taken so.
 void BRTCSVParser::rebuildStopRanges()
 {
-    m_stopRangeCount = QChar::isSurrogate(m_delimiterCharacter) ? -1 : 0;
-    for (char16_t unit = 0; unit < 0x80; ++unit) {
-        if ((m_unitClasses[unit] & kEndsByteRun) && !(unit >= 0x0A && unit <= 0x0D) && unit != m_delimiterCharacter)
-            m_stopRangeCount = -1;
-    }
-    for (char32_t unit = 0x80; unit < 0x10000 && m_stopRangeCount >= 0; ++unit) {
-        if (!(m_unitClasses[unit] & kEndsByteRun) && !QChar::isSurrogate(unit))
-            continue;
-        if (m_stopRangeCount > 0) {
-            UnitRange &last = m_stopRanges[size_t(m_stopRangeCount - 1)];
-            if (char32_t(last.first) + last.count == unit) {
-                ++last.count;
-                continue;
-            }
+    struct Ranges
+    {
+        std::array<UnitRange, kMaxStopRanges> ranges{};
+        int count = 0;   // -1: too many
+    };
+    static const Ranges base = [] {
+        const std::vector<quint8> &classes = graphemeUnitClasses();
+        Ranges result;
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            if ((classes[unit] & kEndsByteRun) && !(unit >= 0x0A && unit <= 0x0D))
+                result.count = -1;
         }
-        if (m_stopRangeCount == kMaxStopRanges)
-            m_stopRangeCount = -1;
-        else
-            m_stopRanges[size_t(m_stopRangeCount++)] = UnitRange{char16_t(unit), 1};
-    }
+        for (char32_t unit = 0x80; unit < 0x10000 && result.count >= 0; ++unit) {
+            if (!(classes[unit] & kEndsByteRun) && !isLineBreak_csv(char16_t(unit)) && !QChar::isSurrogate(unit))
+                continue;
+            if (result.count > 0) {
+                UnitRange &last = result.ranges[size_t(result.count - 1)];
+                if (char32_t(last.first) + last.count == unit) {
+                    ++last.count;
+                    continue;
+                }
+            }
+            if (result.count == kMaxStopRanges)
+                result.count = -1;
+            else
+                result.ranges[size_t(result.count++)] = UnitRange{char16_t(unit), 1};
+        }
+        return result;
+    }();
+    m_stopRanges = base.ranges;
+    m_stopRangeCount = QChar::isSurrogate(m_delimiterCharacter) ? -1 : base.count;
+    const char16_t delimiter = m_delimiterCharacter;
+    const bool inBase = std::any_of(m_stopRanges.begin(), m_stopRanges.begin() + std::max(0, m_stopRangeCount),
+                                    [delimiter](UnitRange range) { return char16_t(delimiter - range.first) < range.count; });
+    if (m_stopRangeCount < 0 || delimiter < 0x80 || inBase)
+        return;
+    if (m_stopRangeCount == kMaxStopRanges)
+        m_stopRangeCount = -1;
+    else
+        m_stopRanges[size_t(m_stopRangeCount++)] = UnitRange{delimiter, 1};
 }
 
 // ---------------------------------------------------------------------------
