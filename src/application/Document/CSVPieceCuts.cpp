@@ -554,27 +554,36 @@ bool scanPlainBlock(const Window &w, qint64 at, Lanes &lanes)
 // feeds and other characters no line end changes what follows (no "#" comes
 // to open a comment, no escape is pending): a track's stretch toggles with
 // each quote, and its state at the block's end follows from that and the
-// block's last two bytes. So such a block needs no more than its quotes
-// counted. False, changing nothing, for any other block.
-bool scanQuotesOnlyBlock(const Window &w, qint64 at, Lanes &lanes)
+// block's last two bytes. So a run of such blocks needs no more than its
+// quotes counted, and the tracks are stepped once at its end. Answers the
+// bytes of the run, whole blocks of [at, end); 0, changing nothing, when
+// the first block is no such block.
+qint64 scanQuotesOnlyBlocks(const Window &w, qint64 at, qint64 end, Lanes &lanes)
 {
-    const uchar *s = w.pointer(at);
-    const BlockBits bits = bitsOf<false>(s);
-    const quint64 afterNonAscii = (bits.nonAscii << 1) | (at > 0 && w[at - 1] >= 0x80 ? 1 : 0);
-    if (bits.slow || (bits.quotes & afterNonAscii))
-        return false;
-    const bool oddQuotes = oddBitCount(bits.quotes);
+    bool oddQuotes = false;
+    bool afterNonAscii = at > 0 && w[at - 1] >= 0x80;
+    qint64 block = at;
+    for (; end - block >= 64; block += 64) {
+        const BlockBits bits = bitsOf<false>(w.pointer(block));
+        if (bits.slow || (bits.quotes & ((bits.nonAscii << 1) | quint64(afterNonAscii))))
+            break;
+        oddQuotes ^= oddBitCount(bits.quotes);
+        afterNonAscii = bits.nonAscii >> 63;
+    }
+    if (block == at)
+        return 0;
+    const uchar *last = w.pointer(block - 64);
     // Outside a stretch, a line feed at the end ends the line unless
     // another one stands right before it.
-    const bool endsWithLineFeed = s[63] == '\n';
-    const quint8 outside = !endsWithLineFeed ? inLine(0) : s[62] == '\n' ? inLine(kAfterBreak) : kAfterLineEnd;
+    const bool endsWithLineFeed = last[63] == '\n';
+    const quint8 outside = !endsWithLineFeed ? inLine(0) : last[62] == '\n' ? inLine(kAfterBreak) : kAfterLineEnd;
     const quint8 inside = inLine(kQuoted | (endsWithLineFeed ? kAfterBreak : 0));
     for (int k = 0; k < lanes.tracks; ++k) {
         quint8 &state = lanes.state[size_t(k)];
         state = kQuotedState[state] != oddQuotes ? inside : outside;
     }
     lanes.settle();
-    return true;
+    return block - at;
 }
 
 // Window sources: the bytes of a region, a chunk at a time, each chunk with
@@ -675,10 +684,11 @@ private:
 };
 
 // Follows the characters of [from, to) chunk by chunk, the lanes stepped by
-// `step` or, for plain blocks, by `plainBlock`. False when the bytes could
-// not be read or a character reached past its window.
-template<typename Source, typename Step, typename PlainBlock>
-bool followRegion(Source &source, qint64 from, qint64 to, Step &&step, PlainBlock &&plainBlock)
+// `step` or, for runs of plain blocks, by `plainBlocks` (which answers the
+// bytes it took, none when the block at `at` is not plain). False when the
+// bytes could not be read or a character reached past its window.
+template<typename Source, typename Step, typename PlainBlocks>
+bool followRegion(Source &source, qint64 from, qint64 to, Step &&step, PlainBlocks &&plainBlocks)
 {
     qint64 at = from;
     while (at < to) {
@@ -688,8 +698,9 @@ bool followRegion(Source &source, qint64 from, qint64 to, Step &&step, PlainBloc
             return false;
         bool cutShort = false;
         while (at < chunkEnd) {
-            if (chunkEnd - at >= 64 && plainBlock(*window, at))
-                at += 64;
+            const qint64 taken = chunkEnd - at >= 64 ? plainBlocks(*window, at, chunkEnd) : 0;
+            if (taken > 0)
+                at += taken;
             else
                 at = forEachCharacter(*window, at, std::min(at + 64, chunkEnd), step, cutShort);
         }
@@ -721,12 +732,16 @@ void scan(Source &source, Region &region)
         }
         lanes.settle();
     };
-    const auto plainBlock = [&](const Window &window, qint64 at) {
+    const auto plainBlocks = [&](const Window &window, qint64 at, qint64 end) -> qint64 {
         if (!lanes.plain)
-            return false;
-        return (lanes.cutsMissing == 0 && scanQuotesOnlyBlock(window, at, lanes)) || scanPlainBlock(window, at, lanes);
+            return 0;
+        if (lanes.cutsMissing == 0) {
+            if (const qint64 taken = scanQuotesOnlyBlocks(window, at, end, lanes))
+                return taken;
+        }
+        return scanPlainBlock(window, at, lanes) ? 64 : 0;
     };
-    region.complete = followRegion(source, region.begin, region.end, step, plainBlock);
+    region.complete = followRegion(source, region.begin, region.end, step, plainBlocks);
     region.endState = lanes.laneStates();
     region.firstCut = lanes.firstCut;
 }
@@ -822,7 +837,8 @@ std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64
                 if (at == kAfterLineEnd && kind == Kind::LineFeed)
                     cutsWithin[k].push_back(end);
             };
-            followRegion(source, regions[k].begin, regions[k].end, step, [](const Window &, qint64) { return false; });
+            const auto noPlainBlocks = [](const Window &, qint64, qint64) { return qint64(0); };
+            followRegion(source, regions[k].begin, regions[k].end, step, noPlainBlocks);
         }
         return cutsWithin[k];
     };
