@@ -488,8 +488,11 @@ void BRTCSVParser::rebuildStopRanges()
     m_stopRanges = base.ranges;
     m_stopRangeCount = QChar::isSurrogate(m_delimiterCharacter) ? -1 : base.count;
     const char16_t delimiter = m_delimiterCharacter;
-    const bool inBase = std::any_of(m_stopRanges.begin(), m_stopRanges.begin() + std::max(0, m_stopRangeCount),
-                                    [delimiter](UnitRange range) { return char16_t(delimiter - range.first) < range.count; });
+    const auto holdsDelimiter = [delimiter](UnitRange range) {
+        return char16_t(delimiter - range.first) < range.count;
+    };
+    const bool inBase =
+        std::any_of(m_stopRanges.begin(), m_stopRanges.begin() + std::max(0, m_stopRangeCount), holdsDelimiter);
     if (m_stopRangeCount < 0 || delimiter < 0x80 || inBase)
         return;
     if (m_stopRangeCount == kMaxStopRanges)
@@ -1086,10 +1089,8 @@ bool BRTCSVParser::simpleFieldsFromTextOf()
         } else {
             ++textBegin;
             j = textBegin;
-            textEnd = closingQuoteOfStretch(
-                t, size, j, hasPairs, nextStop,
-                [delimiter, isLineFeedToReturn](char16_t unit) { return unit == delimiter || isLineFeedToReturn(unit); },
-                passPair);
+            const auto inside = [&](char16_t unit) { return unit == delimiter || isLineFeedToReturn(unit); };
+            textEnd = closingQuoteOfStretch(t, size, j, hasPairs, nextStop, inside, passPair);
             if (textEnd < 0 || j >= size)
                 break;
         }

@@ -168,7 +168,8 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceInDecodedText)
 {
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> percent(0, 99);
-    const QString delimiters[] = {",", "\t", QStringLiteral("\u0600"), QStringLiteral("\u00E6"), QStringLiteral("\u3000")};
+    const QString delimiters[] = {",", "\t", QStringLiteral("\u0600"), QStringLiteral("\u00E6"),
+                                  QStringLiteral("\u3000")};
     int mismatches = 0;
     for (int round = 0; round < 4000 && mismatches < 5; ++round) {
         QByteArray utf8;
