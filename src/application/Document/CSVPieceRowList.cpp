@@ -4,6 +4,7 @@
 #include "tabwright/platform/CheckedReserve.h"
 #include "tabwright/platform/HugePages.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -57,8 +58,12 @@ void CSVPieceRowList::moveFrontTo(CSVRowArray &rows, qsizetype count)
 {
     Q_ASSERT(count >= 0 && count <= size());
     CheckedReserve::reserve(rows, rows.size() + count);
-    for (CSVRow *const *row = m_rows + m_moved, *const *end = row + count; row != end; ++row)
-        rows.append(CSVRowPointer(*row, QAdoptSharedDataTag{}));
+    // The pointers go over in one copy: each one's reference moves with it,
+    // onto a slot that holds none.
+    static_assert(sizeof(CSVRowPointer) == sizeof(CSVRow *) && QTypeInfo<CSVRowPointer>::isRelocatable);
+    const qsizetype at = rows.size();
+    rows.resize(at + count);
+    std::memcpy(static_cast<void *>(rows.data() + at), m_rows + m_moved, size_t(count) * sizeof(CSVRow *));
     m_moved += count;
 }
 
