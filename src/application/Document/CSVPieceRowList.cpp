@@ -57,6 +57,8 @@ void CSVPieceRowList::grow()
 void CSVPieceRowList::moveFrontTo(CSVRowArray &rows, qsizetype count)
 {
     Q_ASSERT(count >= 0 && count <= size());
+    if (count == 0)
+        return;   // a list that never held a row has no memory to copy from
     CheckedReserve::reserve(rows, rows.size() + count);
     // The pointers go over in one copy: each one's reference moves with it,
     // onto a slot that holds none.
