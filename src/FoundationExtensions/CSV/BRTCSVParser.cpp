@@ -1349,6 +1349,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
         passedNonAscii |= nonAsciiMask & from_here & ((quint64(1) << offset) - 1);
         return base + offset;
     };
+    const Utf8BulkDecoder::Function decode = Utf8BulkDecoder::function();
     // Every field taken here lies in the bytes from `at` on: its text's
     // buffer has room for all of them (and 32 units past them) at once.
     m_fieldText.clear();
@@ -1368,7 +1369,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
                 if (!passedNonAscii)
                     widenField(s + at, length, size - at, out);
                 else
-                    length = Utf8BulkDecoder::decode(reinterpret_cast<const char *>(s + at), length, size - at, out);
+                    length = decode(reinterpret_cast<const char *>(s + at), length, size - at, out);
                 const QStringView field(out, length);
                 at = j + 1;
                 if (m_delegate)
@@ -1449,7 +1450,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
         if (ascii & !hasPairs) {
             widenField(s + textBegin, length, size - textBegin, out);
         } else {
-            length = Utf8BulkDecoder::decode(reinterpret_cast<const char *>(s + textBegin), length, size - textBegin, out);
+            length = decode(reinterpret_cast<const char *>(s + textBegin), length, size - textBegin, out);
             if (hasPairs)
                 length = collapseQuotePairs(out, length);
             if (TrimSpaces) {

@@ -77,9 +77,10 @@ constexpr Tables makeTables()
 
 constexpr Tables kTables = makeTables();
 
-__attribute__((target("ssse3"))) qsizetype decodeWithShuffles(const uchar *s, qsizetype size, qsizetype readable,
+__attribute__((target("ssse3"))) qsizetype decodeWithShuffles(const char *bytes, qsizetype size, qsizetype readable,
                                                                char16_t *out)
 {
+    const auto *s = reinterpret_cast<const uchar *>(bytes);
     const __m128i zero = _mm_setzero_si128();
     // Continuation bytes, 0x80-0xBF, are those below 0xC0 taken as signed.
     const __m128i firstOfNonContinuation = _mm_set1_epi8(char(0xC0));
@@ -157,14 +158,27 @@ bool shuffles()
 #endif
 }
 
-qsizetype decode(const char *bytes, qsizetype size, qsizetype readable, char16_t *out)
+namespace {
+
+qsizetype decodeStepwise(const char *bytes, qsizetype size, qsizetype, char16_t *out)
+{
+    return StreamingTextDecoder::decodeValidUtf8(bytes, size, out);
+}
+
+} // namespace
+
+Function function()
 {
 #if defined(TABWRIGHT_UTF8_SHUFFLES)
     if (kShuffles)
-        return decodeWithShuffles(reinterpret_cast<const uchar *>(bytes), size, readable, out);
+        return decodeWithShuffles;
 #endif
-    Q_UNUSED(readable);
-    return StreamingTextDecoder::decodeValidUtf8(bytes, size, out);
+    return decodeStepwise;
+}
+
+qsizetype decode(const char *bytes, qsizetype size, qsizetype readable, char16_t *out)
+{
+    return function()(bytes, size, readable, out);
 }
 
 } // namespace Utf8BulkDecoder

@@ -16,6 +16,11 @@ namespace Utf8BulkDecoder {
 // read: the bytes after the text do not change what it decodes to.
 qsizetype decode(const char *bytes, qsizetype size, qsizetype readable, char16_t *out);
 
+// decode() itself, as picked for this processor: a reader that decodes
+// field after field calls it without a test each time.
+using Function = qsizetype (*)(const char *bytes, qsizetype size, qsizetype readable, char16_t *out);
+Function function();
+
 // Whether this processor takes the shuffle steps (SSSE3); without them
 // decode() goes one run of characters at a time.
 bool shuffles();
