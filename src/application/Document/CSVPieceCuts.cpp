@@ -1,16 +1,19 @@
 // How the cuts are found
 //
-// Why a first pass: a cut guessed after any line feed falls inside a quoted
-// stretch as soon as quoted fields hold line breaks, which real exports
-// often have; the pieces were then read in vain and the file read again on
-// one thread, four times slower. The other way out, reading every piece from
-// both possible start states and keeping the one that chains, reads each
-// piece twice (reading the rows is nearly all of an open's work) and holds
-// two sets of rows. Measured on 1,000,000 rows x 10 fields (114 MB), this
-// pass takes some 25 ms of processor time on one thread (the bytes in
-// memory), against some 450 ms for reading the rows; on 8 threads an eighth
-// of it each. And a file that cannot be cut at all is known before any
-// piece is read.
+// Why a pass over the file: a cut guessed after any line feed falls inside
+// a quoted stretch as soon as quoted fields hold line breaks, which real
+// exports often have; the pieces were then read in vain and the file read
+// again on one thread, four times slower. The other way out, reading every
+// piece from both possible start states and keeping the one that chains,
+// reads each piece twice (reading the rows is nearly all of an open's work)
+// and holds two sets of rows. Measured on 1,000,000 rows x 10 fields
+// (114 MB), this pass takes some 25 ms of processor time on one thread (the
+// bytes in memory), against some 450 ms for reading the rows; on 8 threads
+// an eighth of it each. Reading the bytes a second time from the system
+// costs about as much again, so the reading first tries the cuts that a
+// glance at a few lines makes likely (CSVLikelyCuts), and comes here where
+// there are none or one of them was no cut. A file that cannot be cut at
+// all is known here before any piece is read.
 //
 // What it follows: the reader's machine reduced to what decides whether a
 // line has ended. A character is one of quote, backslash, a "#" standing
@@ -55,6 +58,7 @@
 #include "tabwright/application/Document/CSVPieceCuts.h"
 
 #include "tabwright/platform/ParallelTasks.h"
+#include "tabwright/platform/PosixFile.h"
 
 #include <QFile>
 
@@ -65,10 +69,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -664,17 +665,8 @@ private:
     // as in virtual machines.
     bool readAt(qint64 offset, char *into, qint64 count)
     {
-        while (count > 0) {
-            const ssize_t read = ::pread(m_file.handle(), into, size_t(count), off_t(offset));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read <= 0)
-                return false;
-            into += read;
-            offset += read;
-            count -= read;
-        }
-        return true;
+        int error = 0;
+        return PosixFile::readAt(m_file.handle(), into, count, offset, &error) == count;
     }
 
     QFile m_file;

@@ -2,9 +2,9 @@
 // after a line feed where reading on one thread stands between two lines
 // (the line ended there; no quoted stretch, escape or comment is open), so
 // that a piece read from there as if a line had just ended sends exactly
-// the events reading on would have sent. Found before any piece is read, by
-// a first pass over the bytes on several threads that follows only what
-// decides it: quotes, backslashes, comment lines and line breaks.
+// the events reading on would have sent. Found by a pass over the bytes on
+// several threads that follows only what decides it: quotes, backslashes,
+// comment lines and line breaks.
 #pragma once
 
 #include <QByteArrayView>

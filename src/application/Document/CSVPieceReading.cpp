@@ -2,6 +2,7 @@
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "tabwright/platform/BackgroundRelease.h"
+#include "tabwright/application/Document/CSVLikelyCuts.h"
 #include "tabwright/application/Document/CSVPieceCuts.h"
 #include "tabwright/platform/CheckedReserve.h"
 #include "tabwright/application/Document/CSVPieceRowList.h"
@@ -169,17 +170,20 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
         stop.stopAfter(k);
 }
 
-} // namespace
+char delimiterOf(BRTCSVSeparatorType separator)
+{
+    return separator == BRTCSVSeparatorSemicolon ? ';' : separator == BRTCSVSeparatorTab ? '\t' : ',';
+}
 
-std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
+// How many pieces a file of `size` bytes is read in; 0: it is not cut.
+int piecesFor(qint64 size, const Cutting &cutting)
 {
     // With one thread (a one-core machine, a process bound to one core, or
     // a machine whose cores are all busy) the pieces would all be read one
     // after the other on it: reading the file in one pass costs less by the
-    // search for the cuts.
+    // finding of the cuts.
     if (cutting.pieces == 0 && readingThreads(cutting) < 2)
-        return {};
-    const qint64 size = QFileInfo(path).size();
+        return 0;
     // Several pieces per thread, taken in turn by whichever thread is free:
     // a thread the system puts aside (the cores busy with other work) then
     // holds up the end by one small piece, not by an eighth of the file.
@@ -187,10 +191,15 @@ std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVRe
                               ? cutting.pieces
                               : std::max<qint64>(qint64(threadCount()) * kPiecesPerThread, size / kLargestPieceBytes);
     const int wanted = int(std::min<qint64>(pieces, size / std::max<qint64>(1, cutting.minimumPieceBytes)));
-    if (wanted < 2)
-        return {};
-    const std::optional<std::vector<qint64>> found =
-        CSVPieceCuts::cutsInFile(path, wanted, [observer] { return stopped(observer); });
+    return wanted < 2 ? 0 : wanted;
+}
+
+// The cuts found that lie inside the file's first `size` bytes, each once,
+// ascending. The pieces end at the size taken first: cuts found in what a
+// file still being written gained since lie beyond it (the reader's caller
+// learns that the file changed while it was read).
+std::vector<qint64> cutsWithin(const std::optional<std::vector<qint64>> &found, qint64 size)
+{
     std::vector<qint64> cuts;
     if (!found)
         return cuts;
@@ -201,23 +210,21 @@ std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVRe
     return cuts;
 }
 
-std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
-                               const Cutting &cutting, BRTCSVReadObserver *observer)
+std::vector<qint64> searchedCuts(const QString &path, qint64 size, int pieces, BRTCSVReadObserver *observer)
 {
-    // A file that cannot be cut is known here, before any piece is read.
-    // The pieces end at the size taken first: cuts found in what a file still
-    // being written gained since lie beyond it (the reader's caller learns
-    // that the file changed while it was read).
-    const qint64 size = QFileInfo(path).size();
-    std::vector<qint64> cuts = cutsOf(path, cutting, observer);
-    cuts.erase(std::lower_bound(cuts.begin(), cuts.end(), size), cuts.end());
-    if (stopped(observer)) {
-        Result cancelled;
-        cancelled.cancelled = true;
-        return cancelled;
-    }
-    if (cuts.empty())
-        return std::nullopt;
+    if (pieces == 0)
+        return {};
+    return cutsWithin(CSVPieceCuts::cutsInFile(path, pieces, [observer] { return stopped(observer); }), size);
+}
+
+// Reads the file's first `size` bytes in the pieces between `cuts` (not
+// empty) and joins their rows. Empty when a piece cannot be opened, or when
+// a piece other than the last ended elsewhere than between lines: a cut lay
+// inside a line, and `*cutInsideALine` is then set.
+std::optional<Result> readPieces(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
+                                 const Cutting &cutting, BRTCSVReadObserver *observer,
+                                 const std::vector<qint64> &cuts, qint64 size, bool *cutInsideALine)
+{
     std::vector<Piece> pieces(cuts.size() + 1);
     for (size_t k = 0; k < pieces.size(); ++k) {
         pieces[k].begin = k == 0 ? 0 : cuts[k - 1];
@@ -295,10 +302,52 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
             result.failure = std::move(piece.failure);
             return result;
         }
-        if (k + 1 < pieces.size() && !piece.endedAfterLineBreak)
+        if (k + 1 < pieces.size() && !piece.endedAfterLineBreak) {
+            *cutInsideALine = true;
             return std::nullopt;
+        }
     }
     return result;
+}
+
+} // namespace
+
+std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
+{
+    const qint64 size = QFileInfo(path).size();
+    return searchedCuts(path, size, piecesFor(size, cutting), observer);
+}
+
+std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
+                               const Cutting &cutting, BRTCSVReadObserver *observer)
+{
+    const qint64 size = QFileInfo(path).size();
+    const int pieces = piecesFor(size, cutting);
+    if (pieces == 0)
+        return std::nullopt;
+    // The likely cuts first: they spare a pass over the whole file, and
+    // reading the pieces tells whether each was one.
+    const std::vector<qint64> likely = cutsWithin(CSVLikelyCuts::likelyCutsInFile(path, pieces, delimiterOf(separator)), size);
+    if (!likely.empty()) {
+        bool cutInsideALine = false;
+        std::optional<Result> read =
+            readPieces(path, separator, trimSpaces, cutting, observer, likely, size, &cutInsideALine);
+        if (!cutInsideALine)
+            return read;
+        if (observer)
+            observer->readingStartsOver();
+    }
+    // A file that cannot be cut is known here, before any piece is read.
+    const std::vector<qint64> cuts = searchedCuts(path, size, pieces, observer);
+    if (stopped(observer)) {
+        Result cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
+    if (cuts.empty())
+        return std::nullopt;
+    bool cutInsideALine = false;
+    return readPieces(path, separator, trimSpaces, cutting, observer, cuts, size, &cutInsideALine);
 }
 
 } // namespace CSVPieceReading

@@ -1,12 +1,13 @@
-// Reads a large UTF-8 file on every core. The file is cut into pieces only
-// where reading on one thread stands between two lines (CSVPieceCuts finds
-// those places first); each piece is read as if a line had just ended
-// there, several pieces per core, each by whichever thread is free next,
-// and the rows of the pieces are joined in order.
-// Reading a piece also tells whether it ended in exactly that state; should
-// one not, the pieces after it stop and the caller reads the file on one
-// thread instead. So the rows and the failure are always those of reading
-// on one thread.
+// Reads a large UTF-8 file on every core. The file is cut into pieces
+// where reading on one thread stands between two lines; each piece is read
+// as if a line had just ended there, several pieces per core, each by
+// whichever thread is free next, and the rows of the pieces are joined in
+// order. Reading a piece also tells whether it ended in exactly that state;
+// should one not, the pieces after it stop. The cuts are first the likely
+// ones (CSVLikelyCuts); where one of them was no cut, the pieces are read
+// again between the cuts that a pass over the file finds (CSVPieceCuts),
+// and where that finds none the caller reads the file on one thread. So
+// the rows and the failure are always those of reading on one thread.
 #pragma once
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
@@ -39,18 +40,20 @@ struct Cutting
     int freeCores = 0;                     // 0: the cores free now (UsableCores)
 };
 
-// Where readRows() cuts the file: ascending places, none when the file is
-// too small to cut, cannot be read, or has no place to cut (one quote left
-// open near its start, say), when only one thread would read the pieces
-// (one core allowed, or one free now; unless `cutting` names a number of
-// pieces), or when the observer (may be null) stops the search.
+// Where readRows() cuts the file when the likely cuts are none or not all
+// cuts, as a pass over the file finds them: ascending places, none when the
+// file is too small to cut, cannot be read, or has no place to cut (one
+// quote left open near its start, say), when only one thread would read the
+// pieces (one core allowed, or one free now; unless `cutting` names a
+// number of pieces), or when the observer (may be null) stops the search.
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
                            BRTCSVReadObserver *observer = nullptr);
 
 // Empty when the file cannot be cut or a piece cannot be opened: then read
 // it on one thread. The observer (may be null) watches every piece and may
 // stop them all; what a stopped read had made goes on another thread, so
-// that the stop takes effect at once.
+// that the stop takes effect at once. It is told when reading starts over
+// because a likely cut was none.
 std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
                                const Cutting &cutting = {}, BRTCSVReadObserver *observer = nullptr);
 
