@@ -7,8 +7,8 @@
 // release build:
 //   ./build/bench/csv_multiline_open_bench [--instructions] [--file PATH] [runs [rows...]]
 // (defaults: 5 runs of 100000, 1000000 and 3000000 rows; --file opens the
-// file given, as it is, instead of the two made), or for the first pass that
-// finds the cuts alone:
+// file given, as it is, instead of the two made), or for the pass that
+// searches for the cuts alone:
 //   ./build/bench/csv_multiline_open_bench --cuts FILE
 // and to keep a file: --write ROWS FILE multiline|flat. Prints, for each file
 // and each way, the median seconds, the median processor time of the whole
@@ -102,8 +102,8 @@ int measure(int argc, char **argv)
     return 0;
 }
 
-// The first pass alone: where the file is cut, and how long finding that
-// takes.
+// The pass that searches for cuts alone: where the file is cut, and how
+// long finding that takes.
 int measureCuts(const QString &path)
 {
     std::vector<double> times;

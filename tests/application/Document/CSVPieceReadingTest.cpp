@@ -181,8 +181,9 @@ TEST(CSVPieceReading, ALikelyCutInsideAQuotedNoteIsReadAgainFromSearchedCuts)
     }
 }
 
-// Cancel during the first pass over a large file: the pass ends at the next
-// chunk of each thread instead of reading the whole file, and the read
+// Cancel during the pass that searches a large file for cuts (a quote on
+// every line leaves no likely cut, so it comes first): the pass ends at the
+// next chunk of each thread instead of reading the whole file, and the read
 // gives nothing.
 TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
 {
