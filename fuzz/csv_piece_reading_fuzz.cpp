@@ -3,10 +3,10 @@
 // small a piece may be; the rest is the file. The places found to cut the
 // file must be exactly those after which reading on one thread with that
 // separator and trimming stands between lines (checked at every line feed
-// of the whole file); the pieces must be taken
-// whenever there is a place to cut; their rows, column count, line end,
-// comment count and failure must be those of reading on one thread; and
-// every row must be let go with the result.
+// of the whole file); the pieces must be taken whenever there is a place to
+// cut, and where there is none only when the reading failed; their rows,
+// column count, line end, comment count and failure must be those of
+// reading on one thread; and every row must be let go with the result.
 //
 // fuzz/seeds/csv_piece_reading_fuzz holds seeds of about 3 KiB. libFuzzer
 // makes inputs no longer than its largest seed and lets them grow only
@@ -172,8 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), pieces).empty();
         const std::optional<CSVPieceReading::Result> read =
             CSVPieceReading::readRows(filePath(), kSeparators[separator], trimSpaces, pieces);
-        if (read.has_value() != canBeCut)
-            fail(canBeCut ? QStringLiteral("the pieces were read in vain") : QStringLiteral("pieces of a file without a cut"));
+        if (canBeCut && !read)
+            fail(QStringLiteral("the pieces were read in vain"));
+        // Pieces between likely cuts come to an end only at the first that
+        // was no cut, unless the reading failed before it.
+        if (!canBeCut && read && !read->failure)
+            fail(QStringLiteral("pieces of a file without a cut"));
         if (read) {
             ++inputsTaken;
             const CSVOneThreadRead::Read expected =

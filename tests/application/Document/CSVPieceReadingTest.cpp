@@ -53,8 +53,10 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         const std::optional<CSVPieceReading::Result> read =
             CSVPieceReading::readRows(path, separator, trimSpaces, cutting);
         // Where the file can be cut the pieces are always taken: never read
-        // in vain.
-        ASSERT_EQ(read.has_value(), canBeCut) << "round " << round << ": " << bytes.toHex(' ').constData();
+        // in vain. Where it cannot, pieces between likely cuts are taken
+        // only when the reading failed before the first that was no cut.
+        ASSERT_TRUE(canBeCut ? read.has_value() : !read || read->failure)
+            << "round " << round << ": " << bytes.toHex(' ').constData();
         if (!read)
             continue;
         ++taken;
