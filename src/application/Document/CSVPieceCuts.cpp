@@ -13,7 +13,7 @@
 // costs about as much again, so the reading first tries the cuts that a
 // glance at a few lines makes likely (CSVLikelyCuts), and comes here where
 // there are none or one of them was no cut. A file that cannot be cut at
-// all is known here before any piece is read.
+// all is known here, before any more pieces are read.
 //
 // What it follows: the reader's machine reduced to what decides whether a
 // line has ended. A character is one of quote, backslash, a "#" standing

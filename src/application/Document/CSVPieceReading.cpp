@@ -337,7 +337,8 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         if (observer)
             observer->readingStartsOver();
     }
-    // A file that cannot be cut is known here, before any piece is read.
+    // A file that cannot be cut is known here, before any piece is read
+    // where no cut was likely.
     const std::vector<qint64> cuts = searchedCuts(path, size, pieces, observer);
     if (stopped(observer)) {
         Result cancelled;

@@ -99,8 +99,9 @@ TEST(CSVPieceReading, FilesWithLinuxOrWindowsLineEndsAreReadInPieces)
     }
 }
 
-// A quote left open near the start leaves no place to cut: that is known
-// before any piece is read, and the file is left to one thread.
+// A quote left open near the start leaves no place to cut: the pieces
+// between likely cuts stop when the first of them ends inside the quote,
+// the search finds no cut, and the file is left to one thread.
 TEST(CSVPieceReading, FileWithAQuoteLeftOpenHasNoPlaceToCut)
 {
     QTemporaryDir folder;
