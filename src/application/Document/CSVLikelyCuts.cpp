@@ -11,13 +11,33 @@ namespace CSVLikelyCuts {
 
 namespace {
 
-// How many delimiters the line [begin, end) (its line feed not included)
-// holds, or -1 when it tells more of the state after its line feed than
-// the state before the line: a quote or a backslash in it, or a line not
-// ended by its line feed. That needs a last character that is no line
-// break (one CR before the line feed is part of it) and no escape: a
-// printable ASCII one or a tab.
-int delimitersInPlainLine(const uchar *begin, const uchar *end, uchar delimiter)
+// The end of the quoted field whose opening quote is at `quote`: right
+// after its closing quote (doubled quotes stand for one), or null when the
+// line ends first or holds a backslash.
+const uchar *quotedFieldEnd(const uchar *quote, const uchar *end)
+{
+    for (const uchar *at = quote + 1; at < end; ++at) {
+        if (*at == '\\')
+            return nullptr;
+        if (*at == '"') {
+            if (at + 1 < end && at[1] == '"')
+                ++at;
+            else
+                return at + 1;
+        }
+    }
+    return nullptr;
+}
+
+// How many delimiters stand between the fields of the line [begin, end)
+// (its line feed not included), or -1 when the line is not tidy. A tidy
+// line leaves the state after its line feed as it was before the line,
+// should no quoted stretch be open there: no backslash, every quote in a
+// field quoted whole (a quote right after the line's start or a delimiter,
+// the closing one right before a delimiter or the line's end), and a last
+// character that ends no escape and is no line break (one CR before the
+// line feed is part of it): a printable ASCII one or a tab.
+int delimitersInTidyLine(const uchar *begin, const uchar *end, uchar delimiter)
 {
     if (end > begin && end[-1] == '\r')
         --end;
@@ -27,16 +47,28 @@ int delimitersInPlainLine(const uchar *begin, const uchar *end, uchar delimiter)
     if (last != '\t' && (last < 0x20 || last >= 0x7F))
         return -1;
     int delimiters = 0;
-    for (const uchar *at = begin; at < end; ++at) {
-        if (*at == '"' || *at == '\\')
+    bool atFieldStart = true;
+    for (const uchar *at = begin; at < end;) {
+        if (*at == '\\')
             return -1;
-        delimiters += *at == delimiter;
+        if (*at == '"') {
+            if (!atFieldStart)
+                return -1;
+            at = quotedFieldEnd(at, end);
+            if (!at || (at < end && *at != delimiter))
+                return -1;
+            atFieldStart = false;
+            continue;
+        }
+        atFieldStart = *at == delimiter;
+        delimiters += atFieldStart;
+        ++at;
     }
     return delimiters;
 }
 
 // The place right after the first line feed in bytes [0, size), themselves
-// at `offset` in the file, that ends a plain line followed by another with
+// at `offset` in the file, that ends a tidy line followed by another with
 // as many delimiters (one at least: lines of a quoted note seldom hold the
 // same number), or -1. The text before the first line feed is part of a
 // line begun earlier.
@@ -53,7 +85,7 @@ qint64 likelyCutIn(const uchar *data, qint64 size, qint64 offset, uchar delimite
     const uchar *lineStart = first + 1;
     int previous = -1;
     for (const uchar *lineFeed = nextLineFeed(lineStart); lineFeed; lineFeed = nextLineFeed(lineStart)) {
-        const int delimiters = delimitersInPlainLine(lineStart, lineFeed, delimiter);
+        const int delimiters = delimitersInTidyLine(lineStart, lineFeed, delimiter);
         if (delimiters > 0 && delimiters == previous)
             return offset + (lineStart - data);
         previous = delimiters;

@@ -1,14 +1,15 @@
 // Places where a UTF-8 file can most likely be cut for reading in pieces,
 // found in a few kilobytes after each place wanted, with no pass over the
-// file: right after a line feed that ends a line holding no quote and no
-// backslash, followed by another such line, both with the same number of
-// delimiters (one at least). Such a line feed lies inside a quoted stretch
-// only when the stretch holds two more line breaks, around two quote-free
-// lines alike in their delimiters (a note of several paragraphs, say), so a
-// guess is nearly always a cut. Reading the pieces tells for certain: each
-// piece checks that it ended between lines, and where one did not, the
-// pieces are read again between cuts searched for (CSVPieceCuts). A wrong
-// guess costs the pieces read in vain, some 30 % more processor time.
+// file: right after a line feed that ends a tidy line (no backslash, and
+// every quote in it around a whole field) followed by another, both with
+// the same number of delimiters between their fields (one at least). Such
+// a line feed lies inside a quoted stretch only when the stretch holds two
+// more line breaks, around two tidy lines alike in their delimiters (a note
+// of several paragraphs, say), so a guess is nearly always a cut. Reading
+// the pieces tells for certain: each piece checks that it ended between
+// lines, and where one did not, the pieces are read again between cuts
+// searched for (CSVPieceCuts). A wrong guess costs the pieces read in vain,
+// some 20 % more processor time.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,13 +1,14 @@
 // Where a file can most likely be cut, found from a few kilobytes after a
-// place: right after a line feed between two lines holding no quote and no
-// backslash and as many delimiters, one at least.
+// place: right after a line feed between two tidy lines (no backslash, each
+// quote around a whole field) with as many delimiters between their fields,
+// one at least.
 #include "tabwright/application/Document/CSVLikelyCuts.h"
 
 #include <QByteArray>
 
 #include <gtest/gtest.h>
 
-TEST(CSVLikelyCuts, ACutIsGuessedBetweenTwoPlainLinesAlikeInTheirDelimiters)
+TEST(CSVLikelyCuts, ACutIsGuessedBetweenTwoTidyLinesAlikeInTheirDelimiters)
 {
     // "|" marks the cut expected from the start; the text is the rest.
     const struct
@@ -16,13 +17,18 @@ TEST(CSVLikelyCuts, ACutIsGuessedBetweenTwoPlainLinesAlikeInTheirDelimiters)
         QByteArray marked;
         char delimiter;
     } cases[] = {
-        {"two plain lines alike", "x\na,b\n|c,d\n", ','},
+        {"two lines alike", "x\na,b\n|c,d\n", ','},
         {"the line at the start is taken as begun earlier", "a,b\nc,d\n|e,f\n", ','},
         {"other delimiters", "x\na;b\n|c;d\n", ';'},
         {"... which a comma is not", "x\na;b\nc;d\n", ','},
         {"lines unlike in their delimiters", "x\na,b\nc,d,e\nf\n", ','},
         {"lines without a delimiter, as in a quoted note", "x\nfirst\nsecond\nthird\n", ','},
-        {"a quote in a line", "x\na,\"b\"\nc,d\n|e,f\n", ','},
+        {"quoted fields", "x\n\"a\",\"b\"\n|\"c\",d\n", ','},
+        {"... holding doubled quotes, delimiters or nothing", "x\n\"say \"\"hi\"\"\",\"\"\n|\"a,b\",c\n", ','},
+        {"a quote inside a field", "x\na\"b,c\nd,e\n|f,g\n", ','},
+        {"text after a closing quote", "x\n\"a\"b,c\nd,e\n|f,g\n", ','},
+        {"a quoted field left open", "x\n\"a,b\nc,d\n|e,f\n", ','},
+        {"a backslash in a quoted field", "x\n\"a\\\",b\nc,d\n|e,f\n", ','},
         {"a backslash in a line", "x\na\\,b\nc,d\n|e,f\n", ','},
         {"Windows line ends", "x\r\na,b\r\n|c,d\r\n", ','},
         {"a line ending in a line break", "x\na,b\v\nc,d\n|e,f\n", ','},

@@ -184,18 +184,19 @@ TEST(CSVPieceReading, ALikelyCutInsideAQuotedNoteIsReadAgainFromSearchedCuts)
     }
 }
 
-// Cancel during the pass that searches a large file for cuts (a quote on
-// every line leaves no likely cut, so it comes first): the pass ends at the
-// next chunk of each thread instead of reading the whole file, and the read
-// gives nothing.
+// Cancel during the pass that searches a large file for cuts (a quote
+// inside a field on every line leaves no likely cut, so it comes first):
+// the pass ends at the next chunk of each thread instead of reading the
+// whole file, and the read gives nothing.
 TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("stopped.csv");
     QByteArray bytes;
     while (bytes.size() < (24 << 20))
-        bytes += "some plain text,\"quoted, text\",12345\n";
+        bytes += "some plain text,a \"quoted, text\",12345\n";
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+    ASSERT_EQ(CSVLikelyCuts::likelyCutsInFile(path, 4, ','), std::vector<qint64>());
 
     CSVPieceReading::Cutting cutting;
     cutting.pieces = 4;
