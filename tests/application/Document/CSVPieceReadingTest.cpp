@@ -149,38 +149,44 @@ public:
 
 } // namespace
 
-// The likely cuts are taken where they hold. Where one lies inside a quoted
-// note (two of its lines alike, between lines with quotes), reading starts
-// over from cuts searched for, and the rows are those of one thread.
+// The likely cuts are taken where they hold, also between rows that quote
+// every field. Where one lies inside a quoted note (two of its lines alike,
+// between lines with quotes), reading starts over from cuts searched for,
+// and the rows are those of one thread.
 TEST(CSVPieceReading, ALikelyCutInsideAQuotedNoteIsReadAgainFromSearchedCuts)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("notes.csv");
-    for (const bool notes : {false, true}) {
-        QByteArray bytes;
-        for (int row = 0; row < 3000; ++row) {
-            bytes += QByteArray::number(row) + ",plain text," + QByteArray::number(row * 7) + '\n';
-            if (notes)
-                bytes += QByteArray::number(row) + ",\"Dear all,\nwe met, then\nwe left, now\nbye\",x\n";
+    for (const bool quoteAll : {false, true}) {
+        for (const bool notes : {false, true}) {
+            const QByteArray quote = quoteAll ? "\"" : "";
+            QByteArray bytes;
+            for (int row = 0; row < 3000; ++row) {
+                bytes += quote + QByteArray::number(row) + quote + ',' + quote + "plain text" + quote + ',' + quote
+                         + QByteArray::number(row * 7) + quote + '\n';
+                if (notes)
+                    bytes += QByteArray::number(row) + ",\"Dear all,\nwe met, then\nwe left, now\nbye\",x\n";
+            }
+            ASSERT_TRUE(CSVRandomFile::write(path, bytes));
+            CSVPieceReading::Cutting cutting;
+            cutting.pieces = 4;
+            cutting.minimumPieceBytes = 1;
+            cutting.freeCores = 4;
+            const std::optional<std::vector<qint64>> likely = CSVLikelyCuts::likelyCutsInFile(path, 4, ',');
+            ASSERT_TRUE(likely && likely->size() == 3) << quoteAll << notes;
+            // With notes, the place after "we met, then" is guessed: inside one.
+            const bool allAreCuts = CSVPieceCuts::firstCutsFrom(bytes, *likely, 1) == *likely;
+            EXPECT_EQ(allAreCuts, !notes) << quoteAll;
+            StartsOver observer;
+            const std::optional<CSVPieceReading::Result> read =
+                CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting, &observer);
+            ASSERT_TRUE(read.has_value()) << quoteAll << notes;
+            EXPECT_EQ(observer.count, notes ? 1 : 0) << quoteAll;
+            EXPECT_EQ(read->rows.size(), notes ? 6000 : 3000) << quoteAll;
+            EXPECT_EQ(CSVOneThreadRead::differenceOf(*read, CSVOneThreadRead::read(path, ",", false)).toStdString(),
+                      "")
+                << quoteAll << notes;
         }
-        ASSERT_TRUE(CSVRandomFile::write(path, bytes));
-        CSVPieceReading::Cutting cutting;
-        cutting.pieces = 4;
-        cutting.minimumPieceBytes = 1;
-        cutting.freeCores = 4;
-        const std::optional<std::vector<qint64>> likely = CSVLikelyCuts::likelyCutsInFile(path, 4, ',');
-        ASSERT_TRUE(likely && likely->size() == 3) << notes;
-        // With notes, the place after "we met, then" is guessed: inside one.
-        const bool allAreCuts = CSVPieceCuts::firstCutsFrom(bytes, *likely, 1) == *likely;
-        EXPECT_EQ(allAreCuts, !notes);
-        StartsOver observer;
-        const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting, &observer);
-        ASSERT_TRUE(read.has_value()) << notes;
-        EXPECT_EQ(observer.count, notes ? 1 : 0);
-        EXPECT_EQ(read->rows.size(), notes ? 6000 : 3000);
-        EXPECT_EQ(CSVOneThreadRead::differenceOf(*read, CSVOneThreadRead::read(path, ",", false)).toStdString(), "")
-            << notes;
     }
 }
 
