@@ -104,11 +104,7 @@ QByteArray BRTCSVExport::encodeString(const QString &string, Error *error) const
 
 bool BRTCSVExport::beginRows(Error *error)
 {
-    switch (m_separatorType) {
-    case BRTCSVSeparatorSemicolon: m_delimiterString = QStringLiteral(";"); break;
-    case BRTCSVSeparatorTab: m_delimiterString = QStringLiteral("\t"); break;
-    default: m_delimiterString = QStringLiteral(","); break;
-    }
+    m_delimiterString = QChar(BRTCSVDelimiterOfSeparatorType(m_separatorType).value_or(u','));
     switch (m_lineEndType) {
     case BRTCSVLineEndCR: m_lineEndString = QStringLiteral("\r"); break;
     case BRTCSVLineEndLF: m_lineEndString = QStringLiteral("\n"); break;

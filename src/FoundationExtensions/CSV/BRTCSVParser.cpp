@@ -371,19 +371,8 @@ void BRTCSVParser::setDelimiter(const QString &delimiter)
 
 void BRTCSVParser::setSeparatorType(BRTCSVSeparatorType separatorType)
 {
-    switch (separatorType) {
-    case BRTCSVSeparatorComma:
-        setDelimiter(QStringLiteral(","));
-        break;
-    case BRTCSVSeparatorSemicolon:
-        setDelimiter(QStringLiteral(";"));
-        break;
-    case BRTCSVSeparatorTab:
-        setDelimiter(QStringLiteral("\t"));
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<char16_t> delimiter = BRTCSVDelimiterOfSeparatorType(separatorType))
+        setDelimiter(QString(QChar(*delimiter)));
 }
 
 BRTCSVSeparatorType BRTCSVParser::separatorType() const

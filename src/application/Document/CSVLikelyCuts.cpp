@@ -120,7 +120,8 @@ std::optional<std::vector<qint64>> likelyCutsInFile(const QString &path, int pie
         int error = 0;
         if (PosixFile::readAt(file.handle(), window.data(), end - begin, begin, &error) != end - begin)
             return std::nullopt;
-        const qint64 cut = likelyCutIn(reinterpret_cast<const uchar *>(window.constData()), end - begin, begin, uchar(delimiter));
+        const auto *bytes = reinterpret_cast<const uchar *>(window.constData());
+        const qint64 cut = likelyCutIn(bytes, end - begin, begin, uchar(delimiter));
         if (cut > 0 && cut < size)
             cuts.push_back(cut);
     }

@@ -170,11 +170,6 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
         stop.stopAfter(k);
 }
 
-char delimiterOf(BRTCSVSeparatorType separator)
-{
-    return separator == BRTCSVSeparatorSemicolon ? ';' : separator == BRTCSVSeparatorTab ? '\t' : ',';
-}
-
 // How many pieces a file of `size` bytes is read in; 0: it is not cut.
 int piecesFor(qint64 size, const Cutting &cutting)
 {
@@ -327,7 +322,10 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
         return std::nullopt;
     // The likely cuts first: they spare a pass over the whole file, and
     // reading the pieces tells whether each was one.
-    const std::vector<qint64> likely = cutsWithin(CSVLikelyCuts::likelyCutsInFile(path, pieces, delimiterOf(separator)), size);
+    // A fresh reader takes a comma for a separator type it does not know.
+    const char delimiter = char(BRTCSVDelimiterOfSeparatorType(separator).value_or(u','));
+    const std::vector<qint64> likely =
+        cutsWithin(CSVLikelyCuts::likelyCutsInFile(path, pieces, delimiter), size);
     if (!likely.empty()) {
         bool cutInsideALine = false;
         std::optional<Result> read =
