@@ -38,4 +38,16 @@ int freeNow()
     return read ? freeOf(cores, runnable) : cores;
 }
 
+int threadsOf(int allowedCores, int freeCores)
+{
+    const int cores = std::max(1, allowedCores);
+    const int least = std::min(cores, std::max(2, cores / 2));
+    return std::clamp(freeCores, least, cores);
+}
+
+int threadsNow()
+{
+    return threadsOf(allowed(), freeNow());
+}
+
 } // namespace UsableCores

@@ -1,7 +1,9 @@
-// How many threads work spread over cores can use: the cores the process
-// may run on, less those other work keeps busy right now. A busy machine
-// gets fewer threads, so that work cut into pieces never takes longer by
-// the clock than on one thread, nor much more processor time.
+// How many threads work spread over cores gets: the cores the process may
+// run on, less those other work keeps busy right now, but never fewer than
+// half of them. The system shares a busy core among the threads ready to
+// run, so one thread on a busy machine gets only part of a core: a few
+// threads keep the work from taking longer by the clock than it would on
+// one core of its own, and cost no more processor time.
 #pragma once
 
 namespace UsableCores {
@@ -14,5 +16,10 @@ int freeNow();
 // The same from counts (for tests): `runnable` tasks ready to run in the
 // whole system, the caller's thread among them.
 int freeOf(int allowedCores, int runnable);
+// The threads for work spread over the cores now: freeNow(), but at least
+// half of allowed(), and two where two are allowed.
+int threadsNow();
+// The same from counts (for tests).
+int threadsOf(int allowedCores, int freeCores);
 
 } // namespace UsableCores

@@ -1,8 +1,10 @@
-// Work spread over cores gets the cores other work leaves free, and never
-// fewer than one nor more than the process may use.
+// Work spread over cores gets the cores other work leaves free, never more
+// than the process may use, and on a busy machine at least half of them.
 #include "tabwright/platform/UsableCores.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sched.h>
 
@@ -27,6 +29,28 @@ TEST(UsableCores, FreeCoresAreTheAllowedOnesLessTheOtherRunnableTasks)
         EXPECT_EQ(UsableCores::freeOf(c.allowed, c.runnable), c.expected) << c.allowed << " cores, " << c.runnable;
 }
 
+TEST(UsableCores, ABusyMachineGetsFewerThreadsButAtLeastHalfItsCores)
+{
+    struct Case
+    {
+        int allowed;
+        int free;
+        int expected;
+    };
+    const Case cases[] = {
+        {8, 8, 8},   // a quiet machine: every core
+        {8, 5, 5},   // some busy: the free ones
+        {8, 1, 4},   // every core busy: half of them
+        {8, 64, 8},  // never more than allowed
+        {2, 1, 2},   // two cores: never one thread alone
+        {3, 1, 2},
+        {1, 1, 1},
+        {0, 1, 1},   // an affinity that could not be read
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UsableCores::threadsOf(c.allowed, c.free), c.expected) << c.allowed << " cores, " << c.free;
+}
+
 TEST(UsableCores, NeverMoreThanTheAffinityAllows)
 {
     cpu_set_t set;
@@ -36,4 +60,6 @@ TEST(UsableCores, NeverMoreThanTheAffinityAllows)
     const int free = UsableCores::freeNow();
     EXPECT_GE(free, 1);
     EXPECT_LE(free, UsableCores::allowed());
+    EXPECT_GE(UsableCores::threadsNow(), std::min(2, UsableCores::allowed()));
+    EXPECT_LE(UsableCores::threadsNow(), UsableCores::allowed());
 }

@@ -130,11 +130,14 @@ int threadCount()
 }
 
 // The threads that would read the pieces: as many as the machine can give
-// now. On a busy one, threads beyond its free cores would only wait for
-// each other's pieces and fault in memory side by side.
+// now, fewer on a busy one, but never one alone where two cores are allowed:
+// the system shares a busy core among the threads ready to run, and one
+// thread would then read the file at part of a core's pace.
 int readingThreads(const Cutting &cutting)
 {
-    return std::min(threadCount(), cutting.freeCores > 0 ? cutting.freeCores : UsableCores::freeNow());
+    const int threads = cutting.freeCores > 0 ? UsableCores::threadsOf(UsableCores::allowed(), cutting.freeCores)
+                                              : UsableCores::threadsNow();
+    return std::min(threadCount(), threads);
 }
 
 // Reads piece `k` with `row`, the builder of reading thread `thread`, onto
@@ -173,10 +176,9 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
 // How many pieces a file of `size` bytes is read in; 0: it is not cut.
 int piecesFor(qint64 size, const Cutting &cutting)
 {
-    // With one thread (a one-core machine, a process bound to one core, or
-    // a machine whose cores are all busy) the pieces would all be read one
-    // after the other on it: reading the file in one pass costs less by the
-    // finding of the cuts.
+    // With one thread (a one-core machine, or a process bound to one core)
+    // the pieces would all be read one after the other on it: reading the
+    // file in one pass costs less by the finding of the cuts.
     if (cutting.pieces == 0 && readingThreads(cutting) < 2)
         return 0;
     // Several pieces per thread, taken in turn by whichever thread is free:

@@ -44,8 +44,8 @@ struct Cutting
 // cuts, as a pass over the file finds them: ascending places, none when the
 // file is too small to cut, cannot be read, or has no place to cut (one
 // quote left open near its start, say), when only one thread would read the
-// pieces (one core allowed, or one free now; unless `cutting` names a
-// number of pieces), or when the observer (may be null) stops the search.
+// pieces (one core allowed, unless `cutting` names a number of pieces), or
+// when the observer (may be null) stops the search.
 std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
                            BRTCSVReadObserver *observer = nullptr);
 

@@ -220,10 +220,11 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
     }
 }
 
-// Bound to one core, or with one core free, the process would read the
-// pieces one after the other on it: the file is read in one pass instead,
-// without a search for cuts (the observer is never asked before a chunk of
-// it). Bound to two free cores, it is cut.
+// Bound to one core, the process would read the pieces one after the other
+// on it: the file is read in one pass instead, without a search for cuts
+// (the observer is never asked before a chunk of it). Bound to two cores it
+// is cut, also when only one is free: two threads then share the busy cores
+// with the other work.
 TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
 {
     cpu_set_t allowed;
@@ -249,7 +250,7 @@ TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
         int freeCores;    // of those, free now
         bool cut;
     };
-    for (const Case &c : {Case{1, 64, false}, Case{2, 64, true}, Case{2, 1, false}}) {
+    for (const Case &c : {Case{1, 64, false}, Case{2, 64, true}, Case{2, 1, true}}) {
         if (cores.size() < c.bound)
             continue;
         cpu_set_t some;
