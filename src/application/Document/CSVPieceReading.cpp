@@ -130,9 +130,9 @@ int threadCount()
 }
 
 // The threads that would read the pieces: as many as the machine can give
-// now, fewer on a busy one, but never one alone where two cores are allowed:
-// the system shares a busy core among the threads ready to run, and one
-// thread would then read the file at part of a core's pace.
+// now, fewer on a busy one, but at least half the allowed cores (and never
+// one alone where two are allowed): the system shares a busy core among the
+// threads ready to run, and one thread would read at part of a core's pace.
 int readingThreads(const Cutting &cutting)
 {
     const int threads = cutting.freeCores > 0 ? UsableCores::threadsOf(UsableCores::allowed(), cutting.freeCores)
