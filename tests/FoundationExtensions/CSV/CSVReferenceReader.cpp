@@ -219,24 +219,6 @@ void appendClusters(const QString &text, std::vector<QString> &result)
     ubrk_close(breaker);
 }
 
-// Grapheme clusters, except that the delimiter is a character of its own:
-// the text between two delimiters is segmented on its own.
-std::vector<QString> characters(const QString &text, char16_t delimiter)
-{
-    std::vector<QString> result;
-    if (QChar::isSurrogate(delimiter)) {
-        appendClusters(text, result);
-        return result;
-    }
-    const QStringList segments = text.split(QChar(delimiter));
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            result.push_back(QString(QChar(delimiter)));
-        appendClusters(segments[i], result);
-    }
-    return result;
-}
-
 char32_t firstCodePoint(const QString &character)
 {
     return character.toUcs4().value(0);
@@ -271,7 +253,7 @@ public:
             } else if (c == m_delimiter) {
                 beginField();
                 finishField();
-            } else if (c == u'\\') {
+            } else if (isEscape(c)) {
                 beginField();
                 m_balancedEscapes = false;
             } else if (endsLine) {
@@ -295,7 +277,7 @@ public:
                 } else if (m_balancedQuotes) {
                     finishField();
                 }
-            } else if (c == u'\\') {
+            } else if (isEscape(c)) {
                 m_balancedEscapes = !m_balancedEscapes;
             } else if (endsLine) {
                 if (m_balancedQuotes && m_balancedEscapes) {
@@ -326,6 +308,9 @@ public:
     }
 
 private:
+    // In the common dialect a backslash is a character like any other.
+    bool isEscape(char32_t c) const { return m_options.backslashEscapes && c == u'\\'; }
+
     void beginLine()
     {
         ++m_line;
@@ -377,6 +362,22 @@ private:
 };
 
 } // namespace
+
+std::vector<QString> characters(const QString &text, char16_t delimiter)
+{
+    std::vector<QString> result;
+    if (QChar::isSurrogate(delimiter)) {
+        appendClusters(text, result);
+        return result;
+    }
+    const QStringList segments = text.split(QChar(delimiter));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            result.push_back(QString(QChar(delimiter)));
+        appendClusters(segments[i], result);
+    }
+    return result;
+}
 
 QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
 {

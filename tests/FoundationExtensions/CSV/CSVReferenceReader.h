@@ -10,8 +10,15 @@
 
 #include "CSVTrace.h"
 
+#include <vector>
+
 namespace CSVReference {
 
 QString trace(const QByteArray &bytes, const CSVTrace::Options &options = {});
+
+// The reader's characters: grapheme clusters, except that the delimiter is
+// a character of its own (the text between two delimiters is segmented on
+// its own).
+std::vector<QString> characters(const QString &text, char16_t delimiter);
 
 } // namespace CSVReference

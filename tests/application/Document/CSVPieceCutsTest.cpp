@@ -28,7 +28,7 @@ std::vector<qint64> everyPlace(qsizetype size)
 std::vector<qint64> allCuts(const QByteArray &bytes, int threads)
 {
     std::vector<qint64> cuts;
-    for (const qint64 cut : CSVPieceCuts::firstCutsFrom(bytes, everyPlace(bytes.size()), threads))
+    for (const qint64 cut : CSVPieceCuts::firstCutsFrom(bytes, everyPlace(bytes.size()), threads, true))
         if (cut >= 0 && (cuts.empty() || cuts.back() < cut))
             cuts.push_back(cut);
     return cuts;
@@ -123,7 +123,7 @@ void expectCutsAsTheReaderFinds(const QString &path, const QByteArray &bytes, in
             readerCuts.push_back(place);
     }
     const std::vector<qint64> places = everyPlace(bytes.size());
-    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, threads);
+    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, threads, true);
     for (const qint64 place : places) {
         const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
         if (next == readerCuts.end() && checkedUpTo < bytes.size())
