@@ -20,7 +20,8 @@ namespace {
 // Writes `rows` with the given settings and answers the bytes.
 QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator = BRTCSVSeparatorComma,
                    BRTCSVLineEndType lineEnd = BRTCSVLineEndLF, StringEncoding encoding = StringEncodings::UTF8,
-                   bool forceQuotes = false, qsizetype pieceSize = BRTCSVExport::DefaultPieceSize)
+                   bool forceQuotes = false, qsizetype pieceSize = BRTCSVExport::DefaultPieceSize,
+                   bool backslashEscapes = true)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -30,6 +31,7 @@ QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator
     writer.setLineEndType(lineEnd);
     writer.setEncoding(encoding);
     writer.setForceQuotes(forceQuotes);
+    writer.setBackslashEscapes(backslashEscapes);
     Error error;
     EXPECT_TRUE(writer.writeRows(rows, &error)) << error.localizedDescription().toStdString();
     return buffer.data();
@@ -313,10 +315,12 @@ namespace {
 // make them: what every encoding's output must equal byte for byte, however
 // the writer gets there.
 QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorType separator,
-                               BRTCSVLineEndType lineEnd, StringEncoding encoding, bool forceQuotes)
+                               BRTCSVLineEndType lineEnd, StringEncoding encoding, bool forceQuotes,
+                               bool backslashEscapes)
 {
     BRTCSVExport rule;
     rule.setForceQuotes(forceQuotes);
+    rule.setBackslashEscapes(backslashEscapes);
     const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
     const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
     QString text;
@@ -335,7 +339,8 @@ QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorTy
 }
 
 // `rowCount` rows of up to six fields of up to six random pieces: text that
-// needs quotes, doubled quotes, every kind of line break and non-ASCII text.
+// needs quotes, doubled quotes, every kind of line break and non-ASCII text;
+// none ends in an escape no spelling keeps.
 QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
 {
     static const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
@@ -350,6 +355,8 @@ QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
             QString field;
             for (int n = count(random); n > 0; --n)
                 field += alphabet[pick(random)];
+            if (!BRTCSVExport::canWriteField(field, true))
+                field += u'x';
             row << field;
         }
         rows << row;
@@ -370,9 +377,11 @@ TEST(BRTCSVExport, RandomDocumentsMatchQuotingThenOneConversion)
         const auto separator = BRTCSVSeparatorType(round % 3);
         const auto lineEnd = BRTCSVLineEndType((round / 3) % 3);
         const bool forceQuotes = round % 7 == 0;
+        const bool backslashEscapes = round % 2 == 0;
         for (StringEncoding encoding : encodings) {
-            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes),
-                      quotedThenConverted(rows, separator, lineEnd, encoding, forceQuotes))
+            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes, BRTCSVExport::DefaultPieceSize,
+                              backslashEscapes),
+                      quotedThenConverted(rows, separator, lineEnd, encoding, forceQuotes, backslashEscapes))
                 << "round " << round << " encoding " << encoding;
         }
     }
@@ -389,8 +398,10 @@ TEST(BRTCSVExport, LargeUtf8DocumentsInPiecesMatchQuotingThenOneConversion)
         const auto separator = BRTCSVSeparatorType(round);
         const auto lineEnd = BRTCSVLineEndType(2 - round);
         const bool forceQuotes = round == 1;
-        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, pieceSizes[round]),
-                  quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes))
+        const bool backslashEscapes = round != 2;
+        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, pieceSizes[round],
+                          backslashEscapes),
+                  quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, backslashEscapes))
             << "round " << round;
     }
 }
@@ -426,7 +437,7 @@ TEST(BRTCSVExport, LoneSurrogateFarIntoALargeUtf8DocumentStopsThere)
         EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xDC00)));
         // The rows before it, and nothing after.
         EXPECT_EQ(device.bytes, quotedThenConverted(rows.mid(0, failing), BRTCSVSeparatorComma, BRTCSVLineEndCRLF,
-                                                    StringEncodings::UTF8, false));
+                                                    StringEncodings::UTF8, false, true));
     }
 }
 
@@ -443,7 +454,7 @@ TEST(BRTCSVExport, LargeUtf8WriteStopsAtTheFirstFailedWrite)
     EXPECT_FALSE(writer.writeRows(rows, &error));
     EXPECT_EQ(error.code(), BRTCSVExportWriteError);
     EXPECT_EQ(device.writes, 5);
-    EXPECT_TRUE(quotedThenConverted(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, StringEncodings::UTF8, false)
+    EXPECT_TRUE(quotedThenConverted(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, StringEncodings::UTF8, false, true)
                     .startsWith(device.bytes));
     EXPECT_GT(device.bytes.size(), 4 * 1024);
 }
