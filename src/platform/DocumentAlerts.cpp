@@ -158,6 +158,22 @@ QMessageBox *DocumentAlerts::offerToForgetNote(QWidget *window, const QString &t
     return box;
 }
 
+QMessageBox *DocumentAlerts::offerToSaveAnotherWay(QWidget *window, const QString &title, const QString &message,
+                                                  const QString &otherWayLabel,
+                                                  std::function<void(bool saveAnotherWay)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(otherWayLabel);
+    box->button(QMessageBox::Cancel)->setText(text("Cancel"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Save);
+    });
+    return box;
+}
+
 QMessageBox *DocumentAlerts::showError(QWidget *window, const QString &title, const Error &error,
                                        std::function<void()> completion)
 {

@@ -64,6 +64,12 @@ enum class NamedCopyChoice { Forget, Later };
 QMessageBox *offerToForgetNote(QWidget *window, const QString &title, const QString &message,
                                std::function<void(NamedCopyChoice)> completion);
 
+// A save that cannot go ahead as asked, but can another way: the button
+// `otherWayLabel` saves that way; Cancel, the default and the answer of
+// Escape or closing, writes nothing.
+QMessageBox *offerToSaveAnotherWay(QWidget *window, const QString &title, const QString &message,
+                                   const QString &otherWayLabel, std::function<void(bool saveAnotherWay)> completion);
+
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,
                        std::function<void()> completion = {});

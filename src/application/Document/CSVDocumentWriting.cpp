@@ -7,6 +7,7 @@
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
 #include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Saving/CSVUnwritableCells.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/StringsTable.h"
 
@@ -165,9 +166,12 @@ bool CSVDocument::writeToURLOfTypeErrorWithExportPreset(const QString &path, con
     return written;
 }
 
-bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error)
+// Hands `use` the lines a write with `preset` writes, the number the user
+// knows each written row by (empty when all rows are written, in storage
+// order) and whether the titles come first.
+template<typename Use>
+void CSVDocument::useLinesOfWrite(const CSVImportExportPreset &preset, Use &&use)
 {
-    // The rows, and the number the user knows each one by.
     CSVRowArray selected;
     std::vector<qint64> rowNumbers;
     if (preset.exportSelectedRowsOnly() && m_display) {
@@ -189,17 +193,55 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
         if (column->storageIndex() != NotFound)
             titles.append(column->title());
     }
-
-    BRTCSVExport writer(&device);
-    writer.setEncoding(preset.stringEncoding());
-    writer.setSeparatorType(preset.separatorType());
-    writer.setLineEndType(preset.lineEndingType());
-    writer.setForceQuotes(preset.forceQuotes());
     const bool withTitles = preset.firstRowIsHeader();
     const OutputLines lines(rows, std::move(columns), withTitles ? std::optional<QStringList>(titles) : std::nullopt);
-    Error writerError;
-    if (writer.writeRows(lines, &writerError))
+    use(lines, rowNumbers, withTitles);
+}
+
+bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error)
+{
+    bool written = false;
+    useLinesOfWrite(preset, [&](const OutputLines &lines, const std::vector<qint64> &rowNumbers, bool withTitles) {
+        BRTCSVExport writer(&device);
+        writer.setEncoding(preset.stringEncoding());
+        writer.setSeparatorType(preset.separatorType());
+        writer.setLineEndType(preset.lineEndingType());
+        writer.setForceQuotes(preset.forceQuotes());
+        writer.setBackslashEscapes(preset.backslashEscapes());
+        Error writerError;
+        written = writer.writeRows(lines, &writerError);
+        if (!written)
+            reportError(error, describeWriteFailure(writerError, rowNumbers, withTitles));
+    });
+    return written;
+}
+
+bool CSVDocument::canWriteContents(Error *error)
+{
+    const CSVImportExportPreset &preset = m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset;
+    if (!preset.backslashEscapes())
         return true;
-    reportError(error, describeWriteFailure(writerError, rowNumbers, withTitles));
+    const char16_t delimiter = BRTCSVDelimiterOfSeparatorType(preset.separatorType()).value_or(u',');
+    CSVUnwritableCells found;
+    useLinesOfWrite(preset, [&](const OutputLines &lines, const std::vector<qint64> &rowNumbers, bool withTitles) {
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            qsizetype column = 0;
+            for (const QStringView field : lines[line]) {
+                ++column;
+                if (BRTCSVExport::canWriteField(field, true, delimiter))
+                    continue;
+                if (found.count++ == 0) {
+                    const qsizetype rowLine = line - (withTitles ? 1 : 0);
+                    found.row = rowLine < 0                             ? 0
+                                : rowLine < qsizetype(rowNumbers.size()) ? rowNumbers[size_t(rowLine)]
+                                                                        : rowLine + 1;
+                    found.column = column;
+                }
+            }
+        }
+    });
+    if (found.count == 0)
+        return true;
+    reportError(error, found.refusal());
     return false;
 }
