@@ -51,6 +51,6 @@ QMessageBox *CSVUnwritableCells::offerToSaveWithPlainBackslashes(QWidget *window
                                                                  std::function<void(bool savePlain)> completion)
 {
     return DocumentAlerts::offerToSaveAnotherWay(window, text("LSAEscapesTitle").arg(displayName),
-                                                 whichCells(cells) + u' ' + text("LSAEscapesOfferMsg"),
+                                                 whichCells(cells) + QStringLiteral("\n\n") + text("LSAEscapesOfferMsg"),
                                                  text("LSAEscapesSavePlain"), std::move(completion));
 }
