@@ -1,8 +1,8 @@
 // libFuzzer target for reading a file in pieces on several threads. The first
-// two bytes choose the separator, trimming, the number of pieces and how
-// small a piece may be; the rest is the file. The places found to cut the
-// file must be exactly those after which reading on one thread with that
-// separator and trimming stands between lines (checked at every line feed
+// two bytes choose the separator, trimming, whether a backslash escapes, the
+// number of pieces and how small a piece may be; the rest is the file. The
+// places found to cut the file must be exactly those after which reading on
+// one thread with that separator, trimming and dialect stands between lines (checked at every line feed
 // of the whole file); the pieces must be taken whenever there is a place to
 // cut, and where there is none only when the reading failed; their rows,
 // column count, line end, comment count and failure must be those of
@@ -66,6 +66,7 @@ struct Reading
 {
     QString delimiter;
     bool trimSpaces = false;
+    bool backslashEscapes = true;
 };
 
 // Whether reading bytes [begin, place) ends between two lines, `begin`
@@ -78,6 +79,7 @@ std::optional<bool> readingEndsBetweenLines(const Reading &reading, qint64 begin
         fail(QStringLiteral("cannot open the input file"));
     parser->setDelimiter(reading.delimiter);
     parser->setTrimSpaces(reading.trimSpaces);
+    parser->setBackslashEscapes(reading.backslashEscapes);
     parser->setByteRange(begin, place, false);
     parser->parse();
     if (parser->error())
@@ -109,7 +111,8 @@ void checkCuts(const QByteArray &bytes, const Reading &reading)
     }
     std::vector<qint64> places(static_cast<size_t>(checkedAll ? bytes.size() : checkedUpTo));
     std::iota(places.begin(), places.end(), 1);
-    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5);
+    const std::vector<qint64> found =
+        CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5, reading.backslashEscapes);
     for (const qint64 place : places) {
         const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
         if (next == readerCuts.end() && !checkedAll)
@@ -154,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t cutting = data[1];
     const int separator = (config & 3) % 3;
     const bool trimSpaces = config & 4;
+    const bool backslashEscapes = !(config & 8);
     CSVPieceReading::Cutting pieces;
     pieces.pieces = 2 + (cutting & 15) % 7;
     pieces.minimumPieceBytes = 1 + (cutting >> 4);
@@ -166,12 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ++inputsTried;
     checkCuts(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
-              Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces});
+              Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces, backslashEscapes});
     const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     {
-        const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), pieces).empty();
+        const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), backslashEscapes, pieces).empty();
         const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(filePath(), kSeparators[separator], trimSpaces, pieces);
+            CSVPieceReading::readRows(filePath(), {kSeparators[separator], trimSpaces, backslashEscapes}, pieces);
         if (canBeCut && !read)
             fail(QStringLiteral("the pieces were read in vain"));
         // Pieces between likely cuts come to an end only at the first that
@@ -180,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail(QStringLiteral("pieces of a file without a cut"));
         if (read) {
             ++inputsTaken;
-            const CSVOneThreadRead::Read expected =
-                CSVOneThreadRead::read(filePath(), QString::fromUtf16(kDelimiters[separator]), trimSpaces);
+            const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(
+                filePath(), QString::fromUtf16(kDelimiters[separator]), trimSpaces, backslashEscapes);
             const QString difference = CSVOneThreadRead::differenceOf(*read, expected);
             if (!difference.isEmpty())
                 fail(difference);

@@ -36,7 +36,8 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         ASSERT_TRUE(CSVRandomFile::write(path, bytes));
         const QString delimiter = delimiters[round % std::size(delimiters)];
         const bool trimSpaces = (round / 4) % 2;
-        const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(path, delimiter, trimSpaces);
+        const bool backslashEscapes = (round / 8) % 2;
+        const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(path, delimiter, trimSpaces, backslashEscapes);
         // The separator type only knows three delimiters; the fourth goes
         // through the parser in the reference alone, so compare it with ",".
         const BRTCSVSeparatorType separator = delimiter == ";" ? BRTCSVSeparatorSemicolon
@@ -49,9 +50,9 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         cutting.minimumPieceBytes = 1;
         // Several threads however busy the machine: their rows are joined.
         cutting.freeCores = 4;
-        const bool canBeCut = !CSVPieceReading::cutsOf(path, true, cutting).empty();
+        const bool canBeCut = !CSVPieceReading::cutsOf(path, backslashEscapes, cutting).empty();
         const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(path, {separator, trimSpaces}, cutting);
+            CSVPieceReading::readRows(path, {separator, trimSpaces, backslashEscapes}, cutting);
         // Where the file can be cut the pieces are always taken: never read
         // in vain. Where it cannot, pieces between likely cuts are taken
         // only when the reading failed before the first that was no cut.
