@@ -3,6 +3,7 @@
 #include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -75,7 +76,40 @@ private:
     bool m_previousIsBreak = false;
 };
 
+bool isPrepend(char32_t codePoint)
+{
+    return u_getIntPropertyValue(UChar32(codePoint), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND;
+}
+
+// Every prepend character lies at or past U+0600.
+constexpr char16_t kFirstPrependUnit = 0x0600;
+
 } // namespace
+
+bool endsInPrepend(QStringView text)
+{
+    if (text.isEmpty() || text.back().unicode() < kFirstPrependUnit)
+        return false;
+    const QList<uint> last = text.right(2).toUcs4();
+    return isPrepend(last.back());
+}
+
+bool needsSpelling(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit == u'\\')
+            return true;
+        if (unit < kFirstPrependUnit)
+            continue;
+        char32_t codePoint = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(unit, text[++i].unicode());
+        if (isPrepend(codePoint))
+            return true;
+    }
+    return false;
+}
 
 bool mayEndInEscape(QStringView text)
 {

@@ -43,9 +43,14 @@ BRTCSVExport::BRTCSVExport(QIODevice *filehandle)
 
 BRTCSVExport::~BRTCSVExport() = default;
 
-bool BRTCSVExport::canWriteField(QStringView field, bool backslashEscapes, char16_t delimiter)
+bool BRTCSVExport::canWriteField(QStringView field, bool firstFieldOfRow) const
 {
-    return !backslashEscapes || !BRTCSVEscapeSpelling::endsInEscape(field, delimiter);
+    if (!m_backslashEscapes)
+        return true;
+    const char16_t delimiter = BRTCSVDelimiterOfSeparatorType(m_separatorType).value_or(u',');
+    if (BRTCSVEscapeSpelling::endsInEscape(field, delimiter))
+        return false;
+    return !BRTCSVEscapeSpelling::endsInPrepend(field) || quotingOf(field, firstFieldOfRow) == Quoting::None;
 }
 
 QString BRTCSVExport::escapeString(const QString &string, bool firstFieldOfRow) const
@@ -73,7 +78,7 @@ void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstField
 {
     switch (quotingOf(text, firstFieldOfRow)) {
     case Quoting::EncloseAndDouble: {
-        if (m_backslashEscapes && text.contains(u'\\')) {
+        if (m_backslashEscapes && BRTCSVEscapeSpelling::needsSpelling(text)) {
             BRTCSVEscapeSpelling::appendQuoted(out, text, m_delimiterString.at(0).unicode());
             break;
         }
@@ -202,7 +207,7 @@ void BRTCSVExport::appendField(QStringView text)
         m_utf8Line->appendField(text);
         return;
     }
-    if (m_unwritableField < 0 && !canWriteField(text, m_backslashEscapes, m_delimiterString.at(0).unicode()))
+    if (m_unwritableField < 0 && !canWriteField(text, m_fieldCount == 0))
         m_unwritableField = m_fieldCount;
     if (m_fieldCount > 0)
         m_lines += m_delimiterString;
@@ -388,7 +393,8 @@ Error BRTCSVExport::unwritableFieldError(qint64 rowIndex, qsizetype fieldIndex) 
 {
     Error error = makeError(BRTCSVExportUnwritableFieldError,
                             QStringLiteral("Row %1 cannot be saved with backslash escapes: its field %2 ends in a "
-                                           "backslash that would escape what follows it.")
+                                           "character that would take what follows it (a backslash escapes it, a "
+                                           "prepend character joins it).")
                                 .arg(rowIndex + 1)
                                 .arg(fieldIndex + 1),
                             m_encoding);

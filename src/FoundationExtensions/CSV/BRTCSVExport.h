@@ -78,9 +78,11 @@ public:
     bool backslashEscapes() const { return m_backslashEscapes; }
     void setBackslashEscapes(bool backslashEscapes) { m_backslashEscapes = backslashEscapes; }
 
-    // Whether `field` can be written so that it reads back as it is in the
-    // dialect: not where a backslash escapes and the field ends in an escape.
-    static bool canWriteField(QStringView field, bool backslashEscapes, char16_t delimiter = u',');
+    // Whether `field` can be written with these settings so that it reads
+    // back as it is: where a backslash escapes, not when it ends in an
+    // escape, nor when it is written in quotes and ends in a prepend
+    // character (BRTCSVEscapeSpelling).
+    bool canWriteField(QStringView field, bool firstFieldOfRow) const;
     // About how many bytes of UTF-8 one thread formats at a time when a
     // large write goes on every core; a few times the number of cores such
     // pieces are in memory at once.

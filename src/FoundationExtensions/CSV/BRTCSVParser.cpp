@@ -14,7 +14,8 @@
 //
 // The machine walks characters (grapheme clusters, so CR LF and a base letter
 // with its marks are one character; the delimiter, though, is always a
-// character of its own, whatever its class) through states LineNotBegun,
+// character of its own, whatever its class, and so is the quote where a
+// backslash escapes nothing) through states LineNotBegun,
 // BetweenFields, InField, Comment and Cancelled. processNextCharacter() is the
 // literal rule for one character. Shortcuts take the commonest cases without
 // the general classification: runs of characters whose rule is "nothing, keep
@@ -873,12 +874,16 @@ bool BRTCSVParser::textFinal() const
 qsizetype BRTCSVParser::characterEnd()
 {
     const bool delimiterBreaks = !QChar::isSurrogate(m_delimiterCharacter);
+    // Where a backslash escapes nothing the quote is a character of its own
+    // too, as for every program that writes such files: a character that
+    // would join it (a prepend one before it, marks after it) does not hide it.
+    const bool quoteBreaks = !m_backslashEscapes;
     qsizetype span = 64;
     for (;;) {
         const QChar *text = m_text.constData();
         const qsizetype size = m_text.size();
         const char16_t unit = text[m_pos].unicode();
-        if (delimiterBreaks && unit == m_delimiterCharacter)
+        if ((delimiterBreaks && unit == m_delimiterCharacter) || (quoteBreaks && unit == u'"'))
             return m_pos + 1;
         if (m_pos + 1 == size && textFinal())
             return size;
@@ -888,17 +893,18 @@ qsizetype BRTCSVParser::characterEnd()
                 return next == u'\n' ? m_pos + 2 : m_pos + 1;
             if ((m_unitClasses[unit] & kWholeUnit) && !(m_unitClasses[next] & kMayJoinPrevious))
                 return m_pos + 1;
-            // Segment up to the next delimiter, looking no further than
-            // `span` units: a boundary before that point stands whatever
+            // Segment up to the next delimiter (or quote), looking no further
+            // than `span` units: a boundary before that point stands whatever
             // follows it.
             qsizetype limit = std::min(size, m_pos + span);
             bool limitIsBoundary = limit == size && textFinal();
-            if (delimiterBreaks) {
-                const QChar *found = std::find(text + m_pos + 1, text + limit, QChar(m_delimiterCharacter));
-                if (found != text + limit) {
-                    limit = found - text;
-                    limitIsBoundary = true;
-                }
+            const auto breaksAlone = [&](QChar c) {
+                return (delimiterBreaks && c == QChar(m_delimiterCharacter)) || (quoteBreaks && c == u'"');
+            };
+            const QChar *found = std::find_if(text + m_pos + 1, text + limit, breaksAlone);
+            if (found != text + limit) {
+                limit = found - text;
+                limitIsBoundary = true;
             }
             const qsizetype end = breakAfter(limit);
             if (end < limit || limitIsBoundary)

@@ -187,9 +187,11 @@ void BRTCSVUtf8LineFormatter::appendField(QStringView text)
     bool quote = false;
     uchar *end = writeUtf8<false>(units, size, out, trigger, quote);
     const char16_t delimiter = uchar(m_delimiter);
-    if (m_backslashEscapes && m_unwritableField < 0 && BRTCSVEscapeSpelling::endsInEscape(text, delimiter))
+    if (m_backslashEscapes && m_unwritableField < 0
+        && (BRTCSVEscapeSpelling::endsInEscape(text, delimiter)
+            || ((quote || trigger) && BRTCSVEscapeSpelling::endsInPrepend(text))))
         m_unwritableField = m_fieldCount;
-    if (end && quote && m_backslashEscapes && text.contains(u'\\')) {
+    if (end && quote && m_backslashEscapes && BRTCSVEscapeSpelling::needsSpelling(text)) {
         // A quote that a backslash escapes is written once: the field is
         // spelled as text first, which takes no more bytes than with every
         // quote doubled.

@@ -221,14 +221,16 @@ bool CSVDocument::canWriteContents(Error *error)
     const CSVImportExportPreset &preset = m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset;
     if (!preset.backslashEscapes())
         return true;
-    const char16_t delimiter = BRTCSVDelimiterOfSeparatorType(preset.separatorType()).value_or(u',');
+    BRTCSVExport rule;
+    rule.setSeparatorType(preset.separatorType());
+    rule.setForceQuotes(preset.forceQuotes());
     CSVUnwritableCells found;
     useLinesOfWrite(preset, [&](const OutputLines &lines, const std::vector<qint64> &rowNumbers, bool withTitles) {
         for (qsizetype line = 0; line < lines.size(); ++line) {
             qsizetype column = 0;
             for (const QStringView field : lines[line]) {
                 ++column;
-                if (BRTCSVExport::canWriteField(field, true, delimiter))
+                if (rule.canWriteField(field, column == 1))
                     continue;
                 if (found.count++ == 0) {
                     const qsizetype rowLine = line - (withTitles ? 1 : 0);

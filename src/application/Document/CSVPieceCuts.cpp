@@ -35,10 +35,11 @@
 // Characters are grapheme clusters, as for the reader. Line breaks never
 // join another character. An ASCII character joins the one before it only
 // when that is a prepend character (then the quote, backslash or "#" is no
-// longer one), and the marks after it join it (so a backslash keeps its
-// escape past them, and a "#" with a mark is no comment). The pass looks at
-// those neighbours only where a quote, backslash or "#" has a non-ASCII
-// byte next to it.
+// longer one; but where a backslash escapes nothing the quote stands
+// alone), and the marks after it join it (so a backslash keeps its escape
+// past them, and a "#" with a mark is no comment). The pass looks at those
+// neighbours only where a quote, backslash or "#" has a non-ASCII byte next
+// to it.
 //
 // How it runs: the file is split into one region per thread, each starting
 // right after a line feed. A region's start state is not known while it is
@@ -291,7 +292,8 @@ qint64 forEachCharacter(const Window &w, qint64 from, qint64 to, Event &&event, 
             [[fallthrough]];
         case '"':
         case '#':
-            if (j > 0 && w[j - 1] >= 0x80 && followsPrepend(w, j)) {
+            // Where a backslash escapes nothing, the quote stands alone.
+            if (j > 0 && w[j - 1] >= 0x80 && !(b == '"' && !w.backslashEscapes) && followsPrepend(w, j)) {
                 kind = Kind::Other;
                 break;
             }

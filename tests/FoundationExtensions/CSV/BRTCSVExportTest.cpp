@@ -112,6 +112,48 @@ TEST(BRTCSVExport, QuotesFieldsThatWouldNotReadBack)
         EXPECT_EQ(writer.escapeString(c.field, c.firstField), c.written) << c.field.toStdString();
 }
 
+// JSON in a cell, a quote after a backslash, a path: where a backslash
+// escapes, a quote it takes is written once (doubled, it would close the
+// quotes); where it escapes nothing, every quote is doubled, as RFC 4180 has
+// it. A field that ends in an escape is refused, with its row and field.
+TEST(BRTCSVExport, EachDialectSpellsWhatItsReaderReadsBack)
+{
+    struct Case { QString field; QString escaping; QString plain; };
+    const Case cases[] = {
+        {"{\"k\":\"v\\\"w\"}", "\"{\"\"k\"\":\"\"v\\\"w\"\"}\"", "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\""},
+        {"a\\\"b", "\"a\\\"b\"", "\"a\\\"\"b\""},
+        {"\\\"\"", "\"\\\"\"\"\"", "\"\\\"\"\"\"\""},
+        {"\\\\\"", "\"\\\\\"\"\"", "\"\\\\\"\"\""},
+        {"C:\\temp", "C:\\temp", "C:\\temp"},
+        // A quote after a prepend character is none to the escaping reader.
+        {QStringLiteral("\u0600\"x"), QStringLiteral("\"\u0600\"x\""), QStringLiteral("\"\u0600\"\"x\"")},
+    };
+    for (const Case &c : cases) {
+        BRTCSVExport writer;
+        EXPECT_EQ(writer.escapeString(c.field), c.escaping) << c.field.toStdString();
+        writer.setBackslashEscapes(false);
+        EXPECT_EQ(writer.escapeString(c.field), c.plain) << c.field.toStdString();
+    }
+
+    const QList<QStringList> rows = {{"a", "b"}, {"C:\\temp\\", "one"}};
+    EXPECT_EQ(written(rows, BRTCSVSeparatorComma, BRTCSVLineEndLF, StringEncodings::UTF8, false,
+                      BRTCSVExport::DefaultPieceSize, false),
+              QByteArray("a,b\nC:\\temp\\,one\n"));
+    for (const StringEncoding encoding : {StringEncodings::UTF8, StringEncodings::UTF16}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        BRTCSVExport writer(&buffer);
+        writer.setEncoding(encoding);
+        Error error;
+        EXPECT_FALSE(writer.writeRows(rows, &error));
+        EXPECT_EQ(error.code(), BRTCSVExportUnwritableFieldError);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), 1);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportFieldIndexKey).toLongLong(), 0);
+        EXPECT_FALSE(writer.canWriteField(QStringLiteral("C:\\temp\\"), false));
+        EXPECT_TRUE(writer.canWriteField(QStringLiteral("C:\\temp\\\\"), false));
+    }
+}
+
 TEST(BRTCSVExport, ForceQuotesQuotesEveryField)
 {
     BRTCSVExport writer;
@@ -355,7 +397,7 @@ QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
             QString field;
             for (int n = count(random); n > 0; --n)
                 field += alphabet[pick(random)];
-            if (!BRTCSVExport::canWriteField(field, true))
+            if (!BRTCSVExport().canWriteField(field, row.isEmpty()))
                 field += u'x';
             row << field;
         }

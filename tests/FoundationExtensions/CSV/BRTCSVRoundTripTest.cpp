@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -109,11 +112,13 @@ Written write(const Rows &rows, const Settings &settings)
 // Every character with a meaning to the reader: the three separators,
 // quotes (alone and doubled), the backslash, "#", every line break, spaces
 // and other white space, a combining mark (which joins a backslash or a
-// quote before it), JSON text, a path, and plain text around them.
+// quote before it), a prepend character (which joins a quote after it),
+// JSON text, a path, and plain text around them.
 const QString kAlphabet[] = {
     "a", "b", ",", ";", "\t", "\"", "\"\"", "\\", "\\\\", "#", " ", "  ", "\r", "\n", "\r\n", "\x0B", "\x0C",
     QStringLiteral("\u0085"), QStringLiteral("\u2028"), QStringLiteral("\u2029"), QStringLiteral("\u00A0"),
     QStringLiteral("\u0301"), QStringLiteral("\u00E9"), QStringLiteral("{\"k\":\"v\\\"w\"}"), "C:\\temp\\",
+    QStringLiteral("\u0600"),
 };
 
 QString randomField(std::mt19937 &random, const QString *alphabet, int alphabetSize)
@@ -139,15 +144,24 @@ Rows randomRows(std::mt19937 &random, const QString *alphabet, int alphabetSize)
     return rows;
 }
 
-// Whether reading the field's text leaves a backslash's escape pending at its
-// end, by the reader's rules: a backslash escapes the next character, unless
-// that is a line break ending the line (one after no line break), which
-// leaves the escape pending. Only such a field may be refused.
+// Whether the writer puts the field in quotes (the rule the writer's own
+// tests hold it to).
+bool writtenInQuotes(const QString &field, bool firstOfRow, bool forceQuotes)
+{
+    return forceQuotes || (firstOfRow && field.startsWith(u'#'))
+           || std::any_of(field.begin(), field.end(), [](QChar c) {
+                  return c == u'"' || c == u',' || c == u';' || c == u'\t' || c == u' '
+                         || BRTCSVAdditions::isLineBreak_csv(c.unicode());
+              });
+}
+
+// Whether reading the field's text leaves a backslash's escape pending at
+// its end.
 bool endsInPendingEscape(const QString &field, QChar delimiter)
 {
     bool pending = false;
     bool previousIsBreak = false;
-    for (const QString &character : CSVReference::characters(field, delimiter.unicode())) {
+    for (const QString &character : CSVReference::characters(field, delimiter.unicode(), false)) {
         const char16_t first = character.at(0).unicode();
         const bool isBreak = BRTCSVAdditions::isLineBreak_csv(first);
         const bool endsLine = isBreak && !previousIsBreak;
@@ -158,6 +172,21 @@ bool endsInPendingEscape(const QString &field, QChar delimiter)
             pending = first == u'\\';
     }
     return pending;
+}
+
+// Where a backslash escapes, whether no spelling of the field reads back as
+// it is, by the reader's rules: a backslash escapes the next character,
+// unless that is a line break ending the line (one after no line break),
+// which leaves the escape pending to the field's end; and a closing quote
+// after a prepend character joins it. Only such a field may be refused.
+bool unwritable(const QString &field, QChar delimiter, bool inQuotes)
+{
+    // A prepend character joins whatever follows it.
+    const QList<uint> codePoints = field.toUcs4();
+    if (inQuotes && !codePoints.isEmpty()
+        && u_getIntPropertyValue(UChar32(codePoints.back()), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_PREPEND)
+        return true;
+    return endsInPendingEscape(field, delimiter);
 }
 
 QString trimmed(const QString &field)
@@ -216,7 +245,8 @@ TEST(CSVRoundTrip, RandomFieldsReadBackAsWrittenOrAreRefused)
         qint64 firstField = -1;
         for (qsizetype r = 0; r < rows.size() && firstRow < 0; ++r) {
             for (qsizetype f = 0; f < rows[r].size() && firstRow < 0; ++f) {
-                if (settings.backslashEscapes && endsInPendingEscape(rows[r][f], delimiter)) {
+                if (settings.backslashEscapes
+                    && unwritable(rows[r][f], delimiter, writtenInQuotes(rows[r][f], f == 0, settings.forceQuotes))) {
                     firstRow = r;
                     firstField = f;
                 }
@@ -233,14 +263,14 @@ TEST(CSVRoundTrip, RandomFieldsReadBackAsWrittenOrAreRefused)
                 ++failures;
                 ADD_FAILURE() << "not refused at row " << firstRow << " field " << firstField << ": "
                               << written.error.localizedDescription().toStdString() << "\n"
-                              << settings.describe();
+                              << settings.describe() << "\nrows " << shown(rows);
             }
             continue;
         }
         if (!written.ok) {
             ++failures;
             ADD_FAILURE() << "refused: " << written.error.localizedDescription().toStdString() << "\n"
-                          << settings.describe();
+                          << settings.describe() << "\nrows " << shown(rows);
             continue;
         }
         Rows expected = rows;

@@ -363,19 +363,21 @@ private:
 
 } // namespace
 
-std::vector<QString> characters(const QString &text, char16_t delimiter)
+std::vector<QString> characters(const QString &text, char16_t delimiter, bool quoteAlone)
 {
     std::vector<QString> result;
-    if (QChar::isSurrogate(delimiter)) {
-        appendClusters(text, result);
-        return result;
+    QString segment;
+    for (const QChar c : text) {
+        const bool alone = (c == QChar(delimiter) && !QChar::isSurrogate(delimiter)) || (quoteAlone && c == u'"');
+        if (!alone) {
+            segment += c;
+            continue;
+        }
+        appendClusters(segment, result);
+        segment.clear();
+        result.push_back(QString(c));
     }
-    const QStringList segments = text.split(QChar(delimiter));
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            result.push_back(QString(QChar(delimiter)));
-        appendClusters(segments[i], result);
-    }
+    appendClusters(segment, result);
     return result;
 }
 
@@ -386,7 +388,8 @@ QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
         decoded.text.remove(0, 1);
     Machine machine(options);
     char32_t previous = 0;
-    for (const QString &character : characters(decoded.text, options.delimiter.at(0).unicode())) {
+    for (const QString &character :
+         characters(decoded.text, options.delimiter.at(0).unicode(), !options.backslashEscapes)) {
         machine.handle(character, previous);
         previous = firstCodePoint(character);
     }

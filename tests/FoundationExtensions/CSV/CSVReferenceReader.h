@@ -18,7 +18,8 @@ QString trace(const QByteArray &bytes, const CSVTrace::Options &options = {});
 
 // The reader's characters: grapheme clusters, except that the delimiter is
 // a character of its own (the text between two delimiters is segmented on
-// its own).
-std::vector<QString> characters(const QString &text, char16_t delimiter);
+// its own), and so is the quote when `quoteAlone` (where a backslash
+// escapes nothing).
+std::vector<QString> characters(const QString &text, char16_t delimiter, bool quoteAlone);
 
 } // namespace CSVReference

@@ -99,6 +99,7 @@ TEST(CSVPieceCuts, CutsFallOnlyWhereALineHasEnded)
         {"a quote after a backslash opens a stretch", "a\\\"\nb\"\n|", false},
         {"a backslash before a line end ends the line", "a\\\n|b\n|", false},
         {"a doubled quote after a backslash", "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n|x\n|", false},
+        {"a quote after a prepend character stands alone", "\xD8\x80\"\nb\"\n|", false},
     };
     for (const auto &example : cases) {
         const Marked expected = unmark(example.marked);
