@@ -45,6 +45,10 @@ DocumentController *sharedController = nullptr;
 // selection changes costs one write.
 constexpr int RestorableStateDelayMs = 500;
 
+// How often a file that waited for the answers about interrupted saves
+// looks again whether a dialog still waits for the user.
+constexpr int WaitingOpenRetryMs = 100;
+
 QString absolutePath(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
@@ -543,12 +547,24 @@ void DocumentController::checkInterruptedSavesInBackground(const QStringList &fi
         delete std::exchange(m_interruptedSavesCheck, nullptr);
         offerInterruptedSaves(*found);
         m_checkingInterruptedSaves = false;
-        // The files that waited for those answers, each as it was asked for.
-        for (const std::function<void()> &open : std::exchange(m_waitingForInterruptedSaves, {}))
-            open();
-        emit interruptedSavesCheckedAtStart();
+        openFilesThatWaited();
     });
     m_interruptedSavesCheck->start();
+}
+
+void DocumentController::openFilesThatWaited()
+{
+    // The files that waited for those answers, each as it was asked for,
+    // one dialog at a time: none is stacked on an assistant or alert that
+    // waits for the user (a file no note was of, opened meanwhile).
+    while (!m_waitingForInterruptedSaves.isEmpty()) {
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(WaitingOpenRetryMs, this, &DocumentController::openFilesThatWaited);
+            return;
+        }
+        m_waitingForInterruptedSaves.takeFirst()();
+    }
+    emit interruptedSavesCheckedAtStart();
 }
 
 bool DocumentController::waitsForInterruptedSaves(const QString &path, std::function<void()> open)

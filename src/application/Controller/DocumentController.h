@@ -126,7 +126,11 @@ public:
     // may be now, beside the open, recent and restored ones. Nothing while
     // a check or its offers are under way (they are brought to the front).
     void checkInterruptedSavesInBackground(const QStringList &files = {});
-    bool isCheckingInterruptedSaves() const { return m_checkingInterruptedSaves; }
+    // Until the files that waited for its answers have opened too.
+    bool isCheckingInterruptedSaves() const
+    {
+        return m_checkingInterruptedSaves || !m_waitingForInterruptedSaves.isEmpty();
+    }
     // Files that wait for the check's answers before they open.
     qsizetype waitingForInterruptedSavesCount() const { return m_waitingForInterruptedSaves.size(); }
     // Runs on the checking thread before the check (tests hold it there).
@@ -176,6 +180,7 @@ private:
     // Whether the file at `path` waits for the answers of the check at
     // start; `open` then runs once they are given.
     bool waitsForInterruptedSaves(const QString &path, std::function<void()> open);
+    void openFilesThatWaited();
     // `files` and the files open, recent or of the last session.
     QStringList knownFiles(const QStringList &files) const;
     void offerInterruptedSave(const InterruptedWrite &write);

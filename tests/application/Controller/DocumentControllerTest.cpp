@@ -977,6 +977,98 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
     }
 }
 
+namespace {
+
+// The bytes the calling thread has read so far; -1 where the system does
+// not tell.
+qint64 bytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A large note is read on the check's thread alone, the offers included:
+// the interface thread reads its header at most, while the file no note is
+// of opens at once and the file of the note waits for its answer.
+TEST_F(DocumentControllerTest, ALargeNoteIsNeverReadOnTheInterfaceThread)
+{
+    if (bytesReadByThisThread() < 0)
+        GTEST_SKIP() << "the system does not tell what a thread read";
+    const QString path = QFileInfo(TestSupport::writeScratchFile("large-note.csv", "a,b\n")).absoluteFilePath();
+    const QString other = QFileInfo(TestSupport::writeScratchFile("no-large-note.csv", "x,y\n")).absoluteFilePath();
+    // A copy as large as the note claims (sparse), so that the records are
+    // read and the file compared.
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/.large-note.csv.kept-Ab12Cd");
+    constexpr qint64 CopySize = qint64(2) << 30;
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(CopySize));
+    }
+    struct stat copyStatus {}, fileStatus {}, folderStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copyStatus), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &fileStatus), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folderStatus), 0);
+    WriteNote planted;
+    planted.file = FileLocation::whereNameLeads(path);
+    planted.copy = QFile::encodeName(copy);
+    planted.fileDevice = quint64(fileStatus.st_dev);
+    planted.fileInode = quint64(fileStatus.st_ino);
+    planted.copyDevice = quint64(copyStatus.st_dev);
+    planted.copyInode = quint64(copyStatus.st_ino);
+    planted.copySize = CopySize;
+    planted.copyFolderDevice = quint64(folderStatus.st_dev);
+    planted.copyFolderInode = quint64(folderStatus.st_ino);
+    planted.notesProgress = true;
+    planted.blockSize = 4096;
+    WriteProgress record;
+    record.written = 0;
+    record.writingEnd = 4 << 20;
+    record.blocks = QByteArray(8 << 10, 'd');
+    const QByteArray records = WriteNote::recordBytes(record).repeated(4000);
+    ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
+    const QString note = InterruptedWrites::folder() + QStringLiteral("/note-large");
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(planted.headerBytes() + records);
+    }
+    ASSERT_GT(QFileInfo(note).size(), 30 << 20);
+
+    startApplication();
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (QMessageBox *offer = TestSupport::visibleAlert())
+            QTest::keyClick(offer, Qt::Key_Escape);
+        else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget()))
+            assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    answerer.start(10);
+    const qint64 readBefore = bytesReadByThisThread();
+    app->openDocumentsAtLaunch({path, other});
+    EXPECT_NE(controller()->documentForPath(other), nullptr) << "opened at once";
+    EXPECT_EQ(controller()->documentForPath(path), nullptr) << "waits for the answer";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller()->isCheckingInterruptedSaves(); }, 60000));
+    EXPECT_NE(controller()->documentForPath(path), nullptr);
+    const qint64 read = bytesReadByThisThread() - readBefore;
+    answerer.stop();
+    EXPECT_LT(read, 1 << 20) << "the note was read on the interface thread";
+    EXPECT_TRUE(QFile::exists(note)) << "left for later";
+    for (CSVDocument *document : controller()->documents())
+        document->close();
+    QApplication::processEvents();
+    QFile::remove(note);
+    QFile::remove(copy);
+}
+
 TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerContents)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
