@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 
 namespace {
 
@@ -17,6 +18,20 @@ std::optional<QSizeF> sizeOf(const QImage &image)
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         return std::nullopt;
     return BRTNSImage_Extension::pointSize(image);
+}
+
+// The height of `text` laid out on one line in `font`: a character that
+// only a fallback font has makes the line as high as that font needs.
+qreal textHeight(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.height() : QFontMetricsF(font).height();
 }
 
 QColor blendedWithWhite(const QColor &color, float fraction)
@@ -64,7 +79,8 @@ BRTLabeledImageTextLayout BRTLabeledImageTextCell::layOut(const Row &row, const 
     in.leftInset = m_leftInset;
     in.rightInset = m_rightInset;
     in.middleAlignedText = m_middleAlignedText;
-    in.textHeight = metrics.height();
+    if (m_middleAlignedText)
+        in.textHeight = textHeight(row.text, font);
     return layOutLabeledImageTextCell(in);
 }
 
@@ -96,15 +112,17 @@ BRTLabeledImageTextCell::Row BRTLabeledImageTextCell::rowForIndex(const QModelIn
 void BRTLabeledImageTextCell::drawLabelColorWithFrame(QPainter &painter, const QRectF &frame,
                                                       const BRTLabeledImageTextLayout &layout) const
 {
-    drawLabel(painter, frame, layout.labelRect, m_labelColor);
+    drawLabel(painter, frame, layout.labelRect, m_labelColor, LabelUnderContent);
 }
 
 void BRTLabeledImageTextCell::drawLabel(QPainter &painter, const QRectF &frame, const QRectF &labelRect,
-                                        const QColor &labelColor) const
+                                        const QColor &labelColor, LabelPlace place) const
 {
     if (!labelColor.isValid() || labelRect.isEmpty())
         return;
-    if (m_drawsBackground && m_backgroundColor.isValid())
+    // The background goes under the pill only: the dot of a selected row is
+    // drawn after the text and images, which a fill would wipe out.
+    if (place == LabelUnderContent && m_drawsBackground && m_backgroundColor.isValid())
         painter.fillRect(frame, m_backgroundColor);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -133,7 +151,7 @@ void BRTLabeledImageTextCell::paint(QPainter *painter, const QStyleOptionViewIte
 
     painter->save();
     if (!highlighted)
-        drawLabel(*painter, frame, layout.labelRect, row.labelColor);
+        drawLabel(*painter, frame, layout.labelRect, row.labelColor, LabelUnderContent);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Active
@@ -159,7 +177,7 @@ void BRTLabeledImageTextCell::paint(QPainter *painter, const QStyleOptionViewIte
     drawImage(row.rightImage, layout.rightImageRect);
 
     if (highlighted)
-        drawLabel(*painter, frame, layout.labelRect, row.labelColor);
+        drawLabel(*painter, frame, layout.labelRect, row.labelColor, DotOverContent);
     painter->restore();
 }
 
