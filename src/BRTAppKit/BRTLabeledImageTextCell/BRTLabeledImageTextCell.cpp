@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <limits>
+
 namespace {
 
 std::optional<QSizeF> sizeOf(const QImage &image)
@@ -104,8 +106,14 @@ BRTLabeledImageTextCell::Row BRTLabeledImageTextCell::rowForIndex(const QModelIn
     imageFor(StatusImageRole, row.statusImage);
     if (const QVariant info = index.data(InfoTextRole); info.isValid())
         row.infoText = info.toString();
-    if (const QVariant type = index.data(ColorLabelTypeRole); type.isValid())
-        row.labelColor = BRTColorLabelColors::getLabelColorForLabelType(type.toInt());
+    if (const QVariant type = index.data(ColorLabelTypeRole); type.isValid()) {
+        // A model's number past an int names no label (it must not wrap
+        // into one).
+        const qint64 labelType = type.toLongLong();
+        row.labelColor = labelType >= 0 && labelType <= std::numeric_limits<int>::max()
+                             ? BRTColorLabelColors::getLabelColorForLabelType(int(labelType))
+                             : QColor();
+    }
     return row;
 }
 

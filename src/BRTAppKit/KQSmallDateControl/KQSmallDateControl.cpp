@@ -9,6 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QtMath>
 
+#include <limits>
+
 namespace {
 // Measured from the bottom edge, y up.
 constexpr qreal StripHeight = 9;
@@ -102,6 +104,11 @@ void KQSmallDateControl::setYear(qint64 year)
 
 QDate KQSmallDateControl::date() const
 {
+    // Values set from outside are stored unchecked: one past an int would
+    // wrap into another date.
+    const auto fits = [](qint64 v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); };
+    if (!fits(m_year) || !fits(m_month) || !fits(m_day))
+        return QDate();
     return QDate(int(m_year), int(m_month), int(m_day));
 }
 

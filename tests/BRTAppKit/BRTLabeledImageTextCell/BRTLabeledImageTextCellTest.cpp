@@ -107,7 +107,9 @@ TEST(LabeledImageTextCellTest, RowsInATable)
     for (int row = 0; row < 3; ++row) {
         auto *item = new QStandardItem(QString::fromLatin1(names[row]));
         item->setData(icon, Qt::DecorationRole);
-        item->setData(row + 1, BRTLabeledImageTextCell::ColorLabelTypeRole);
+        // Row 2's type would wrap to 3 were it taken as an int: it names none.
+        item->setData(row < 2 ? QVariant(row + 1) : QVariant(qlonglong(4294967296LL + 3)),
+                      BRTLabeledImageTextCell::ColorLabelTypeRole);
         item->setData(QStringLiteral("%1").arg(row * 7), BRTLabeledImageTextCell::InfoTextRole);
         model.setItem(row, 0, item);
     }
@@ -131,6 +133,8 @@ TEST(LabeledImageTextCellTest, RowsInATable)
     EXPECT_GT(dot.red(), 200);
     EXPECT_GT(dot.green(), 130);
     EXPECT_LT(dot.blue(), 150);
+    // Row 2 has no pill: the row's own background where it would lie.
+    EXPECT_EQ(picture.pixelColor(200, 40 + 17), picture.pixelColor(2, 40 + 2));
 
     table.edit(model.index(2, 0));
     auto *editor = table.viewport()->findChild<QLineEdit *>();
@@ -138,7 +142,6 @@ TEST(LabeledImageTextCellTest, RowsInATable)
     // The same parts as row 2, laid out by the cell itself.
     cell->setImage(icon);
     cell->setInfoText(QStringLiteral("14"));
-    cell->setColorLabelType(3);
     const BRTLabeledImageTextLayout layout =
         cell->calcDrawInfo(QRectF(table.visualRect(model.index(2, 0))), false, QString(), table.font());
     EXPECT_EQ(editor->geometry(), layout.textRect.toAlignedRect());

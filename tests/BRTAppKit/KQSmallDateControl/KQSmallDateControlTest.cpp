@@ -108,6 +108,9 @@ TEST(KQSmallDateControl, monthAndYearKeepTheDayInsideTheMonth)
     EXPECT_FALSE(control.date().isValid());
     control.setDate(QDate(2004, 2, 29));
     EXPECT_EQ(control.date(), QDate(2004, 2, 29));
+    // A year past an int is no date, not the year it would wrap to.
+    control.setYear(4294967296LL + 2004);
+    EXPECT_FALSE(control.date().isValid());
 }
 
 TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
