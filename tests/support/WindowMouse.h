@@ -10,6 +10,15 @@
 
 namespace WindowMouse {
 
+// The buttons these helpers hold down. QTest's own record can keep a button
+// that a widget-level double click pressed and never let go, which would
+// ride along with every later event.
+inline Qt::MouseButtons &held()
+{
+    static Qt::MouseButtons buttons;
+    return buttons;
+}
+
 inline QWindow *topLevel(QWidget *widget)
 {
     return widget->window()->windowHandle();
@@ -17,17 +26,22 @@ inline QWindow *topLevel(QWidget *widget)
 
 inline QPoint inWindow(QWidget *widget, QPoint point)
 {
+    QTestPrivate::qtestMouseButtons = held();
     return widget->mapTo(widget->window(), point);
 }
 
 inline void press(QWidget *widget, Qt::MouseButton button, QPoint point, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::mousePress(topLevel(widget), button, modifiers, inWindow(widget, point));
+    const QPoint at = inWindow(widget, point);
+    held() |= button;
+    QTest::mousePress(topLevel(widget), button, modifiers, at);
 }
 
 inline void release(QWidget *widget, Qt::MouseButton button, QPoint point, Qt::KeyboardModifiers modifiers = {})
 {
-    QTest::mouseRelease(topLevel(widget), button, modifiers, inWindow(widget, point));
+    const QPoint at = inWindow(widget, point);
+    held() &= ~Qt::MouseButtons(button);
+    QTest::mouseRelease(topLevel(widget), button, modifiers, at);
 }
 
 inline void move(QWidget *widget, QPoint point)
