@@ -1,5 +1,7 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@ qsizetype firstLineBreak(const QString &text)
 BRTTokenLineEdit::BRTTokenLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    AnyLengthEditors::takeAnyLength(this);
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
 }
 
