@@ -199,7 +199,9 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
         mark = m_fileTextForm->form.mark;
     }
     const bool withTitles = preset.firstRowIsHeader();
-    if (!mark.isEmpty() && device.write(mark) != mark.size()) {
+    // A file with nothing to write gets no mark either, as the encoder
+    // writes none for no text.
+    if (!mark.isEmpty() && (withTitles || !rows.isEmpty()) && device.write(mark) != mark.size()) {
         reportError(error, describeWriteFailure(Error(QString::fromLatin1(BRTCSVExportErrorDomain),
                                                       BRTCSVExportWriteError, device.errorString()),
                                                 rowNumbers, withTitles));
