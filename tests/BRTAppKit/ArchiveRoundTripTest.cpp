@@ -444,7 +444,7 @@ const Pair pairs[] = {
          // A drag carries at least one index; an empty set is not a drag.
          for (qint64 i = r.number(1, 20); i > 0; --i) {
              const qint64 start = r.number(0, count - 1);
-             set.addIndexesInRange(IndexRange(start, std::min(count - start, r.number(1, 30))));
+             set.addIndexesInRange(IndexRange{start, std::min(count - start, r.number(1, 30))});
          }
          const std::optional<IndexSet> back = BRTTableGrid::unarchivedIndexes(BRTTableGrid::archivedIndexes(set), count);
          QStringList m;
