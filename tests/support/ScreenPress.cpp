@@ -88,14 +88,17 @@ bool isControl(const QWidget *widget)
     return (widget->focusPolicy() & Qt::ClickFocus) != 0;
 }
 
-// A control inside another control (the line edit of a spin box, the
-// viewport's editors of a table) is walked with its owner.
+// A control inside another control (the line edit of a spin box, an
+// editor in a table's cells) is walked with its owner; the views laid beside
+// a list's scroll bars are controls of their own.
 bool insideControl(const QWidget *widget, const QWidget *window)
 {
-    for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget())
-        if (qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
-            || qobject_cast<const QAbstractItemView *>(w))
+    for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w))
             return true;
+        if (auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->viewport()->isAncestorOf(widget))
+            return true;
+    }
     return false;
 }
 
