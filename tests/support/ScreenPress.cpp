@@ -1,5 +1,7 @@
 #include "ScreenPress.h"
 
+#include "WindowMouse.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -224,7 +226,7 @@ bool ScreenPress::clickAt(QWidget *control, QPoint point, Qt::MouseButton button
 {
     if (!checkedPress(control, point))
         return false;
-    QTest::mouseClick(windowHandleOf(control), button, modifiers, inWindow(control, point));
+    WindowMouse::click(control, button, point, modifiers);
     return true;
 }
 
@@ -232,13 +234,13 @@ bool ScreenPress::pressAt(QWidget *control, QPoint point, Qt::MouseButton button
 {
     if (!checkedPress(control, point))
         return false;
-    QTest::mousePress(windowHandleOf(control), button, Qt::NoModifier, inWindow(control, point));
+    WindowMouse::press(control, button, point);
     return true;
 }
 
 void ScreenPress::releaseAt(QWidget *control, QPoint point, Qt::MouseButton button)
 {
-    QTest::mouseRelease(windowHandleOf(control), button, Qt::NoModifier, inWindow(control, point));
+    WindowMouse::release(control, button, point);
 }
 
 bool ScreenPress::doubleClickAt(QWidget *control, QPoint point, Qt::MouseButton button)
@@ -280,13 +282,12 @@ void ScreenPress::walkWindow(QWidget *window, const QString &name, WalkResult &r
         // window that a modal one blocks never passes it on.
         QPointer<QAbstractButton> guard(button);
         PressRecorder recorder;
-        QTest::mousePress(windowHandleOf(button), Qt::LeftButton, Qt::NoModifier, inWindow(button, centre));
+        WindowMouse::press(button, Qt::LeftButton, centre);
         const bool armed = guard && guard->isDown();
         const bool reached = isWithin(recorder.receiver, widget);
         // Let go outside the button: it goes up without acting.
         if (guard)
-            QTest::mouseRelease(windowHandleOf(button), Qt::LeftButton, Qt::NoModifier,
-                                inWindow(button, QPoint(-10000, -10000)));
+            WindowMouse::release(button, Qt::LeftButton, QPoint(-10000, -10000));
         closePopups();
         if (!reached || !armed)
             result.faults.append(QStringLiteral("%1: a press at %2 %3")

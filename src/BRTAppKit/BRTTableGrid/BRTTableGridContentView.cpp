@@ -340,8 +340,12 @@ void BRTTableGridContentView::dragSelectionTo(QPointF point)
     viewport()->update();
 }
 
-void BRTTableGridContentView::mouseReleaseEvent(QMouseEvent *)
+void BRTTableGridContentView::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Only the left button presses; releasing another one mid-drag leaves
+    // the selection following the pointer.
+    if (event->button() != Qt::LeftButton)
+        return;
     stopAutoscroll();
     m_mouseDownColumn = NotFound;
     m_mouseDownRow = NotFound;

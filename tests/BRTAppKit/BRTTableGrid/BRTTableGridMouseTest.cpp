@@ -2,6 +2,7 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "TestSupport.h"
+#include "WindowMouse.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -57,6 +58,32 @@ TEST_F(TableGridTest, DraggingSpansFromThePressedCell)
     dragCells(cellPoint(1, 1), cellPoint(3, 3));
     EXPECT_EQ(columns(), IndexSet(1));
     EXPECT_EQ(rows(), IndexSet(1));
+}
+
+// A right button pressed and let go during a left drag leaves the drag
+// going: the selection still follows the pointer until the left release.
+TEST_F(TableGridTest, OnlyTheLeftReleaseEndsADrag)
+{
+    WindowMouse::press(viewport(), Qt::LeftButton, cellPoint(1, 1));
+    WindowMouse::move(viewport(), cellPoint(2, 2));
+    WindowMouse::press(viewport(), Qt::RightButton, cellPoint(2, 2));
+    WindowMouse::release(viewport(), Qt::RightButton, cellPoint(2, 2));
+    EXPECT_EQ(grid->contentView()->mouseDownColumn(), 1);
+    WindowMouse::move(viewport(), cellPoint(3, 4));
+    EXPECT_EQ(columns(), cells(1, 3));
+    EXPECT_EQ(rows(), cells(1, 4));
+    WindowMouse::release(viewport(), Qt::LeftButton, cellPoint(3, 4));
+    EXPECT_EQ(grid->contentView()->mouseDownColumn(), NotFound);
+    EXPECT_FALSE(grid->contentView()->isAutoscrolling());
+
+    // The same along a header strip.
+    QWidget *header = grid->columnHeaderView();
+    WindowMouse::press(header, Qt::LeftButton, columnHeaderPoint(1));
+    WindowMouse::press(header, Qt::RightButton, columnHeaderPoint(1));
+    WindowMouse::release(header, Qt::RightButton, columnHeaderPoint(1));
+    WindowMouse::move(header, columnHeaderPoint(4));
+    WindowMouse::release(header, Qt::LeftButton, columnHeaderPoint(4));
+    EXPECT_EQ(columns(), cells(1, 4));
 }
 
 TEST_F(TableGridTest, DoubleClickEditsAndReturnCommits)
