@@ -202,8 +202,24 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
 {
     bool written = false;
     useLinesOfWrite(preset, [&](const OutputLines &lines, const std::vector<qint64> &rowNumbers, bool withTitles) {
+        // The encoding the file was read in keeps the file's byte order and
+        // its mark, or its absence; another encoding is written as it comes.
+        StringEncoding encoding = preset.stringEncoding();
+        QByteArray mark;
+        if (m_fileTextForm && m_fileTextForm->asked == encoding) {
+            encoding = m_fileTextForm->form.stated;
+            mark = m_fileTextForm->form.mark;
+        }
+        // A file with nothing to write gets no mark either, as the encoder
+        // writes none for no text.
+        if (!mark.isEmpty() && lines.size() > 0 && device.write(mark) != mark.size()) {
+            reportError(error, describeWriteFailure(Error(QString::fromLatin1(BRTCSVExportErrorDomain),
+                                                          BRTCSVExportWriteError, device.errorString()),
+                                                    rowNumbers, withTitles));
+            return;
+        }
         BRTCSVExport writer(&device);
-        writer.setEncoding(preset.stringEncoding());
+        writer.setEncoding(encoding);
         writer.setSeparatorType(preset.separatorType());
         writer.setLineEndType(preset.lineEndingType());
         writer.setForceQuotes(preset.forceQuotes());
