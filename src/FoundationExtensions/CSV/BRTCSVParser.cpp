@@ -426,6 +426,8 @@ void BRTCSVParser::setEncoding(StringEncoding encoding)
 
 void BRTCSVParser::rebuildUnitClasses()
 {
+    m_escapeOrQuoteBytes.fill(uchar(m_escapeOrQuote));
+    m_escapeOrQuoteUnits.fill(m_escapeOrQuote);
     m_unitClasses = graphemeUnitClasses();
     for (char16_t unit : lineBreakUnits_csv)
         m_unitClasses[unit] |= kStopsOutsideQuotes | kLineBreak;
@@ -987,7 +989,7 @@ quint32 BRTCSVParser::textStopMask(const char16_t *text, qsizetype block, qsizet
 #if defined(__SSE2__)
     if (size - block >= 32) {
         const __m128i quote = _mm_set1_epi16(u'"');
-        const __m128i backslash = _mm_set1_epi16(short(m_escapeOrQuote));
+        const __m128i backslash = _mm_load_si128(reinterpret_cast<const __m128i *>(m_escapeOrQuoteUnits.data()));
         const __m128i separator = _mm_set1_epi16(short(m_delimiterCharacter < 0x80 ? m_delimiterCharacter : u'"'));
         // A unit is in [first, first + count) when, moved by 0x8000 - first,
         // it lies below count - 0x8000 as a signed number.
@@ -1648,7 +1650,7 @@ BRTCSVParser::ByteMasks BRTCSVParser::byteMasks(qsizetype block) const
 #if defined(__SSE2__)
     if (available >= 64) {
         const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8(char(m_escapeOrQuote));
+        const __m128i backslash = _mm_load_si128(reinterpret_cast<const __m128i *>(m_escapeOrQuoteBytes.data()));
         const __m128i separator = _mm_set1_epi8(char(delimiter));
         // Line breaks 0x0A to 0x0D are the bytes that land below -0x80 + 4
         // once shifted by -0x0A - 0x80.

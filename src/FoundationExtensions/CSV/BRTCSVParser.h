@@ -205,8 +205,11 @@ private:
     bool m_trimSpaces = false;
     bool m_backslashEscapes = true;
     // The backslash while it escapes; else the quote, which every test for
-    // an escape stands beside.
+    // an escape stands beside. Also in every lane of a vector, for the scans
+    // of 16 bytes or 8 units at a time: loaded as a constant would be.
     char16_t m_escapeOrQuote = u'\\';
+    alignas(16) std::array<uchar, 16> m_escapeOrQuoteBytes{};
+    alignas(16) std::array<char16_t, 8> m_escapeOrQuoteUnits{};
     BRTCSVParserDelegate *m_delegate = nullptr;
     BRTCSVReadObserver *m_readObserver = nullptr;
 
