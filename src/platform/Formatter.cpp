@@ -52,12 +52,22 @@ QString IntegerFormatter::stringForObjectValue(const QVariant &value) const
     const double number = value.toDouble(&ok);
     if (!ok || value.metaType() == QMetaType::fromType<QString>())
         return {};
-    UChar buffer[64];
+    // A whole number of 1e300 has three hundred digits: a text longer than
+    // the first guess is formatted again into room of its size.
+    QString text(64, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = unum_formatDouble(m_icu->format, number, buffer, 64, nullptr, &status);
+    int32_t length = unum_formatDouble(m_icu->format, number, reinterpret_cast<UChar *>(text.data()),
+                                       int32_t(text.size()), nullptr, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        text.resize(length);
+        status = U_ZERO_ERROR;
+        length = unum_formatDouble(m_icu->format, number, reinterpret_cast<UChar *>(text.data()),
+                                   int32_t(text.size()), nullptr, &status);
+    }
     if (U_FAILURE(status))
         return {};
-    return QString(reinterpret_cast<const QChar *>(buffer), length);
+    text.truncate(length);
+    return text;
 }
 
 std::optional<QVariant> IntegerFormatter::objectValueForString(const QString &text) const
