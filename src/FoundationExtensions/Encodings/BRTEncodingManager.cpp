@@ -300,11 +300,18 @@ StringEncoding BRTEncodingManager::encodingForFile(const QString &path)
 
 StringEncoding BRTEncodingManager::autoDetectedStringEncodingOfData(QByteArrayView data)
 {
-    if (data.isEmpty())
+    const std::optional<QList<EncodingGuess::Candidate>> candidates = EncodingGuess::candidates(data);
+    if (!candidates) {
+        qInfo("TECSniffer - sniff: Failed to sniff text encoding.");
         return UTF8;
-    const StringEncoding encoding = EncodingGuess::encodingOfSample(data, false);
-    qInfo().noquote() << QStringLiteral("result: %1").arg(StringEncodings::displayName(encoding));
-    return encoding;
+    }
+    QStringList names;
+    for (const EncodingGuess::Candidate &candidate : *candidates) {
+        names.append(StringEncodings::displayName(candidate.encoding));
+        qInfo().noquote() << QStringLiteral("encoding: %1").arg(names.constLast());
+    }
+    qInfo().noquote() << QStringLiteral("result: (%1)").arg(names.join(QLatin1String(", ")));
+    return UTF8;
 }
 
 StringEncoding BRTEncodingManager::stringEncodingForMIMEEncoding(const QString &charsetName)
