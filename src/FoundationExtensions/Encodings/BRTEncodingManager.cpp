@@ -236,9 +236,10 @@ void BRTEncodingManager::showPanel(QWidget *sender)
     if (!m_panel)
         loadPanel();
     setupEncodingsList();
-    // Application-modal and in front of the sender's window: a modal dialog
-    // that is already running (the open assistant) blocks every window but
-    // the newest modal one, so the panel takes input above it.
+    // Not modal: the panel blocks no window. It belongs to the sender's
+    // window and stays in front of it; a modal dialog that is running (the
+    // open assistant) leaves input to the windows that belong to it, so the
+    // panel works there too.
     if (QWidget *senderWindow = sender ? sender->window() : nullptr; senderWindow && senderWindow->windowHandle()) {
         m_panel->winId();
         m_panel->windowHandle()->setTransientParent(senderWindow->windowHandle());
