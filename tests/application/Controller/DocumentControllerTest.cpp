@@ -687,7 +687,7 @@ TEST(RecentDocumentsTest, AStoredListOfAnyLengthOrKindIsCutToTheKeptLength)
 // ---------------------------------------------------------------------------
 // Reopen with encoding
 
-TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEncodingAndNeedsADocumentWithAFile)
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstWithoutCheckMarksAndNeedsADocumentWithAFile)
 {
     QMenu menu;
     app->buildReopenWithEncodingMenu(&menu);
@@ -715,20 +715,15 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEnc
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(app->validateReopenWithEncoding());
-    // The encoding the document was read with is checked, and only it.
-    const auto checkedTags = [&menu, document] {
-        AppController::checkCurrentEncodingInReopenMenu(&menu, document);
-        QList<StringEncoding> checked;
-        for (QAction *item : menu.actions()) {
-            if (item->isChecked())
-                checked << item->data().value<quint64>();
-        }
-        return checked;
+    // The items carry no check mark, before and after a reopening.
+    const auto checkable = [&menu] {
+        return std::count_if(menu.actions().cbegin(), menu.actions().cend(),
+                             [](const QAction *item) { return item->isCheckable() || item->isChecked(); });
     };
-    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::UTF8});
+    EXPECT_EQ(checkable(), 0);
     menu.actions().at(latin1)->trigger();
     EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
-    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::ISOLatin1});
+    EXPECT_EQ(checkable(), 0);
 }
 
 } // namespace
