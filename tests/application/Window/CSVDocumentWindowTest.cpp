@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -667,7 +668,9 @@ TEST(CSVDocumentWindow, RowsAndColumnsTakeTheirSizesInOneStep)
         const QFont font(QStringLiteral("Sans Serif"), points);
         f.window->setTableViewFont(font);
         QApplication::processEvents();
-        const int height = QFontMetrics(font).height() + 4;
+        // The height of an empty string drawn with the font, the line
+        // editor's margin above and below it, and the grid line's pixel.
+        const int height = int(std::ceil(QFontMetricsF(font).size(0, QString()).height())) + 2 + (table->showGrid() ? 1 : 0);
         EXPECT_EQ(table->rowHeight(0), height);
         EXPECT_EQ(table->rowHeight(4999), height);
         EXPECT_EQ(table->verticalHeader()->length(), 5000 * height);
