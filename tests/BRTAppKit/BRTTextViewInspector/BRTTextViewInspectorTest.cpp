@@ -138,6 +138,17 @@ struct Form
         return QPoint(caret.x() + 2, caret.center().y());
     }
     void click(qint64 index) { QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, pointOf(index)); }
+    // A "Name" field bound to the person's name, in the shown editable
+    // form, being edited.
+    BRTTextViewInspectorTextField *editBoundName()
+    {
+        auto *name = add(textField("name", "Name", "Name"));
+        name->bind(QStringLiteral("value"), &person, QStringLiteral("name"));
+        inspector->setEditableState(true);
+        show();
+        inspector->jumpToField(name);
+        return name;
+    }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(inspector, key, modifiers); }
     void type(const QString &text) { QTest::keyClicks(inspector, text); }
 };
@@ -483,6 +494,25 @@ TEST(BRTTextViewInspector, pastedTextArrivesPlain)
     }
 }
 
+// Pasted text keeps its tabs, control characters and object replacement
+// characters: the value stored is the text pasted, and it shows again as
+// such when the form is rebuilt. Only line breaks, which would split the
+// form's paragraphs, are turned into spaces (or line separators).
+TEST(BRTTextViewInspector, pastedTextKeepsEveryCharacter)
+{
+    Form form;
+    auto *name = form.editBoundName();
+    const QString pasted = QStringLiteral("a\tb\x01" "c\uFFFC" "d");
+    QApplication::clipboard()->setText(pasted);
+    form.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.valueText(name), pasted);
+    form.key(Qt::Key_Return);
+    EXPECT_EQ(form.person.name(), QVariant(pasted));
+    form.inspector->recreateFieldTextStorage();
+    EXPECT_EQ(form.valueText(name), pasted);
+    EXPECT_EQ(form.inspector->visibleFieldsArray().size(), 1);
+}
+
 TEST(BRTTextViewInspector, formTextTable)
 {
     Form form;
@@ -749,11 +779,7 @@ TEST(BRTTextViewInspector, otherInputPathsPassTheSameRules)
 TEST(BRTTextViewInspector, aRebuildDuringAnEditCommitsAndComesBack)
 {
     Form form;
-    auto *name = form.add(textField("name", "Name", "Name"));
-    name->bind(QStringLiteral("value"), &form.person, QStringLiteral("name"));
-    form.inspector->setEditableState(true);
-    form.show();
-    form.inspector->jumpToField(name);
+    auto *name = form.editBoundName();
     form.type("Ada");
     form.inspector->recreateFieldTextStorage();
     EXPECT_EQ(form.person.name(), QVariant(QStringLiteral("Ada")));

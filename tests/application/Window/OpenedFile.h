@@ -6,6 +6,7 @@
 
 #include "../Controller/ControllerTestSupport.h"
 
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Controller/AppController.h"
 #include "tabwright/application/Window/CSVDocumentWindow.h"
 #include "tabwright/application/Window/CSVMainToolbar.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace OpenedFileSupport {
 
@@ -41,13 +43,25 @@ struct OpenedFile
     CSVDocument *document = nullptr;
     CSVDocumentWindow *window = nullptr;
 
-    OpenedFile(const QString &name, const QByteArray &contents, bool titleLine = false)
+    // `encoding`: the one the user picks in the assistant, when not the one
+    // it proposes.
+    OpenedFile(const QString &name, const QByteArray &contents, bool titleLine = false,
+               std::optional<StringEncoding> encoding = std::nullopt)
     {
         resetApplicationState();
         app = std::make_unique<AppController>();
         app->applicationWillFinishLaunching();
         path = TestSupport::writeScratchFile(name, contents);
-        answerAssistantWhenShown([titleLine](OpenAssistantWindow *assistant) {
+        answerAssistantWhenShown([titleLine, encoding](OpenAssistantWindow *assistant) {
+            if (encoding) {
+                BRTEncodingPopUpButton *popUp = assistant->encodingPopUp();
+                int index = popUp->count() - 1;
+                while (index >= 0 && popUp->itemData(index).value<StringEncoding>() != *encoding)
+                    --index;
+                EXPECT_GE(index, 0) << "no item for encoding " << *encoding;
+                popUp->setCurrentIndex(index);
+                emit popUp->activated(index);
+            }
             chooseSeparator(assistant, BRTCSVSeparatorComma);
             assistant->firstRowIsHeaderButton()->setChecked(titleLine);
         });

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStringEncoder>
 
 using OpenedFileSupport::OpenedFile;
 
@@ -289,4 +290,46 @@ TEST(WhatTheFileHolds, RevertAndReopenBringBackWhatTheFileHas)
     typeInto(file, 1, 0, QStringLiteral("Ben"));
     file.press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(bytesOf(other), written);
+}
+
+// A file saved in the encoding it was read in keeps its byte order and its
+// byte-order mark, or their absence: opened as a user opens it and saved
+// with File > Save, unedited and edited.
+TEST(WhatTheFileHolds, AFileKeepsItsByteOrderAndMark)
+{
+    const QString text = QStringLiteral("name,city\nZo\u00eb,Z\u00fcrich\n\u4e2d\u6587,\U0001F600\n");
+    QString edited = text;
+    edited.replace(QStringLiteral("Zo\u00eb"), QStringLiteral("Zo\u00e9"));
+    const struct {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        bool mark;
+        std::optional<StringEncoding> chosen; // in the assistant, when not the one it proposes
+    } cases[] = {
+        {"UTF-16 big-endian with a mark", QStringConverter::Utf16BE, true, std::nullopt},
+        {"UTF-16 little-endian with a mark", QStringConverter::Utf16LE, true, std::nullopt},
+        {"UTF-16 big-endian without a mark", QStringConverter::Utf16BE, false, StringEncodings::UTF16},
+        {"UTF-32 big-endian with a mark", QStringConverter::Utf32BE, true, std::nullopt},
+        {"UTF-32 little-endian with a mark", QStringConverter::Utf32LE, true, std::nullopt},
+        {"UTF-8 with a mark", QStringConverter::Utf8, true, std::nullopt},
+        {"UTF-8 without a mark", QStringConverter::Utf8, false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto encoded = [&c](const QString &contents) {
+            QStringEncoder encoder(c.encoding, c.mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(contents));
+        };
+        OpenedFile file(QStringLiteral("ordered.csv"), encoded(text), false, c.chosen);
+        ASSERT_TRUE(file.document);
+        ASSERT_EQ(file.document->rowArrays().size(), 3);
+        EXPECT_EQ(file.document->rowArrays().at(1)->field(0), QStringLiteral("Zo\u00eb"));
+        file.choose(QStringLiteral("saveDocument"));
+        EXPECT_EQ(bytesOf(file.path).left(8).toHex(' '), encoded(text).left(8).toHex(' '));
+        EXPECT_EQ(bytesOf(file.path), encoded(text)) << "saved unedited";
+
+        file.document->setStringValueToRowArrayWithColumn(QStringLiteral("Zo\u00e9"), file.document->rowArrays().at(1), 0);
+        file.choose(QStringLiteral("saveDocument"));
+        EXPECT_EQ(bytesOf(file.path), encoded(edited)) << "saved edited";
+    }
 }

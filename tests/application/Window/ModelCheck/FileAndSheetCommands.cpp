@@ -278,7 +278,7 @@ const QList<CommandKind> kinds = {
      [](Table &table, const Command &) {
          table.commitEditor();
          const FileSettings settings = table.saveSettings();
-         const std::optional<QByteArray> bytes = PlainCsv::written(table.writtenLines(settings.titleLine), settings);
+         const std::optional<QByteArray> bytes = table.writtenBytes(table.writtenLines(settings.titleLine), settings);
          commandOutlook().writes = true;
          commandOutlook().written = bytes;
          if (bytes)
@@ -310,7 +310,7 @@ const QList<CommandKind> kinds = {
          // The options take effect with the save they were chosen for, and
          // only when it is done.
          const FileSettings settings = withOptions(table.saveSettings(), c.numbers.mid(0, 5));
-         const std::optional<QByteArray> bytes = PlainCsv::written(table.writtenLines(settings.titleLine), settings);
+         const std::optional<QByteArray> bytes = table.writtenBytes(table.writtenLines(settings.titleLine), settings);
          commandOutlook().writes = true;
          commandOutlook().written = bytes;
          if (!bytes)
@@ -348,7 +348,7 @@ const QList<CommandKind> kinds = {
          // Like Save As, the options stay only with an export that was written.
          const FileSettings settings = withOptions(*table.exportSettings, c.numbers.mid(0, 5));
          commandOutlook().writes = true;
-         commandOutlook().written = PlainCsv::written(table.writtenLines(settings.titleLine), settings);
+         commandOutlook().written = table.writtenBytes(table.writtenLines(settings.titleLine), settings);
          if (commandOutlook().written)
              table.exportSettings = settings;
      },
