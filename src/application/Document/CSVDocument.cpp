@@ -708,7 +708,9 @@ void CSVDocument::showCommentLinesAlert(bool thenMismatchSheet)
                                     .arg(displayName(), QString::number(m_commentLineCount));
     QMessageBox *alert = SheetPresenter::makeAlert(
         title, localizedString(QStringLiteral("LSACommentLinesMsg")),
-        {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton},
+        // Backing out must not take the answer that loses the lines on
+        // the next save.
+        {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton, true},
          {localizedString(QStringLiteral("LSACommentLinesContinue")), kAlternateButton}},
         window);
     beginDimmedAlertSheet(alert, [guard = QPointer<CSVDocument>(this), thenMismatchSheet](qint64 code) {

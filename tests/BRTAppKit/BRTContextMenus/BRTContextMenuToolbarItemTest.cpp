@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 #include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
+#include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTContextMenuToolbarItem/BRTContextMenuToolbarItem.h"
 #include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 #include "tabwright/BRTAppKit/BRTGreyBackgroundWindow/BRTGreyBackgroundWindow.h"
@@ -7,6 +8,7 @@
 #include "tabwright/platform/SystemColors.h"
 #include "TestSupport.h"
 
+#include <QTest>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -113,7 +115,9 @@ TEST(ContextMenuToolbarItem, IsEnabledByTheToolbarDelegateOrItsTarget)
     f.item->validate();
     EXPECT_TRUE(f.item->isEnabled());
 
-    f.item->popupCell()->click();
+    f.toolbar.show();
+    QTest::qWaitForWindowExposed(&f.toolbar);
+    ScreenPress::click(f.item->popupCell());
     EXPECT_EQ(target.sender, f.item) << "the action goes to the target with the item as sender";
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../Controller/ControllerTestSupport.h"
+#include "ScreenPress.h"
 
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Controller/AppController.h"
@@ -162,7 +163,7 @@ struct OpenedFile
         ASSERT_NE(alert, nullptr);
         for (QAbstractButton *button : alert->buttons())
             if (button->text() == localizedString(QString::fromLatin1(key))) {
-                button->click();
+                ScreenPress::click(button);
                 QApplication::processEvents();
                 return;
             }

@@ -5,6 +5,7 @@
 // A file opened through the assistant in a real window, the file panels
 // and alerts answered as a user answers them, the bytes on disk compared.
 #include "OpenedFile.h"
+#include "ScreenPress.h"
 
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Saving/CSVPresetAccessoryView.h"
@@ -59,14 +60,13 @@ void choose(QFileDialog *panel, const Options &options)
     ASSERT_TRUE(view);
     if (options.separator) {
         ASSERT_TRUE(PresetPopUps::selectItemWithTag(view->separatorPopup(), *options.separator));
-        emit view->separatorPopup()->activated(view->separatorPopup()->currentIndex());
+        ScreenPress::choose(view->separatorPopup(), view->separatorPopup()->currentIndex());
     }
     if (options.encoding) {
         BRTEncodingPopUpButton *popUp = view->encodingPopup();
         const int index = popUp->findData(QVariant::fromValue<quint64>(*options.encoding));
         ASSERT_GE(index, 0);
-        popUp->setCurrentIndex(index);
-        emit popUp->encodingActivated(*options.encoding);
+        ScreenPress::choose(popUp, index);
     }
     if (options.titleLine && view->firstRowIsHeaderButton()->isChecked() != *options.titleLine)
         QTest::mouseClick(view->firstRowIsHeaderButton(), Qt::LeftButton, {},
@@ -168,7 +168,7 @@ void answerYes()
 {
     QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert && alert->defaultButton());
-    alert->defaultButton()->click();
+    ScreenPress::click(alert->defaultButton());
     QApplication::processEvents();
 }
 
