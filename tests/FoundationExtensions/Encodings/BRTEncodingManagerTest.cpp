@@ -241,9 +241,7 @@ bool pressWhereDrawn(QPushButton *button)
 {
     bool clicked = false;
     const QMetaObject::Connection hearing = QObject::connect(button, &QPushButton::clicked, [&] { clicked = true; });
-    QWidget *window = button->window();
-    const QPoint centre = button->mapTo(window, button->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    ScreenPress::click(button);
     QObject::disconnect(hearing);
     return clicked;
 }
