@@ -905,7 +905,8 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
 // The same offer when the notes are checked off the GUI thread at start:
 // the first window (an untitled one, or that of a file no note is of) is
 // there while the check is held back, and the offer comes once it ends; the
-// file of the note waits for the offer and is read as put back.
+// file of the note, named or restored from the last session, waits for the
+// offer and is read as put back.
 TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -915,17 +916,25 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
     const struct {
         const char *name;
         QStringList files;
+        QStringList lastSession;
         bool firstWindowBeforeTheCheckEnds;
     } cases[] = {
-        {"untitled", {}, true},
-        {"a file no note is of", {other}, true},
-        {"the file of the note", {path}, false},
+        {"untitled", {}, {}, true},
+        {"a file no note is of", {other}, {}, true},
+        {"the file of the note", {path}, {}, false},
+        {"the file of the note, restored", {}, {path}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         killASaveInPlaceHalfway(path, before);
         const QByteArray cutOff = TestSupport::fileContents(path);
         startApplication();
+        UserDefaults::standardUserDefaults()->setBoolForKey(!c.lastSession.isEmpty(),
+                                                            TBWDefaultOpenLastEditedDocumentKey);
+        QList<RestorableSession::Entry> session;
+        for (const QString &file : c.lastSession)
+            session.append({file, QCborMap(), {}});
+        ASSERT_TRUE(RestorableSession().save(session));
         // The check waits until the test has looked at the first window.
         QSemaphore looked;
         std::atomic<bool> checkedAfterLooking{false};
@@ -960,7 +969,7 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
 
         ASSERT_EQ(controller()->documents().size(), 1);
         CSVDocument *first = controller()->documents().first();
-        EXPECT_EQ(first->filePath(), c.files.value(0));
+        EXPECT_EQ(first->filePath(), c.files.value(0, c.lastSession.value(0)));
         EXPECT_EQ(controller()->isCheckingInterruptedSaves(), c.firstWindowBeforeTheCheckEnds);
         if (c.firstWindowBeforeTheCheckEnds) {
             EXPECT_TRUE(said.isEmpty()) << "offered before the first window";
