@@ -253,6 +253,10 @@ void writeClipboardSeeds()
                               {QStringLiteral("rows"), rows({{"1", "Anna", "Z\xC3\xBCrich"}, {"2", "Bob", "\t"}})}})
               .toCbor());
     write(target, QStringLiteral("text"), QByteArray("id\tname\n1\tAnna\n2\t\"quoted\"\n"));
+    // A field whose UTF-8 breaks off, which the reader takes as U+FFFD (Qt's
+    // own writer makes none: written by hand).
+    write(target, QStringLiteral("rows-broken-utf8"),
+          QByteArray("\xA1\x64rows\x82\x82\x62ok\x64\x61\xC3\x28\x62\x81\x63\xE2\x82z"));
     writeLargeClipboardSeeds(target);
 }
 
