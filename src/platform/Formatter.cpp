@@ -48,13 +48,42 @@ QString IntegerFormatter::stringForObjectValue(const QVariant &value) const
 {
     if (!m_icu->format || KeyValue::isNil(value))
         return {};
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || value.metaType() == QMetaType::fromType<QString>())
+    if (value.metaType() == QMetaType::fromType<QString>())
         return {};
     UChar buffer[64];
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = unum_formatDouble(m_icu->format, number, buffer, 64, nullptr, &status);
+    int32_t length = 0;
+    // Whole numbers are formatted as they are: through a double, one above
+    // 2^53 would show as a neighbour, and typing the shown text back would
+    // change the value.
+    switch (value.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        length = unum_formatInt64(m_icu->format, value.toLongLong(), buffer, 64, nullptr, &status);
+        break;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar: {
+        const QByteArray digits = QByteArray::number(value.toULongLong());
+        length = unum_formatDecimal(m_icu->format, digits.constData(), int32_t(digits.size()), buffer, 64, nullptr,
+                                    &status);
+        break;
+    }
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return {};
+        length = unum_formatDouble(m_icu->format, number, buffer, 64, nullptr, &status);
+        break;
+    }
+    }
     if (U_FAILURE(status))
         return {};
     return QString(reinterpret_cast<const QChar *>(buffer), length);

@@ -67,11 +67,16 @@ BRTCoverFlowImageLoader::Result BRTCoverFlowImageLoader::load(const Request &req
     QImage image;
     if (request.kind == Request::Bytes) {
         image = decoder(request.bytes, maximum);
+        // The decoder shrinks while it reads: a picture that reaches the
+        // limit may have been larger.
+        result.capped = !image.isNull() && (image.width() >= maximum.width() || image.height() >= maximum.height());
     } else if (request.kind == Request::Image && !request.image.isNull()) {
         image = request.image;
         const QSize capped = BRTCoverFlowPictures::cappedPictureSize(image.size(), itemHeight);
-        if (capped != image.size())
+        if (capped != image.size()) {
             image = image.scaled(capped, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            result.capped = true;
+        }
     }
     if (!image.isNull()) {
         result.picture = BRTNSImage_Extension::imageRefCopy(image);

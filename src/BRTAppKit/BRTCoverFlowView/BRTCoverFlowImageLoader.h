@@ -43,6 +43,9 @@ public:
         // Null for "show the placeholder".
         QImage picture;
         QImage composite;
+        // The picture was shrunk to the limit for the item size: a larger
+        // item needs it decoded again.
+        bool capped = false;
     };
 
     // Decodes `bytes` to an image no larger than `maximum` (aspect kept);

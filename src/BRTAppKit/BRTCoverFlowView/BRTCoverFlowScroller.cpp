@@ -121,12 +121,12 @@ QRectF BRTCoverFlowScroller::rectForPart(Part part) const
     case IncrementLine:
         return QRectF(w - 30, slot.y(), 30, slot.height());
     case Knob: {
+        // No increments, no knob: nothing is drawn, so nothing may be hit.
+        if (m_numberOfIncrements == 0)
+            return {};
         const float travel = float((w - 21) - 21);
         const float knobWidth = std::max(m_knobProportion * travel, 30.0f);
-        // With no increments the knob never leaves its start.
-        const float step = m_numberOfIncrements != 0
-                               ? (travel - knobWidth) / float(m_numberOfIncrements)
-                               : 0.0f;
+        const float step = (travel - knobWidth) / float(m_numberOfIncrements);
         const float x = 21 + float(integerValue()) * step;
         return QRectF(x, slot.y(), knobWidth, slot.height());
     }
@@ -308,8 +308,12 @@ void BRTCoverFlowScroller::mouseMoveEvent(QMouseEvent *event)
     emit action();
 }
 
-void BRTCoverFlowScroller::mouseReleaseEvent(QMouseEvent *)
+void BRTCoverFlowScroller::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Only the left button presses a part; another button's release leaves
+    // a drag or a held arrow going.
+    if (event->button() != Qt::LeftButton)
+        return;
     m_repeatTimer.stop();
     if (m_hitPart != NoPart) {
         m_hitPart = NoPart;

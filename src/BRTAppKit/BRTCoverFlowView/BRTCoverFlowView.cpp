@@ -44,6 +44,10 @@ struct BRTCoverFlowView::Item
     bool hasImage = false;
     // Null while the item shows the placeholder.
     QImage picture;
+    // The picture was shrunk for the item height (in pixels) it was loaded
+    // for: a taller item loads it again, so it stays sharp.
+    bool pictureCapped = false;
+    int loadedForHeight = 0;
     quint64 generation = 0;
     QImage composite;
     // The frame that last drew the item, to let the oldest composites go.
@@ -73,7 +77,7 @@ BRTCoverFlowView::BRTCoverFlowView(QWidget *parent)
     m_contentIndex = std::make_unique<BRTCoverFlowContentIndex>(m_content);
 
     m_scroller = new BRTCoverFlowScroller(this);
-    m_scroller->setGeometry(10, 10, 400, 16);
+    m_scroller->setGeometry(scrollerGeometry());
     m_scroller->setKnobProportion(1.0f);
     m_scroller->hide();
     connect(m_scroller, &BRTCoverFlowScroller::action, this, &BRTCoverFlowView::scrollerAction);
@@ -256,6 +260,8 @@ void BRTCoverFlowView::refreshItem(Item *item)
     request.generation = ++item->generation;
     request.itemSize = itemPixelSize();
     request.pixelsPerPoint = devicePixelRatioF();
+    item->loadedForHeight = request.itemSize.height();
+    item->pictureCapped = false;
     m_loader->queue(std::move(request));
 }
 
@@ -265,6 +271,9 @@ void BRTCoverFlowView::applyLoad(const BRTCoverFlowImageLoader::Result &result)
     if (!item || item->generation != result.generation)
         return;
     item->picture = result.picture;
+    // A load from the source starts this afresh (refreshItem); a composite
+    // made from the item's own picture only adds to it.
+    item->pictureCapped = item->pictureCapped || result.capped;
     item->hasImage = !result.picture.isNull();
     item->composite = result.composite;
     item->compositeQueued = false;
@@ -399,6 +408,14 @@ QRectF BRTCoverFlowView::containerRect() const
     return QRectF(QPointF(10, 10), QPointF(bounds.width() - 10, bottom));
 }
 
+QRect BRTCoverFlowView::scrollerGeometry() const
+{
+    // Frames of this view count y from its bottom edge.
+    const double h = BRTNSViewExtension::drawingRect(*this).height();
+    return BRTNSViewExtension::rectToFrame(*this, QRectF(m_scrollerFrame.x(), h - m_scrollerFrame.bottom(),
+                                                         m_scrollerFrame.width(), m_scrollerFrame.height()));
+}
+
 void BRTCoverFlowView::placeSubviews()
 {
     const QRectF bounds = BRTNSViewExtension::drawingRect(*this);
@@ -407,10 +424,11 @@ void BRTCoverFlowView::placeSubviews()
     float accessoryBase = 16;
     if (m_showsScrollbar) {
         const int scrollerHeight = int(std::lround(ownFrameOf(m_scroller).height()));
-        m_scroller->setGeometry(BRTNSViewExtension::rectToFrame(*this, QRectF(80, h - 20 - scrollerHeight, w - 160,
-                                                                             scrollerHeight)));
+        m_scrollerFrame = QRectF(80, 20, w - 160, scrollerHeight);
         accessoryBase = float(20 + scrollerHeight) + 16.0f;
     }
+    // A hidden scroller is left where it is, counted from the bottom edge.
+    m_scroller->setGeometry(scrollerGeometry());
     if (m_accessoryController) {
         QWidget *accessory = m_accessoryController->view();
         const QSizeF size = ownFrameOf(accessory).size();
@@ -529,6 +547,10 @@ const QImage *BRTCoverFlowView::compositeFor(Item &item)
             m_placeholderComposite = BRTCoverFlowPictures::compositeWithReflection(m_placeholder, size, devicePixelRatioF());
         return &m_placeholderComposite;
     }
+    // A picture kept small for a smaller item is decoded again at this
+    // size; it stands in meanwhile.
+    if (item.pictureCapped && size.height() > item.loadedForHeight)
+        refreshItem(&item);
     if (hasCurrentComposite(item))
         return &item.composite;
     // The picture stands in until the background thread has made the
@@ -546,13 +568,20 @@ void BRTCoverFlowView::queueComposite(Item &item)
     if (item.compositeQueued || !item.hasImage)
         return;
     item.compositeQueued = true;
+    // A smaller item shrinks the picture further: growing back past this
+    // height has to decode it again.
+    const QSize size = itemPixelSize();
+    if (BRTCoverFlowPictures::cappedPictureSize(item.picture.size(), size.height()) != item.picture.size()) {
+        item.pictureCapped = true;
+        item.loadedForHeight = std::min(item.loadedForHeight, size.height());
+    }
     BRTCoverFlowImageLoader::Request request;
     request.kind = BRTCoverFlowImageLoader::Request::Image;
     request.itemId = item.id;
     // The same generation: a refresh meanwhile makes this result stale.
     request.generation = item.generation;
     request.image = item.picture;
-    request.itemSize = itemPixelSize();
+    request.itemSize = size;
     request.pixelsPerPoint = devicePixelRatioF();
     m_loader->queue(std::move(request), BRTCoverFlowImageLoader::Urgent);
 }

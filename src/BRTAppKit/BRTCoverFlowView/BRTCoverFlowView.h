@@ -172,6 +172,7 @@ private:
     void applySelection(qint64 index, Motion motion);
     void layOutItems(Motion motion);
     void placeSubviews();
+    QRect scrollerGeometry() const;
     void requestSelection(qint64 index);
     void sendAction();
     void recachePlaceholder();
@@ -204,6 +205,9 @@ private:
     QSizeF m_storedItemSize{140, 100};
     bool m_autoresizesItems = true;
     bool m_showsScrollbar = false;
+    // The scroller's frame, y counted from the bottom edge: where the view
+    // first puts it, then where showing it placed it last.
+    QRectF m_scrollerFrame{10, 10, 400, 16};
     // Half the item width the side fades leave clear, fixed when the item
     // size is set or the view is first shown.
     double m_fadeItemWidth = 0;

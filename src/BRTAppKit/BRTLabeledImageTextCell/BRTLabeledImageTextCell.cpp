@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <limits>
 
 namespace {
 
@@ -19,6 +22,20 @@ std::optional<QSizeF> sizeOf(const QImage &image)
     return BRTNSImage_Extension::pointSize(image);
 }
 
+// The height of `text` laid out on one line in `font`: a character that
+// only a fallback font has makes the line as high as that font needs.
+qreal textHeight(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.height() : QFontMetricsF(font).height();
+}
+
 QColor blendedWithWhite(const QColor &color, float fraction)
 {
     return BRTExtension::blendedColorWithFractionOfColor(color, fraction, Qt::white);
@@ -26,7 +43,7 @@ QColor blendedWithWhite(const QColor &color, float fraction)
 
 } // namespace
 
-BRTLabeledImageTextCell::BRTLabeledImageTextCell(QObject *parent) : QStyledItemDelegate(parent)
+BRTLabeledImageTextCell::BRTLabeledImageTextCell(QObject *parent) : AnyLengthItemDelegate(parent)
 {
 }
 
@@ -64,7 +81,8 @@ BRTLabeledImageTextLayout BRTLabeledImageTextCell::layOut(const Row &row, const 
     in.leftInset = m_leftInset;
     in.rightInset = m_rightInset;
     in.middleAlignedText = m_middleAlignedText;
-    in.textHeight = metrics.height();
+    if (m_middleAlignedText)
+        in.textHeight = textHeight(row.text, font);
     return layOutLabeledImageTextCell(in);
 }
 
@@ -88,23 +106,31 @@ BRTLabeledImageTextCell::Row BRTLabeledImageTextCell::rowForIndex(const QModelIn
     imageFor(StatusImageRole, row.statusImage);
     if (const QVariant info = index.data(InfoTextRole); info.isValid())
         row.infoText = info.toString();
-    if (const QVariant type = index.data(ColorLabelTypeRole); type.isValid())
-        row.labelColor = BRTColorLabelColors::getLabelColorForLabelType(type.toInt());
+    if (const QVariant type = index.data(ColorLabelTypeRole); type.isValid()) {
+        // A model's number past an int names no label (it must not wrap
+        // into one).
+        const qint64 labelType = type.toLongLong();
+        row.labelColor = labelType >= 0 && labelType <= std::numeric_limits<int>::max()
+                             ? BRTColorLabelColors::getLabelColorForLabelType(int(labelType))
+                             : QColor();
+    }
     return row;
 }
 
 void BRTLabeledImageTextCell::drawLabelColorWithFrame(QPainter &painter, const QRectF &frame,
                                                       const BRTLabeledImageTextLayout &layout) const
 {
-    drawLabel(painter, frame, layout.labelRect, m_labelColor);
+    drawLabel(painter, frame, layout.labelRect, m_labelColor, LabelUnderContent);
 }
 
 void BRTLabeledImageTextCell::drawLabel(QPainter &painter, const QRectF &frame, const QRectF &labelRect,
-                                        const QColor &labelColor) const
+                                        const QColor &labelColor, LabelPlace place) const
 {
     if (!labelColor.isValid() || labelRect.isEmpty())
         return;
-    if (m_drawsBackground && m_backgroundColor.isValid())
+    // The background goes under the pill only: the dot of a selected row is
+    // drawn after the text and images, which a fill would wipe out.
+    if (place == LabelUnderContent && m_drawsBackground && m_backgroundColor.isValid())
         painter.fillRect(frame, m_backgroundColor);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -133,7 +159,7 @@ void BRTLabeledImageTextCell::paint(QPainter *painter, const QStyleOptionViewIte
 
     painter->save();
     if (!highlighted)
-        drawLabel(*painter, frame, layout.labelRect, row.labelColor);
+        drawLabel(*painter, frame, layout.labelRect, row.labelColor, LabelUnderContent);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Active
@@ -159,7 +185,7 @@ void BRTLabeledImageTextCell::paint(QPainter *painter, const QStyleOptionViewIte
     drawImage(row.rightImage, layout.rightImageRect);
 
     if (highlighted)
-        drawLabel(*painter, frame, layout.labelRect, row.labelColor);
+        drawLabel(*painter, frame, layout.labelRect, row.labelColor, DotOverContent);
     painter->restore();
 }
 

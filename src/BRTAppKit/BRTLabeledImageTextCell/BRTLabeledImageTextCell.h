@@ -8,9 +8,11 @@
 //
 // The delegate's own settings serve every row; a model overrides them per
 // row through the roles below (the text is the display role, the left image
-// the decoration role).
+// the decoration role). Its editor takes and gives back a text of any
+// length.
 #pragma once
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextLayout.h"
 
 #include <QColor>
@@ -21,7 +23,7 @@
 
 #include <optional>
 
-class BRTLabeledImageTextCell : public QStyledItemDelegate
+class BRTLabeledImageTextCell : public AnyLengthItemDelegate
 {
     Q_OBJECT
 
@@ -71,8 +73,9 @@ public:
     BRTLabeledImageTextLayout calcDrawInfo(const QRectF &frame, bool highlighted, const QString &text,
                                            const QFont &font) const;
 
-    // The pill (or dot) of `layout` in the label colour, shading to a
-    // lighter tint at the top; `frame` gives its roundness.
+    // The pill of `layout` in the label colour, shading to a lighter tint at
+    // the top, over the background when the cell draws one; `frame` gives
+    // its roundness.
     void drawLabelColorWithFrame(QPainter &painter, const QRectF &frame, const BRTLabeledImageTextLayout &layout) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -91,7 +94,11 @@ private:
     Row rowForIndex(const QModelIndex &index) const;
     BRTLabeledImageTextLayout layOut(const Row &row, const QRectF &frame, bool highlighted, const QFont &font) const;
     const QFontMetricsF &metricsForFont(const QFont &font) const;
-    void drawLabel(QPainter &painter, const QRectF &frame, const QRectF &labelRect, const QColor &labelColor) const;
+    // A pill lies under the row's content, on the background; the dot of a
+    // selected row lies over it.
+    enum LabelPlace { LabelUnderContent, DotOverContent };
+    void drawLabel(QPainter &painter, const QRectF &frame, const QRectF &labelRect, const QColor &labelColor,
+                   LabelPlace place) const;
 
     QImage m_image;
     QImage m_rightImage;

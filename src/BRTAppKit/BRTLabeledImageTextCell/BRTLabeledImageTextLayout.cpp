@@ -44,7 +44,7 @@ BRTLabeledImageTextLayout layOutLabeledImageTextCell(const BRTLabeledImageTextLa
         const QRectF slice = sliceRight(r, in.rightImageSize->width() + 4);
         out.rightImageRect = QRectF(slice.topLeft(), *in.rightImageSize);
     }
-    if (in.infoTextWidth && *in.infoTextWidth > 0)
+    if (in.infoTextWidth)
         out.infoTextRect = sliceLeft(r, *in.infoTextWidth + 4);
 
     const double c = out.capRadius;

@@ -18,15 +18,17 @@ struct BRTLabeledImageTextLayoutInput
     std::optional<QSizeF> imageSize;
     std::optional<QSizeF> statusImageSize;
     std::optional<QSizeF> rightImageSize;
-    // Measured width of the info text; nothing (or an empty text) takes no
-    // room.
+    // Measured width of the info text, given whenever the text is not empty:
+    // a text that measures nothing (a zero-width space) still takes its
+    // margin. Nothing takes no room.
     std::optional<double> infoTextWidth;
     bool hasLabelColor = false;
     double minImageWidth = 0;
     double leftInset = 0;
     double rightInset = 0;
     bool middleAlignedText = false;
-    // Height of the text as laid out, used to centre it.
+    // Height of the cell's text as laid out in its font (fallback fonts
+    // included), used to centre it.
     double textHeight = 0;
 };
 

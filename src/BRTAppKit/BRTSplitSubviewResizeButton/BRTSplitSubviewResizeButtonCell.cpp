@@ -37,9 +37,7 @@ bool BRTSplitSubviewResizeButtonCell::trackDrag(double deltaX)
         return true;
     const float dimension = float(m_pane->paneDimension());
     const float proposed = float(m_imagePosition == ImageRight ? dimension + deltaX : dimension - deltaX);
-    const double maximum = m_pane->paneMaximumDimension();
-    const bool belowMaximum = maximum <= 0 || proposed < maximum; // no maximum set: no limit
-    if (proposed > m_pane->paneMinimumDimension() && belowMaximum) {
+    if (proposed > m_pane->paneMinimumDimension() && proposed < m_pane->paneMaximumDimension()) {
         m_pane->setPaneDimension(proposed);
     } else if (proposed < m_pane->paneMinimumDimension() && m_pane->paneCanCollapse()) {
         m_pane->paneCollapse();

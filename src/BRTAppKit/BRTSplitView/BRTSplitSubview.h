@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <limits>
+
 class BRTSplitView;
 class BRTSplitViewToolbar;
 
@@ -48,7 +50,11 @@ public:
     int panePosition() const override;
     double paneDimension() const override;
     double paneMinimumDimension() const override { return m_minSize; }
-    double paneMaximumDimension() const override { return m_maxSize; }
+    // Without a maximum of its own (0) the pane may grow without end.
+    double paneMaximumDimension() const override
+    {
+        return m_maxSize > 0 ? m_maxSize : std::numeric_limits<double>::infinity();
+    }
     bool paneCanCollapse() const override { return m_isCollapsible; }
     void paneCollapse() override { setIsCollapsed(true); }
     void setPaneDimension(double dimension) override;

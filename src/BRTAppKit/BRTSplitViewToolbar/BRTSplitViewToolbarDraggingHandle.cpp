@@ -66,9 +66,12 @@ void BRTSplitViewToolbarDraggingHandle::changeEvent(QEvent *event)
 
 void BRTSplitViewToolbarDraggingHandle::mousePressEvent(QMouseEvent *event)
 {
+    // Another button pressed during a drag leaves it going.
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
     m_divider = -1;
     BRTSplitView *splitView = enclosingBRTSplitView(this);
-    if (!splitView || event->button() != Qt::LeftButton)
+    if (!splitView)
         return QWidget::mousePressEvent(event);
     const QPoint at = mapTo(splitView, event->position().toPoint());
     m_divider = splitView->dividerWithAdditionalEffectiveRectAt(at);
@@ -91,6 +94,9 @@ void BRTSplitViewToolbarDraggingHandle::mouseMoveEvent(QMouseEvent *event)
 
 void BRTSplitViewToolbarDraggingHandle::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_divider = -1;
+    // Only the left button drags the divider; another button's release
+    // leaves the drag going.
+    if (event->button() == Qt::LeftButton)
+        m_divider = -1;
     QWidget::mouseReleaseEvent(event);
 }

@@ -8,10 +8,12 @@
 
 bool BRTTableGrid::event(QEvent *event)
 {
-    // Tab and Backtab are commands of the grid, not focus moves.
+    // Tab and Backtab are commands of the grid, not focus moves (held with
+    // Ctrl or Alt they are neither).
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        const bool held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !held) {
             keyPressEvent(key);
             return true;
         }
@@ -49,18 +51,29 @@ void BRTTableGrid::keyPressEvent(QKeyEvent *event)
             break;
         shift ? moveRightAndModifySelection() : moveRight();
         return;
+    // Held with Ctrl or Alt these keys mean something else on this desktop
+    // (Ctrl+Backspace deletes a word, Ctrl+Tab switches pages): not the
+    // grid's commands, so they are passed on.
     case Qt::Key_Tab:
+        if (!plain)
+            break;
         insertTab();
         return;
     case Qt::Key_Backtab:
+        if (!plain)
+            break;
         insertBacktab();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!plain)
+            break;
         insertNewline(shift);
         return;
     case Qt::Key_Backspace:
         // Only the backward Delete clears; the forward one is passed on.
+        if (!plain)
+            break;
         deleteBackward();
         return;
     default:

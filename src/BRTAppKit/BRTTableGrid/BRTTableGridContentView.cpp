@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
@@ -340,8 +341,12 @@ void BRTTableGridContentView::dragSelectionTo(QPointF point)
     viewport()->update();
 }
 
-void BRTTableGridContentView::mouseReleaseEvent(QMouseEvent *)
+void BRTTableGridContentView::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Only the left button presses; releasing another one mid-drag leaves
+    // the selection following the pointer.
+    if (event->button() != Qt::LeftButton)
+        return;
     stopAutoscroll();
     m_mouseDownColumn = NotFound;
     m_mouseDownRow = NotFound;
@@ -412,7 +417,7 @@ void BRTTableGridContentView::editSelectedCell()
     if (rows->count() > 1)
         m_grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet(row)));
     if (!m_fieldEditor) {
-        m_fieldEditor = new QLineEdit(viewport());
+        m_fieldEditor = AnyLengthEditors::takeAnyLength(new QLineEdit(viewport()));
         m_fieldEditor->setFrame(false);
         m_fieldEditor->setFont(m_cell.font());
         m_fieldEditor->setTextMargins(int(BRTTableGridCell::TextInset) - 1, 0, 0, 0);

@@ -224,6 +224,10 @@ void BRTTableGridHeaderView::mouseMoveEvent(QMouseEvent *event)
 
 void BRTTableGridHeaderView::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Only the left button presses a header; another button's release
+    // leaves a selection, move or resize going.
+    if (event->button() != Qt::LeftButton)
+        return;
     m_pressed = false;
     if (m_isResizing) {
         m_isResizing = false;

@@ -223,12 +223,12 @@ QString BRTTextViewInspector::pastedText(const QString &text) const
     const bool newLines = field && field->supportNewLine();
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Only line breaks change: a paragraph break would split the form.
+    // Everything else (tabs, control characters) is the value as pasted.
     for (QChar &c : result) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
             || c == QChar::LineSeparator)
             c = newLines ? QChar(QChar::LineSeparator) : QChar(QLatin1Char(' '));
-        else if (c == QLatin1Char('\t') || c == QChar::ObjectReplacementCharacter || c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
     }
     return result;
 }

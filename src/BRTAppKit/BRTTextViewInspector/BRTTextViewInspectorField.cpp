@@ -66,11 +66,14 @@ void BRTTextViewInspectorField::initWithPropertyNameOfEntity(const QString &prop
 {
     LabelRef label;
     QString placeholder;
-    if (!propertyName.isNull() && entity.managedObjectModel) {
-        const BRTManagedObjectModel &model = *entity.managedObjectModel;
+    if (!propertyName.isNull()) {
+        // A property always has its label; an entity without a model has no
+        // texts to give it, so it stays empty.
+        const BRTManagedObjectModel *model = entity.managedObjectModel;
         label = BRTTextViewInspectorFieldLabel::fieldLabelWithString(
-            model.localizedLabelForPropertyNameOfEntity(propertyName, entity));
-        placeholder = model.localizedPlaceholderForPropertyNameOfEntity(propertyName, entity);
+            model ? model->localizedLabelForPropertyNameOfEntity(propertyName, entity) : QString());
+        if (model)
+            placeholder = model->localizedPlaceholderForPropertyNameOfEntity(propertyName, entity);
     }
     initWithIdentifierPlaceholderAndLabel(propertyName, placeholder, label);
     m_entity = entity;

@@ -211,6 +211,7 @@ public:
     QObject *delegate() const { return m_delegate; }
     virtual void setDelegate(QObject *delegate) { m_delegate = delegate; }
     // Stored only; not owned.
+    // Null once the context is gone: the field never keeps a dangling one.
     QObject *managedObjectContext() const { return m_managedObjectContext; }
     void setManagedObjectContext(QObject *context) { m_managedObjectContext = context; }
     QObject *dataSource() const { return m_dataSource; }
@@ -264,7 +265,7 @@ private:
     bool m_suppressMinimumHeight = false;
     bool m_conditionallySetsHidden = false;
     QPointer<QObject> m_delegate;
-    QObject *m_managedObjectContext = nullptr;
+    QPointer<QObject> m_managedObjectContext;
     QPointer<QObject> m_dataSource;
     QPointer<QObject> m_textViewInspector;
     QPointer<BRTPopUpButton> m_labelSelectionPopup;

@@ -85,8 +85,7 @@ QVariant BRTTextViewInspectorTextField::valueObjectForString(const QString &text
         return {};
     // A field without placeholder has none to compare with: an empty text
     // stays an empty string.
-    if ((!placeholder().isNull() && isSameText(text, placeholder())) || isSameText(text, multipleValuesText())
-        || isSameText(text, noSelectionText()))
+    if ((!placeholder().isNull() && isSameText(text, placeholder())) || isSameText(text, multipleValuesText()))
         return {};
     if (m_formatter) {
         if (std::optional<QVariant> parsed = m_formatter->objectValueForString(text))
@@ -159,7 +158,9 @@ bool BRTTextViewInspectorTextField::isValueEmpty() const
         return KeyValue::elements(current).isEmpty();
     if (current.metaType().id() != QMetaType::QString && current.canConvert<double>() && !KeyValue::isNull(current)
         && !KeyValue::object(current)) {
-        return current.toDouble() == 0 && current.toLongLong() == 0;
+        // As a float and as a whole number: a value too small for a float
+        // counts as 0, and so does one that only a double tells apart.
+        return float(current.toDouble()) == 0 && current.toLongLong() == 0;
     }
     return false;
 }

@@ -30,20 +30,29 @@ QVariant BRTTextViewInspectorTokenListField::objectToInsertWithProposedObject(co
 
 bool BRTTextViewInspectorTokenListField::controlTextShouldEndEditing(BRTTextViewInspectorTokenListFieldItem *row)
 {
+    writeRowBack(row);
+    return true;
+}
+
+qsizetype BRTTextViewInspectorTokenListField::writeRowBack(BRTTextViewInspectorTokenListFieldItem *row)
+{
     BRTTokenLineEdit *tokenField = row ? row->tokenField() : nullptr;
     if (!tokenField)
-        return true;
+        return -1;
     if (tokenField->text().trimmed().isEmpty())
         tokenField->setToolTip(QString());
     const qsizetype index = indexOfField(row);
     if (index == NotFound)
-        return true;
+        return -1;
     auto *controller = qobject_cast<ArrayController *>(observableController());
     const QStringList tokens = tokenField->tokens();
     if (!tokens.isEmpty()) {
         const qsizetype position = arrangedPositionOfRow(row);
-        const QVariant object = objectToInsertWithProposedObject(tokens.first(), row, position, row->label());
-        if (controller && canAdd() && !KeyValue::isEqual(row->value(), object)) {
+        const LabelRef label = row->label();
+        const QVariant object = objectToInsertWithProposedObject(tokens.first(), row, position, label);
+        if (!controller || !canAdd())
+            return -1;
+        if (!KeyValue::isEqual(row->value(), object)) {
             if (!KeyValue::isNil(row->value())) {
                 // One replacement, so the row keeps its place among rows
                 // without value.
@@ -54,20 +63,29 @@ bool BRTTextViewInspectorTokenListField::controlTextShouldEndEditing(BRTTextView
                 setRowAwaitingObject(nullptr);
             }
         }
-    } else if (controller && canRemove()) {
+        // Every further token is an object of its own, in rows following
+        // this one: nothing typed is dropped.
+        for (qsizetype next = 1; next < tokens.size(); ++next) {
+            controller->insertObjectAtArrangedObjectIndex(
+                objectToInsertWithProposedObject(tokens.at(next), row, position + next, label), position + next);
+        }
+        return rowIndexOfArrangedIndex(position + tokens.size() - 1, true);
+    }
+    if (controller && canRemove()) {
         QObject *object = KeyValue::object(row->value());
         const QMetaObject *objectClass = controller->objectClass();
         if (object && objectClass && object->metaObject()->inherits(objectClass))
             controller->removeObject(row->value());
     }
-    return true;
+    return -1;
 }
 
 void BRTTextViewInspectorTokenListField::controlTextDidChangeWithLineBreak(BRTTextViewInspectorTokenListFieldItem *row)
 {
-    controlTextShouldEndEditing(row);
-    // Found after the write-back, which may have moved or removed the row.
-    const qsizetype index = indexOfField(row);
-    const qsizetype position = index == NotFound ? rowCount() : std::min(index + 1, rowCount());
+    const qsizetype lastWritten = writeRowBack(row);
+    // Found after the write-back, which may have moved, replaced or removed
+    // the row: the new row follows the last one written, else the row.
+    const qsizetype index = lastWritten >= 0 ? lastWritten : indexOfField(row);
+    const qsizetype position = index < 0 || index == NotFound ? rowCount() : std::min(index + 1, rowCount());
     insertRowAtIndex(position);
 }

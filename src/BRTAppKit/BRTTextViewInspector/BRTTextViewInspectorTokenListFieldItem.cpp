@@ -73,7 +73,10 @@ void BRTTextViewInspectorTokenListFieldItem::setValue(const QVariant &value)
 void BRTTextViewInspectorTokenListFieldItem::showText(const QVariant &value)
 {
     if (BRTTokenLineEdit *field = tokenField()) {
-        const QString text = KeyValue::isNilOrNull(value) ? QString() : value.toString();
+        // A value holding the separator is shown as one quoted token, so
+        // that writing the row back keeps it whole.
+        const QString text =
+            KeyValue::isNilOrNull(value) ? QString() : BRTTokenLineEdit::textOfToken(value.toString());
         if (field->text() != text)
             field->setText(text);
     }
@@ -84,7 +87,7 @@ QString BRTTextViewInspectorTokenListFieldItem::notEditableReplacementString() c
     if (KeyValue::isNil(value()))
         return QString();
     const BRTTokenLineEdit *field = tokenField();
-    return field ? field->text() : QString();
+    return field ? field->tokens().join(QStringLiteral("; ")) : QString();
 }
 
 void BRTTextViewInspectorTokenListFieldItem::bind(const QString &binding, QObject *object, const QString &keyPath,

@@ -9,6 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QtMath>
 
+#include <limits>
+
 namespace {
 // Measured from the bottom edge, y up.
 constexpr qreal StripHeight = 9;
@@ -102,6 +104,11 @@ void KQSmallDateControl::setYear(qint64 year)
 
 QDate KQSmallDateControl::date() const
 {
+    // Values set from outside are stored unchecked: one past an int would
+    // wrap into another date.
+    const auto fits = [](qint64 v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); };
+    if (!fits(m_year) || !fits(m_month) || !fits(m_day))
+        return QDate();
     return QDate(int(m_year), int(m_month), int(m_day));
 }
 
@@ -331,9 +338,18 @@ void KQSmallDateControl::mousePressEvent(QMouseEvent *event)
 void KQSmallDateControl::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    // Clicks start editing themselves; only the keyboard does it here.
-    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (m_editing || !byKeyboard)
+    // Gaining the focus starts editing: the last field when coming backwards,
+    // else the first. Clicks start editing themselves at the field clicked;
+    // a window activated again or a menu closed only gives the focus back.
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return;
+    default:
+        break;
+    }
+    if (m_editing || m_takingFocusBack)
         return;
     editCell(event->reason() == Qt::BacktabFocusReason ? 2 : 0);
 }
@@ -357,10 +373,13 @@ bool KQSmallDateControl::acceptsTyping(const QString &typed) const
     for (const QChar c : typed)
         if (c < u'0' || c > u'9')
             return false;
+    // Where the change starts and how much it replaces decide, not the
+    // length of the result: a digit typed in front of "01" gives a text that
+    // the limits judge when editing ends.
     const int longest = kindAt(m_selected) == Year ? 4 : 2;
     const qsizetype start = m_editor->hasSelectedText() ? m_editor->selectionStart() : m_editor->cursorPosition();
     const qsizetype replaced = m_editor->selectedText().size();
-    return start < longest && m_editor->text().size() - replaced + typed.size() <= longest;
+    return start < longest && replaced <= longest;
 }
 
 void KQSmallDateControl::followTypedText(const QString &text)
@@ -406,8 +425,11 @@ void KQSmallDateControl::endEditing(TextMovement movement)
     const bool report = !m_notReallyTheEnd;
     m_notReallyTheEnd = false;
     // Hiding moves the focus; the control keeps it until the movement decides.
-    if (m_editor->hasFocus())
+    if (m_editor->hasFocus()) {
+        m_takingFocusBack = true;
         setFocus(Qt::OtherFocusReason);
+        m_takingFocusBack = false;
+    }
     m_editor->hide();
     if (report)
         emit textDidEndEditing(movement);

@@ -1,8 +1,8 @@
 // A small date entry: day, month and year fields in the order of the locale,
 // with its separator, in a white box, and an optional Stepper beside it that
 // steps the selected field. A click selects a field and edits it in one
-// frameless line edit laid over it; only digits are taken, two for day and
-// month, four for the year; Tab and Shift-Tab move between the fields,
+// frameless line edit laid over it; only digits are taken, typed into the
+// first two places of day and month (four of the year); Tab and Shift-Tab move between the fields,
 // Return ends editing and sends the action. Values outside the limits (day 1
 // to the month's length, month 1 to 12, year 1000 to 9999) are dropped when
 // editing ends. The layout is measured y up, as the box, the fields and the
@@ -76,8 +76,8 @@ public:
     int appearance() const { return m_appearance; }
     // Rebuilds the layout; the bezel look is one point wider.
     void setAppearance(int appearance);
-    // Automatic means flat.
-    bool isFlatAppearance() const { return m_appearance != BezelAppearance; }
+    // Automatic means flat; any other value than the three is not flat.
+    bool isFlatAppearance() const { return m_appearance == FlatAppearance || m_appearance == AutomaticAppearance; }
 
     // Connects the stepper: it becomes this control's stepper, its target is
     // the control and its action handleStepperClick.
@@ -141,5 +141,7 @@ private:
     TargetAction m_targetAction;
     bool m_editing = false;
     bool m_notReallyTheEnd = false;
+    // The control takes the focus back from its own editor: no new edit.
+    bool m_takingFocusBack = false;
     QLineEdit *m_editor;
 };

@@ -92,9 +92,12 @@ void Stepper::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
-void Stepper::mouseReleaseEvent(QMouseEvent *)
+void Stepper::mouseReleaseEvent(QMouseEvent *event)
 {
-    stopTracking();
+    // The left button holds an arrow down; another button's release does
+    // not let it go.
+    if (event->button() == Qt::LeftButton)
+        stopTracking();
 }
 
 void Stepper::changeEvent(QEvent *event)

@@ -1,6 +1,7 @@
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 
 #include "TestSupport.h"
+#include "WindowMouse.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -65,12 +66,12 @@ TEST(BRTCoverFlowScroller, PartRectangles)
     s.setFloatValue(0.2499f);
     EXPECT_EQ(s.integerValue(), 0);
 
-    // No increments: value 0, knob at its start, nothing divided by zero.
+    // No increments: value 0 and no knob at all, nothing divided by zero.
     s.setNumberOfIncrements(0);
     EXPECT_FLOAT_EQ(s.knobProportion(), 1.0f);
     s.setIntegerValue(3);
     EXPECT_EQ(s.floatValue(), 0.0f);
-    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::Knob).x(), 21);
+    EXPECT_EQ(s.rectForPart(BRTCoverFlowScroller::Knob), QRectF());
 }
 
 TEST(BRTCoverFlowScroller, IntegerValueRoundTrip)
@@ -184,12 +185,47 @@ TEST(BRTCoverFlowScroller, ArrowsAndKnobSendTheAction)
         EXPECT_EQ(part, BRTCoverFlowScroller::Knob);
 }
 
-TEST(BRTCoverFlowScroller, DrawsNothingWithoutIncrements)
+// Without increments nothing shows, and nothing that does not show answers
+// a click: only the arrows are still found by their shapes.
+TEST(BRTCoverFlowScroller, DrawsNoKnobAndFindsNoneWithoutIncrements)
 {
     ScrollerWindow w;
     const QImage empty = w.picture();
     for (int x = 0; x < empty.width(); x += 7)
         ASSERT_EQ(empty.pixel(x, 8), qRgb(0, 0, 0));
+
+    BRTCoverFlowScroller &s = *w.scroller;
+    EXPECT_EQ(s.testPart({200, 8}), BRTCoverFlowScroller::NoPart);
+    EXPECT_EQ(s.testPart({26, 8}), BRTCoverFlowScroller::NoPart);
+    EXPECT_EQ(s.testPart({10, 8}), BRTCoverFlowScroller::DecrementLine);
+    EXPECT_EQ(s.testPart({390, 8}), BRTCoverFlowScroller::IncrementLine);
+
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    WindowMouse::click(&s, Qt::LeftButton, QPoint(200, 8));
+    EXPECT_TRUE(w.parts.isEmpty());
+    EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::NoPart);
+}
+
+// Only the button that pressed a part lets it go: a right click during a
+// knob drag leaves the drag going.
+TEST(BRTCoverFlowScroller, OnlyThePressingButtonEndsADrag)
+{
+    ScrollerWindow w;
+    BRTCoverFlowScroller &s = *w.scroller;
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    s.setNumberOfIncrements(10);
+    s.setIntegerValue(0);
+    const QPoint grab = s.rectForPart(BRTCoverFlowScroller::Knob).center().toPoint();
+    WindowMouse::press(&s, Qt::LeftButton, grab);
+    WindowMouse::press(&s, Qt::RightButton, grab);
+    WindowMouse::release(&s, Qt::RightButton, grab);
+    EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::Knob);
+    WindowMouse::move(&s, grab + QPoint(400, 0));
+    EXPECT_EQ(s.integerValue(), 10);
+    WindowMouse::release(&s, Qt::LeftButton, grab + QPoint(400, 0));
+    EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::NoPart);
 }
 
 TEST(BRTCoverFlowScroller, OutlinesDimWhenTheWindowIsInactive)

@@ -4,6 +4,7 @@
 #include "CapturedMessages.h"
 #include "tabwright/platform/Foundation.h"
 
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QSemaphore>
@@ -57,6 +58,23 @@ TEST_F(BRTCoverFlowLayout, SelectedItemStandsLargeInTheMiddle)
     EXPECT_EQ(view.indexOfItemAtPoint(QPointF(selected.left() + 2, selected.center().y())), 2);
     EXPECT_EQ(view.indexOfItemAtPoint(QPointF(left.left() + 2, left.center().y())), 1);
     EXPECT_EQ(view.indexOfItemAtPoint(QPointF(300, 5)), NotFound);
+}
+
+// The view counts y from its bottom edge: the hidden scroller stands 10
+// above it from the start, and stays there as the view grows, until it is
+// shown.
+TEST_F(BRTCoverFlowLayout, TheHiddenScrollerStandsAboveTheBottomEdge)
+{
+    BRTCoverFlowView fresh;
+    EXPECT_EQ(fresh.scroller()->geometry(), QRect(10, fresh.height() - 10 - 16, 400, 16));
+    EXPECT_FALSE(fresh.scroller()->isVisible());
+    EXPECT_EQ(view.scroller()->geometry(), QRect(10, 300 - 10 - 16, 400, 16));
+    view.resize(600, 420);
+    EXPECT_EQ(view.scroller()->geometry(), QRect(10, 420 - 10 - 16, 400, 16));
+    view.setShowsScrollbar(true);
+    view.setShowsScrollbar(false);
+    view.resize(600, 300);
+    EXPECT_EQ(view.scroller()->geometry(), QRect(80, 300 - 20 - 16, 440, 16));
 }
 
 TEST_F(BRTCoverFlowLayout, ScrollbarAndAccessoryTakeRoomBelowTheRow)
@@ -285,6 +303,32 @@ TEST_F(BRTCoverFlowContent, ForeignObjectIsLogged)
 }
 
 using BRTCoverFlowLoading = CoverFlowFixture;
+
+// Pictures are kept no larger than their items need; when the view grows,
+// a picture kept small is decoded again at the new size, from an image or
+// from encoded bytes alike.
+TEST_F(BRTCoverFlowLoading, AGrownViewDecodesThePictureAgain)
+{
+    QImage large(3000, 1000, QImage::Format_RGB32);
+    large.fill(QColor(30, 140, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    large.save(&buffer, "PNG");
+    view.setContent({QVariant(large), QVariant(png)});
+    ASSERT_TRUE(waitForPictures());
+    const int small = view.itemStateAtIndex(0).picture.height();
+    EXPECT_LT(small, 1000);
+    EXPECT_EQ(view.itemStateAtIndex(1).picture.height(), small);
+
+    view.resize(1800, 900);
+    const auto grown = [&] {
+        return view.itemStateAtIndex(0).picture.height() > small && view.itemStateAtIndex(1).picture.height() > small
+               && view.itemStateAtIndex(0).hasImage && view.itemStateAtIndex(1).hasImage;
+    };
+    EXPECT_TRUE(TestSupport::waitFor(grown));
+    EXPECT_LE(view.itemStateAtIndex(0).picture.height(), 1000);
+}
 
 TEST_F(BRTCoverFlowLoading, BlockedDecoderKeepsTheItemWithoutPicture)
 {

@@ -60,7 +60,7 @@ TEST(BRTSplitSubviewResizeButton, DragSteps)
         {"later pane narrows to the right", 1, 300, false, {110}, 190, false},
         {"equal to the minimum: unchanged, goes on", 0, 300, false, {0, 10}, 210, false},
         {"at the maximum: unchanged", 0, 300, false, {200}, 200, false},
-        {"no maximum: no limit", 0, 0, false, {400}, 500, false},
+        {"a maximum of 0: unchanged", 0, 0, false, {400}, 200, false},
         {"below the minimum, cannot collapse", 0, 300, false, {-10, 50}, 260, false},
         {"below the minimum collapses and ends", 0, 300, true, {-10, 150}, 200, true},
         {"mouse-up first", 0, 300, true, {}, 200, false},

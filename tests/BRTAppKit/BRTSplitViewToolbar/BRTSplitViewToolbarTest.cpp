@@ -5,6 +5,7 @@
 #include "tabwright/platform/NotificationCenter.h"
 
 #include "TestSupport.h"
+#include "WindowMouse.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -394,6 +395,15 @@ TEST(BRTSplitViewToolbar, GripGivesItsDividerAGrabStripAndDragsIt)
     QTest::mouseMove(grip, start + QPoint(50, 0));
     QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(50, 0));
     EXPECT_EQ(f.splitView->sizes(), (QList<int>{250, 150}));
+    // A right click during the drag leaves it going.
+    const QPoint moved = grip->rect().center() + QPoint(3, 0);
+    WindowMouse::press(grip, Qt::LeftButton, moved);
+    WindowMouse::press(grip, Qt::RightButton, moved);
+    WindowMouse::release(grip, Qt::RightButton, moved);
+    WindowMouse::move(grip, moved + QPoint(-30, 0));
+    // The grip went along with the divider: the pointer is over `moved` again.
+    WindowMouse::release(grip, Qt::LeftButton, moved);
+    EXPECT_EQ(f.splitView->sizes(), (QList<int>{220, 180}));
 
     // Without its grip the bar gives the divider nothing.
     f.bar->setDrawDraggingButton(false);

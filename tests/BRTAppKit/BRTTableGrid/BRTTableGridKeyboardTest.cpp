@@ -88,6 +88,16 @@ TEST_F(TableGridTest, KeyCommandsMoveAndExtendTheSelection)
          BRTTableGridTopEdge, {{Qt::Key_Down}}, IndexSet(4), IndexSet(4), BRTTableGridTopEdge, false},
         {"Select All", {2, 1}, {3, 1}, BRTTableGridRightEdge, BRTTableGridBottomEdge, {{Qt::Key_A, Qt::ControlModifier}},
          cells(0, 7), cells(0, 29), BRTTableGridTopEdge, false},
+        // Keys held with Ctrl or Alt name other commands of this desktop
+        // (a word deleted, a line broken, focus moved on): none of the grid's.
+        {"Ctrl-Return", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Return, Qt::ControlModifier}}, IndexSet(2), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Alt-Return", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Return, Qt::AltModifier}}, IndexSet(2), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Ctrl-Tab", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge, {{Qt::Key_Tab, Qt::ControlModifier}},
+         IndexSet(2), IndexSet(3), BRTTableGridTopEdge, false},
+        {"Ctrl-Shift-Tab", {2, 1}, {3, 1}, BRTTableGridLeftEdge, BRTTableGridTopEdge,
+         {{Qt::Key_Backtab, Qt::ControlModifier | Shift}}, IndexSet(2), IndexSet(3), BRTTableGridTopEdge, false},
         {"with nothing selected an extending move keeps the flag armed", {0, 0}, {0, 0}, BRTTableGridLeftEdge,
          BRTTableGridTopEdge, {{Qt::Key_Backtab, Shift}, {Qt::Key_Right, Shift}, {Qt::Key_Up, Shift}}, IndexSet(),
          IndexSet(), BRTTableGridTopEdge, true},
@@ -197,6 +207,15 @@ TEST_F(TableGridTest, DeleteClearsTheSelectedCellsAndReloads)
     key(Qt::Key_Delete);
     EXPECT_TRUE(source.clearedCells.isEmpty());
     EXPECT_EQ(grid->numberOfRows(), 31);
+
+    // Backspace with Ctrl or Alt deletes a word on this desktop; the grid
+    // has no words to delete, so those clear nothing.
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                            Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        key(Qt::Key_Backspace, modifiers);
+        EXPECT_TRUE(source.clearedCells.isEmpty());
+        EXPECT_EQ(grid->numberOfRows(), 31);
+    }
 
     grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet()));
     source.rows = 32;

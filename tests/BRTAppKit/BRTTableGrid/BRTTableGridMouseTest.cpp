@@ -2,6 +2,7 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "TestSupport.h"
+#include "WindowMouse.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -57,6 +58,32 @@ TEST_F(TableGridTest, DraggingSpansFromThePressedCell)
     dragCells(cellPoint(1, 1), cellPoint(3, 3));
     EXPECT_EQ(columns(), IndexSet(1));
     EXPECT_EQ(rows(), IndexSet(1));
+}
+
+// A right button pressed and let go during a left drag leaves the drag
+// going: the selection still follows the pointer until the left release.
+TEST_F(TableGridTest, OnlyTheLeftReleaseEndsADrag)
+{
+    WindowMouse::press(viewport(), Qt::LeftButton, cellPoint(1, 1));
+    WindowMouse::move(viewport(), cellPoint(2, 2));
+    WindowMouse::press(viewport(), Qt::RightButton, cellPoint(2, 2));
+    WindowMouse::release(viewport(), Qt::RightButton, cellPoint(2, 2));
+    EXPECT_EQ(grid->contentView()->mouseDownColumn(), 1);
+    WindowMouse::move(viewport(), cellPoint(3, 4));
+    EXPECT_EQ(columns(), cells(1, 3));
+    EXPECT_EQ(rows(), cells(1, 4));
+    WindowMouse::release(viewport(), Qt::LeftButton, cellPoint(3, 4));
+    EXPECT_EQ(grid->contentView()->mouseDownColumn(), NotFound);
+    EXPECT_FALSE(grid->contentView()->isAutoscrolling());
+
+    // The same along a header strip.
+    QWidget *header = grid->columnHeaderView();
+    WindowMouse::press(header, Qt::LeftButton, columnHeaderPoint(1));
+    WindowMouse::press(header, Qt::RightButton, columnHeaderPoint(1));
+    WindowMouse::release(header, Qt::RightButton, columnHeaderPoint(1));
+    WindowMouse::move(header, columnHeaderPoint(4));
+    WindowMouse::release(header, Qt::LeftButton, columnHeaderPoint(4));
+    EXPECT_EQ(columns(), cells(1, 4));
 }
 
 TEST_F(TableGridTest, DoubleClickEditsAndReturnCommits)
@@ -437,5 +464,34 @@ TEST_F(TableGridTest, AClickOnAScaledGridHitsTheCellDrawnThere)
         EXPECT_EQ(rows(), cells(0, source.rows - 1)) << c.scale;
         if (c.scale == 2)
             TestSupport::saveWindowScreenshot(window.get(), QStringLiteral("table-grid-scaled-2.png"));
+    }
+}
+
+// The field editor hands back a value of any length whole: opened with a
+// double click and closed with Return, with nothing typed or with a
+// character typed at the end.
+TEST_F(TableGridTest, FieldEditorKeepsValuesOfAnyLength)
+{
+    grid->setAllowsEditing(true);
+    for (const qsizetype length : {qsizetype(32767), qsizetype(32768), qsizetype(40003), qsizetype(100000)}) {
+        for (const QString typed : {QString(), QStringLiteral("!")}) {
+            SCOPED_TRACE(testing::Message() << length << " characters, typed \"" << typed.toStdString() << '"');
+            QString value;
+            for (qsizetype i = 0; value.size() < length; ++i)
+                value += QStringLiteral("%1,").arg(i);
+            value.truncate(length);
+            source.values.insert({2, 1}, value);
+            grid->reloadData();
+            select({2, 3}, {1, 2});
+            multiClick(viewport(), cellPoint(2, 1), 2);
+            ASSERT_TRUE(grid->contentView()->isEditing());
+            QLineEdit *editor = grid->contentView()->fieldEditor();
+            EXPECT_EQ(editor->text().size(), length);
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            ASSERT_FALSE(grid->contentView()->isEditing());
+            EXPECT_EQ(source.values.value({2, 1}).toString(), value + typed);
+        }
     }
 }

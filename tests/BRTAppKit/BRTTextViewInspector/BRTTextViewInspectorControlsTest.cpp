@@ -86,7 +86,10 @@ TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
     EXPECT_FALSE(box.isTristate());
 }
 
-TEST(BRTTokenLineEditTest, SplitsTokensAndSeesLineBreaksBeforeTheyAreDropped)
+// Tokens are split at ";"; a quoted stretch keeps ";" and spaces, and a
+// value holding them is shown quoted, so that it reads back whole. Pasted
+// line breaks separate tokens: every line is kept.
+TEST(BRTTokenLineEditTest, SplitsTokensQuotesValuesAndKeepsPastedLines)
 {
     struct Case {
         QString text;
@@ -94,12 +97,26 @@ TEST(BRTTokenLineEditTest, SplitsTokensAndSeesLineBreaksBeforeTheyAreDropped)
     };
     const Case cases[] = {
         {QString(), {}},
-        {QStringLiteral("a"), {QStringLiteral("a")}},
-        {QStringLiteral(" a ; b;;  ;c "), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
-        {QStringLiteral(" ; "), {}},
+        {"a", {"a"}},
+        {" a ; b;;  ;c ", {"a", "b", "c"}},
+        {" ; ", {}},
+        {"\"Smith; John\"", {"Smith; John"}},
+        {"\"Smith; John\" Jr; x", {"Smith; John Jr", "x"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"O\"Brien; 5\" screen", {"O\"Brien", "5\" screen"}},
+        {"\"never closed; x", {"\"never closed", "x"}},
+        {"\" padded \"", {" padded "}},
+        {"\"\"", {}},
     };
     for (const Case &entry : cases)
         EXPECT_EQ(BRTTokenLineEdit::tokensOfString(entry.text), entry.tokens) << entry.text.toStdString();
+    for (const QString value : {"plain", "Smith; John", " padded ", "\"quoted\" start", "a\"b", ";"}) {
+        const QString shown = BRTTokenLineEdit::textOfToken(value);
+        EXPECT_EQ(BRTTokenLineEdit::tokensOfString(shown), QStringList{value}) << shown.toStdString();
+    }
+    EXPECT_EQ(BRTTokenLineEdit::textOfToken("plain"), "plain");
+    EXPECT_EQ(BRTTokenLineEdit::textOfToken("Smith; John"), "\"Smith; John\"");
+    EXPECT_EQ(BRTTokenLineEdit::textOfToken(""), "");
 
     BRTTokenLineEdit field;
     QSignalSpy lineBreaks(&field, &BRTTokenLineEdit::lineBreakEntered);
@@ -120,7 +137,7 @@ TEST(BRTTokenLineEditTest, SplitsTokensAndSeesLineBreaksBeforeTheyAreDropped)
     QApplication::clipboard()->setText(QStringLiteral("one\ntwo"));
     QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(lineBreaks.count(), 2);
-    EXPECT_EQ(field.text(), QStringLiteral("one"));
+    EXPECT_EQ(field.tokens(), (QStringList{"one", "two"}));
     field.clearFocus();
     EXPECT_EQ(ended.count(), 1); // the line breaks ended the later edits
 }

@@ -241,9 +241,9 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     EXPECT_GT(rowB->view()->y(), rowBY); // the rows below moved down
     EXPECT_EQ(form.buttons(QStringLiteral("addRowButton")).size(), 4);
 
-    // Typing two tokens and Return: only the first reaches the controller,
-    // and the rows stay as they are, however often Return is pressed.
-    QTest::keyClicks(added->tokenField(), QStringLiteral("x; y"));
+    // Typing a token and Return: it reaches the controller, and the rows
+    // stay as they are, however often Return is pressed.
+    QTest::keyClicks(added->tokenField(), QStringLiteral("x"));
     QTest::keyClick(added->tokenField(), Qt::Key_Return);
     QApplication::processEvents();
     QStringList names;

@@ -281,6 +281,30 @@ TEST(InspectorField, LabelAndPlaceholderFromTheModel)
     EXPECT_EQ(field->entity()->name, "Person");
 }
 
+// A named property always gets a label, even from an entity without a
+// model (which has no text for it); a field without a property name none.
+TEST(InspectorField, APropertyWithoutModelStillHasItsLabel)
+{
+    const BRTEntityDescription entity{"Person", {"name"}};
+    auto field = BRTTextViewInspectorField::makeWithPropertyNameOfEntity<BRTTextViewInspectorField>("name", entity);
+    ASSERT_TRUE(field->hasLabel());
+    EXPECT_EQ(field->label()->label(), QString());
+    EXPECT_TRUE(field->placeholder().isNull());
+    auto unnamed = BRTTextViewInspectorField::makeWithPropertyNameOfEntity<BRTTextViewInspectorField>(QString(), entity);
+    EXPECT_FALSE(unnamed->hasLabel());
+}
+
+// The field keeps its object context only while the context lives.
+TEST(InspectorField, TheObjectContextIsNeverLeftDangling)
+{
+    BRTTextViewInspectorField field;
+    auto context = std::make_unique<QObject>();
+    field.setManagedObjectContext(context.get());
+    EXPECT_EQ(field.managedObjectContext(), context.get());
+    context.reset();
+    EXPECT_EQ(field.managedObjectContext(), nullptr);
+}
+
 TEST(InspectorField, DestructionEndsEveryBinding)
 {
     LabelModel model;

@@ -225,29 +225,67 @@ TEST_F(TokenListFixture, WritingRowsBackReplacesInsertsAndRemovesAtTheArrangedPo
     EXPECT_EQ(controllerNames(), (QStringList{"a", "see"}));
     EXPECT_EQ(rowTexts(), (QStringList{"a", "", "see"}));
 
-    // Two tokens typed into the empty row: only the first is stored, in that row.
+    // Two tokens typed into the empty row: the first is stored in that row,
+    // the second in a row of its own after it; nothing typed is dropped.
     row(1)->tokenField()->setText(QStringLiteral("b; extra"));
     list->controlTextShouldEndEditing(row(1));
-    EXPECT_EQ(controllerNames(), (QStringList{"a", "b", "see"}));
-    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "b", "extra", "see"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"a", "b", "extra", "see"}));
     EXPECT_FALSE(KeyValue::isNil(row(1)->value()));
+
+    // Three tokens over a row with a value: replaced, then two inserted.
+    row(3)->tokenField()->setText(QStringLiteral("alpha;beta;gamma"));
+    list->controlTextShouldEndEditing(row(3));
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "b", "extra", "alpha", "beta", "gamma"}));
+    controller.setContent({entry("a"), entry("see")});
+    controller.setSelectionIndexes(IndexSet());
 
     // Clearing a row removes its object only when the controller can remove.
     row(0)->tokenField()->setText(QString());
     list->controlTextShouldEndEditing(row(0)); // nothing selected: cannot remove
-    EXPECT_EQ(controllerNames(), (QStringList{"a", "b", "see"}));
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "see"}));
     controller.setSelectionIndex(0);
     list->controlTextShouldEndEditing(row(0));
-    EXPECT_EQ(controllerNames(), (QStringList{"b", "see"}));
+    EXPECT_EQ(controllerNames(), QStringList{"see"});
+}
+
+// A value holding the separator is shown quoted: written back untouched
+// or with text typed after it, it stays one value.
+TEST_F(TokenListFixture, AValueHoldingTheSeparatorReadsBackUnchanged)
+{
+    controller.setContent({entry("Smith; John")});
+    controller.setSelectionIndex(0);
+    ASSERT_EQ(rowTexts(), QStringList{"\"Smith; John\""});
+    EXPECT_EQ(row(0)->notEditableReplacementString(), "Smith; John");
+    // Written back untouched, the row keeps its value whole.
+    list->controlTextShouldEndEditing(row(0));
+    EXPECT_EQ(controllerNames(), QStringList{"Smith; John"});
+    EXPECT_EQ(rowTexts(), QStringList{"\"Smith; John\""});
+
+    // Typing after it, as a user would.
+    QWidget window;
+    row(0)->tokenField()->setParent(&window);
+    window.show();
+    row(0)->tokenField()->setFocus();
+    QTest::keyClick(row(0)->tokenField(), Qt::Key_End);
+    QTest::keyClicks(row(0)->tokenField(), QStringLiteral(" Jr"));
+    QTest::keyClick(row(0)->tokenField(), Qt::Key_Return);
+    EXPECT_EQ(controllerNames(), QStringList{"Smith; John Jr"});
+    EXPECT_EQ(rowTexts(), QStringList{"\"Smith; John Jr\""});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(TokenListFixture, ALineBreakWritesTheRowBackAndStartsAnEmptyRowAfterIt)
 {
-    controller.setContent({entry("a")});
+    controller.setContent({entry("a"), entry("z")});
     row(0)->tokenField()->setText(QStringLiteral("a"));
-    row(0)->tokenField()->pasteText(QStringLiteral("b\nc"));
-    EXPECT_EQ(controllerNames(), QStringList{"ab"});
-    EXPECT_EQ(rowTexts(), (QStringList{"ab", ""}));
+    // Every pasted line is kept: one object each, and the empty row follows
+    // the last of them.
+    row(0)->tokenField()->pasteText(QStringLiteral("b\nc\r\n\nd"));
+    EXPECT_EQ(controllerNames(), (QStringList{"ab", "c", "d", "z"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"ab", "c", "d", "", "z"}));
+
+    controller.setContent({entry("a")});
 
     // Clearing the last valued row and breaking the line: the row goes with
     // its object, and the new row still lands in range.
@@ -255,7 +293,7 @@ TEST_F(TokenListFixture, ALineBreakWritesTheRowBackAndStartsAnEmptyRowAfterIt)
     row(0)->tokenField()->setText(QString());
     row(0)->tokenField()->pasteText(QStringLiteral("\n"));
     EXPECT_TRUE(controllerNames().isEmpty());
-    EXPECT_EQ(rowTexts(), (QStringList{"", ""}));
+    EXPECT_EQ(rowTexts(), QStringList{""});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -269,18 +307,18 @@ TEST_F(TokenListFixture, ReturnWritesTheRowBackWithoutAddingRows)
     ASSERT_EQ(rowTexts(), (QStringList{"a", ""}));
     QTest::keyClicks(row(1)->tokenField(), QStringLiteral("ann; bob"));
     QTest::keyClick(row(1)->tokenField(), Qt::Key_Return);
-    EXPECT_EQ(controllerNames(), (QStringList{"a", "ann"}));
-    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "ann", "bob"}));
+    EXPECT_EQ(list->rowCount(), 3);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Return}) {
         QTest::keyClick(row(1)->tokenField(), Qt::Key_End);
         QTest::keyClicks(row(1)->tokenField(), QStringLiteral("e"));
         QTest::keyClick(row(1)->tokenField(), key);
     }
-    EXPECT_EQ(controllerNames(), (QStringList{"a", "anneee"}));
-    EXPECT_EQ(rowTexts(), (QStringList{"a", "anneee"}));
+    EXPECT_EQ(controllerNames(), (QStringList{"a", "anneee", "bob"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"a", "anneee", "bob"}));
 
     QTest::keyClick(row(1)->tokenField(), Qt::Key_Return, Qt::AltModifier);
-    EXPECT_EQ(rowTexts(), (QStringList{"a", "anneee", ""}));
+    EXPECT_EQ(rowTexts(), (QStringList{"a", "anneee", "", "bob"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
@@ -81,7 +82,7 @@ public:
     QStringList completionsForPartialStringIndexOfSelectedItem(const QString &partial, qint64 *) override
     {
         requests.append(partial);
-        return {partial + QStringLiteral("ington"), partial + QStringLiteral("ford")};
+        return {partial + QStringLiteral("hington"), partial + QStringLiteral("ford")};
     }
     QStringList requests;
 };
@@ -138,6 +139,17 @@ struct Form
         return QPoint(caret.x() + 2, caret.center().y());
     }
     void click(qint64 index) { QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, pointOf(index)); }
+    // A "Name" field bound to the person's name, in the shown editable
+    // form, being edited.
+    BRTTextViewInspectorTextField *editBoundName()
+    {
+        auto *name = add(textField("name", "Name", "Name"));
+        name->bind(QStringLiteral("value"), &person, QStringLiteral("name"));
+        inspector->setEditableState(true);
+        show();
+        inspector->jumpToField(name);
+        return name;
+    }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(inspector, key, modifiers); }
     void type(const QString &text) { QTest::keyClicks(inspector, text); }
 };
@@ -434,7 +446,12 @@ TEST(BRTTextViewInspector, completionWaitsForTheLastOfThreeKeystrokes)
     EXPECT_EQ(static_cast<CompletingField *>(city)->requests, QStringList{QStringLiteral("Was")});
     ASSERT_NE(form.inspector->completer(), nullptr);
     EXPECT_TRUE(form.inspector->completer()->popup()->isVisible());
-    emit form.inspector->completer()->activated(QStringLiteral("Washington")); // the user picks one
+    // The user picks one from the list.
+    QAbstractItemView *list = form.inspector->completer()->popup();
+    const QModelIndexList washington = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                             QStringLiteral("Washington"), 1, Qt::MatchExactly);
+    ASSERT_EQ(washington.size(), 1);
+    ScreenPress::clickAt(list->viewport(), list->visualRect(washington.first()).center());
     EXPECT_EQ(form.valueText(city), QStringLiteral("Washington"));
     EXPECT_TRUE(form.inspector->isEditing());
     // Without completion support no timer runs.
@@ -481,6 +498,25 @@ TEST(BRTTextViewInspector, pastedTextArrivesPlain)
         EXPECT_EQ(form.valueText(name), c.expected);
         EXPECT_FALSE(form.runs().formatAt(form.valueRun(name).location).font().bold());
     }
+}
+
+// Pasted text keeps its tabs, control characters and object replacement
+// characters: the value stored is the text pasted, and it shows again as
+// such when the form is rebuilt. Only line breaks, which would split the
+// form's paragraphs, are turned into spaces (or line separators).
+TEST(BRTTextViewInspector, pastedTextKeepsEveryCharacter)
+{
+    Form form;
+    auto *name = form.editBoundName();
+    const QString pasted = QStringLiteral("a\tb\x01" "c\uFFFC" "d");
+    QApplication::clipboard()->setText(pasted);
+    form.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.valueText(name), pasted);
+    form.key(Qt::Key_Return);
+    EXPECT_EQ(form.person.name(), QVariant(pasted));
+    form.inspector->recreateFieldTextStorage();
+    EXPECT_EQ(form.valueText(name), pasted);
+    EXPECT_EQ(form.inspector->visibleFieldsArray().size(), 1);
 }
 
 TEST(BRTTextViewInspector, formTextTable)
@@ -749,11 +785,7 @@ TEST(BRTTextViewInspector, otherInputPathsPassTheSameRules)
 TEST(BRTTextViewInspector, aRebuildDuringAnEditCommitsAndComesBack)
 {
     Form form;
-    auto *name = form.add(textField("name", "Name", "Name"));
-    name->bind(QStringLiteral("value"), &form.person, QStringLiteral("name"));
-    form.inspector->setEditableState(true);
-    form.show();
-    form.inspector->jumpToField(name);
+    auto *name = form.editBoundName();
     form.type("Ada");
     form.inspector->recreateFieldTextStorage();
     EXPECT_EQ(form.person.name(), QVariant(QStringLiteral("Ada")));

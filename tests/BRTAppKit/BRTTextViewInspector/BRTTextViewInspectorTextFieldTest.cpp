@@ -110,7 +110,8 @@ TEST(InspectorTextField, ValuesFromTypedText)
         {"nil text", text.get(), QString(), QVariant()},
         {"the placeholder in capitals", text.get(), "NAME", QVariant()},
         {"the multiple-values text", text.get(), "multiple values", QVariant()},
-        {"the no-selection text", text.get(), "No Selection", QVariant()},
+        {"the no-selection text is typed text", text.get(), "No Selection", QString("No Selection")},
+        {"above 2^53", integer.get(), "9007199254740993", qlonglong(9007199254740993LL)},
         {"plain text", text.get(), "Ann", QString("Ann")},
         {"several lines", text.get(), "a" + LS + "b", QString("a\nb")},
         {"a whole number", integer.get(), "42", qlonglong(42)},
@@ -129,6 +130,16 @@ TEST(InspectorTextField, ValuesFromTypedText)
     }
     integer->setValue(1234);
     EXPECT_EQ(integer->displayStringForValue(), "1234") << "no grouping when shown";
+    // Whole numbers show every digit, so the shown text reads back as the
+    // same value.
+    for (const QVariant &whole : {QVariant(qlonglong(9007199254740993LL)), QVariant(qlonglong(-9007199254740993LL)),
+                                  QVariant(qulonglong(18446744073709551615ULL)), QVariant(int(-7))}) {
+        integer->setValue(whole);
+        const QString shown = integer->displayStringForValue();
+        EXPECT_EQ(shown, whole.toString()) << shown.toStdString();
+        if (whole.metaType().id() != QMetaType::ULongLong) // beyond what reading takes
+            EXPECT_TRUE(KeyValue::isEqual(integer->valueObjectForString(shown), whole)) << shown.toStdString();
+    }
     QLocale::setDefault(QLocale::system());
 }
 
@@ -169,7 +180,9 @@ TEST(InspectorTextField, EmptinessVisibilityAndCopies)
         bool empty;
     };
     const Case cases[] = {{QVariant(), true},     {QString(" \t"), true}, {0, true},  {0.0, true},
-                          {QVariantList{}, true}, {QString("\n"), false}, {3, false}, {QString("a"), false}};
+                          {QVariantList{}, true}, {QString("\n"), false}, {3, false}, {QString("a"), false},
+                          // A float holds no such small number: its float value is 0, as is its whole value.
+                          {1e-50, true}, {0.5, false}};
     for (const Case &c : cases) {
         field.setValue(c.value);
         EXPECT_EQ(field.isValueEmpty(), c.empty) << c.value.toString().toStdString();

@@ -108,6 +108,9 @@ TEST(KQSmallDateControl, monthAndYearKeepTheDayInsideTheMonth)
     EXPECT_FALSE(control.date().isValid());
     control.setDate(QDate(2004, 2, 29));
     EXPECT_EQ(control.date(), QDate(2004, 2, 29));
+    // A year past an int is no date, not the year it would wrap to.
+    control.setYear(4294967296LL + 2004);
+    EXPECT_FALSE(control.date().isValid());
 }
 
 TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
@@ -127,6 +130,24 @@ TEST(KQSmallDateControl, typingIsCheckedAndTabMovesOn)
     EXPECT_EQ(control->selected(), 2);
     EXPECT_TRUE(control->isEditing());
     EXPECT_EQ(ends, 1);
+
+    // A digit typed in front of a day's two digits is taken; the limits
+    // judge the text when editing ends: "021" is day 21, "131" is dropped.
+    const struct {
+        int cursor;
+        const char *typed, *text;
+        qint64 day;
+    } inFront[] = {{1, "2", "021", 21}, {0, "1", "121", 21}};
+    for (const auto &c : inFront) {
+        w.clickField(0);
+        control->fieldEditor()->setCursorPosition(c.cursor);
+        QTest::keyClicks(control->fieldEditor(), c.typed);
+        EXPECT_EQ(control->fieldEditor()->text(), c.text);
+        QTest::keyClick(control->fieldEditor(), Qt::Key_Tab);
+        EXPECT_EQ(control->day(), c.day) << c.text;
+    }
+    control->setDay(1);
+    control->updateCells();
 
     // Letters and a third digit are refused keystroke by keystroke.
     w.clickField(0);
@@ -233,6 +254,40 @@ TEST(KQSmallDateControl, theBezelIsOnePointWiderWithADarkTopAndLeft)
     control.setAppearance(KQSmallDateControl::AutomaticAppearance);
     EXPECT_TRUE(control.isFlatAppearance());
     EXPECT_EQ(control.width(), flatWidth);
+    // Only automatic and flat are flat; an unknown appearance draws the bezel.
+    for (const auto &[appearance, flat] : {std::pair{2, true}, std::pair{1, false}, std::pair{3, false},
+                                           std::pair{-1, false}}) {
+        control.setAppearance(appearance);
+        EXPECT_EQ(control.isFlatAppearance(), flat) << appearance;
+    }
+}
+
+// Gaining the focus starts editing, in the first field or, coming
+// backwards, in the last; a window activated again only gives it back.
+TEST(KQSmallDateControl, gainingTheFocusStartsEditing)
+{
+    Window w;
+    KQSmallDateControl *control = w.control;
+    control->setSelected(1);
+    control->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(control->isEditing());
+    EXPECT_EQ(control->selected(), 0);
+    EXPECT_TRUE(control->fieldEditor()->hasFocus());
+    // Return ends the edit and leaves the focus with the control, not
+    // editing.
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
+    EXPECT_FALSE(control->isEditing());
+    EXPECT_TRUE(control->hasFocus());
+
+    w.before->setFocus();
+    control->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(control->isEditing());
+    EXPECT_EQ(control->selected(), 2);
+
+    QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
+    QFocusEvent activated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(control, &activated);
+    EXPECT_FALSE(control->isEditing());
 }
 
 TEST(KQSmallDateControl, theStepperFollowsTheSelectedFieldAndStepsIt)

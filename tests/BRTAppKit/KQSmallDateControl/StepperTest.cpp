@@ -1,6 +1,7 @@
 #include "ActionRecorder.h"
 #include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 #include "TestSupport.h"
+#include "WindowMouse.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,7 +63,8 @@ TEST(Stepper, aHeldArrowRepeatsUntilReleased)
     Stepper stepper;
     stepper.setMaxValue(100);
     stepper.show();
-    QTest::mousePress(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stepper));
+    WindowMouse::press(&stepper, Qt::LeftButton, upArrow(stepper));
     EXPECT_EQ(stepper.value(), 1);
     EXPECT_EQ(stepper.trackedArrow(), Stepper::Up);
     // Beside the arrows: the pressed upper half darkens, the lower stays.
@@ -74,7 +76,11 @@ TEST(Stepper, aHeldArrowRepeatsUntilReleased)
     EXPECT_EQ(held.pixel(lowerFace), face.rgb());
     TestSupport::saveScreenshot(stepper.grab(), "stepper-up-pressed.png");
     ASSERT_TRUE(TestSupport::waitFor([&] { return stepper.value() >= 3; }));
-    QTest::mouseRelease(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    // Another button let go leaves the arrow held.
+    WindowMouse::press(&stepper, Qt::RightButton, upArrow(stepper));
+    WindowMouse::release(&stepper, Qt::RightButton, upArrow(stepper));
+    EXPECT_EQ(stepper.trackedArrow(), Stepper::Up);
+    WindowMouse::release(&stepper, Qt::LeftButton, upArrow(stepper));
     EXPECT_EQ(stepper.trackedArrow(), Stepper::NoArrow);
     EXPECT_EQ(stepper.grab().toImage().pixel(upperFace), face.rgb());
     const double released = stepper.value();
