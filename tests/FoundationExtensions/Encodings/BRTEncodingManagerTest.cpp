@@ -266,6 +266,7 @@ TEST_F(EncodingManagerTest, PanelBlocksNoWindow)
     bool assistantWasModal = false, assistantTookInput = false, panelTookInput = false, documentTookInput = true;
     QTimer::singleShot(0, &assistant, [&] {
         assistantWasModal = QGuiApplication::modalWindow() == assistant.windowHandle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&assistant));
         manager->showPanel(assistantButton);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(manager->panel()));
         assistantTookInput = pressWhereDrawn(assistantButton);
