@@ -1,5 +1,6 @@
 #include "tabwright/platform/DocumentAlerts.h"
 
+#include "tabwright/platform/SheetQueue.h"
 #include "tabwright/platform/StringsTable.h"
 
 #include <QMessageBox>
@@ -38,7 +39,7 @@ void openAlert(QMessageBox *box, QWidget *window, std::function<void(QMessageBox
 void DocumentAlerts::openOverWindow(QDialog *dialog, QWidget *window)
 {
     if (window && window->isVisible()) {
-        dialog->open();
+        SheetQueue::present(dialog, window, [dialog] { dialog->open(); });
     } else {
         // open() would make it window-modal, which without a shown parent
         // blocks nothing.
@@ -122,13 +123,16 @@ QMessageBox *DocumentAlerts::askAboutMovedFile(QWidget *window, const QString &t
 }
 
 QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
-                                                 const QString &putBackLabel,
+                                                 const QString &putBackLabel, bool offersKeepFile,
                                                  std::function<void(InterruptedSaveChoice)> completion)
 {
     QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
-    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box->button(QMessageBox::Save)->setText(putBackLabel);
-    box->button(QMessageBox::Discard)->setText(text("KeepFile"));
+    box->setStandardButtons((putBackLabel.isEmpty() ? QMessageBox::NoButton : QMessageBox::Save)
+                            | (offersKeepFile ? QMessageBox::Discard : QMessageBox::NoButton) | QMessageBox::Cancel);
+    if (!putBackLabel.isEmpty())
+        box->button(QMessageBox::Save)->setText(putBackLabel);
+    if (offersKeepFile)
+        box->button(QMessageBox::Discard)->setText(text("KeepFile"));
     box->button(QMessageBox::Cancel)->setText(text("Later"));
     box->setDefaultButton(QMessageBox::Cancel);
     box->setEscapeButton(QMessageBox::Cancel);
@@ -138,22 +142,6 @@ QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString
         completion(button == QMessageBox::Save      ? InterruptedSaveChoice::PutBack
                    : button == QMessageBox::Discard ? InterruptedSaveChoice::KeepFile
                                                     : InterruptedSaveChoice::Later);
-    });
-    return box;
-}
-
-QMessageBox *DocumentAlerts::offerToForgetNote(QWidget *window, const QString &title, const QString &message,
-                                              std::function<void(NamedCopyChoice)> completion)
-{
-    QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
-    box->setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
-    box->button(QMessageBox::Discard)->setText(text("Forget"));
-    box->button(QMessageBox::Cancel)->setText(text("Later"));
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setEscapeButton(QMessageBox::Cancel);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
-        completion(button == QMessageBox::Discard ? NamedCopyChoice::Forget : NamedCopyChoice::Later);
     });
     return box;
 }

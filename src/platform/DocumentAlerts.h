@@ -19,7 +19,8 @@ class QWidget;
 
 namespace DocumentAlerts {
 
-// Shows `dialog` window-modal over `window` when that is on screen, and
+// Shows `dialog` window-modal over `window` when that is on screen, once any
+// alert or sheet already over it has ended (SheetQueue), and
 // application-modal otherwise (a hidden window cannot carry a sheet). Returns
 // at once; the dialog reports through its finished() signal.
 void openOverWindow(QDialog *dialog, QWidget *window);
@@ -50,19 +51,16 @@ QMessageBox *askAboutMovedFile(QWidget *window, const QString &title, const QStr
 // A write in place was cut off (a killed run) and left the file's previous
 // contents in a copy: `title` and `message` say which and what putting it
 // back does, whose button carries `putBackLabel` (it puts the contents back
-// into the file, or beside it when the file was written since). Later is the
-// default: nothing is lost by a slip of the Return key.
+// into the file, beside it when the file was written since, or at its path
+// when it is gone); none when empty. Keep File (which removes the copy) is
+// there only with `offersKeepFile`: where a whole file stands to be kept.
+// Later is the default, and what Escape and the title bar's close button
+// answer: nothing is lost by a slip of a key.
 enum class InterruptedSaveChoice { PutBack, KeepFile, Later };
 
 QMessageBox *offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
-                                  const QString &putBackLabel, std::function<void(InterruptedSaveChoice)> completion);
-
-// A note of a save whose copy can only be named: Forget drops the note,
-// Later (the default) keeps it.
-enum class NamedCopyChoice { Forget, Later };
-
-QMessageBox *offerToForgetNote(QWidget *window, const QString &title, const QString &message,
-                               std::function<void(NamedCopyChoice)> completion);
+                                  const QString &putBackLabel, bool offersKeepFile,
+                                  std::function<void(InterruptedSaveChoice)> completion);
 
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,

@@ -106,7 +106,9 @@ std::optional<quint64> copyFolderDevice(const WriteNote &note)
     if (note.copyFolderDevice)
         return note.copyFolderDevice;
     // Older notes: a copy beside the file lay on the file's device.
-    if (note.notesProgress && PosixFile::folderOf(note.copy) == PosixFile::folderOf(note.file))
+    const QByteArray &file = note.notedFile.isEmpty() ? note.file : note.notedFile;
+    const QByteArray &copy = note.notedCopy.isEmpty() ? note.copy : note.notedCopy;
+    if (note.notesProgress && PosixFile::folderOf(copy) == PosixFile::folderOf(file))
         return note.fileDevice;
     return std::nullopt;
 }
@@ -184,12 +186,17 @@ bool InterruptedWriteCheck::outOfReach(const QByteArray &folder, std::optional<q
 int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *problem)
 {
     *gone = false;
+    // Where it was made is judged as noted; the folder it is in now, where
+    // it went with the file's folder, was found by that folder's identity.
+    const QByteArray &notedFile = note.notedFile.isEmpty() ? note.file : note.notedFile;
+    const QByteArray &notedCopy = note.notedCopy.isEmpty() ? note.copy : note.notedCopy;
+    const QByteArray notedFolder = PosixFile::folderOf(notedCopy);
     const QByteArray folder = PosixFile::folderOf(note.copy);
     const QByteArray notesFolder = QFile::encodeName(InterruptedWrites::folder());
-    const bool inItsPlace =
-        note.file.startsWith('/') && (folder == PosixFile::folderOf(note.file) || folder == notesFolder);
-    const QByteArray &notedFile = note.notedFile.isEmpty() ? note.file : note.notedFile;
-    if (!inItsPlace || !isCopyName(PosixFile::nameOf(note.copy), notedFile)) {
+    const bool inItsPlace = notedFile.startsWith('/')
+                            && (notedFolder == PosixFile::folderOf(notedFile) || notedFolder == notesFolder);
+    if (!inItsPlace || PosixFile::nameOf(note.copy) != PosixFile::nameOf(notedCopy)
+        || !isCopyName(PosixFile::nameOf(note.copy), notedFile)) {
         *problem = text("NoteCopyNotMadeHereReason");
         return -1;
     }
@@ -226,7 +233,7 @@ FileState InterruptedWriteCheck::fileState(const WriteNote &note, int file, int 
     // its inode under another device number, and every byte is compared.
     struct stat status;
     if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)
-        || quint64(status.st_ino) != note.fileInode)
+        || (quint64(status.st_ino) != note.fileInode && !note.foundByContents))
         return FileState::ChangedSince;
     const qint64 size = status.st_size;
     // Nothing written yet, or all of it put back.

@@ -3,6 +3,7 @@
 #include "tabwright/platform/BlockDigests.h"
 #include "tabwright/platform/FileLocation.h"
 #include "tabwright/platform/InterruptedWriteCheck.h"
+#include "tabwright/platform/NotedFileSearch.h"
 #include "tabwright/platform/PosixFile.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/WriteNote.h"
@@ -10,6 +11,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cerrno>
 #include <functional>
@@ -29,6 +32,15 @@ namespace {
 QString text(const char *key)
 {
     return StringsTable::localizedString(QStringLiteral("Document"), QLatin1String(key));
+}
+
+// Held by whoever holds notes in this process: the lock on a note is the
+// open file's, so two threads of one process would take each other's notes
+// for ones another copy acts on, and skip them.
+QMutex &notesInUse()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 // A note open (for adding records where it may be) and locked for as long
@@ -125,9 +137,10 @@ void setAside(const QByteArray &path, int descriptor, InterruptedWrite *write)
     }
 }
 
-// The note at `path`, locked and read; nothing when its writer (or another
+// The note at `path`, locked and read (with `headerOnly`, its header
+// alone: readRecords() reads the rest); nothing when its writer (or another
 // running copy acting on it) holds the lock, or it is no longer there.
-std::optional<HeldNote> hold(const QString &path)
+std::optional<HeldNote> hold(const QString &path, bool headerOnly = false)
 {
     HeldNote held;
     held.path = QFile::encodeName(path);
@@ -143,22 +156,38 @@ std::optional<HeldNote> hold(const QString &path)
     if (::fstat(held.descriptor.get(), &opened) != 0 || ::lstat(held.path.constData(), &named) != 0
         || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode))
         return std::nullopt;
-    held.note = readBounded(held.descriptor.get(), opened.st_size);
+    held.note = headerOnly ? WriteNote::fromFile(held.descriptor.get(), true)
+                           : readBounded(held.descriptor.get(), opened.st_size);
     return held;
 }
 
-// The note of `write` held again for an action on it; nothing (and
-// `*taken`) when another start has acted on it since, or acts on it now.
+// The records of the note `held` holds, after its header alone was read:
+// false when it cannot be read or is larger than any note of its file.
+bool readRecords(HeldNote *held)
+{
+    struct stat status;
+    if (::fstat(held->descriptor.get(), &status) != 0)
+        return false;
+    held->note = readBounded(held->descriptor.get(), status.st_size);
+    return held->note.has_value();
+}
+
+// The note of `write` held again for an action on it, taken to where the
+// file and copy were found; nothing (and `*taken`) when another start has
+// acted on it since, or acts on it now.
 std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken)
 {
     std::optional<HeldNote> held = hold(write.note);
-    // Found at the file's new place.
-    if (held && held->note && held->note->file != write.file && isNotedFile(*held->note, write.file))
-        held->note = held->note->relocated(write.file);
-    const bool same = held && held->note && held->note->file == write.file && held->note->copy == write.copy;
+    const QByteArray &noted = write.notedFile.isEmpty() ? write.file : write.notedFile;
+    const bool same = held && held->note && held->note->file == noted
+                      && PosixFile::nameOf(held->note->copy) == PosixFile::nameOf(write.copy);
     if (taken)
         *taken = !same;
-    return same ? std::move(held) : std::nullopt;
+    if (!same)
+        return std::nullopt;
+    held->note = held->note->relocated(write.file, write.copy);
+    held->note->foundByContents = write.foundByContents;
+    return held;
 }
 
 // The same with the note's copy open when it is still the one made; false
@@ -200,10 +229,35 @@ bool copyInto(int copy, int target, qint64 length, int *error)
            && PosixFile::sync(target, error);
 }
 
-// The notes `take` answers for (with the note to act on: taken to the file's
-// new place where it was found there); with `atStart`, also the notes that
-// cannot be read (set aside) and those whose file's folder is gone.
-QList<InterruptedWrite> found(const std::function<std::optional<WriteNote>(const WriteNote &)> &take, bool atStart)
+// The file of `note` (its copy open at `copy`) where it is now, and
+// whether it was found by its bytes; empty when it is nowhere to be found.
+// `folder` is the file's folder now, where it was found.
+std::pair<QByteArray, bool> whereFileIs(const WriteNote &note, const std::optional<QByteArray> &folder,
+                                        const QList<QByteArray> &knownFolders, int copy)
+{
+    QList<QByteArray> folders = knownFolders;
+    if (folder) {
+        // At its name in its folder: a volume mounted again keeps the inode
+        // under another device number, and every byte is compared.
+        const QByteArray atName = PosixFile::joined(*folder, PosixFile::nameOf(note.file));
+        struct stat status;
+        if (::lstat(atName.constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && quint64(status.st_ino) == note.fileInode)
+            return {atName, false};
+        folders.prepend(*folder);
+    }
+    if (const QByteArray found = NotedFileSearch::byIdentity(note, folders); !found.isEmpty())
+        return {found, false};
+    if (const QByteArray found = NotedFileSearch::byContents(note, folders, copy); !found.isEmpty())
+        return {found, true};
+    return {};
+}
+
+// The notes `take` answers for, judged where their files are now (see
+// pending()); with `atStart`, also the notes that cannot be read (set
+// aside) and those whose file's folder is gone.
+QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take,
+                              const QList<QByteArray> &knownFolders, bool atStart)
 {
     QList<InterruptedWrite> writes;
     const QDir notes(InterruptedWrites::folder());
@@ -215,24 +269,32 @@ QList<InterruptedWrite> found(const std::function<std::optional<WriteNote>(const
     }
     for (const QString &name : noteNames(QDir::Time)) {
         const QString path = notes.filePath(name);
-        const std::optional<HeldNote> held = hold(path);
+        // The header first: a note that names no copy made for its file is
+        // told from it, however large the records after it.
+        std::optional<HeldNote> held = hold(path, true);
         if (!held)
             continue;
         InterruptedWrite write;
         write.note = path;
-        if (!held->note) {
+        const auto unreadable = [&] {
             if (atStart) {
                 setAside(held->path, held->descriptor.get(), &write);
                 write.finding = InterruptedWrite::Finding::Unreadable;
                 writes.append(write);
             }
+        };
+        if (!held->note) {
+            unreadable();
             continue;
         }
-        const std::optional<WriteNote> taken = take(*held->note);
-        if (!taken)
+        if (!take(*held->note))
             continue;
-        const WriteNote &note = *taken;
-        write.file = note.file;
+        WriteNote note = held->note->relocated(held->note->file, held->note->copy);
+        write.file = write.notedFile = note.file;
+        // A copy beside the file went with its folder.
+        const std::optional<QByteArray> folder = NotedFileSearch::folderNow(note, knownFolders);
+        if (folder && PosixFile::folderOf(note.copy) == note.fileFolder())
+            note.copy = PosixFile::joined(*folder, PosixFile::nameOf(note.copy));
         write.copy = note.copy;
         bool gone = false;
         const Descriptor copy(InterruptedWriteCheck::openCopy(note, &gone, &write.problem));
@@ -241,35 +303,55 @@ QList<InterruptedWrite> found(const std::function<std::optional<WriteNote>(const
             PosixFile::remove(held->path);
             continue;
         }
-        // Out of reach for now: the note waits for a later start, unless
-        // the file's folder is gone for good.
-        const auto outOfReach = [&] {
-            if (atStart && folderGone(note)) {
-                write.finding = InterruptedWrite::Finding::FolderGone;
-                writes.append(write);
-            }
-        };
-        if (!copy.isOpen() && write.problem.isEmpty()) {
-            outOfReach();
-            continue;
-        }
-        if (!copy.isOpen()) {
+        if (!copy.isOpen() && !write.problem.isEmpty()) {
             write.finding = InterruptedWrite::Finding::NotValid;
             writes.append(write);
             continue;
         }
-        const Descriptor file = openFile(note.file, O_RDONLY);
-        // A file whose folder is out of reach (its copy in the notes'
-        // folder) is not missing: it waits too.
-        if (!file.isOpen() && errno == ENOENT && note.notesProgress
-            && InterruptedWriteCheck::outOfReach(PosixFile::folderOf(note.file), note.fileDevice, 0)) {
-            outOfReach();
+        // Renamed or removed, not on a drive that is not mounted.
+        const bool folderGone = !folder && ::folderGone(note);
+        if (!copy.isOpen()) {
+            // Out of reach for now: the note waits for a later start, and is
+            // named where the copy's folder went with the file's.
+            if (atStart && folderGone) {
+                write.finding = InterruptedWrite::Finding::FolderGone;
+                writes.append(write);
+            }
             continue;
         }
+        // A file whose folder is out of reach (its copy in the notes'
+        // folder) is not missing: it waits too.
+        if (!folder && !folderGone && note.notesProgress)
+            continue;
+        if (!readRecords(&*held)) {
+            unreadable();
+            continue;
+        }
+        note.progress = held->note->progress;
+        note.wholeSize = held->note->wholeSize;
+        auto [fileNow, byContents] = whereFileIs(note, folder, knownFolders, copy.get());
+        // Nowhere but a file of its name stands at its path: that file is
+        // the one judged, as written since.
+        struct stat standing;
+        if (fileNow.isEmpty() && ::lstat(note.file.constData(), &standing) == 0)
+            fileNow = note.file;
+        if (fileNow.isEmpty()) {
+            // No path of its leads to it: named at start only.
+            if (atStart) {
+                write.finding = InterruptedWrite::Finding::FileGone;
+                writes.append(write);
+            }
+            continue;
+        }
+        note = note.relocated(fileNow, note.copy);
+        note.foundByContents = byContents;
+        write.file = fileNow;
+        write.foundByContents = byContents;
+        const Descriptor file = openFile(note.file, O_RDONLY);
         switch (InterruptedWriteCheck::fileState(note, file.get(), copy.get())) {
         case FileState::HoldsNewContents:
         case FileState::HoldsOldContents:
-            // Nothing to choose between.
+            // Nothing to choose between: a whole version stands in the file.
             WriteNoteFile::removeCopyThenNote(note.copy, held->path);
             continue;
         case FileState::AsLeft:
@@ -285,6 +367,58 @@ QList<InterruptedWrite> found(const std::function<std::optional<WriteNote>(const
         writes.append(write);
     }
     return writes;
+}
+
+// The folders of `files`, each once.
+QList<QByteArray> foldersOf(const QStringList &files)
+{
+    QList<QByteArray> folders;
+    for (const QString &file : files) {
+        const QByteArray folder = PosixFile::folderOf(FileLocation::whereNameLeads(file));
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+// Writes the first `length` bytes of the copy open at `copy` into a new file
+// at `path`, whole and synced before it takes that name, which it never
+// takes from a file there: a kill on the way leaves no part of a file there.
+bool writeNewFile(int copy, qint64 length, const QByteArray &path, mode_t mode, int *error)
+{
+    const QByteArray folder = PosixFile::folderOf(path);
+    QByteArray madePath;
+    Descriptor made(PosixFile::createUnnamed(folder, mode, error));
+    if (!made.isOpen())
+        made.reset(PosixFile::createExclusively(folder, PosixFile::besideName(PosixFile::nameOf(path), "new"), mode,
+                                                &madePath, error));
+    bool written = made.isOpen() && copyInto(copy, made.get(), length, error);
+    if (written && madePath.isEmpty())
+        written = PosixFile::giveNameAt(made.get(), path, error);
+    else if (written && ::link(madePath.constData(), path.constData()) != 0) {
+        *error = errno;
+        written = false;
+    }
+    if (!madePath.isEmpty())
+        PosixFile::remove(madePath);
+    if (written)
+        PosixFile::syncFolder(folder);
+    return written;
+}
+
+// Makes the folders above `path` that are missing, as the user's own.
+bool makeFoldersAbove(const QByteArray &path, int *error)
+{
+    const QByteArray folder = PosixFile::folderOf(path);
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray level = slash == -1 ? folder : folder.left(slash);
+        if (!level.isEmpty() && ::mkdir(level.constData(), 0777) != 0 && errno != EEXIST) {
+            *error = errno;
+            return false;
+        }
+        if (slash == -1)
+            return true;
+    }
 }
 
 // Makes the folder at `path` and those above it that are missing, one at a
@@ -323,9 +457,10 @@ QString InterruptedWrites::folder()
 std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, const struct stat &fileStatus,
                                                        const QByteArray &copy, int copyDescriptor, int *error)
 {
-    struct stat copyStatus, copyFolderStatus;
+    struct stat copyStatus, copyFolderStatus, fileFolderStatus;
     if (::fstat(copyDescriptor, &copyStatus) != 0
-        || ::stat(PosixFile::folderOf(copy).constData(), &copyFolderStatus) != 0) {
+        || ::stat(PosixFile::folderOf(copy).constData(), &copyFolderStatus) != 0
+        || ::stat(PosixFile::folderOf(file).constData(), &fileFolderStatus) != 0) {
         *error = errno;
         return nullptr;
     }
@@ -348,29 +483,26 @@ std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, c
     note.copyDigest = digest;
     note.copyFolderDevice = quint64(copyFolderStatus.st_dev);
     note.copyFolderInode = quint64(copyFolderStatus.st_ino);
+    note.fileFolderDevice = quint64(fileFolderStatus.st_dev);
+    note.fileFolderInode = quint64(fileFolderStatus.st_ino);
     note.notesProgress = true;
     note.blockSize = BlockDigests::BlockSize;
     return WriteNoteFile::make(note, notes, error);
 }
 
-QList<InterruptedWrite> InterruptedWrites::pending()
+QList<InterruptedWrite> InterruptedWrites::pending(const QStringList &knownFiles)
 {
-    return found([](const WriteNote &note) { return note; }, true);
+    const QMutexLocker inUse(&notesInUse());
+    return found([](const WriteNote &) { return true; }, foldersOf(knownFiles), true);
 }
 
 QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
 {
+    const QMutexLocker inUse(&notesInUse());
     const QByteArray location = FileLocation::whereNameLeads(path);
-    return found(
-        [&location](const WriteNote &note) -> std::optional<WriteNote> {
-            if (note.file == location)
-                return note;
-            // Its folder (or the file) renamed since.
-            if (isNotedFile(note, location))
-                return note.relocated(location);
-            return std::nullopt;
-        },
-        false);
+    // Its folder (or the file) renamed since: found there by its identity.
+    return found([&location](const WriteNote &note) { return note.file == location || isNotedFile(note, location); },
+                 {PosixFile::folderOf(location)}, false);
 }
 
 bool InterruptedWrites::anyNoteNames(const QString &path)
@@ -396,11 +528,22 @@ bool InterruptedWrites::anyNoteNames(const QString &path)
 
 bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, bool *taken)
 {
+    const QMutexLocker inUse(&notesInUse());
     std::optional<HeldNote> held;
     Descriptor copy;
     if (!holdAgain(write, &held, &copy, reason, taken))
         return false;
     const WriteNote &note = *held->note;
+    if (write.finding == InterruptedWrite::Finding::FileGone) {
+        int error = 0;
+        if (!makeFoldersAbove(note.file, &error)
+            || !writeNewFile(copy.get(), note.copySize, note.file, 0666, &error)) {
+            *reason = error == EEXIST ? text("FileThereAgainReason") : qt_error_string(error);
+            return false;
+        }
+        WriteNoteFile::removeCopyThenNote(note.copy, held->path);
+        return true;
+    }
     // In place, as the write was: the file keeps its links, owner and group.
     const Descriptor file = openFile(note.file, O_RDWR);
     if (!file.isOpen() && errno != ENOENT && errno != ELOOP) {
@@ -465,6 +608,7 @@ QByteArray InterruptedWrites::besidePath(const InterruptedWrite &write)
 bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason,
                                       bool *taken)
 {
+    const QMutexLocker inUse(&notesInUse());
     std::optional<HeldNote> held;
     Descriptor copy;
     if (!holdAgain(write, &held, &copy, reason, taken))
@@ -474,35 +618,55 @@ bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByte
     struct stat status;
     const mode_t mode = ::stat(write.file.constData(), &status) == 0 ? (status.st_mode & 0666) : 0600;
     int error = 0;
-    Descriptor made(PosixFile::createNamed(beside, mode, &error));
-    if (!made.isOpen() || !copyInto(copy.get(), made.get(), held->note->copySize, &error)) {
-        if (made.isOpen())
-            PosixFile::remove(beside);
+    if (!writeNewFile(copy.get(), held->note->copySize, beside, mode, &error)) {
         *reason = qt_error_string(error);
         return false;
     }
-    PosixFile::syncFolder(PosixFile::folderOf(beside));
-    WriteNoteFile::removeCopyThenNote(write.copy, held->path);
+    WriteNoteFile::removeCopyThenNote(held->note->copy, held->path);
     return true;
 }
 
-void InterruptedWrites::discard(const InterruptedWrite &write, bool *taken)
+bool InterruptedWrites::discard(const InterruptedWrite &write, QString *reason, bool *taken)
 {
+    const QMutexLocker inUse(&notesInUse());
+    QString unused;
+    if (!reason)
+        reason = &unused;
     const std::optional<HeldNote> held = holdAgain(write, taken);
-    if (!held)
-        return;
+    if (!held) {
+        *reason = text("NoteTakenReason");
+        return false;
+    }
     bool gone = false;
     QString problem;
     const Descriptor copy(InterruptedWriteCheck::openCopy(*held->note, &gone, &problem));
-    if (copy.isOpen())
-        WriteNoteFile::removeCopyThenNote(write.copy, held->path);
-    else
+    if (!copy.isOpen() && (gone || !problem.isEmpty())) {
         // A file no longer the copy made is not removed.
         PosixFile::remove(held->path);
+        return true;
+    }
+    // The copy goes only while a whole file stands where it was found: read
+    // whole now, not as it was when the user was asked.
+    const Descriptor file = openFile(held->note->file, O_RDONLY);
+    struct stat status;
+    quint64 digest = 0;
+    if (!write.mayKeepFile() || !file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || !InterruptedWriteCheck::digestOf(file.get(), status.st_size, &digest)) {
+        *reason = text("FileNotThereToKeepReason").arg(FileLocation::shown(held->note->file));
+        return false;
+    }
+    WriteNoteFile::removeCopyThenNote(held->note->copy, held->path);
+    return true;
+}
+
+bool InterruptedWrite::mayKeepFile() const
+{
+    return finding == Finding::Interrupted || finding == Finding::ChangedSince || finding == Finding::Unconfirmed;
 }
 
 void InterruptedWrites::dropNote(const InterruptedWrite &write)
 {
+    const QMutexLocker inUse(&notesInUse());
     // A note set aside stays where it was put, for the user to look at.
     if (write.finding == InterruptedWrite::Finding::Unreadable)
         return;

@@ -44,17 +44,31 @@ struct InterruptedWrite
         // what could be read of them (empty when nothing).
         Unreadable,
         // The file's folder is gone from a device that is there (renamed or
-        // removed): the copy can only be named. Opening the file at its new
-        // place offers it again.
+        // removed, and not found by its identity), and the copy that lay in
+        // it with it: the copy can only be named. Opening the file at its
+        // new place offers it again.
         FolderGone,
+        // The file is nowhere to be found (not at its path, nor by its
+        // identity or its bytes in its folder and the folders known), and
+        // the copy is there: it may only be put back at the path noted, as
+        // a new file.
+        FileGone,
     };
 
     QByteArray file; // the file that was being written, in bytes: where it is now
-    QByteArray copy; // its contents from before that write
+    QByteArray copy; // its contents from before that write: where they are now
     QString note;
     Finding finding = Finding::Interrupted;
     // NotValid: why the copy is not one the application made.
     QString problem;
+    // Where the file was when the write was cut off (empty: at `file`).
+    QByteArray notedFile;
+    // The file at `file` was found by its bytes (it moved to another device).
+    bool foundByContents = false;
+
+    // Whether keeping the file as it is (and so removing the copy) may be
+    // offered: only where a whole file stands to be kept.
+    bool mayKeepFile() const;
 };
 
 namespace InterruptedWrites {
@@ -76,9 +90,13 @@ void savedWhole(const QByteArray &file, const struct stat &fileStatus);
 // Writes of earlier runs (or of copies that stopped) left unfinished, newest
 // first. Notes whose copy is gone, and writes that got as far as the whole
 // new contents or never touched the file, are cleared without a word; notes
-// that cannot be read are set aside. A note whose copy or file is out of
-// reach waits, unless the file's folder is gone from a device that is there.
-QList<InterruptedWrite> pending();
+// that cannot be read are set aside. A file no longer at its path is looked
+// for (NotedFileSearch) in its folder and in the folders of `knownFiles`
+// (files the application knows of: recent, restored or to be opened), and
+// judged where it is found. A note whose copy or file is out of reach (a
+// drive not mounted) waits; one whose file's folder is gone from a device
+// that is there is named (FolderGone, FileGone).
+QList<InterruptedWrite> pending(const QStringList &knownFiles = {});
 // Those of the file `path` leads to, found by its path or by its identity
 // (the file at its new place, its folder renamed since).
 QList<InterruptedWrite> pendingFor(const QString &path);
@@ -94,6 +112,9 @@ bool anyNoteNames(const QString &path);
 // Interrupted: writes the copy's contents into the file again (in place:
 // the file keeps its links) and then forgets the copy; false with the
 // reason when it cannot, or when the file was written since it was found.
+// FileGone: writes them into a new file at the path noted (making the
+// folders missing on the way), whole before it takes that name, which it
+// never takes from another file.
 bool putBack(const InterruptedWrite &write, QString *reason, bool *taken = nullptr);
 // ChangedSince, Unconfirmed: where putBackBeside() would write: a free name
 // beside the file.
@@ -101,10 +122,12 @@ QByteArray besidePath(const InterruptedWrite &write);
 // Writes the copy's contents into a new file at `beside` and forgets the
 // copy; the file stays as it is. False with the reason when it cannot.
 bool putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QString *reason, bool *taken = nullptr);
-// The user keeps the file as it is: the copy and its note go.
-void discard(const InterruptedWrite &write, bool *taken = nullptr);
-// NotValid, FolderGone: the note goes, and nothing else (the user was told
-// where the copy is). Unreadable: the note stays where it was set aside.
+// The user keeps the file as it is: the copy and its note go, but only
+// while a whole file stands at `write.file`, read whole now; false with the
+// reason (and nothing removed) when none does.
+bool discard(const InterruptedWrite &write, QString *reason = nullptr, bool *taken = nullptr);
+// NotValid: the note goes, and nothing else (the user was told where the
+// copy is). Unreadable: the note stays where it was set aside.
 void dropNote(const InterruptedWrite &write);
 
 } // namespace InterruptedWrites

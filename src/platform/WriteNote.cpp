@@ -29,6 +29,8 @@ const QString CopySizeKey = QStringLiteral("copySize");
 const QString CopyDigestKey = QStringLiteral("copyDigest");
 const QString CopyFolderDeviceKey = QStringLiteral("copyFolderDevice");
 const QString CopyFolderInodeKey = QStringLiteral("copyFolderInode");
+const QString FileFolderDeviceKey = QStringLiteral("fileFolderDevice");
+const QString FileFolderInodeKey = QStringLiteral("fileFolderInode");
 const QString NotesProgressKey = QStringLiteral("notesProgress");
 const QString BlockSizeKey = QStringLiteral("blockSize");
 const QString WrittenKey = QStringLiteral("written");
@@ -155,6 +157,9 @@ std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more, bool 
         if (KeyedArchive::containsValueForKey(root, CopyFolderDeviceKey))
             note.copyFolderDevice = KeyedArchive::decodeUInt64ForKey(root, CopyFolderDeviceKey);
         note.copyFolderInode = KeyedArchive::decodeUInt64ForKey(root, CopyFolderInodeKey);
+        if (KeyedArchive::containsValueForKey(root, FileFolderDeviceKey))
+            note.fileFolderDevice = KeyedArchive::decodeUInt64ForKey(root, FileFolderDeviceKey);
+        note.fileFolderInode = KeyedArchive::decodeUInt64ForKey(root, FileFolderInodeKey);
         note.notesProgress = KeyedArchive::decodeBoolForKey(root, NotesProgressKey);
         note.blockSize = KeyedArchive::decodeInt64ForKey(root, BlockSizeKey);
         note.wholeSize = end;
@@ -164,6 +169,43 @@ std::optional<WriteNote> noteFrom(const std::function<QByteArray()> &more, bool 
         return note.notesProgress && !headerOnly;
     });
     return read;
+}
+
+// The path (a byte string) that follows the key `key` somewhere in
+// `bytes`, the start of a header that cannot be read whole: the entries are
+// not walked in order, so a damaged byte before the key, or a damaged entry
+// between, hides nothing. Empty when no whole path follows any such key.
+QByteArray pathAfterKey(const QByteArray &bytes, const QString &key)
+{
+    // A key of fewer than 24 bytes, as written: its length in the head byte
+    // of a text string, then the text.
+    const QByteArray latin = key.toLatin1();
+    const QByteArray encoded = char(0x60 + latin.size()) + latin;
+    for (qsizetype at = bytes.indexOf(encoded); at >= 0; at = bytes.indexOf(encoded, at + 1)) {
+        const qsizetype head = at + encoded.size();
+        if (head >= bytes.size())
+            break;
+        // A byte string: its length in the head (below 24) or in the 1, 2,
+        // 4 or 8 bytes after it.
+        const auto byte = [&bytes](qsizetype index) { return quint64(static_cast<unsigned char>(bytes[index])); };
+        const unsigned first = unsigned(byte(head));
+        if ((first >> 5) != 2)
+            continue;
+        const unsigned small = first & 0x1f;
+        const qsizetype lengthBytes = small < 24 ? 0 : small <= 27 ? (qsizetype(1) << (small - 24)) : -1;
+        if (lengthBytes < 0 || head + 1 + lengthBytes > bytes.size())
+            continue;
+        quint64 length = small < 24 ? small : 0;
+        for (qsizetype n = 0; n < lengthBytes; ++n)
+            length = (length << 8) | byte(head + 1 + n);
+        const qsizetype data = head + 1 + lengthBytes;
+        if (length == 0 || length > quint64(bytes.size() - data))
+            continue;
+        const QByteArray path = bytes.mid(data, qsizetype(length));
+        if (path.startsWith('/') && !path.contains('\0'))
+            return path;
+    }
+    return {};
 }
 
 } // namespace
@@ -183,6 +225,10 @@ QByteArray WriteNote::headerBytes() const
     if (copyFolderDevice) {
         KeyedArchive::encodeUInt64ForKey(root, CopyFolderDeviceKey, *copyFolderDevice);
         KeyedArchive::encodeUInt64ForKey(root, CopyFolderInodeKey, copyFolderInode);
+    }
+    if (fileFolderDevice) {
+        KeyedArchive::encodeUInt64ForKey(root, FileFolderDeviceKey, *fileFolderDevice);
+        KeyedArchive::encodeUInt64ForKey(root, FileFolderInodeKey, fileFolderInode);
     }
     KeyedArchive::encodeBoolForKey(root, NotesProgressKey, notesProgress);
     if (blockSize > 0)
@@ -224,9 +270,12 @@ std::optional<WriteNote> WriteNote::fromFile(int descriptor, bool headerOnly)
     qint64 at = 0;
     return noteFrom(
         [&]() -> QByteArray {
-            // The header alone is read in small parts: a note refused for its
-            // size is never read whole.
-            QByteArray part(headerOnly ? HeaderReadSize : ReadSize, Qt::Uninitialized);
+            // The header alone is read in small parts, and never more than a
+            // header may take: a note refused for its size is never read
+            // whole, and one read on the interface thread costs little.
+            if (headerOnly && at >= HeaderLimit)
+                return QByteArray();
+            QByteArray part(headerOnly ? std::min(HeaderReadSize, HeaderLimit - at) : ReadSize, Qt::Uninitialized);
             int error = 0;
             part.resize(PosixFile::readAt(descriptor, part.data(), part.size(), at, &error));
             at += part.size();
@@ -237,22 +286,23 @@ std::optional<WriteNote> WriteNote::fromFile(int descriptor, bool headerOnly)
 
 void WriteNote::namesIn(const QByteArray &start, QByteArray *file, QByteArray *copy)
 {
-    // The header's entries one by one, up to the first that cannot be read.
-    QCborStreamReader reader(start);
-    if (!reader.isMap() || !reader.enterContainer())
-        return;
-    while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
-        const QCborValue key = QCborValue::fromCbor(reader);
-        if (reader.lastError() != QCborError::NoError || !reader.hasNext())
-            return;
-        const QCborValue value = QCborValue::fromCbor(reader);
-        if (reader.lastError() != QCborError::NoError)
-            return;
-        if (key.toString() == FileKey && value.isByteArray())
-            *file = value.toByteArray();
-        else if (key.toString() == CopyKey && value.isByteArray())
-            *copy = value.toByteArray();
-    }
+    *file = pathAfterKey(start, FileKey);
+    *copy = pathAfterKey(start, CopyKey);
+}
+
+QByteArray WriteNote::fileFolder() const
+{
+    return PosixFile::folderOf(file);
+}
+
+std::optional<std::pair<quint64, quint64>> WriteNote::fileFolderIdentity() const
+{
+    if (fileFolderDevice)
+        return std::pair(*fileFolderDevice, fileFolderInode);
+    // Older notes: a copy beside the file tells the folder.
+    if (copyFolderDevice && PosixFile::folderOf(copy) == PosixFile::folderOf(file))
+        return std::pair(*copyFolderDevice, copyFolderInode);
+    return std::nullopt;
 }
 
 qint64 WriteNote::largestNoteOf(qint64 largestSize)
@@ -265,15 +315,15 @@ qint64 WriteNote::largestNoteOf(qint64 largestSize)
            + PutBacksAllowed * (LargestRecordOverhead + blocks * BlockDigests::DigestSize);
 }
 
-WriteNote WriteNote::relocated(const QByteArray &fileNow) const
+WriteNote WriteNote::relocated(const QByteArray &fileNow, const QByteArray &copyNow) const
 {
     WriteNote moved = *this;
-    if (fileNow == file)
-        return moved;
-    if (PosixFile::folderOf(copy) == PosixFile::folderOf(file))
-        moved.copy = PosixFile::joined(PosixFile::folderOf(fileNow), PosixFile::nameOf(copy));
-    moved.notedFile = notedFile.isEmpty() ? file : notedFile;
+    if (moved.notedFile.isEmpty())
+        moved.notedFile = file;
+    if (moved.notedCopy.isEmpty())
+        moved.notedCopy = copy;
     moved.file = fileNow;
+    moved.copy = copyNow;
     return moved;
 }
 

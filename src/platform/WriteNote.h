@@ -33,6 +33,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct WriteProgress
 {
@@ -73,6 +74,10 @@ struct WriteNote
     // None (and 0) in the notes of older versions.
     std::optional<quint64> copyFolderDevice;
     quint64 copyFolderInode = 0;
+    // The identity of the file's folder, by which a folder renamed since is
+    // found; none (and 0) in the notes of older versions.
+    std::optional<quint64> fileFolderDevice;
+    quint64 fileFolderInode = 0;
     // False in the notes of older versions, which noted neither the file's
     // identity nor the write's progress.
     bool notesProgress = false;
@@ -83,9 +88,13 @@ struct WriteNote
     std::optional<WriteProgress> progress;
     // Where the whole records end (not stored: read from the note).
     qint64 wholeSize = 0;
-    // The file as noted, where the note was taken to the file's new place
-    // (not stored).
+    // The file and the copy as noted, where the note was taken to where
+    // they are now (not stored).
     QByteArray notedFile;
+    QByteArray notedCopy;
+    // The file at `file` was found by its contents, not its identity (it
+    // moved to another device): its inode is not compared (not stored).
+    bool foundByContents = false;
 
     QByteArray headerBytes() const;
     static QByteArray recordBytes(const WriteProgress &progress);
@@ -96,16 +105,22 @@ struct WriteNote
     // with `headerOnly` no record is read.
     static std::optional<WriteNote> fromFile(int descriptor, bool headerOnly = false);
     // The file and copy a note's first bytes `start` name, as far as they
-    // can be read from a header that cannot be read whole.
+    // can be read from a header that cannot be read whole: each entry is
+    // looked for on its own, so damage elsewhere (the first byte included)
+    // hides neither.
     static void namesIn(const QByteArray &start, QByteArray *file, QByteArray *copy);
+    // The folder of the file as noted, and its identity where the note
+    // tells it (the copy's folder when the copy lay beside the file).
+    QByteArray fileFolder() const;
+    std::optional<std::pair<quint64, quint64>> fileFolderIdentity() const;
     // The most bytes a note of a file of at most `largestSize` bytes (before
     // or after its write) can take: its header, the records of every write
     // of `largestSize` bytes and of many put backs cut off.
     static qint64 largestNoteOf(qint64 largestSize);
 
-    // The note taken to `fileNow`, where the file it names is found now (by
-    // its identity): a copy beside the file went with it.
-    WriteNote relocated(const QByteArray &fileNow) const;
+    // The note taken to where its file and copy are now (found by their
+    // identity): what it noted of them stays in notedFile and notedCopy.
+    WriteNote relocated(const QByteArray &fileNow, const QByteArray &copyNow) const;
 };
 
 class WriteNoteFile

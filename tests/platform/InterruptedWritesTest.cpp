@@ -237,14 +237,6 @@ TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
              file.write("one more\n");
          },
          Changed},
-        {"killed halfway, then replaced", "halfway",
-         [](const QString &path) {
-             ASSERT_TRUE(writeFile(path + ".new", "a newer table\n"));
-             ASSERT_EQ(::rename(bytesOf(path + ".new").constData(), bytesOf(path).constData()), 0);
-         },
-         Changed},
-        {"killed halfway, then removed", "halfway", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); },
-         Changed},
         // The system stops a killed write between pages.
         {"killed in a write, on the edge of a block", "torn-8192", leftAlone, AsLeft},
         {"killed in a write, on the edge of a block, then a byte after it changed", "torn-8192",
@@ -532,19 +524,22 @@ TEST(InterruptedWrites, ANoteWhoseCopyIsOutOfReachWaits)
         std::function<std::function<void()>(const QString &place, QString *note)> change;
         Left left;
     } cases[] = {
-        {"its folder renamed away",
+        // Moved into another folder, where it is not looked for.
+        {"its folder moved away",
          [](const QString &place, QString *) {
-             EXPECT_TRUE(QDir(place).rename("drive", "unmounted"));
-             return [place] { EXPECT_TRUE(QDir(place).rename("unmounted", "drive")); };
+             EXPECT_TRUE(QDir(place).mkdir("elsewhere"));
+             EXPECT_TRUE(QDir(place).rename("drive", "elsewhere/unmounted"));
+             return [place] { EXPECT_TRUE(QDir(place).rename("elsewhere/unmounted", "drive")); };
          },
          Named},
-        {"an empty folder of the same name in its place",
+        {"its folder moved away, an empty folder of the same name in its place",
          [](const QString &place, QString *) {
-             EXPECT_TRUE(QDir(place).rename("drive", "unmounted"));
+             EXPECT_TRUE(QDir(place).mkdir("elsewhere"));
+             EXPECT_TRUE(QDir(place).rename("drive", "elsewhere/unmounted"));
              EXPECT_TRUE(QDir(place).mkdir("drive"));
              return [place] {
                  EXPECT_TRUE(QDir(place).rmdir("drive"));
-                 EXPECT_TRUE(QDir(place).rename("unmounted", "drive"));
+                 EXPECT_TRUE(QDir(place).rename("elsewhere/unmounted", "drive"));
              };
          },
          Named},
@@ -759,16 +754,16 @@ TEST(InterruptedWrites, ACopyUnderAnotherDeviceNumberIsKnownByItsContents)
     }
 }
 
-// A folder renamed after a save in it was cut off: at start the note is
-// named (its folder is gone from a device that is there) and kept; opening
-// the file at its new place finds it by the file's identity and offers the
-// copy that went with it.
+// A folder renamed after a save in it was cut off is found beside where it
+// was, by its identity, with the file and the copy in it: offered at start
+// as the file at its new place, and put back there; so is it when the file
+// is opened at its new place.
 TEST(InterruptedWrites, ANoteFollowsItsFileToARenamedFolder)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
     const QByteArray before = linesOf(300000, 'o');
-    for (const bool forget : {false, true}) {
-        SCOPED_TRACE(forget ? "forgotten" : "opened at its new place");
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "opened at its new place");
         QTemporaryDir place;
         ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
         const QString file = place.filePath(QStringLiteral("drive/table.csv"));
@@ -779,39 +774,188 @@ TEST(InterruptedWrites, ANoteFollowsItsFileToARenamedFolder)
         const QString note = noteOfWriteTo(file);
         const QByteArray noted = FileLocation::whereNameLeads(file);
         ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
-        const QByteArray left = TestSupport::fileContents(moved);
 
-        const QList<InterruptedWrite> atStart = InterruptedWrites::pending();
-        const auto named = std::find_if(atStart.begin(), atStart.end(),
-                                        [&](const InterruptedWrite &write) { return write.note == note; });
-        ASSERT_NE(named, atStart.end());
-        EXPECT_EQ(named->finding, Finding::FolderGone);
-        EXPECT_EQ(named->file, noted);
-        EXPECT_EQ(PosixFile::folderOf(named->copy), PosixFile::folderOf(noted)) << "where the copy was";
-        EXPECT_TRUE(QFile::exists(note)) << "kept until the user forgets it";
-        if (forget) {
-            InterruptedWrites::dropNote(*named);
-            EXPECT_FALSE(QFile::exists(note));
-            EXPECT_TRUE(InterruptedWrites::pendingFor(moved).isEmpty());
-            EXPECT_EQ(QDir(place.filePath("moved")).entryList({".table.csv.kept-*"}, QDir::Files | QDir::Hidden).size(),
-                      1)
-                << "the copy stays where it is";
-            EXPECT_EQ(TestSupport::fileContents(moved), left);
-            continue;
+        QList<InterruptedWrite> found;
+        for (const InterruptedWrite &write :
+             atStart ? InterruptedWrites::pending() : InterruptedWrites::pendingFor(moved)) {
+            if (write.note == note)
+                found.append(write);
         }
-        const QList<InterruptedWrite> opened = InterruptedWrites::pendingFor(moved);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened.first().finding, Finding::Interrupted);
-        EXPECT_EQ(opened.first().file, FileLocation::whereNameLeads(moved));
-        EXPECT_EQ(PosixFile::folderOf(opened.first().copy), PosixFile::folderOf(opened.first().file));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().finding, Finding::Interrupted);
+        EXPECT_EQ(found.first().file, FileLocation::whereNameLeads(moved));
+        EXPECT_EQ(found.first().notedFile, noted);
+        EXPECT_EQ(PosixFile::folderOf(found.first().copy), PosixFile::folderOf(found.first().file));
         QString reason;
-        ASSERT_TRUE(InterruptedWrites::putBack(opened.first(), &reason)) << reason.toStdString();
+        ASSERT_TRUE(InterruptedWrites::putBack(found.first(), &reason)) << reason.toStdString();
         EXPECT_EQ(TestSupport::fileContents(moved), before);
         EXPECT_EQ(TestSupport::fileContents(moved + ".link"), before);
         EXPECT_FALSE(QFile::exists(note));
         EXPECT_EQ(QDir(place.filePath("moved")).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"table.csv", "table.csv.link"}));
     }
+}
+
+// A missing path is no changed file: after a cut-off save the file is
+// looked for by its identity (then its bytes) in its folder, the folder of
+// its identity and the folders known, and judged where it is found; found
+// nowhere, its copy may only be put back at its path, and nothing offers to
+// remove the copy unless a whole file stands to be kept.
+TEST(InterruptedWrites, AFileThatMovedAfterACutOffSaveIsJudgedWhereItIs)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    const QByteArray theirs = "another table of that name\n";
+    const struct {
+        const char *name;
+        // What another program does; the known file (relative) the start
+        // knows of beside it.
+        std::function<void(QDir &place)> move;
+        QString known;
+        Finding finding;
+        QString foundAt; // relative to the place; empty: at the path noted
+        QString putBackTo; // where Put Back writes the old contents (none: not offered)
+    } cases[] = {
+        {"renamed in its folder", [](QDir &place) { EXPECT_TRUE(place.rename("drive/table.csv", "drive/renamed.csv")); },
+         {}, Finding::Interrupted, "drive/renamed.csv", "drive/renamed.csv"},
+        {"moved to a folder known",
+         [](QDir &place) {
+             EXPECT_TRUE(place.mkdir("known"));
+             EXPECT_TRUE(place.rename("drive/table.csv", "known/table.csv"));
+         },
+         "known/recent.csv", Finding::Interrupted, "known/table.csv", "known/table.csv"},
+        {"moved to a folder not known",
+         [](QDir &place) {
+             EXPECT_TRUE(place.mkdir("hidden"));
+             EXPECT_TRUE(place.rename("drive/table.csv", "hidden/table.csv"));
+         },
+         {}, Finding::FileGone, {}, "drive/table.csv"},
+        {"its folder renamed", [](QDir &place) { EXPECT_TRUE(place.rename("drive", "renamed")); }, {},
+         Finding::Interrupted, "renamed/table.csv", "renamed/table.csv"},
+        {"deleted", [](QDir &place) { EXPECT_TRUE(place.remove("drive/table.csv")); }, {}, Finding::FileGone, {},
+         "drive/table.csv"},
+        {"renamed, another file of its name made",
+         [theirs](QDir &place) {
+             EXPECT_TRUE(place.rename("drive/table.csv", "drive/old.csv"));
+             EXPECT_TRUE(writeFile(place.filePath("drive/table.csv"), theirs));
+         },
+         {}, Finding::Interrupted, "drive/old.csv", "drive/old.csv"},
+        {"deleted, another file of its name made",
+         [theirs](QDir &place) {
+             EXPECT_TRUE(place.remove("drive/table.csv"));
+             EXPECT_TRUE(writeFile(place.filePath("drive/table.csv"), theirs));
+         },
+         {}, Finding::ChangedSince, "drive/table.csv", "drive/table (previous contents).csv"},
+        // Moved to another device: its bytes under a new inode.
+        {"copied to a folder known and deleted",
+         [](QDir &place) {
+             EXPECT_TRUE(place.mkdir("known"));
+             EXPECT_TRUE(QFile::copy(place.filePath("drive/table.csv"), place.filePath("known/table.csv")));
+             EXPECT_TRUE(place.remove("drive/table.csv"));
+         },
+         "known/recent.csv", Finding::Interrupted, "known/table.csv", "known/table.csv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temporary;
+        QDir place(temporary.path());
+        ASSERT_TRUE(place.mkdir("drive") && place.mkdir("links"));
+        const QString file = place.filePath("drive/table.csv");
+        ASSERT_TRUE(writeFile(file, before));
+        // Its other name lies in a folder nobody looks in: written in place.
+        const QString link = place.filePath("links/table.csv");
+        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(link).constData()), 0);
+        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
+        const QString note = noteOfWriteTo(file);
+        const QByteArray cutOff = TestSupport::fileContents(file);
+        c.move(place);
+
+        QList<InterruptedWrite> found;
+        const QStringList known = c.known.isEmpty() ? QStringList() : QStringList{place.filePath(c.known)};
+        for (const InterruptedWrite &write : InterruptedWrites::pending(known)) {
+            if (write.note == note)
+                found.append(write);
+        }
+        ASSERT_EQ(found.size(), 1);
+        const InterruptedWrite &write = found.first();
+        EXPECT_EQ(write.finding, c.finding);
+        EXPECT_EQ(write.notedFile, FileLocation::whereNameLeads(file));
+        EXPECT_EQ(write.file, c.foundAt.isEmpty() ? write.notedFile : bytesOf(place.filePath(c.foundAt)));
+        EXPECT_EQ(write.foundByContents, QString(c.name).startsWith("copied"));
+        const bool whole = c.finding != Finding::FileGone;
+        EXPECT_EQ(write.mayKeepFile(), whole) << "Keep File only where a whole file stands";
+        QString reason;
+        if (!whole) {
+            EXPECT_FALSE(InterruptedWrites::discard(write, &reason));
+            EXPECT_TRUE(QFile::exists(QFile::decodeName(write.copy))) << "the only whole copy stays";
+            EXPECT_TRUE(QFile::exists(note));
+        }
+        const QString putBackTo = place.filePath(c.putBackTo);
+        if (c.finding == Finding::ChangedSince) {
+            ASSERT_TRUE(InterruptedWrites::putBackBeside(write, InterruptedWrites::besidePath(write), &reason))
+                << reason.toStdString();
+            EXPECT_EQ(TestSupport::fileContents(file), theirs);
+        } else {
+            ASSERT_TRUE(InterruptedWrites::putBack(write, &reason)) << reason.toStdString();
+        }
+        EXPECT_EQ(TestSupport::fileContents(putBackTo), before);
+        if (c.finding == Finding::Interrupted && !write.foundByContents)
+            EXPECT_EQ(TestSupport::fileContents(link), before) << "under every name";
+        if (QString(c.name).startsWith("renamed, another"))
+            EXPECT_EQ(TestSupport::fileContents(file), theirs) << "the other file is left as it is";
+        if (c.finding == Finding::FileGone)
+            EXPECT_EQ(TestSupport::fileContents(link), cutOff) << "told where it is: left as it is";
+        EXPECT_FALSE(QFile::exists(note));
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(write.copy)));
+    }
+}
+
+// Keep File removes the copy only while a whole file stands where the file
+// was found, read whole when the user answers: one moved away meanwhile
+// keeps its copy and note. Put Back at a path a file took meanwhile leaves
+// that file as it is.
+TEST(InterruptedWrites, ACopyIsRemovedOnlyWhileAWholeFileStandsToBeKept)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    LinkedFile table(before);
+    ASSERT_TRUE(runWriterKilledAt(table.path, before.size(), 'n', QStringLiteral("halfway")));
+    const QString note = noteOfWriteTo(table.path);
+    const InterruptedWrite write = InterruptedWrites::pendingFor(table.path).value(0);
+    ASSERT_EQ(write.finding, Finding::Interrupted);
+    ASSERT_TRUE(QFile::rename(table.path, table.path + ".away"));
+    QString reason;
+    EXPECT_FALSE(InterruptedWrites::discard(write, &reason));
+    EXPECT_EQ(reason, documentText("FileNotThereToKeepReason").arg(FileLocation::shown(write.file)));
+    EXPECT_TRUE(QFile::exists(QFile::decodeName(write.copy)));
+    EXPECT_TRUE(QFile::exists(note));
+    ASSERT_TRUE(QFile::rename(table.path + ".away", table.path));
+    EXPECT_TRUE(InterruptedWrites::discard(write, &reason)) << reason.toStdString();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(write.copy)));
+    EXPECT_FALSE(QFile::exists(note));
+
+    // Gone, then a file of its name made before the answer.
+    const QByteArray kept = TestSupport::fileContents(table.path);
+    ASSERT_TRUE(runWriterKilledAt(table.path, before.size(), 'n', QStringLiteral("halfway")));
+    const QString second = noteOfWriteTo(table.path);
+    ASSERT_TRUE(QFile::remove(table.path));
+    ASSERT_TRUE(QFile::remove(table.folder.filePath("other-name.csv")));
+    QList<InterruptedWrite> gone;
+    for (const InterruptedWrite &each : InterruptedWrites::pending()) {
+        if (each.note == second)
+            gone.append(each);
+    }
+    ASSERT_EQ(gone.size(), 1);
+    ASSERT_EQ(gone.first().finding, Finding::FileGone);
+    ASSERT_TRUE(writeFile(table.path, "theirs\n"));
+    EXPECT_FALSE(InterruptedWrites::putBack(gone.first(), &reason));
+    EXPECT_EQ(reason, documentText("FileThereAgainReason"));
+    EXPECT_EQ(TestSupport::fileContents(table.path), "theirs\n");
+    EXPECT_TRUE(QFile::exists(second));
+    ASSERT_TRUE(QFile::remove(table.path));
+    ASSERT_TRUE(InterruptedWrites::putBack(gone.first(), &reason)) << reason.toStdString();
+    EXPECT_EQ(TestSupport::fileContents(table.path), kept);
+    EXPECT_FALSE(QFile::exists(second));
 }
 
 // Which files the notes may be of, told from their headers alone: a file
@@ -869,7 +1013,7 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
     const struct {
         const char *name;
         bool driveNotMounted; // the file's device is not there: nothing is said
-    } cases[] = {{"on a drive not mounted", true}, {"renamed on its own device", false}};
+    } cases[] = {{"on a drive not mounted", true}, {"moved away on its own device", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir place;
@@ -889,22 +1033,27 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
             read.copy = bytesOf(copy);
             read.copyFolderDevice = quint64(folder.st_dev);
             read.copyFolderInode = quint64(folder.st_ino);
-            if (c.driveNotMounted)
+            if (c.driveNotMounted) {
                 read.fileDevice += 1;
+                *read.fileFolderDevice += 1;
+            }
         });
-        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("away")));
+        // Moved where it is not looked for.
+        ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("elsewhere")));
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("elsewhere/away")));
 
         QList<Finding> atStart;
         for (const InterruptedWrite &write : InterruptedWrites::pending()) {
             if (write.note == note)
                 atStart.append(write.finding);
         }
-        EXPECT_EQ(atStart, c.driveNotMounted ? QList<Finding>{} : QList<Finding>{Finding::FolderGone});
+        // The copy is there: its file may get it back at its path.
+        EXPECT_EQ(atStart, c.driveNotMounted ? QList<Finding>{} : QList<Finding>{Finding::FileGone});
         EXPECT_TRUE(InterruptedWrites::pendingFor(file).isEmpty());
         EXPECT_TRUE(QFile::exists(note));
         EXPECT_TRUE(QFile::exists(copy));
 
-        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("away"), QStringLiteral("drive")));
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("elsewhere/away"), QStringLiteral("drive")));
         const QList<InterruptedWrite> back = InterruptedWrites::pendingFor(file);
         ASSERT_EQ(back.size(), 1);
         EXPECT_EQ(back.first().finding, Finding::Interrupted);
@@ -926,6 +1075,12 @@ QByteArray headerOf(const QByteArray &file, const QByteArray &copy)
     note.file = file;
     note.copy = copy;
     note.copySize = 14;
+    // The copy's identity where it is there: only the records are amiss.
+    struct stat status;
+    if (::stat(copy.constData(), &status) == 0) {
+        note.copyDevice = quint64(status.st_dev);
+        note.copyInode = quint64(status.st_ino);
+    }
     note.notesProgress = true;
     note.blockSize = BlockDigests::BlockSize;
     return note.headerBytes();
@@ -976,6 +1131,10 @@ TEST(InterruptedWrites, ANoteThatCannotBeReadIsSetAsideAndNamed)
         {"a header cut short after the copy's name", header.left(header.indexOf(copyBytes) + copyBytes.size() + 3),
          fileBytes, copyBytes},
         {"a header cut short inside the copy's name", header.left(header.indexOf(copyBytes) + 5), fileBytes, {}},
+        // Each path is looked for on its own.
+        {"a header whose first byte is damaged", QByteArray(1, '\xff') + header.mid(1), fileBytes, copyBytes},
+        {"a header whose file entry is damaged", QByteArray(header).replace(QByteArray("\x64" "file"), "\x64" "fi\xff" "e"),
+         {}, copyBytes},
         {"a header without a copy", headerOf(fileBytes, {}), fileBytes, {}},
         {"far larger than any note of its file", header + records, fileBytes, copyBytes},
     };

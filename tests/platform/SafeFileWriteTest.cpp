@@ -739,14 +739,14 @@ TEST(SafeFileWrite, EachStepReachesTheDiskBeforeTheNextReliesOnIt)
          puttingBack, true},
         {"put back beside a file written since a kill", true,
          [](const QString &path) {
-             writeFile(path + ".new", "newer\n");
-             ::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData());
+             writeFile(path, "newer\n");
              const InterruptedWrite write = InterruptedWrites::pendingFor(path).value(0);
              QString reason;
              EXPECT_TRUE(InterruptedWrites::putBackBeside(write, InterruptedWrites::besidePath(write), &reason))
                  << reason.toStdString();
          },
-         {"Name beside", "Write beside", "Truncate beside", "Sync beside", "SyncFolder folder", "Remove copy",
+         // Named only once whole: a kill leaves no part of a file there.
+         {"Write beside", "Truncate beside", "Sync beside", "Name beside", "SyncFolder folder", "Remove copy",
           "SyncFolder folder", "Remove note"},
          true},
     };

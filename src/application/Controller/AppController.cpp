@@ -10,6 +10,7 @@
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTWindow.h"
 #include "tabwright/application/Preferences/CellColorPrefPanel.h"
 #include "tabwright/platform/DamagedFile.h"
+#include "tabwright/platform/DocumentAlerts.h"
 #include "tabwright/application/Preferences/GeneralPreferencePanel.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
@@ -96,7 +97,7 @@ void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession 
 {
     // Off the GUI thread: a file a note may be of waits for its answer
     // (putting a copy back changes what is read); the others open at once.
-    m_documentController->checkInterruptedSavesInBackground();
+    m_documentController->checkInterruptedSavesInBackground(files);
     // Beside a copy that runs, the session is that copy's.
     m_documentController->setRecordsSession(lastSession == LastSession::Restore);
     // The session is always recorded; the user decides whether it comes back.
@@ -107,6 +108,8 @@ void AppController::openDocumentsAtLaunch(const QStringList &files, LastSession 
         if (m_documentController->openDocumentWithContentsOfURL(file))
             ++opened;
     }
+    // Files that wait for the answers about interrupted saves open after them.
+    opened += m_documentController->waitingForInterruptedSavesCount();
     if (opened == 0 && m_documentController->documents().isEmpty() && applicationShouldOpenUntitledFile())
         m_documentController->newDocument();
 }
@@ -193,11 +196,15 @@ void AppController::visitURL()
     for (QLabel *label : alert->findChildren<QLabel *>())
         if (label->text().contains(url.toString()))
             label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    alert->open();
+    DocumentAlerts::openOverWindow(alert, alert->parentWidget());
 }
 
 void AppController::openFilesFromAnotherStart(const QStringList &files)
 {
+    // A start like any other: what waits of interrupted saves is offered
+    // again, and the files it was given may be where a moved file is now.
+    if (m_documentController)
+        m_documentController->checkInterruptedSavesInBackground(files);
     m_handedOverFiles += files;
     m_frontRequested = m_frontRequested || files.isEmpty();
     openHandedOverFiles();

@@ -18,6 +18,7 @@
 #include "tabwright/application/Controller/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
@@ -43,6 +44,10 @@ DocumentController *sharedController = nullptr;
 // Window state is written this long after its last change, so that a run of
 // selection changes costs one write.
 constexpr int RestorableStateDelayMs = 500;
+
+// How often a file that waited for the answers about interrupted saves
+// looks again whether a dialog still waits for the user.
+constexpr int WaitingOpenRetryMs = 100;
 
 QString absolutePath(const QString &path)
 {
@@ -72,6 +77,24 @@ void waitUntilClosed(QMessageBox *box)
     QObject::connect(box, &QDialog::finished, &closed, &QEventLoop::quit);
     QObject::connect(box, &QObject::destroyed, &closed, &QEventLoop::quit);
     closed.exec();
+}
+
+// What `work` answers, run on a thread of its own. What ends within a
+// moment (a note of a small file) is waited for as it is; beyond, the
+// windows go on drawing and answering while an event loop of its own waits.
+template <typename Result>
+Result offThread(const std::function<Result()> &work)
+{
+    constexpr int MomentMs = 250;
+    Result result{};
+    std::unique_ptr<QThread> thread(QThread::create([&result, &work] { result = work(); }));
+    QEventLoop done;
+    QObject::connect(thread.get(), &QThread::finished, &done, &QEventLoop::quit);
+    thread->start();
+    if (!thread->wait(QDeadlineTimer(MomentMs)))
+        done.exec();
+    thread->wait();
+    return result;
 }
 
 } // namespace
@@ -284,6 +307,8 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
         presentError(title, error, currentWindow());
         return nullptr;
     }
+    if (waitsForInterruptedSaves(filePath, [this, path] { openDocumentWithContentsOfURL(path); }))
+        return nullptr;
     offerInterruptedSaveOf(filePath);
     std::unique_ptr<CSVDocument> document =
         makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
@@ -470,7 +495,7 @@ void DocumentController::autosaveDoTimer()
 
 void DocumentController::offerInterruptedSaves()
 {
-    offerInterruptedSaves(InterruptedWrites::pending());
+    offerInterruptedSaves(InterruptedWrites::pending(knownFiles({})));
 }
 
 void DocumentController::offerInterruptedSaves(const QList<InterruptedWrite> &found)
@@ -484,40 +509,82 @@ void DocumentController::setBeforeInterruptedSavesCheckHook(std::function<void()
     beforeInterruptedSavesCheckHook() = std::move(hook);
 }
 
-void DocumentController::checkInterruptedSavesInBackground()
+QStringList DocumentController::knownFiles(const QStringList &files) const
 {
-    if (m_checkingInterruptedSaves)
+    // Where a file that moved since a save of it was cut off may be now.
+    QStringList known = files;
+    known += filePathsInUse();
+    known += RecentDocuments::recentDocumentPaths();
+    for (const RestorableSession::Entry &entry : RestorableSession().load())
+        known.append(entry.path);
+    known.removeDuplicates();
+    return known;
+}
+
+void DocumentController::checkInterruptedSavesInBackground(const QStringList &files)
+{
+    // A start handed over while offers wait for answers finds them on
+    // screen; the notes left for later are offered at the next check.
+    if (m_checkingInterruptedSaves) {
+        if (QWidget *waiting = QApplication::activeModalWidget()) {
+            waiting->raise();
+            waiting->activateWindow();
+        }
         return;
+    }
     m_checkingInterruptedSaves = true;
+    // Each start offers again what was left for later.
+    m_interruptedSavesLeftForLater.clear();
     auto found = std::make_shared<QList<InterruptedWrite>>();
-    m_interruptedSavesCheck = QThread::create([found, hook = beforeInterruptedSavesCheckHook()] {
-        if (hook)
-            hook();
-        *found = InterruptedWrites::pending();
-    });
+    m_interruptedSavesCheck =
+        QThread::create([found, known = knownFiles(files), hook = beforeInterruptedSavesCheckHook()] {
+            if (hook)
+                hook();
+            *found = InterruptedWrites::pending(known);
+        });
     connect(m_interruptedSavesCheck, &QThread::finished, this, [this, found] {
         m_interruptedSavesCheck->wait();
         delete std::exchange(m_interruptedSavesCheck, nullptr);
         offerInterruptedSaves(*found);
         m_checkingInterruptedSaves = false;
-        emit interruptedSavesCheckedAtStart();
+        openFilesThatWaited();
     });
     m_interruptedSavesCheck->start();
 }
 
+void DocumentController::openFilesThatWaited()
+{
+    // The files that waited for those answers, each as it was asked for,
+    // one dialog at a time: none is stacked on an assistant or alert that
+    // waits for the user (a file no note was of, opened meanwhile).
+    while (!m_waitingForInterruptedSaves.isEmpty()) {
+        if (QApplication::activeModalWidget()) {
+            QTimer::singleShot(WaitingOpenRetryMs, this, &DocumentController::openFilesThatWaited);
+            return;
+        }
+        m_waitingForInterruptedSaves.takeFirst()();
+    }
+    emit interruptedSavesCheckedAtStart();
+}
+
+bool DocumentController::waitsForInterruptedSaves(const QString &path, std::function<void()> open)
+{
+    // The check at start answers for every note: a file one may be of
+    // (told from the headers alone) waits for its end on its own, while
+    // the others open at once.
+    if (!m_checkingInterruptedSaves || !InterruptedWrites::anyNoteNames(path))
+        return false;
+    m_waitingForInterruptedSaves.append(std::move(open));
+    return true;
+}
+
 void DocumentController::offerInterruptedSaveOf(const QString &path)
 {
-    // While the check at start runs, it answers for every note: a file one
-    // may be of waits for those answers (the other notes are not looked at
-    // here, where the check may hold them).
-    if (m_checkingInterruptedSaves) {
-        if (!InterruptedWrites::anyNoteNames(path))
-            return;
-        QEventLoop answered;
-        connect(this, &DocumentController::interruptedSavesCheckedAtStart, &answered, &QEventLoop::quit);
-        answered.exec();
-    }
-    for (const InterruptedWrite &write : InterruptedWrites::pendingFor(path))
+    if (!InterruptedWrites::anyNoteNames(path))
+        return;
+    // Read and compared off this thread: a note and its file may be large.
+    for (const InterruptedWrite &write : offThread<QList<InterruptedWrite>>(
+             [path] { return InterruptedWrites::pendingFor(path); }))
         offerInterruptedSave(write);
 }
 
@@ -536,7 +603,10 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     case InterruptedWrite::Finding::NotValid: {
         // Nothing of the user's is touched for a note nobody can vouch for.
         const QString note = QDir::toNativeSeparators(write.note);
-        InterruptedWrites::dropNote(write);
+        offThread<bool>([&write] {
+            InterruptedWrites::dropNote(write);
+            return true;
+        });
         waitUntilClosed(DocumentAlerts::showError(
             currentWindow(), text("InvalidNoteTitle"),
             Error(Document::ErrorDomain, Document::FileWriteError,
@@ -556,53 +626,70 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
                                                   Error(Document::ErrorDomain, Document::FileWriteError, message)));
         return;
     }
-    case InterruptedWrite::Finding::FolderGone: {
-        DocumentAlerts::NamedCopyChoice choice = DocumentAlerts::NamedCopyChoice::Later;
-        waitUntilClosed(DocumentAlerts::offerToForgetNote(
-            currentWindow(), text("FolderGoneTitle").arg(file), text("FolderGoneMessage").arg(file, copy),
-            [&choice](DocumentAlerts::NamedCopyChoice answer) { choice = answer; }));
-        if (choice == DocumentAlerts::NamedCopyChoice::Forget)
-            InterruptedWrites::dropNote(write);
-        else
-            m_interruptedSavesLeftForLater.insert(asFound);
-        return;
-    }
     default:
         break;
     }
-    // A file written since keeps its contents: the old ones go beside it.
-    const bool overFile = write.finding == InterruptedWrite::Finding::Interrupted;
-    const QByteArray beside = overFile ? QByteArray() : InterruptedWrites::besidePath(write);
-    QString title, message;
-    if (overFile) {
+    // A file written since keeps its contents: the old ones go beside it. A
+    // file nowhere to be found may only get them back at its path; one
+    // whose folder went with the copy, only be named.
+    const bool beside = write.finding == InterruptedWrite::Finding::ChangedSince
+                        || write.finding == InterruptedWrite::Finding::Unconfirmed;
+    const QByteArray besidePath = beside ? InterruptedWrites::besidePath(write) : QByteArray();
+    QString title, message, putBackLabel;
+    switch (write.finding) {
+    case InterruptedWrite::Finding::FolderGone:
+        title = text("FolderGoneTitle").arg(file);
+        message = text("FolderGoneMessage").arg(file, copy);
+        break;
+    case InterruptedWrite::Finding::FileGone:
+        title = text("FileGoneTitle").arg(file);
+        message = text("FileGoneMessage").arg(file, copy);
+        putBackLabel = text("PutBack");
+        break;
+    case InterruptedWrite::Finding::Interrupted:
         title = text("InterruptedSaveTitle").arg(file);
         message = text("InterruptedSaveMessage").arg(file, copy);
-    } else {
+        putBackLabel = text("PutBack");
+        break;
+    default: {
         const bool changed = write.finding == InterruptedWrite::Finding::ChangedSince;
         title = text(changed ? "InterruptedSaveChangedTitle" : "InterruptedSaveUnconfirmedTitle").arg(file);
         message = text(changed ? "InterruptedSaveChangedMessage" : "InterruptedSaveUnconfirmedMessage")
-                      .arg(file, copy, FileLocation::shown(beside));
+                      .arg(file, copy, FileLocation::shown(besidePath));
+        putBackLabel = text("PutBackBeside");
+        break;
     }
+    }
+    if (!write.notedFile.isEmpty() && write.notedFile != write.file
+        && write.finding != InterruptedWrite::Finding::FileGone && write.finding != InterruptedWrite::Finding::FolderGone)
+        message += QLatin1String("\n\n") + text("FoundElsewhereNote").arg(FileLocation::shown(write.notedFile));
     // Answered before the file is read: Put Back changes what is read.
     DocumentAlerts::InterruptedSaveChoice choice = DocumentAlerts::InterruptedSaveChoice::Later;
     waitUntilClosed(DocumentAlerts::offerInterruptedSave(
-        currentWindow(), title, message, text(overFile ? "PutBack" : "PutBackBeside"),
+        currentWindow(), title, message, putBackLabel, write.mayKeepFile(),
         [&choice](DocumentAlerts::InterruptedSaveChoice answer) { choice = answer; }));
     // Another running copy may have answered first: then nothing was done
     // here, and the copy it named may be gone.
     bool taken = false;
+    QString reason;
     switch (choice) {
     case DocumentAlerts::InterruptedSaveChoice::PutBack:
-        if (QString reason; overFile ? !InterruptedWrites::putBack(write, &reason, &taken)
-                                     : !InterruptedWrites::putBackBeside(write, beside, &reason, &taken)) {
-            if (!taken)
-                DocumentAlerts::showError(currentWindow(), text("PutBackFailedTitle").arg(file),
-                                          Error(Document::ErrorDomain, Document::FileWriteError,
-                                                text("PutBackFailedMessage").arg(reason, copy)));
-        }
+        if (!offThread<bool>([&] {
+                return beside ? InterruptedWrites::putBackBeside(write, besidePath, &reason, &taken)
+                              : InterruptedWrites::putBack(write, &reason, &taken);
+            })
+            && !taken)
+            DocumentAlerts::showError(currentWindow(), text("PutBackFailedTitle").arg(file),
+                                      Error(Document::ErrorDomain, Document::FileWriteError,
+                                            text("PutBackFailedMessage").arg(reason, copy)));
         break;
     case DocumentAlerts::InterruptedSaveChoice::KeepFile:
-        InterruptedWrites::discard(write, &taken);
+        if (!offThread<bool>([&] { return InterruptedWrites::discard(write, &reason, &taken); }) && !taken) {
+            DocumentAlerts::showError(currentWindow(), text("KeepFileFailedTitle").arg(file),
+                                      Error(Document::ErrorDomain, Document::FileWriteError,
+                                            text("PutBackFailedMessage").arg(reason, copy)));
+            m_interruptedSavesLeftForLater.insert(asFound);
+        }
         break;
     case DocumentAlerts::InterruptedSaveChoice::Later:
         m_interruptedSavesLeftForLater.insert(asFound);
@@ -721,6 +808,8 @@ bool DocumentController::restoreEntry(const RestorableSession::Entry &entry, boo
 {
     if (!QFileInfo(entry.path).isFile() || documentForPath(entry.path))
         return false;
+    if (waitsForInterruptedSaves(entry.path, [this, entry] { restoreEntry(entry, true); }))
+        return true;
     offerInterruptedSaveOf(entry.path);
     auto document = std::make_unique<CSVDocument>();
     Error error;

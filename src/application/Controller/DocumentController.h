@@ -110,18 +110,29 @@ public:
 
     // Offers, one after the other, the copies that saves in place cut off
     // by an earlier run (or a copy that stopped) left: Put Back (into the
-    // file; beside it when it was written since), Keep File or Later (not
-    // asked again in this run). A note naming no copy the application made
-    // is said to be not valid and goes alone. The notes are checked on the
-    // calling thread.
+    // file; beside it when it was written since; at its path when it is
+    // gone), Keep File (only where a whole file stands to be kept) or Later
+    // (not asked again until the next start). A note naming no copy the
+    // application made is said to be not valid and goes alone. The notes
+    // are checked on the calling thread.
     void offerInterruptedSaves();
-    // The same at start: the notes are checked on a thread of their own (a
-    // large file takes long to compare), so the first window shows at once;
-    // what the check finds is offered as above once it ends, and then
+    // The same at start, and at each later start handed over to this copy:
+    // the notes are checked on a thread of their own (a large note or file
+    // takes long to read), so the first window shows at once; what the
+    // check finds is offered as above once it ends, and then
     // interruptedSavesCheckedAtStart() is emitted. Until then a file that a
-    // note may be of waits for those answers before it is read.
-    void checkInterruptedSavesInBackground();
-    bool isCheckingInterruptedSaves() const { return m_checkingInterruptedSaves; }
+    // note may be of waits on its own for those answers, and opens after
+    // them; the others open at once. `files` are where a file that moved
+    // may be now, beside the open, recent and restored ones. Nothing while
+    // a check or its offers are under way (they are brought to the front).
+    void checkInterruptedSavesInBackground(const QStringList &files = {});
+    // Until the files that waited for its answers have opened too.
+    bool isCheckingInterruptedSaves() const
+    {
+        return m_checkingInterruptedSaves || !m_waitingForInterruptedSaves.isEmpty();
+    }
+    // Files that wait for the check's answers before they open.
+    qsizetype waitingForInterruptedSavesCount() const { return m_waitingForInterruptedSaves.size(); }
     // Runs on the checking thread before the check (tests hold it there).
     static void setBeforeInterruptedSavesCheckHook(std::function<void()> hook);
 
@@ -163,8 +174,15 @@ private:
     // `closedWindow` stands for the window of a document that closed.
     void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
     bool shouldAutosave(CSVDocument *document) const;
-    // The offer above for the file `path` leads to, before it is opened.
+    // The offer above for the file `path` leads to, before it is opened:
+    // its notes read and compared off this thread.
     void offerInterruptedSaveOf(const QString &path);
+    // Whether the file at `path` waits for the answers of the check at
+    // start; `open` then runs once they are given.
+    bool waitsForInterruptedSaves(const QString &path, std::function<void()> open);
+    void openFilesThatWaited();
+    // `files` and the files open, recent or of the last session.
+    QStringList knownFiles(const QStringList &files) const;
     void offerInterruptedSave(const InterruptedWrite &write);
     void offerInterruptedSaves(const QList<InterruptedWrite> &found);
     QStringList runOpenPanel(const QString &titleKey);
@@ -195,6 +213,7 @@ private:
     // found has been offered.
     QThread *m_interruptedSavesCheck = nullptr;
     bool m_checkingInterruptedSaves = false;
+    QList<std::function<void()>> m_waitingForInterruptedSaves;
 
 signals:
     void interruptedSavesCheckedAtStart();

@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "ScreenPress.h"
 
 #include "tabwright/application/Controller/AppController.h"
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
@@ -457,7 +458,7 @@ TEST_F(DocumentControllerTest, QuitAsksAboutEditedDocumentsAndACancelKeepsThemOp
     ASSERT_NE(question, nullptr);
     for (QAbstractButton *button : question->buttons()) {
         if (question->buttonRole(button) == QMessageBox::DestructiveRole)
-            button->click(); // Don't Save
+            ScreenPress::click(button); // Don't Save
     }
     QApplication::processEvents();
     EXPECT_EQ(closedAll, true);
@@ -769,7 +770,7 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
              ASSERT_NE(question, nullptr);
              for (QAbstractButton *button : question->buttons()) {
                  if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))
-                     button->click();
+                     ScreenPress::click(button);
              }
          }},
     };
@@ -905,7 +906,8 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
 // The same offer when the notes are checked off the GUI thread at start:
 // the first window (an untitled one, or that of a file no note is of) is
 // there while the check is held back, and the offer comes once it ends; the
-// file of the note waits for the offer and is read as put back.
+// file of the note waits for the offer on its own, is read as put back, and
+// keeps no other file waiting.
 TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -915,11 +917,11 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
     const struct {
         const char *name;
         QStringList files;
-        bool firstWindowBeforeTheCheckEnds;
+        QStringList whileChecking; // the files of the windows shown meanwhile ("": untitled)
     } cases[] = {
-        {"untitled", {}, true},
-        {"a file no note is of", {other}, true},
-        {"the file of the note", {path}, false},
+        {"untitled", {}, {QString()}},
+        {"the file of the note, then a file no note is of", {path, other}, {other}},
+        {"the file of the note alone", {path}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -931,54 +933,141 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
         std::atomic<bool> checkedAfterLooking{false};
         DocumentController::setBeforeInterruptedSavesCheckHook(
             [&looked, &checkedAfterLooking] { checkedAfterLooking = looked.tryAcquire(1, 20000); });
-        const std::unique_ptr<QSemaphore, void (*)(QSemaphore *)> unhooked(&looked, [](QSemaphore *gate) {
-            gate->release();
-            DocumentController::setBeforeInterruptedSavesCheckHook({});
-        });
-        // The offer (Put Back) and the assistant come inside event loops:
-        // answered from a timer. Where the note's file is opened, the first
-        // turn of an event loop lets the check go on: the file waits for it
-        // before any assistant reads the file.
+        // The offer (Put Back) and the assistants come inside event loops:
+        // answered from a timer.
         QString said;
-        bool gateOpened = false;
-        bool assistantBeforeTheOffer = false;
         QTimer answerer;
         QObject::connect(&answerer, &QTimer::timeout, [&] {
-            if (!c.firstWindowBeforeTheCheckEnds && !gateOpened) {
-                gateOpened = true;
-                assistantBeforeTheOffer = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
-                looked.release();
-            } else if (QMessageBox *offer = TestSupport::visibleAlert()) {
+            if (QMessageBox *offer = TestSupport::visibleAlert()) {
                 said = offer->text();
                 TestSupport::clickAlertButton(offer, QMessageBox::Save);
             } else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget())) {
-                assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                ScreenPress::click(assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
             }
         });
         answerer.start(10);
         app->openDocumentsAtLaunch(c.files);
 
-        ASSERT_EQ(controller()->documents().size(), 1);
-        CSVDocument *first = controller()->documents().first();
-        EXPECT_EQ(first->filePath(), c.files.value(0));
-        EXPECT_EQ(controller()->isCheckingInterruptedSaves(), c.firstWindowBeforeTheCheckEnds);
-        if (c.firstWindowBeforeTheCheckEnds) {
-            EXPECT_TRUE(said.isEmpty()) << "offered before the first window";
-            EXPECT_EQ(TestSupport::fileContents(path), cutOff);
-            looked.release();
-        } else {
-            EXPECT_FALSE(assistantBeforeTheOffer);
-            EXPECT_EQ(fieldsOf(*first, 0), (QStringList{"kept", "row"})) << "read before the copy was put back";
-        }
+        QStringList shown;
+        for (const CSVDocument *document : controller()->documents())
+            shown.append(document->filePath());
+        const bool checking = controller()->isCheckingInterruptedSaves();
+        const QByteArray meanwhile = TestSupport::fileContents(path);
+        looked.release();
+        EXPECT_TRUE(checking);
+        EXPECT_EQ(shown, c.whileChecking);
+        EXPECT_TRUE(said.isEmpty()) << "offered before the first window";
+        EXPECT_EQ(meanwhile, cutOff);
+
         EXPECT_TRUE(QTest::qWaitFor([this] { return !controller()->isCheckingInterruptedSaves(); }, 20000));
+        DocumentController::setBeforeInterruptedSavesCheckHook({});
         EXPECT_TRUE(checkedAfterLooking);
         EXPECT_EQ(said, QStringLiteral("A save of “%1” was interrupted.").arg(path));
         EXPECT_EQ(TestSupport::fileContents(path), before);
         EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
-        first->close();
+        if (c.files.contains(path)) {
+            CSVDocument *document = controller()->documentForPath(path);
+            ASSERT_NE(document, nullptr) << "opened after the offer";
+            EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"kept", "row"})) << "read before the copy was put back";
+        }
+        answerer.stop();
+        for (CSVDocument *document : controller()->documents())
+            document->close();
         QApplication::processEvents();
         EXPECT_EQ(TestSupport::closeAlerts(), 0);
     }
+}
+
+namespace {
+
+// The bytes the calling thread has read so far; -1 where the system does
+// not tell.
+qint64 bytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// A large note is read on the check's thread alone, the offers included:
+// the interface thread reads its header at most, while the file no note is
+// of opens at once and the file of the note waits for its answer.
+TEST_F(DocumentControllerTest, ALargeNoteIsNeverReadOnTheInterfaceThread)
+{
+    if (bytesReadByThisThread() < 0)
+        GTEST_SKIP() << "the system does not tell what a thread read";
+    const QString path = QFileInfo(TestSupport::writeScratchFile("large-note.csv", "a,b\n")).absoluteFilePath();
+    const QString other = QFileInfo(TestSupport::writeScratchFile("no-large-note.csv", "x,y\n")).absoluteFilePath();
+    // A copy as large as the note claims (sparse), so that the records are
+    // read and the file compared.
+    const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/.large-note.csv.kept-Ab12Cd");
+    constexpr qint64 CopySize = qint64(2) << 30;
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(CopySize));
+    }
+    struct stat copyStatus {}, fileStatus {}, folderStatus {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copyStatus), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &fileStatus), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folderStatus), 0);
+    WriteNote planted;
+    planted.file = FileLocation::whereNameLeads(path);
+    planted.copy = QFile::encodeName(copy);
+    planted.fileDevice = quint64(fileStatus.st_dev);
+    planted.fileInode = quint64(fileStatus.st_ino);
+    planted.copyDevice = quint64(copyStatus.st_dev);
+    planted.copyInode = quint64(copyStatus.st_ino);
+    planted.copySize = CopySize;
+    planted.copyFolderDevice = quint64(folderStatus.st_dev);
+    planted.copyFolderInode = quint64(folderStatus.st_ino);
+    planted.notesProgress = true;
+    planted.blockSize = 4096;
+    WriteProgress record;
+    record.written = 0;
+    record.writingEnd = 4 << 20;
+    record.blocks = QByteArray(8 << 10, 'd');
+    const QByteArray records = WriteNote::recordBytes(record).repeated(4000);
+    ASSERT_TRUE(QDir().mkpath(InterruptedWrites::folder()));
+    const QString note = InterruptedWrites::folder() + QStringLiteral("/note-large");
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(planted.headerBytes() + records);
+    }
+    ASSERT_GT(QFileInfo(note).size(), 30 << 20);
+
+    startApplication();
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (QMessageBox *offer = TestSupport::visibleAlert())
+            QTest::keyClick(offer, Qt::Key_Escape);
+        else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget()))
+            assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    answerer.start(10);
+    const qint64 readBefore = bytesReadByThisThread();
+    app->openDocumentsAtLaunch({path, other});
+    EXPECT_NE(controller()->documentForPath(other), nullptr) << "opened at once";
+    EXPECT_EQ(controller()->documentForPath(path), nullptr) << "waits for the answer";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller()->isCheckingInterruptedSaves(); }, 60000));
+    EXPECT_NE(controller()->documentForPath(path), nullptr);
+    const qint64 read = bytesReadByThisThread() - readBefore;
+    answerer.stop();
+    EXPECT_LT(read, 1 << 20) << "the note was read on the interface thread";
+    EXPECT_TRUE(QFile::exists(note)) << "left for later";
+    for (CSVDocument *document : controller()->documents())
+        document->close();
+    QApplication::processEvents();
+    QFile::remove(note);
+    QFile::remove(copy);
 }
 
 TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerContents)
@@ -1103,68 +1192,190 @@ TEST_F(DocumentControllerTest, ANoteThatCannotBeReadIsSetAsideNamingWhatItSpeaks
     EXPECT_EQ(TestSupport::closeAlerts(), 0);
 }
 
-// A save cut off in a folder renamed since: named at start with where the
-// copy was (Later keeps the note, Forget drops it alone), and offered when
-// the file is opened at its new place.
-TEST_F(DocumentControllerTest, ASaveCutOffInAFolderRenamedSinceIsNamedThenFollowsItsFile)
+namespace {
+
+// What the next offer of an interrupted save said and the labels of its
+// buttons, answered by `answer` (which may press a key or close it).
+struct Offered
+{
+    QString said;
+    QStringList buttons;
+};
+
+void answerOfferWith(Offered *offered, std::function<void(QMessageBox *)> answer,
+                     const QString &picture = QStringLiteral("interrupted-save-offer.png"))
+{
+    QTimer::singleShot(0, [offered, answer, picture] {
+        QMessageBox *offer = TestSupport::visibleAlert();
+        if (!offer)
+            return;
+        offered->said = offer->text() + QLatin1Char('\n') + offer->informativeText();
+        for (QAbstractButton *button : offer->buttons())
+            offered->buttons.append(button->text());
+        offered->buttons.sort();
+        TestSupport::saveScreenshot(offer->grab(), picture);
+        answer(offer);
+    });
+}
+
+// A start as the application makes it: the notes checked off this thread,
+// the offers answered as `answer` says.
+Offered startAndAnswer(DocumentController *controller, std::function<void(QMessageBox *)> answer,
+                       const QString &picture = QStringLiteral("interrupted-save-offer.png"))
+{
+    Offered offered;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (QMessageBox *offer = TestSupport::visibleAlert(); offer && offered.said.isEmpty()) {
+            answerer.stop();
+            answerOfferWith(&offered, answer, picture);
+        }
+    });
+    answerer.start(10);
+    controller->checkInterruptedSavesInBackground();
+    EXPECT_TRUE(QTest::qWaitFor([controller] { return !controller->isCheckingInterruptedSaves(); }, 20000));
+    return offered;
+}
+
+const auto pressEscape = [](QMessageBox *offer) { QTest::keyClick(offer, Qt::Key_Escape); };
+const auto closeFromTitleBar = [](QMessageBox *offer) { offer->close(); };
+
+} // namespace
+
+// A save cut off in a folder moved since to where it is not looked for: its
+// copy went with it, so the offer can only name them, with Later alone
+// (Escape and the title bar's close button answer it too). It is made at
+// every start until answered, a start handed over to a running copy
+// included, the note staying; the file opened at its new place is offered
+// and put back.
+TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
-    for (const bool forget : {false, true}) {
-        SCOPED_TRACE(forget ? "Forget" : "Later");
+    QTemporaryDir place;
+    ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("drive")));
+    ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("elsewhere")));
+    const QString path = QFileInfo(place.filePath(QStringLiteral("drive/renamed.csv"))).absoluteFilePath();
+    const QString moved = QFileInfo(place.filePath(QStringLiteral("elsewhere/drive/renamed.csv"))).absoluteFilePath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()), 0);
+    ASSERT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
+    const QString copy = QFile::decodeName(InterruptedWrites::pendingFor(path).value(0).copy);
+    const QString note = QDir(InterruptedWrites::folder()).filePath(notesOfWritesTo(path).value(0));
+    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("elsewhere/drive")));
+    const QByteArray cutOff = TestSupport::fileContents(moved);
+
+    const QString expected =
+        QStringLiteral("The folder of “%1” is gone since a save of it was interrupted.\nTabwright stopped while it "
+                       "was writing “%1” in place, and the folder that held the file has since been renamed, moved "
+                       "or removed, and was not found. Its contents from before that save were kept in that "
+                       "folder, in “%2”.\n\nIf you moved or renamed the folder, open the file at its new place: "
+                       "Tabwright then offers to put those contents back. Later keeps the note, and asks again at "
+                       "every start until then.")
+            .arg(path, copy);
+    const std::function<void(QMessageBox *)> answers[] = {
+        pressEscape, closeFromTitleBar, pressEscape,
+        [](QMessageBox *offer) { TestSupport::clickAlertButton(offer, QMessageBox::Cancel); }, pressEscape};
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        startApplication();
+        const Offered offered =
+            startAndAnswer(controller(), answers[start - 1], QStringLiteral("interrupted-save-folder-gone.png"));
+        EXPECT_EQ(offered.said, expected);
+        EXPECT_EQ(offered.buttons, QStringList{"Later"}) << "nothing that would lose the copy";
+        EXPECT_TRUE(QFile::exists(note));
+        EXPECT_EQ(TestSupport::fileContents(moved), cutOff);
+        EXPECT_EQ(TestSupport::closeAlerts(), 0);
+    }
+    // A start handed over to this running copy offers it again.
+    {
+        Offered offered;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (TestSupport::visibleAlert() && offered.said.isEmpty()) {
+                answerer.stop();
+                answerOfferWith(&offered, pressEscape);
+            }
+        });
+        answerer.start(10);
+        app->openFilesFromAnotherStart({});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller()->isCheckingInterruptedSaves(); }, 20000));
+        EXPECT_EQ(offered.said, expected);
+        EXPECT_TRUE(QFile::exists(note));
+    }
+
+    QString said;
+    answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
+    CSVDocument *document = controller()->openDocumentWithContentsOfURL(moved);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("A save of “%1” was interrupted.").arg(moved)));
+    EXPECT_TRUE(said.endsWith(QStringLiteral("When that save was interrupted, the file was “%1”: it was found under "
+                                             "its new name.")
+                                  .arg(path)));
+    EXPECT_EQ(TestSupport::fileContents(moved), before);
+    EXPECT_EQ(TestSupport::fileContents(moved + ".link"), before);
+    EXPECT_FALSE(QFile::exists(note));
+    document->close();
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+}
+
+// A file found under a new name is offered there, saying so; one found
+// nowhere offers Put Back at its path and Later, never Keep File.
+TEST_F(DocumentControllerTest, AFileFoundUnderANewNameOrNowhereIsOfferedAsSuch)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "renamed");
         QTemporaryDir place;
-        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
-        const QString path = QFileInfo(place.filePath(QStringLiteral("drive/renamed.csv"))).absoluteFilePath();
-        const QString moved = QFileInfo(place.filePath(QStringLiteral("moved/renamed.csv"))).absoluteFilePath();
+        ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("drive")));
+        ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("links")));
+        const QString path = QFileInfo(place.filePath(QStringLiteral("drive/table.csv"))).absoluteFilePath();
+        const QString renamed = QFileInfo(place.filePath(QStringLiteral("drive/renamed.csv"))).absoluteFilePath();
+        const QString link = place.filePath(QStringLiteral("links/table.csv"));
         {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(before);
         }
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()), 0);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
         ASSERT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
         const QString copy = QFile::decodeName(InterruptedWrites::pendingFor(path).value(0).copy);
-        const QString note = QDir(InterruptedWrites::folder()).filePath(notesOfWritesTo(path).value(0));
-        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
-        const QByteArray cutOff = TestSupport::fileContents(moved);
+        const QByteArray cutOff = TestSupport::fileContents(path);
+        ASSERT_TRUE(deleted ? QFile::remove(path) : QFile::rename(path, renamed));
 
         startApplication();
-        QString said, label;
-        answerOfferWhenShown(forget ? QMessageBox::Discard : QMessageBox::Cancel, &said, {}, &label,
-                             QStringLiteral("interrupted-save-folder-gone.png"));
-        controller()->offerInterruptedSaves();
-        EXPECT_EQ(said, QStringLiteral("The folder of “%1” is gone since a save of it was interrupted.\nTabwright "
-                                       "stopped while it was writing “%1” in place, and the folder that held the file "
-                                       "has since been renamed, moved or removed. Its contents from before that save "
-                                       "were kept in “%2”.\n\nIf you moved or renamed the folder, open the file at "
-                                       "its new place: Tabwright then offers to put those contents back. Forget "
-                                       "removes this note and leaves every file as it is. Later keeps the note, and "
-                                       "asks again at the next start.")
-                            .arg(path, copy));
-        EXPECT_EQ(label, forget ? "Forget" : "Later");
-        EXPECT_EQ(QFile::exists(note), !forget);
-        EXPECT_EQ(TestSupport::fileContents(moved), cutOff);
-        // Named once in a run.
-        said.clear();
-        answerOfferWhenShown(QMessageBox::Cancel, &said);
-        controller()->offerInterruptedSaves();
-        QApplication::processEvents();
-        EXPECT_TRUE(said.isEmpty());
-
-        said.clear();
-        answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
-        if (forget)
-            answerAssistantWhenShown({});
-        CSVDocument *document = controller()->openDocumentWithContentsOfURL(moved);
-        ASSERT_NE(document, nullptr);
-        EXPECT_EQ(said.isEmpty(), forget);
-        EXPECT_EQ(TestSupport::fileContents(moved), forget ? cutOff : before);
-        EXPECT_EQ(TestSupport::fileContents(moved + ".link"), forget ? cutOff : before);
-        EXPECT_EQ(QFileInfo::exists(place.filePath("moved/" + QFileInfo(copy).fileName())), forget)
-            << "a forgotten copy stays where it is";
-        EXPECT_FALSE(QFile::exists(note));
-        document->close();
-        QApplication::processEvents();
+        const Offered offered =
+            startAndAnswer(controller(), [](QMessageBox *offer) { TestSupport::clickAlertButton(offer, QMessageBox::Save); },
+                           deleted ? QStringLiteral("interrupted-save-file-gone.png")
+                                   : QStringLiteral("interrupted-save-found-renamed.png"));
+        if (deleted) {
+            EXPECT_EQ(offered.said,
+                      QStringLiteral("“%1” is gone since a save of it was interrupted.\nTabwright stopped while it was "
+                                     "writing “%1” in place, and the file is no longer there: it was not found in "
+                                     "its folder, nor in the folders of the files Tabwright knows of. Its contents "
+                                     "from before that save are kept in “%2”.\n\nPut Back writes those contents "
+                                     "into a new file at “%1”. If you moved the file, open it at its new place "
+                                     "instead: Tabwright then offers to put them back into it. Later leaves the copy "
+                                     "as it is, and asks again at the next start.")
+                          .arg(path, copy));
+            EXPECT_EQ(offered.buttons, (QStringList{"Later", "Put Back"}));
+            EXPECT_EQ(TestSupport::fileContents(path), before);
+            EXPECT_EQ(TestSupport::fileContents(link), cutOff) << "left where it is, as the offer said";
+        } else {
+            EXPECT_TRUE(offered.said.startsWith(QStringLiteral("A save of “%1” was interrupted.").arg(renamed)));
+            EXPECT_TRUE(offered.said.contains(QStringLiteral("When that save was interrupted, the file was “%1”")
+                                                  .arg(path)));
+            EXPECT_EQ(offered.buttons, (QStringList{"Keep File", "Later", "Put Back"}));
+            EXPECT_EQ(TestSupport::fileContents(renamed), before);
+            EXPECT_EQ(TestSupport::fileContents(link), before);
+        }
+        EXPECT_FALSE(QFile::exists(copy));
         EXPECT_EQ(TestSupport::closeAlerts(), 0);
     }
 }
@@ -1230,7 +1441,7 @@ TEST_F(DocumentControllerTest, TheStartThatAnswersSecondSaysSoAndNamesNoCopy)
             QString reason;
             EXPECT_TRUE(InterruptedWrites::putBack(InterruptedWrites::pendingFor(path).value(0), &reason))
                 << reason.toStdString();
-            offer->button(c.answer)->click();
+            ScreenPress::click(offer->button(c.answer));
             QTimer::singleShot(0, [&] {
                 if (QMessageBox *alert = TestSupport::visibleAlert())
                     said = alert->text() + QLatin1Char('\n') + alert->informativeText();
