@@ -234,6 +234,8 @@ public:
     }
 
     QStringList events{QStringLiteral("S")};
+    QList<Line> lines;
+    quint64 commentLines = 0;
 
     void handle(const QString &character, char32_t previous)
     {
@@ -241,6 +243,7 @@ public:
         const bool endsLine = isLineBreak(c) && !isLineBreak(previous);
         if (m_state == 0) {
             if (character == u"#") {
+                ++commentLines;
                 m_state = 3;
                 return;
             }
@@ -347,6 +350,7 @@ private:
     void finishLine()
     {
         events << CSVTrace::lineEndEvent(m_line, m_lineFields, m_lineHadQuotedField);
+        lines.append({m_lineFields, m_lineHadQuotedField});
         m_state = 0;
     }
 
@@ -360,6 +364,23 @@ private:
     bool m_balancedQuotes = true;
     bool m_balancedEscapes = true;
 };
+
+Machine readAll(const QByteArray &bytes, const CSVTrace::Options &options, bool *failed)
+{
+    Decoded decoded = decodeAll(bytes, options.encoding);
+    if (options.encoding == StringEncodings::UTF8 && decoded.text.startsWith(QChar(0xFEFF)))
+        decoded.text.remove(0, 1);
+    Machine machine(options);
+    char32_t previous = 0;
+    for (const QString &character :
+         characters(decoded.text, options.delimiter.at(0).unicode(), !options.backslashEscapes)) {
+        machine.handle(character, previous);
+        previous = firstCodePoint(character);
+    }
+    machine.finishInput();
+    *failed = decoded.failed;
+    return machine;
+}
 
 } // namespace
 
@@ -383,22 +404,22 @@ std::vector<QString> characters(const QString &text, char16_t delimiter, bool qu
 
 QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
 {
-    Decoded decoded = decodeAll(bytes, options.encoding);
-    if (options.encoding == StringEncodings::UTF8 && decoded.text.startsWith(QChar(0xFEFF)))
-        decoded.text.remove(0, 1);
-    Machine machine(options);
-    char32_t previous = 0;
-    for (const QString &character :
-         characters(decoded.text, options.delimiter.at(0).unicode(), !options.backslashEscapes)) {
-        machine.handle(character, previous);
-        previous = firstCodePoint(character);
-    }
-    machine.finishInput();
-    if (decoded.failed)
+    bool failed = false;
+    Machine machine = readAll(bytes, options, &failed);
+    if (failed)
         machine.events << QStringLiteral("X1:unable to interpret current chunk as a string");
     else
         machine.events << QStringLiteral("D");
     return machine.events.join(u'|');
+}
+
+Reading read(const QByteArray &bytes, const CSVTrace::Options &options)
+{
+    Reading reading;
+    const Machine machine = readAll(bytes, options, &reading.failed);
+    reading.lines = machine.lines;
+    reading.commentLines = machine.commentLines;
+    return reading;
 }
 
 } // namespace CSVReference

@@ -22,4 +22,20 @@ QString trace(const QByteArray &bytes, const CSVTrace::Options &options = {});
 // escapes nothing).
 std::vector<QString> characters(const QString &text, char16_t delimiter, bool quoteAlone);
 
+// The same reading as lines of fields: each line, blank ones too, with
+// whether a field of it was in quotes; the comment lines passed over; and
+// whether the decoding stopped at bytes it could not read.
+struct Line
+{
+    QStringList fields;
+    bool hadQuotedField = false;
+};
+struct Reading
+{
+    QList<Line> lines;
+    quint64 commentLines = 0;
+    bool failed = false;
+};
+Reading read(const QByteArray &bytes, const CSVTrace::Options &options = {});
+
 } // namespace CSVReference
