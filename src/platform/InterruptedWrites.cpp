@@ -172,12 +172,13 @@ bool readRecords(HeldNote *held)
     return held->note.has_value();
 }
 
-// The note of `write` held again for an action on it, taken to where the
-// file and copy were found; nothing (and `*taken`) when another start has
-// acted on it since, or acts on it now.
-std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken)
+// The note of `write` held again for an action on it (its header alone
+// with `headerOnly`), taken to where the file and copy were found; nothing
+// (and `*taken`) when another start has acted on it since, or acts on it
+// now.
+std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken, bool headerOnly = false)
 {
-    std::optional<HeldNote> held = hold(write.note);
+    std::optional<HeldNote> held = hold(write.note, headerOnly);
     const QByteArray &noted = write.notedFile.isEmpty() ? write.file : write.notedFile;
     const bool same = held && held->note && held->note->file == noted
                       && PosixFile::nameOf(held->note->copy) == PosixFile::nameOf(write.copy);
@@ -664,14 +665,23 @@ bool InterruptedWrite::mayKeepFile() const
     return finding == Finding::Interrupted || finding == Finding::ChangedSince || finding == Finding::Unconfirmed;
 }
 
-void InterruptedWrites::dropNote(const InterruptedWrite &write)
+bool InterruptedWrite::mayForgetNote() const
 {
+    return finding == Finding::FolderGone;
+}
+
+bool InterruptedWrites::dropNote(const InterruptedWrite &write, bool *taken)
+{
+    if (write.finding != InterruptedWrite::Finding::NotValid && !write.mayForgetNote())
+        return false;
     const QMutexLocker inUse(&notesInUse());
-    // A note set aside stays where it was put, for the user to look at.
-    if (write.finding == InterruptedWrite::Finding::Unreadable)
-        return;
-    if (const std::optional<HeldNote> held = hold(write.note))
-        PosixFile::remove(held->path);
+    // Its header tells that it is still the note that was found: a note not
+    // valid may be large, and nothing of its records counts here.
+    const std::optional<HeldNote> held = holdAgain(write, taken, true);
+    if (!held)
+        return false;
+    PosixFile::remove(held->path);
+    return true;
 }
 
 void InterruptedWrites::savedWhole(const QByteArray &file, const struct stat &fileStatus)

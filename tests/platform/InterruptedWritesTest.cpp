@@ -136,7 +136,9 @@ TEST(InterruptedWrites, ANoteIsNeverOfferedOrTouchedWhileItsWriterLives)
     EXPECT_EQ(reason, documentText("NoteTakenReason"));
     EXPECT_FALSE(InterruptedWrites::putBackBeside(found, InterruptedWrites::besidePath(found), &reason));
     InterruptedWrites::discard(found);
-    InterruptedWrites::dropNote(found);
+    InterruptedWrite folderGone = found;
+    folderGone.finding = Finding::FolderGone;
+    EXPECT_FALSE(InterruptedWrites::dropNote(folderGone));
     EXPECT_EQ(notesOfWritesTo(table.path), notes);
     EXPECT_TRUE(QFile::exists(QFile::decodeName(note.copy)));
     EXPECT_EQ(TestSupport::fileContents(table.path), underWay);

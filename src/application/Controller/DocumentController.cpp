@@ -9,6 +9,7 @@
 #include "tabwright/platform/InterruptedWrites.h"
 #include "tabwright/application/Controller/LastClosedWindowFrame.h"
 #include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/PosixFile.h"
 #include "tabwright/application/OpenAssistant/OpenAssistant.h"
 #include "tabwright/application/Controller/RecentDocuments.h"
 #include "tabwright/application/Controller/RestorableSession.h"
@@ -603,10 +604,7 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     case InterruptedWrite::Finding::NotValid: {
         // Nothing of the user's is touched for a note nobody can vouch for.
         const QString note = QDir::toNativeSeparators(write.note);
-        offThread<bool>([&write] {
-            InterruptedWrites::dropNote(write);
-            return true;
-        });
+        offThread<bool>([&write] { return InterruptedWrites::dropNote(write); });
         waitUntilClosed(DocumentAlerts::showError(
             currentWindow(), text("InvalidNoteTitle"),
             Error(Document::ErrorDomain, Document::FileWriteError,
@@ -639,7 +637,7 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     switch (write.finding) {
     case InterruptedWrite::Finding::FolderGone:
         title = text("FolderGoneTitle").arg(file);
-        message = text("FolderGoneMessage").arg(file, copy);
+        message = text("FolderGoneMessage").arg(file, copy, QFile::decodeName(PosixFile::nameOf(write.copy)));
         break;
     case InterruptedWrite::Finding::FileGone:
         title = text("FileGoneTitle").arg(file);
@@ -666,7 +664,10 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     // Answered before the file is read: Put Back changes what is read.
     DocumentAlerts::InterruptedSaveChoice choice = DocumentAlerts::InterruptedSaveChoice::Later;
     waitUntilClosed(DocumentAlerts::offerInterruptedSave(
-        currentWindow(), title, message, putBackLabel, write.mayKeepFile(),
+        currentWindow(), title, message, putBackLabel,
+        write.mayKeepFile()     ? DocumentAlerts::InterruptedSaveDismissal::KeepFile
+        : write.mayForgetNote() ? DocumentAlerts::InterruptedSaveDismissal::ForgetNote
+                                : DocumentAlerts::InterruptedSaveDismissal::None,
         [&choice](DocumentAlerts::InterruptedSaveChoice answer) { choice = answer; }));
     // Another running copy may have answered first: then nothing was done
     // here, and the copy it named may be gone.
@@ -690,6 +691,10 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
                                             text("PutBackFailedMessage").arg(reason, copy)));
             m_interruptedSavesLeftForLater.insert(asFound);
         }
+        break;
+    case DocumentAlerts::InterruptedSaveChoice::ForgetNote:
+        // The note alone goes: the copy, out of reach, is not touched.
+        offThread<bool>([&] { return InterruptedWrites::dropNote(write, &taken); });
         break;
     case DocumentAlerts::InterruptedSaveChoice::Later:
         m_interruptedSavesLeftForLater.insert(asFound);

@@ -111,10 +111,11 @@ public:
     // Offers, one after the other, the copies that saves in place cut off
     // by an earlier run (or a copy that stopped) left: Put Back (into the
     // file; beside it when it was written since; at its path when it is
-    // gone), Keep File (only where a whole file stands to be kept) or Later
-    // (not asked again until the next start). A note naming no copy the
-    // application made is said to be not valid and goes alone. The notes
-    // are checked on the calling thread.
+    // gone), Keep File (only where a whole file stands to be kept), Forget
+    // This Note (only where the copy is out of reach with its folder: the
+    // note alone goes) or Later (not asked again until the next start). A
+    // note naming no copy the application made is said to be not valid and
+    // goes alone. The notes are checked on the calling thread.
     void offerInterruptedSaves();
     // The same at start, and at each later start handed over to this copy:
     // the notes are checked on a thread of their own (a large note or file
