@@ -80,12 +80,11 @@ std::optional<WriteNote> readBounded(int descriptor, qint64 size)
     return WriteNote::fromFile(descriptor);
 }
 
-// Whether the file at `path` is the one the note names, by its identity.
-bool isNotedFile(const WriteNote &note, const QByteArray &path)
+// Whether the note may be of the file at `location` (where a name leads):
+// by its path, or by its identity (the file or its folder renamed since).
+bool mayBeOf(const WriteNote &note, const QByteArray &location)
 {
-    struct stat status;
-    return note.notesProgress && ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
-           && quint64(status.st_dev) == note.fileDevice && quint64(status.st_ino) == note.fileInode;
+    return note.file == location || note.isFileAt(location);
 }
 
 // Whether the folder of the note's file is gone from a device that is
@@ -93,9 +92,9 @@ bool isNotedFile(const WriteNote &note, const QByteArray &path)
 // empty mount point, or the folder above it, lies on another device).
 bool folderGone(const WriteNote &note)
 {
-    const QByteArray folder = PosixFile::folderOf(note.file);
-    // Only a copy beside the file tells which folder that was.
-    const quint64 inode = PosixFile::folderOf(note.copy) == folder ? note.copyFolderInode : 0;
+    const QByteArray folder = note.fileFolder();
+    const std::optional<std::pair<quint64, quint64>> identity = note.fileFolderIdentity();
+    const quint64 inode = identity ? identity->second : 0;
     struct stat status;
     if (!note.notesProgress)
         return false;
@@ -232,10 +231,13 @@ bool copyInto(int copy, int target, qint64 length, int *error)
 
 // The file of `note` (its copy open at `copy`) where it is now, and
 // whether it was found by its bytes; empty when it is nowhere to be found.
-// `folder` is the file's folder now, where it was found.
+// `folder` is the file's folder now, where it was found; `opened`, a file
+// being opened, is the name it is found under where it is that file.
 std::pair<QByteArray, bool> whereFileIs(const WriteNote &note, const std::optional<QByteArray> &folder,
-                                        const QList<QByteArray> &knownFolders, int copy)
+                                        const QList<QByteArray> &knownFolders, int copy, const QByteArray &opened)
 {
+    if (!opened.isEmpty() && note.isFileAt(opened))
+        return {opened, false};
     QList<QByteArray> folders = knownFolders;
     if (folder) {
         // At its name in its folder: a volume mounted again keeps the inode
@@ -255,10 +257,11 @@ std::pair<QByteArray, bool> whereFileIs(const WriteNote &note, const std::option
 }
 
 // The notes `take` answers for, judged where their files are now (see
-// pending()); with `atStart`, also the notes that cannot be read (set
-// aside) and those whose file's folder is gone.
+// pending(); `opened` is a file being opened); with `atStart`, also the
+// notes that cannot be read (set aside) and those whose file's folder is
+// gone.
 QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take,
-                              const QList<QByteArray> &knownFolders, bool atStart)
+                              const QList<QByteArray> &knownFolders, bool atStart, const QByteArray &opened = {})
 {
     QList<InterruptedWrite> writes;
     const QDir notes(InterruptedWrites::folder());
@@ -330,7 +333,7 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take
         }
         note.progress = held->note->progress;
         note.wholeSize = held->note->wholeSize;
-        auto [fileNow, byContents] = whereFileIs(note, folder, knownFolders, copy.get());
+        auto [fileNow, byContents] = whereFileIs(note, folder, knownFolders, copy.get(), opened);
         // Nowhere but a file of its name stands at its path: that file is
         // the one judged, as written since.
         struct stat standing;
@@ -407,28 +410,14 @@ bool writeNewFile(int copy, qint64 length, const QByteArray &path, mode_t mode, 
     return written;
 }
 
-// Makes the folders above `path` that are missing, as the user's own.
-bool makeFoldersAbove(const QByteArray &path, int *error)
-{
-    const QByteArray folder = PosixFile::folderOf(path);
-    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
-        const QByteArray level = slash == -1 ? folder : folder.left(slash);
-        if (!level.isEmpty() && ::mkdir(level.constData(), 0777) != 0 && errno != EEXIST) {
-            *error = errno;
-            return false;
-        }
-        if (slash == -1)
-            return true;
-    }
-}
-
-// Makes the folder at `path` and those above it that are missing, one at a
-// time, so that the step that fails tells why.
-bool makeFolders(const QByteArray &path, int *error)
+// Makes the folder at `path` and those above it that are missing, with
+// `mode` (less the umask), one at a time, so that the step that fails tells
+// why.
+bool makeFolders(const QByteArray &path, mode_t mode, int *error)
 {
     for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
         const QByteArray level = slash == -1 ? path : path.left(slash);
-        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST) {
+        if (::mkdir(level.constData(), mode) != 0 && errno != EEXIST) {
             *error = errno;
             return false;
         }
@@ -466,7 +455,7 @@ std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, c
         return nullptr;
     }
     const QByteArray notes = QFile::encodeName(folder());
-    if (!makeFolders(notes, error))
+    if (!makeFolders(notes, 0700, error))
         return nullptr;
     WriteNote note;
     note.file = file;
@@ -502,8 +491,8 @@ QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
     const QMutexLocker inUse(&notesInUse());
     const QByteArray location = FileLocation::whereNameLeads(path);
     // Its folder (or the file) renamed since: found there by its identity.
-    return found([&location](const WriteNote &note) { return note.file == location || isNotedFile(note, location); },
-                 {PosixFile::folderOf(location)}, false);
+    return found([&location](const WriteNote &note) { return mayBeOf(note, location); },
+                 {PosixFile::folderOf(location)}, false, location);
 }
 
 bool InterruptedWrites::anyNoteNames(const QString &path)
@@ -515,7 +504,7 @@ bool InterruptedWrites::anyNoteNames(const QString &path)
         if (!note.isOpen())
             continue;
         if (const std::optional<WriteNote> header = WriteNote::fromFile(note.get(), true)) {
-            if (header->file == location || isNotedFile(*header, location))
+            if (mayBeOf(*header, location))
                 return true;
             continue;
         }
@@ -537,7 +526,8 @@ bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, 
     const WriteNote &note = *held->note;
     if (write.finding == InterruptedWrite::Finding::FileGone) {
         int error = 0;
-        if (!makeFoldersAbove(note.file, &error)
+        // The folders missing on the way are made as the user's own.
+        if (!makeFolders(PosixFile::folderOf(note.file), 0777, &error)
             || !writeNewFile(copy.get(), note.copySize, note.file, 0666, &error)) {
             *reason = error == EEXIST ? text("FileThereAgainReason") : qt_error_string(error);
             return false;

@@ -305,7 +305,8 @@ TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
 
 // A put back cut off leaves the file the copy's up to one edge and as the
 // save left it after: it is offered again as a put back, never as a file
-// written since (whose Keep File would drop the only whole copy).
+// written since (whose Keep File would drop the only whole copy), also
+// where the file moved before the next start.
 TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -317,7 +318,11 @@ TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
         std::vector<const char *> stops; // the put backs cut off, in turn
         Change change;
         Left left;
+        const char *movedTo = nullptr; // where the file is moved next, in its folder
     } cases[] = {
+        {"cut off after its first part, then renamed", 3 << 20, {"part-written"}, leftAlone, AsLeft, "renamed.csv"},
+        {"cut off after its first part, then moved to another folder", 3 << 20, {"part-written"}, leftAlone, AsLeft,
+         "elsewhere/table.csv"},
         {"cut off once it was noted", 3 << 20, {"noted"}, leftAlone, AsLeft},
         {"cut off after its first part", 3 << 20, {"part-written"}, leftAlone, AsLeft},
         {"cut off after its first part, the save having written more", (3 << 20) + 500000, {"part-written"},
@@ -337,25 +342,33 @@ TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
         for (const char *stop : c.stops)
             ASSERT_TRUE(runPutBackKilledAt(table.path, QString::fromLatin1(stop)));
         c.change(table.path);
-        const QByteArray now = TestSupport::fileContents(table.path);
+        const QString note = noteOfWriteTo(table.path);
+        QString path = table.path;
+        if (c.movedTo) {
+            path = table.folder.filePath(QString::fromLatin1(c.movedTo));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            ASSERT_TRUE(QFile::rename(table.path, path));
+        }
+        const QByteArray now = TestSupport::fileContents(path);
         ASSERT_NE(now, before);
 
-        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
+        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(path);
         ASSERT_EQ(pending.size(), 1);
+        EXPECT_EQ(pending.first().file, FileLocation::whereNameLeads(path));
         QString reason;
         if (c.left == AsLeft) {
             EXPECT_EQ(pending.first().finding, Finding::Interrupted);
             ASSERT_TRUE(InterruptedWrites::putBack(pending.first(), &reason)) << reason.toStdString();
-            EXPECT_EQ(TestSupport::fileContents(table.path), before);
+            EXPECT_EQ(TestSupport::fileContents(path), before);
             EXPECT_EQ(TestSupport::fileContents(table.folder.filePath("other-name.csv")), before);
         } else {
             EXPECT_EQ(pending.first().finding, Finding::ChangedSince);
             const QByteArray beside = InterruptedWrites::besidePath(pending.first());
             ASSERT_TRUE(InterruptedWrites::putBackBeside(pending.first(), beside, &reason)) << reason.toStdString();
-            EXPECT_EQ(TestSupport::fileContents(table.path), now);
+            EXPECT_EQ(TestSupport::fileContents(path), now);
             EXPECT_EQ(TestSupport::fileContents(QFile::decodeName(beside)), before);
         }
-        EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
+        EXPECT_FALSE(QFile::exists(note));
     }
 }
 

@@ -175,12 +175,11 @@ private:
     // `closedWindow` stands for the window of a document that closed.
     void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
     bool shouldAutosave(CSVDocument *document) const;
-    // The offer above for the file `path` leads to, before it is opened:
-    // its notes read and compared off this thread.
-    void offerInterruptedSaveOf(const QString &path);
-    // Whether the file at `path` waits for the answers of the check at
-    // start; `open` then runs once they are given.
-    bool waitsForInterruptedSaves(const QString &path, std::function<void()> open);
+    // Before the file `path` leads to is read: the offers above for it,
+    // its notes read and compared off this thread; or, while the check at
+    // start runs, it waits for that check's answers (false), and `read`
+    // runs once they are given.
+    bool answerInterruptedSavesOf(const QString &path, std::function<void()> read);
     void openFilesThatWaited();
     // `files` and the files open, recent or of the last session.
     QStringList knownFiles(const QStringList &files) const;
