@@ -1020,7 +1020,7 @@ TEST(InterruptedWrites, TheFilesNotesMayBeOfAreToldFromTheirHeaders)
 // while the file's folder is out of reach: the note waits, never offering
 // the file as written since (whose Keep File would drop the only whole
 // copy), and is named at start only where the folder is gone from its
-// device.
+// device (another folder of its name made there since included).
 TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -1028,7 +1028,10 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
     const struct {
         const char *name;
         bool driveNotMounted; // the file's device is not there: nothing is said
-    } cases[] = {{"on a drive not mounted", true}, {"moved away on its own device", false}};
+        bool replaced = false; // another folder of its name made in its place
+    } cases[] = {{"on a drive not mounted", true},
+                 {"moved away on its own device", false},
+                 {"moved away on its own device, another folder of its name made", false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir place;
@@ -1056,6 +1059,8 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
         // Moved where it is not looked for.
         ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("elsewhere")));
         ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("elsewhere/away")));
+        if (c.replaced)
+            ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
 
         QList<Finding> atStart;
         for (const InterruptedWrite &write : InterruptedWrites::pending()) {
@@ -1068,6 +1073,8 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
         EXPECT_TRUE(QFile::exists(note));
         EXPECT_TRUE(QFile::exists(copy));
 
+        if (c.replaced)
+            ASSERT_TRUE(QDir(place.path()).rmdir(QStringLiteral("drive")));
         ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("elsewhere/away"), QStringLiteral("drive")));
         const QList<InterruptedWrite> back = InterruptedWrites::pendingFor(file);
         ASSERT_EQ(back.size(), 1);
