@@ -49,7 +49,8 @@ struct HeldNote
 {
     Descriptor descriptor;
     QByteArray path;
-    // None when it cannot be read, or is larger than any note of its file.
+    // None when it cannot be read, is larger than any note of its file, or
+    // was not read.
     std::optional<WriteNote> note;
 };
 
@@ -136,10 +137,17 @@ void setAside(const QByteArray &path, int descriptor, InterruptedWrite *write)
     }
 }
 
-// The note at `path`, locked and read (with `headerOnly`, its header
-// alone: readRecords() reads the rest); nothing when its writer (or another
-// running copy acting on it) holds the lock, or it is no longer there.
-std::optional<HeldNote> hold(const QString &path, bool headerOnly = false)
+// How much of a note is read when it is held: what an action needs of it.
+enum class Reading {
+    Nothing,
+    Header, // readRecords() reads the rest
+    Whole,
+};
+
+// The note at `path`, locked and read as `reading` says; nothing when its
+// writer (or another running copy acting on it) holds the lock, or it is
+// no longer there.
+std::optional<HeldNote> hold(const QString &path, Reading reading = Reading::Whole)
 {
     HeldNote held;
     held.path = QFile::encodeName(path);
@@ -155,8 +163,10 @@ std::optional<HeldNote> hold(const QString &path, bool headerOnly = false)
     if (::fstat(held.descriptor.get(), &opened) != 0 || ::lstat(held.path.constData(), &named) != 0
         || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode))
         return std::nullopt;
-    held.note = headerOnly ? WriteNote::fromFile(held.descriptor.get(), true)
-                           : readBounded(held.descriptor.get(), opened.st_size);
+    if (reading == Reading::Header)
+        held.note = WriteNote::fromFile(held.descriptor.get(), true);
+    else if (reading == Reading::Whole)
+        held.note = readBounded(held.descriptor.get(), opened.st_size);
     return held;
 }
 
@@ -171,13 +181,13 @@ bool readRecords(HeldNote *held)
     return held->note.has_value();
 }
 
-// The note of `write` held again for an action on it (its header alone
-// with `headerOnly`), taken to where the file and copy were found; nothing
-// (and `*taken`) when another start has acted on it since, or acts on it
-// now.
-std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken, bool headerOnly = false)
+// The note of `write` held again for an action on it, read as `reading`
+// says (its header at least), taken to where the file and copy were found;
+// nothing (and `*taken`) when another start has acted on it since, or acts
+// on it now.
+std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken, Reading reading = Reading::Whole)
 {
-    std::optional<HeldNote> held = hold(write.note, headerOnly);
+    std::optional<HeldNote> held = hold(write.note, reading);
     const QByteArray &noted = write.notedFile.isEmpty() ? write.file : write.notedFile;
     const bool same = held && held->note && held->note->file == noted
                       && PosixFile::nameOf(held->note->copy) == PosixFile::nameOf(write.copy);
@@ -193,9 +203,9 @@ std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken, bo
 // The same with the note's copy open when it is still the one made; false
 // with the reason when either is not.
 bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Descriptor *copy, QString *reason,
-               bool *taken)
+               bool *taken, Reading reading = Reading::Whole)
 {
-    *held = holdAgain(write, taken);
+    *held = holdAgain(write, taken, reading);
     if (!*held) {
         *reason = text("NoteTakenReason");
         return false;
@@ -268,14 +278,14 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take
     // Notes a writer was cut off while making (where notes cannot be made
     // without a name): never whole, so never read.
     for (const QString &name : notes.entryList({QStringLiteral(".note-*")}, QDir::Files | QDir::Hidden)) {
-        if (const std::optional<HeldNote> held = hold(notes.filePath(name)))
+        if (const std::optional<HeldNote> held = hold(notes.filePath(name), Reading::Nothing))
             PosixFile::remove(held->path);
     }
     for (const QString &name : noteNames(QDir::Time)) {
         const QString path = notes.filePath(name);
         // The header first: a note that names no copy made for its file is
         // told from it, however large the records after it.
-        std::optional<HeldNote> held = hold(path, true);
+        std::optional<HeldNote> held = hold(path, Reading::Header);
         if (!held)
             continue;
         InterruptedWrite write;
@@ -602,7 +612,8 @@ bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByte
     const QMutexLocker inUse(&notesInUse());
     std::optional<HeldNote> held;
     Descriptor copy;
-    if (!holdAgain(write, &held, &copy, reason, taken))
+    // The copy is written whole: nothing of the records counts.
+    if (!holdAgain(write, &held, &copy, reason, taken, Reading::Header))
         return false;
     // The file's own permissions where it is still there: the contents are
     // the same table's.
@@ -623,7 +634,8 @@ bool InterruptedWrites::discard(const InterruptedWrite &write, QString *reason, 
     QString unused;
     if (!reason)
         reason = &unused;
-    const std::optional<HeldNote> held = holdAgain(write, taken);
+    // The file is read whole below: nothing of the records counts.
+    const std::optional<HeldNote> held = holdAgain(write, taken, Reading::Header);
     if (!held) {
         *reason = text("NoteTakenReason");
         return false;
@@ -667,7 +679,7 @@ bool InterruptedWrites::dropNote(const InterruptedWrite &write, bool *taken)
     const QMutexLocker inUse(&notesInUse());
     // Its header tells that it is still the note that was found: a note not
     // valid may be large, and nothing of its records counts here.
-    const std::optional<HeldNote> held = holdAgain(write, taken, true);
+    const std::optional<HeldNote> held = holdAgain(write, taken, Reading::Header);
     if (!held)
         return false;
     PosixFile::remove(held->path);
