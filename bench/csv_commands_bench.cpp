@@ -15,6 +15,7 @@
 #include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
 #include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 #include "tabwright/application/Commands/FindReplace/FindResultPresenter.h"
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVRowColumnCommands.h"
 #include "tabwright/platform/StringsTable.h"

@@ -90,7 +90,7 @@ set(TABWRIGHT_LIBRARIES
   tw_brtappkit BRTAppKit BRTAppKit)
 # Headers only their own library's sources include: left out of the install.
 set(TABWRIGHT_INTERNAL_HEADERS
-  DefaultsFileCheck.h PosixFile.h WriteNote.h InterruptedWriteCheck.h
+  DefaultsFileCheck.h PosixFile.h WriteNote.h InterruptedWriteCheck.h NotedFileSearch.h
   BRTAlertSheetCompletionHandlerRunner.h StreamingTextDecoder.h Utf8Sequence.h
   BezierPathWalk.h EditingSupport.h PathTrimCursor.h TextOnPathSupport.h
   BRTBuiltInThemes.h BRTCoverFlowContentIndex.h BRTCoverFlowPictures.h BRTFormPoster.h BRTReportAlert.h

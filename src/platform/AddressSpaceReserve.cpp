@@ -82,6 +82,16 @@ bool AddressSpaceReserve::allows(size_t bytes)
     return wanted <= *limit && bytes <= *limit - wanted;
 }
 
+std::optional<size_t> AddressSpaceReserve::roomLeft()
+{
+    const std::optional<size_t> limit = addressSpaceLimit();
+    const size_t inUse = addressSpaceInUse();
+    if (!limit || inUse == 0)
+        return std::nullopt;
+    const size_t wanted = inUse + reservedBytes();
+    return wanted < *limit ? *limit - wanted : 0;
+}
+
 void AddressSpaceReserve::check(size_t bytes)
 {
     if (!allows(bytes))

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 namespace AddressSpaceReserve {
 
@@ -17,6 +18,9 @@ namespace AddressSpaceReserve {
 bool allows(size_t bytes);
 // Throws std::bad_alloc unless allows(bytes).
 void check(size_t bytes);
+// The bytes of address space left above the reserve under a limit; none
+// without a limit (or when the space in use cannot be told).
+std::optional<size_t> roomLeft();
 // Under a limit, keeps the heap to a few arenas: by default every thread that
 // allocates may get one of its own, each taking 64 MB of address space, and a
 // few threads then leave no room for the stack of the next one. Without a

@@ -2,19 +2,29 @@
 
 #include "tabwright/platform/KeyedArchive.h"
 
+#include <QFloat16>
+
+#include <limits>
+
 namespace {
 const QString RedKey = QStringLiteral("red");
 const QString GreenKey = QStringLiteral("green");
 const QString BlueKey = QStringLiteral("blue");
 const QString AlphaKey = QStringLiteral("alpha");
+const QString ExtendedRangeKey = QStringLiteral("extendedRange");
 
+// A colour component: alpha from 0 to 1, red, green and blue any finite
+// number that half-precision floats hold (extended-range colours go beyond
+// 0 and 1).
 std::optional<double> component(const QCborMap &map, const QString &key)
 {
     const QCborValue value = map.value(key);
     if (!value.isDouble() && !value.isInteger())
         return std::nullopt;
     const double number = value.toDouble();
-    if (!(number >= 0.0 && number <= 1.0)) // also refuses NaN
+    const double limit = key == AlphaKey ? 1.0 : double(std::numeric_limits<qfloat16>::max());
+    const double least = key == AlphaKey ? 0.0 : -limit;
+    if (!(number >= least && number <= limit)) // also refuses NaN
         return std::nullopt;
     return number;
 }
@@ -27,11 +37,16 @@ QCborMap archived(const QColor &color)
     QCborMap map;
     if (!color.isValid())
         return map;
-    const QColor rgb = color.toRgb();
+    // An extended-range colour keeps its components beyond 0 and 1, which a
+    // conversion to plain RGB would clamp.
+    const bool extended = color.spec() == QColor::ExtendedRgb;
+    const QColor rgb = extended ? color : color.toRgb();
     map.insert(RedKey, double(rgb.redF()));
     map.insert(GreenKey, double(rgb.greenF()));
     map.insert(BlueKey, double(rgb.blueF()));
     map.insert(AlphaKey, double(rgb.alphaF()));
+    if (extended)
+        map.insert(ExtendedRangeKey, true);
     return map;
 }
 
@@ -46,7 +61,8 @@ std::optional<QColor> colorFromArchive(const QCborValue &value)
     const auto alpha = component(map, AlphaKey);
     if (!red || !green || !blue || !alpha)
         return std::nullopt;
-    return QColor::fromRgbF(float(*red), float(*green), float(*blue), float(*alpha));
+    const QColor color = QColor::fromRgbF(float(*red), float(*green), float(*blue), float(*alpha));
+    return map.value(ExtendedRangeKey).toBool() ? color.toExtendedRgb() : color;
 }
 
 QByteArray archivedData(const QColor &color)

@@ -1,5 +1,6 @@
 #include "tabwright/platform/DocumentAlerts.h"
 
+#include "tabwright/platform/SheetQueue.h"
 #include "tabwright/platform/StringsTable.h"
 
 #include <QMessageBox>
@@ -38,7 +39,7 @@ void openAlert(QMessageBox *box, QWidget *window, std::function<void(QMessageBox
 void DocumentAlerts::openOverWindow(QDialog *dialog, QWidget *window)
 {
     if (window && window->isVisible()) {
-        dialog->open();
+        SheetQueue::present(dialog, window, [dialog] { dialog->open(); });
     } else {
         // open() would make it window-modal, which without a shown parent
         // blocks nothing.

@@ -19,7 +19,8 @@ class QWidget;
 
 namespace DocumentAlerts {
 
-// Shows `dialog` window-modal over `window` when that is on screen, and
+// Shows `dialog` window-modal over `window` when that is on screen, once any
+// alert or sheet already over it has ended (SheetQueue), and
 // application-modal otherwise (a hidden window cannot carry a sheet). Returns
 // at once; the dialog reports through its finished() signal.
 void openOverWindow(QDialog *dialog, QWidget *window);

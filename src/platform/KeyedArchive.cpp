@@ -8,6 +8,7 @@
 #include <QCborValue>
 
 #include <algorithm>
+#include <limits>
 
 namespace KeyedArchive {
 
@@ -74,6 +75,22 @@ bool containsValueForKey(const QCborMap &coder, const QString &key)
     return coder.contains(key);
 }
 
+void encodeInt32ForKey(QCborMap &coder, const QString &key, qint32 value)
+{
+    coder.insert(key, value);
+}
+
+qint32 decodeInt32ForKey(const QCborMap &coder, const QString &key, qint32 fallback)
+{
+    const QCborValue value = coder.value(key);
+    if (!value.isInteger())
+        return fallback;
+    const qint64 number = value.toInteger();
+    return number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()
+               ? qint32(number)
+               : fallback;
+}
+
 void encodeColorForKey(QCborMap &coder, const QString &key, const QColor &color)
 {
     if (color.isValid())
@@ -100,6 +117,18 @@ QImage decodeImageForKey(const QCborMap &coder, const QString &key)
 {
     const QCborValue value = coder.value(key);
     return value.isByteArray() ? QImage::fromData(value.toByteArray(), "PNG") : QImage();
+}
+
+void encodeFontForKey(QCborMap &coder, const QString &key, const QFont &font)
+{
+    coder.insert(key, font.toString());
+}
+
+QFont decodeFontForKey(const QCborMap &coder, const QString &key, const QFont &fallback)
+{
+    const QCborValue value = coder.value(key);
+    QFont font;
+    return value.isString() && font.fromString(value.toString()) ? font : fallback;
 }
 
 } // namespace KeyedArchive

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QCborMap>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -17,7 +18,9 @@
 namespace KeyedArchive {
 
 inline const QString ErrorDomain = QStringLiteral("KeyedArchiveErrorDomain");
-enum ErrorCode : qint64 { NotAnArchive = 1 };
+// NestedTooDeep: a value nests deeper than its decoder reads, so it is not
+// archived.
+enum ErrorCode : qint64 { NotAnArchive = 1, NestedTooDeep = 2 };
 
 // The bytes of an archive whose root is `root`.
 QByteArray archivedDataWithRootObject(const QCborMap &root);
@@ -36,6 +39,11 @@ quint64 decodeUInt64ForKey(const QCborMap &coder, const QString &key, quint64 fa
 bool decodeBoolForKey(const QCborMap &coder, const QString &key, bool fallback = false);
 bool containsValueForKey(const QCborMap &coder, const QString &key);
 
+// A 32-bit value. A stored number that does not fit 32 bits is refused as a
+// value of another kind is (the fallback), never cut to its low bits.
+void encodeInt32ForKey(QCborMap &coder, const QString &key, qint32 value);
+qint32 decodeInt32ForKey(const QCborMap &coder, const QString &key, qint32 fallback = 0);
+
 // A colour is kept as its red, green, blue and alpha components (0 to 1).
 // An invalid colour stands for "no colour": it is not stored, and a missing
 // or malformed value decodes as an invalid colour.
@@ -46,5 +54,11 @@ QColor decodeColorForKey(const QCborMap &coder, const QString &key);
 // unreadable value decodes as a null image.
 void encodeImageForKey(QCborMap &coder, const QString &key, const QImage &image);
 QImage decodeImageForKey(const QCborMap &coder, const QString &key);
+
+// A font is kept as its description (QFont::toString()), which names its
+// family, face, size and every setting. A missing or unreadable value
+// decodes as `fallback`.
+void encodeFontForKey(QCborMap &coder, const QString &key, const QFont &font);
+QFont decodeFontForKey(const QCborMap &coder, const QString &key, const QFont &fallback = QFont());
 
 } // namespace KeyedArchive

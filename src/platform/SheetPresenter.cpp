@@ -1,10 +1,12 @@
 #include "tabwright/platform/SheetPresenter.h"
 
+#include "tabwright/platform/SheetQueue.h"
 #include "tabwright/platform/Tag.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 
@@ -78,18 +80,25 @@ void SheetPresenter::beginSheet(QDialog *sheet, QWidget *window, DidEnd didEnd)
     if (parentWindow && sheet->parentWidget() != parentWindow)
         sheet->setParent(parentWindow, sheet->windowFlags() | Qt::Dialog);
     sheet->setProperty(ReturnCodeProperty, QVariant());
-    new SheetSession(sheet, std::move(didEnd));
-    if (parentWindow) {
+    if (!parentWindow) {
+        new SheetSession(sheet, std::move(didEnd));
+        sheet->setWindowModality(Qt::ApplicationModal);
+        sheet->show();
+        return;
+    }
+    // The queue hears the end before the completion runs, so a sheet the
+    // completion begins shows at once when nothing else waits.
+    SheetQueue::present(sheet, parentWindow, [sheet, parentWindow = QPointer<QWidget>(parentWindow)] {
+        if (!parentWindow)
+            return;
         sheet->open(); // window-modal
         // Hang it from the top edge of the window's content, centred, so it
         // reads as part of that window.
         sheet->adjustSize();
         const QRect content = parentWindow->geometry();
         sheet->move(content.x() + (content.width() - sheet->width()) / 2, content.y());
-    } else {
-        sheet->setWindowModality(Qt::ApplicationModal);
-        sheet->show();
-    }
+    });
+    new SheetSession(sheet, std::move(didEnd));
 }
 
 void SheetPresenter::endSheet(QDialog *sheet, qint64 returnCode)
@@ -125,6 +134,8 @@ QMessageBox *SheetPresenter::makeAlert(const QString &messageText, const QString
     alert->setIcon(QMessageBox::Warning);
     alert->setText(messageText);
     alert->setInformativeText(informativeText);
+    const bool escapeMarked =
+        std::any_of(buttons.cbegin(), buttons.cend(), [](const AlertButton &spec) { return spec.escape; });
     int position = 0;
     for (const AlertButton &spec : buttons) {
         const auto role = position == 0 ? QMessageBox::AcceptRole
@@ -134,7 +145,7 @@ QMessageBox *SheetPresenter::makeAlert(const QString &messageText, const QString
         Tag::setTag(button, spec.tag);
         if (position == 0)
             alert->setDefaultButton(button);
-        if (position == 1 || buttons.size() == 1)
+        if (escapeMarked ? spec.escape : position == 1 || buttons.size() == 1)
             alert->setEscapeButton(button);
         ++position;
     }

@@ -25,7 +25,8 @@ namespace SheetPresenter {
 using DidEnd = std::function<void(qint64 returnCode)>;
 
 // Makes `sheet` modal to `window`'s top-level window (application-modal when
-// `window` is null) and shows it. `didEnd` may be empty.
+// `window` is null) and shows it, once any alert or sheet already over that
+// window has ended (SheetQueue). `didEnd` may be empty.
 void beginSheet(QDialog *sheet, QWidget *window, DidEnd didEnd);
 
 // Ends a sheet begun with beginSheet(): hides it, then calls its completion.
@@ -42,11 +43,15 @@ struct AlertButton
 {
     QString title;
     qint64 tag;
+    // This button answers Escape and closing the window: the one that loses
+    // nothing, where another button would drop, overwrite or discard data.
+    bool escape = false;
 };
 
 // A warning alert whose buttons are tagged: the first is the default one
-// (Return), the second (or a single one) answers Escape and closing the
-// window. The order on screen follows the desktop's button-box style.
+// (Return); the one marked `escape`, else the second (or a single one),
+// answers Escape and closing the window. The order on screen follows the
+// desktop's button-box style.
 QMessageBox *makeAlert(const QString &messageText, const QString &informativeText,
                        const QList<AlertButton> &buttons, QWidget *parent = nullptr);
 

@@ -173,4 +173,27 @@ StringEncoding encodingForIcuName(const QByteArray &icuName)
     return NoEncoding;
 }
 
+MarkedForm markedFormOfFileStart(QByteArrayView start, StringEncoding encoding)
+{
+    const auto marked = [](StringEncoding stated, QByteArrayView mark) {
+        return MarkedForm{stated, mark.toByteArray()};
+    };
+    if (encoding == UTF16 || encoding == UTF32) {
+        // The four-byte UTF-32 little-endian mark begins as UTF-16's does,
+        // and wins.
+        if (start.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
+            return marked(UTF32LittleEndian, start.first(4));
+        if (start.startsWith(QByteArrayView("\xFF\xFE", 2)))
+            return marked(UTF16LittleEndian, start.first(2));
+        if (start.startsWith(QByteArrayView("\xFE\xFF", 2)))
+            return marked(UTF16BigEndian, start.first(2));
+        if (start.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
+            return marked(UTF32BigEndian, start.first(4));
+        return {encoding == UTF16 ? UTF16BigEndian : UTF32BigEndian, {}};
+    }
+    if (encoding == UTF8 && start.startsWith(QByteArrayView("\xEF\xBB\xBF", 3)))
+        return marked(UTF8, start.first(3));
+    return {encoding, {}};
+}
+
 } // namespace StringEncodings

@@ -6,6 +6,7 @@
 #include "tabwright/platform/Foundation.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -71,5 +72,17 @@ StringEncoding encodingForCoreFoundationValue(quint32 coreFoundationValue);
 // The encoding whose converter ICU knows under `icuName` (any alias), or
 // NoEncoding.
 StringEncoding encodingForIcuName(const QByteArray &icuName);
+
+// How a file read with `encoding` starts: the encoding with its byte order
+// stated, and the byte-order mark in front of the text (empty when none).
+// Only UTF16 and UTF32, which state no byte order, and UTF-8 look for a mark;
+// a UTF16 or UTF32 file without one is big-endian. Any other encoding reads
+// a mark as text, so it is its own stated form.
+struct MarkedForm
+{
+    StringEncoding stated;
+    QByteArray mark;
+};
+MarkedForm markedFormOfFileStart(QByteArrayView start, StringEncoding encoding);
 
 } // namespace StringEncodings

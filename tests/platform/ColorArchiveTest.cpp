@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 TEST(ColorArchive, ColoursRoundTripExactlyWithTheirAlpha)
 {
@@ -46,4 +47,38 @@ TEST(ColorArchive, RefusesWhatIsNotAColour)
     EXPECT_FALSE(ColorArchive::colorWithArchivedData(QByteArray("not cbor at all")));
     EXPECT_FALSE(ColorArchive::colorWithArchivedData(QByteArray()));
     EXPECT_TRUE(ColorArchive::archived(QColor()).isEmpty());
+}
+
+// Random colours of every kind come back equal: plain RGB exactly, extended
+// range with its components beyond 0 and 1 and its kind, other models as
+// their RGB colour.
+TEST(ColorArchive, RandomColoursComeBackEqual)
+{
+    std::mt19937 random(20260805);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> wide(-2.0f, 3.0f);
+    for (int round = 0; round < 400; ++round) {
+        QColor color;
+        switch (round % 4) {
+        case 0:
+            color = QColor::fromRgbF(unit(random), unit(random), unit(random), unit(random));
+            break;
+        case 1:
+            color = QColor::fromRgbF(wide(random), wide(random), wide(random), unit(random));
+            break;
+        case 2: // extended range whose components happen to lie within 0 and 1
+            color = QColor::fromRgbF(unit(random), unit(random), unit(random), unit(random)).toExtendedRgb();
+            break;
+        default:
+            color = QColor::fromHsvF(unit(random), unit(random), unit(random), unit(random));
+            break;
+        }
+        const QColor expected = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+        const std::optional<QColor> back = ColorArchive::colorWithArchivedData(ColorArchive::archivedData(color));
+        ASSERT_TRUE(back) << round;
+        EXPECT_EQ(*back, expected) << round << ": " << expected.redF() << ' ' << expected.greenF() << ' '
+                                   << expected.blueF() << ' ' << expected.alphaF() << " came back "
+                                   << back->redF() << ' ' << back->greenF() << ' ' << back->blueF() << ' '
+                                   << back->alphaF();
+    }
 }

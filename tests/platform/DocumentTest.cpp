@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -533,7 +534,9 @@ TEST_F(DocumentClosing, SavingAnUntitledDocumentAsksForAPath)
 
     auto *panel = shownDialog<QFileDialog>();
     ASSERT_NE(panel, nullptr);
-    panel->selectFile(path("chosen.csv"));
+    // Typed into the name field, which has the keyboard once the panel is
+    // in front (selectFile() leaves a field being typed in alone).
+    panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path("chosen.csv"));
     checkScreenshot(panel, "save-panel.png");
     QMetaObject::invokeMethod(panel, "accept"); // as the Save button does
     EXPECT_TRUE(answered);

@@ -1,5 +1,7 @@
 #include "tabwright/platform/SheetPresenter.h"
+#include "ScreenPress.h"
 
+#include "tabwright/platform/DocumentAlerts.h"
 #include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
 
@@ -62,12 +64,12 @@ TEST_F(SheetPresenterTest, BeginsWindowModalAndEndsWithThePressedButtonsTag)
 
     TestSupport::saveSheetScreenshot(sheet, "sheet.png");
 
-    buttonTagged(sheet, 1)->click();
+    ScreenPress::click(buttonTagged(sheet, 1));
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(sheet->isVisible());
 
     SheetPresenter::beginSheet(sheet, &window, [&](qint64 returnCode) { code = returnCode; });
-    buttonTagged(sheet, 0)->click();
+    ScreenPress::click(buttonTagged(sheet, 0));
     EXPECT_EQ(code, 0);
 }
 
@@ -110,8 +112,8 @@ TEST_F(SheetPresenterTest, AlertSheetEndsWithTheTagOfItsButton)
         qint64 expected;
     };
     const Case cases[] = {
-        {"first", [](QMessageBox *a) { buttonTagged(a, 1000)->click(); }, 1000},
-        {"third", [](QMessageBox *a) { buttonTagged(a, 1002)->click(); }, 1002},
+        {"first", [](QMessageBox *a) { ScreenPress::click(buttonTagged(a, 1000)); }, 1000},
+        {"third", [](QMessageBox *a) { ScreenPress::click(buttonTagged(a, 1002)); }, 1002},
         {"escape", [](QMessageBox *a) { TestSupport::pressKey(a, Qt::Key_Escape); }, 1001},
         {"return", [](QMessageBox *a) { TestSupport::pressKey(a, Qt::Key_Return); }, 1000},
         {"window closed", [](QMessageBox *a) { a->close(); }, 1001},
@@ -133,12 +135,70 @@ TEST_F(SheetPresenterTest, AlertSheetEndsWithTheTagOfItsButton)
     }
 }
 
+// Two alerts that come together over one window show one after the other,
+// each answered by its own buttons; the one that waits is not on screen.
+TEST_F(SheetPresenterTest, AlertsOverOneWindowShowOneAtATime)
+{
+    std::vector<QString> answers;
+    QPointer<QMessageBox> first = SheetPresenter::makeAlert("The rows do not all have the same number of fields.",
+                                                            {}, {{"Fix It", 1000}, {"Open Read-Only", 1001}});
+    SheetPresenter::beginAlertSheet(first, &window,
+                                    [&](qint64 code) { answers.push_back(code == 1001 ? "read-only" : "fix"); });
+    QPointer<QMessageBox> second = DocumentAlerts::askAboutChangedFile(
+        &window, "table.csv", "It was written to while it was read.",
+        [&](DocumentAlerts::ChangedFileChoice choice) {
+            answers.push_back(choice == DocumentAlerts::ChangedFileChoice::Cancel ? "cancel" : "other");
+        });
+    QApplication::processEvents();
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible()) << "the second waits";
+    ScreenPress::click(buttonTagged(first, 1001));
+    EXPECT_EQ(answers, std::vector<QString>{"read-only"});
+    ASSERT_TRUE(TestSupport::waitFor([&] { return second && second->isVisible(); }, 2000));
+    EXPECT_EQ(second->windowModality(), Qt::WindowModal);
+    ScreenPress::click(second->button(QMessageBox::Cancel));
+    EXPECT_EQ(answers, (std::vector<QString>{"read-only", "cancel"}));
+
+    // A sheet deleted while it waits is skipped; the next one shows.
+    QPointer<QMessageBox> shown = SheetPresenter::makeAlert("One", {}, {{"OK", 1}});
+    QPointer<QMessageBox> dropped = SheetPresenter::makeAlert("Two", {}, {{"OK", 1}});
+    QPointer<QMessageBox> last = SheetPresenter::makeAlert("Three", {}, {{"OK", 1}});
+    for (QMessageBox *alert : {shown.data(), dropped.data(), last.data()})
+        SheetPresenter::beginAlertSheet(alert, &window, {});
+    delete dropped;
+    ScreenPress::click(buttonTagged(shown, 1));
+    ASSERT_TRUE(TestSupport::waitFor([&] { return last && last->isVisible(); }, 2000));
+    ScreenPress::click(buttonTagged(last, 1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(last.isNull());
+}
+
+// A button marked for it answers Escape and the window's close button: the
+// one that loses nothing, wherever it stands.
+TEST_F(SheetPresenterTest, TheMarkedButtonAnswersEscapeAndClosing)
+{
+    for (const bool escape : {true, false}) {
+        QPointer<QMessageBox> alert = SheetPresenter::makeAlert(
+            "1 line begins with # and was read as a comment.", {}, {{"Open Read-Only", 1000, true}, {"Continue", 1001}});
+        EXPECT_EQ(alert->defaultButton(), buttonTagged(alert, 1000));
+        EXPECT_EQ(alert->escapeButton(), buttonTagged(alert, 1000));
+        std::optional<qint64> code;
+        SheetPresenter::beginAlertSheet(alert, &window, [&](qint64 returnCode) { code = returnCode; });
+        if (escape)
+            TestSupport::pressKey(alert, Qt::Key_Escape);
+        else
+            alert->close();
+        EXPECT_EQ(code, 1000) << (escape ? "Escape" : "closed");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(SheetPresenterTest, WithoutAWindowTheSheetIsApplicationModal)
 {
     std::optional<qint64> code;
     SheetPresenter::beginSheet(sheet, nullptr, [&](qint64 returnCode) { code = returnCode; });
     EXPECT_EQ(sheet->windowModality(), Qt::ApplicationModal);
-    buttonTagged(sheet, 1)->click();
+    ScreenPress::click(buttonTagged(sheet, 1));
     EXPECT_EQ(code, 1);
 }
 

@@ -2,6 +2,7 @@
 // the data folder point into a temporary directory, so no test ever touches
 // the user's own configuration.
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -145,7 +146,7 @@ bool TestSupport::clickAlertButton(QMessageBox *alert, int button)
                       << alert->informativeText().toStdString() << "), buttons " << buttons.join(u' ').toStdString();
         return false;
     }
-    found->click();
+    ScreenPress::click(found);
     return true;
 }
 

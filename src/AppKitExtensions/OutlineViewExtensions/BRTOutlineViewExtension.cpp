@@ -1,6 +1,7 @@
 #include "tabwright/AppKitExtensions/OutlineViewExtensions/BRTOutlineViewExtension.h"
 
 #include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 
 #include <QContextMenuEvent>
 #include <QDragLeaveEvent>
@@ -54,6 +55,7 @@ void sortTopToBottom(QModelIndexList &items)
 BRTOutlineViewExtension::BRTOutlineViewExtension(QWidget *parent)
     : QTreeView(parent)
 {
+    setItemDelegate(new AnyLengthItemDelegate(this));
 }
 
 bool BRTOutlineViewExtension::isItemShown(const QModelIndex &item) const

@@ -6,10 +6,13 @@
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "tabwright/platform/KeyedArchive.h"
 
+#include <QCborValue>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -17,6 +20,25 @@ const QString IsResizableKey = QStringLiteral("BRTABBIsResizable");
 const QString IsAtBottomKey = QStringLiteral("BRTABBIsAtBottom");
 const QString HandleIsRightAlignedKey = QStringLiteral("BRTABBHandleIsRightAligned");
 const QString SelectedIndexKey = QStringLiteral("BRTABBSelectedIndex");
+// Written when the two flags were set after the style index and differ from
+// what it gives: the index, applied last, would override them otherwise.
+const QString FlagsSetAfterIndexKey = QStringLiteral("BRTABBFlagsSetAfterIndex");
+
+// The bottom and resizable flags a style index gives, or nothing for an
+// index that leaves them.
+std::optional<std::pair<bool, bool>> styleOfIndex(qint32 index)
+{
+    switch (index) {
+    case 0:
+        return std::pair{true, true};
+    case 1:
+        return std::pair{true, false};
+    case 2:
+        return std::pair{false, false};
+    default:
+        return std::nullopt;
+    }
+}
 
 constexpr int BottomBarHeight = 23;
 constexpr int TopBarHeight = 24;
@@ -75,10 +97,21 @@ BRTAnchoredButtonBar::BRTAnchoredButtonBar(const QCborMap &coder, QWidget *paren
             return false;
         return KeyedArchive::decodeBoolForKey(coder, key, byFrame);
     };
-    setResizable(flag(IsResizableKey, true));
-    setAtBottom(flag(IsAtBottomKey, true));
+    const bool resizable = flag(IsResizableKey, true);
+    const bool atBottom = flag(IsAtBottomKey, true);
+    setResizable(resizable);
+    setAtBottom(atBottom);
     setHandleIsRightAligned(flag(HandleIsRightAlignedKey, false));
-    setSelectedIndex(qint32(KeyedArchive::decodeInt64ForKey(coder, SelectedIndexKey)));
+    // A 32-bit index; a stored number beyond 32 bits is damage, not a style:
+    // it is refused and the decoded flags stay.
+    const QCborValue index = coder.value(SelectedIndexKey);
+    const qint32 decoded = KeyedArchive::decodeInt32ForKey(coder, SelectedIndexKey);
+    if (!index.isInteger() || index.toInteger() == decoded)
+        setSelectedIndex(decoded);
+    if (KeyedArchive::decodeBoolForKey(coder, FlagsSetAfterIndexKey)) {
+        setResizable(resizable);
+        setAtBottom(atBottom);
+    }
 }
 
 BRTAnchoredButtonBar::~BRTAnchoredButtonBar()
@@ -100,7 +133,10 @@ void BRTAnchoredButtonBar::encodeWithCoder(QCborMap &coder) const
     KeyedArchive::encodeBoolForKey(coder, IsResizableKey, m_isResizable);
     KeyedArchive::encodeBoolForKey(coder, IsAtBottomKey, m_isAtBottom);
     KeyedArchive::encodeBoolForKey(coder, HandleIsRightAlignedKey, m_handleIsRightAligned);
-    KeyedArchive::encodeInt64ForKey(coder, SelectedIndexKey, m_selectedIndex);
+    KeyedArchive::encodeInt32ForKey(coder, SelectedIndexKey, m_selectedIndex);
+    const std::optional<std::pair<bool, bool>> style = styleOfIndex(m_selectedIndex);
+    if (style && *style != std::pair{m_isAtBottom, m_isResizable})
+        KeyedArchive::encodeBoolForKey(coder, FlagsSetAfterIndexKey, true);
 }
 
 const Gradient &BRTAnchoredButtonBar::barFaceGradient()
@@ -124,21 +160,9 @@ bool BRTAnchoredButtonBar::wasBorderedBar()
 
 void BRTAnchoredButtonBar::setSelectedIndex(qint32 index)
 {
-    switch (index) {
-    case 0:
-        setAtBottom(true);
-        setResizable(true);
-        break;
-    case 1:
-        setAtBottom(true);
-        setResizable(false);
-        break;
-    case 2:
-        setAtBottom(false);
-        setResizable(false);
-        break;
-    default:
-        break;
+    if (const std::optional<std::pair<bool, bool>> style = styleOfIndex(index)) {
+        setAtBottom(style->first);
+        setResizable(style->second);
     }
     m_selectedIndex = index;
     update();
@@ -419,7 +443,8 @@ void BRTAnchoredButtonBar::mouseMoveEvent(QMouseEvent *event)
 
 void BRTAnchoredButtonBar::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_dragDivider < 0) {
+    // Only the release of the button that started the drag ends it.
+    if (m_dragDivider < 0 || event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
         return;
     }

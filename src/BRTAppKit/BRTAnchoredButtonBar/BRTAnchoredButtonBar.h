@@ -30,7 +30,10 @@ public:
     explicit BRTAnchoredButtonBar(QWidget *parent = nullptr);
     explicit BRTAnchoredButtonBar(const QRect &frame, QWidget *parent = nullptr);
     // The four settings through their setters, the style index last. A
-    // missing switch is off; one of the wrong kind keeps its default.
+    // missing switch is off; one of the wrong kind keeps its default; an
+    // index beyond 32 bits is refused. Flags that were set after the index
+    // (the archive says so) are set again after it, so a bar comes back as
+    // it was archived.
     explicit BRTAnchoredButtonBar(const QCborMap &coder, QWidget *parent = nullptr);
     // A split view whose delegate the bar still is lets go of it.
     ~BRTAnchoredButtonBar() override;

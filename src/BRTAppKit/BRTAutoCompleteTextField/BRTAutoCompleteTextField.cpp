@@ -1,5 +1,7 @@
 #include "tabwright/BRTAppKit/BRTAutoCompleteTextField/BRTAutoCompleteTextField.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
+
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QStringListModel>
@@ -7,6 +9,7 @@
 BRTAutoCompleteTextField::BRTAutoCompleteTextField(QWidget *parent)
     : QLineEdit(parent), m_completions(new QStringListModel(this)), m_completer(new QCompleter(m_completions, this))
 {
+    AnyLengthEditors::takeAnyLength(this);
     // The delegate has already chosen what matches.
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     // Not the field's own completer: that one would also pop up after a

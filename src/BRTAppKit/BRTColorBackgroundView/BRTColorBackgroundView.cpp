@@ -14,8 +14,17 @@ namespace {
 const QString ColorKey = QStringLiteral("_bgColor");
 const QString BlendedKey = QStringLiteral("_blended");
 const QString ClassVersionsKey = QStringLiteral("$classVersions");
+const QString ClassName = QStringLiteral("BRTColorBackgroundView");
 // Archives of the view's earlier name record their version under it.
 const QString OlderClassName = QStringLiteral("PVNColorBackgroundView");
+
+// Archives of the earlier name before version 2 held no flag. An archive
+// that records no version for that name was written under this one, and
+// holds it.
+bool readsFlagOfVersion(std::optional<qint64> olderNameVersion)
+{
+    return !olderNameVersion || quint64(*olderNameVersion) >= 2;
+}
 
 QColor blendedWithWhite(const QColor &color, float fraction)
 {
@@ -56,19 +65,39 @@ BRTColorBackgroundView::BRTColorBackgroundView(const QRect &frame, QWidget *pare
 BRTColorBackgroundView::BRTColorBackgroundView(const QCborMap &coder, QWidget *parent)
     : BRTColorBackgroundView(parent)
 {
-    // No colour in the archive: none; a malformed one: the default.
-    const QColor color = KeyedArchive::decodeColorForKey(coder, ColorKey);
-    if (color.isValid() || !KeyedArchive::containsValueForKey(coder, ColorKey))
-        m_backgroundColor = color;
-    const std::optional<qint64> version = ArchiveClassVersions::versionForClassName(coder, OlderClassName);
-    if (!version || quint64(*version) >= 2)
+    m_backgroundColor = KeyedArchive::decodeColorForKey(coder, ColorKey);
+    if (readsFlagOfVersion(ArchiveClassVersions::versionForClassName(coder, OlderClassName)))
         m_blended = KeyedArchive::decodeBoolForKey(coder, BlendedKey);
 }
 
 void BRTColorBackgroundView::encodeWithCoder(QCborMap &coder) const
 {
+    ArchiveClassVersions::setVersionForClassName(coder, ClassName, classVersion);
     KeyedArchive::encodeColorForKey(coder, ColorKey, m_backgroundColor);
     KeyedArchive::encodeBoolForKey(coder, BlendedKey, m_blended);
+}
+
+BRTColorBackgroundView::BRTColorBackgroundView(QDataStream &coder, QWidget *parent) : BRTColorBackgroundView(parent)
+{
+    QString className;
+    qint64 version = 0;
+    QColor color;
+    coder >> className >> version >> color;
+    if (coder.status() != QDataStream::Ok || !(className == ClassName || className == OlderClassName)) {
+        m_backgroundColor = QColor();
+        return;
+    }
+    m_backgroundColor = color;
+    if (!readsFlagOfVersion(className == OlderClassName ? std::optional<qint64>(version) : std::nullopt))
+        return;
+    qint8 flag = 0;
+    coder >> flag;
+    m_blended = coder.status() == QDataStream::Ok && flag != 0;
+}
+
+void BRTColorBackgroundView::encodeWithCoder(QDataStream &coder) const
+{
+    coder << ClassName << qint64(classVersion) << m_backgroundColor << qint8(m_blended ? 1 : 0);
 }
 
 void BRTColorBackgroundView::setBackgroundColor(const QColor &color)

@@ -6,6 +6,7 @@
 
 #include <QCborMap>
 #include <QColor>
+#include <QDataStream>
 #include <QList>
 #include <QWidget>
 
@@ -22,12 +23,20 @@ public:
     // Grey 0.8, not blended.
     explicit BRTColorBackgroundView(QWidget *parent = nullptr);
     explicit BRTColorBackgroundView(const QRect &frame, QWidget *parent = nullptr);
-    // The colour from "_bgColor" (none when missing, the default grey when
-    // malformed) and the flag from
-    // "_blended", except when the archive records a version below 2 for the
-    // view's older class name, whose archives held no flag to read.
+
+    // Keyed: the colour from "_bgColor" (none when the archive holds none or
+    // a value that is not a colour) and the flag from "_blended", except
+    // when the archive records a version below 2 for the view's older class
+    // name, whose archives held no flag to read. The archive records this
+    // class's version.
     explicit BRTColorBackgroundView(const QCborMap &coder, QWidget *parent = nullptr);
     void encodeWithCoder(QCborMap &coder) const;
+    // Sequential: the class's name and version, the colour as the next
+    // object and the flag as one signed char, read under the same version
+    // rule. A stream that ends before the colour, or one of another class,
+    // leaves no colour; one that ends before the flag leaves it off.
+    explicit BRTColorBackgroundView(QDataStream &coder, QWidget *parent = nullptr);
+    void encodeWithCoder(QDataStream &coder) const;
 
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor &color);

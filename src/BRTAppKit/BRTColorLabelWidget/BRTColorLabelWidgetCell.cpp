@@ -67,13 +67,13 @@ BRTColorLabelWidgetCell::BRTColorLabelWidgetCell(const QImage &)
 }
 
 BRTColorLabelWidgetCell::BRTColorLabelWidgetCell(const QCborMap &coder)
-    : m_colorLabelType(qint32(KeyedArchive::decodeInt64ForKey(coder, ColorLabelTypeKey)))
+    : m_colorLabelType(KeyedArchive::decodeInt32ForKey(coder, ColorLabelTypeKey))
 {
 }
 
 void BRTColorLabelWidgetCell::encodeWithCoder(QCborMap &coder) const
 {
-    KeyedArchive::encodeInt64ForKey(coder, ColorLabelTypeKey, qint32(m_colorLabelType));
+    KeyedArchive::encodeInt32ForKey(coder, ColorLabelTypeKey, qint32(m_colorLabelType)); // only ever set from 32 bits
 }
 
 void BRTColorLabelWidgetCell::setColorLabelType(int type)

@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTFeedbackProvider/BRTFeedbackProvider.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/BRTAppKit/BRTCrashReporter/BRTReportAlert.h"
 #include "tabwright/platform/InfoDictionary.h"
 #include "tabwright/platform/StringsTable.h"
@@ -45,7 +46,7 @@ void BRTFeedbackProvider::showFeedbackProviderDialog()
 BRTFeedbackProvider::BRTFeedbackProvider()
     : m_feedbackWindow(std::make_unique<QDialog>())
     , m_subjectField(new QComboBox)
-    , m_emailAdress(new QLineEdit)
+    , m_emailAdress(AnyLengthEditors::takeAnyLength(new QLineEdit))
     , m_messageText(new QPlainTextEdit)
     , m_sendMeACopyButton(new QCheckBox(text("FEEDBACK_SEND_ME_A_COPY")))
     , m_webPageButton(new QPushButton(text("FEEDBACK_WEB_PAGE")))
@@ -56,6 +57,7 @@ BRTFeedbackProvider::BRTFeedbackProvider()
     window->setWindowTitle(text("FEEDBACK_WINDOW_TITLE"));
 
     m_subjectField->setEditable(true);
+    AnyLengthEditors::editorTakingAnyLength(m_subjectField);
     for (const char *key : {"FEEDBACK_SUBJECT_GENERAL", "FEEDBACK_SUBJECT_BUG", "FEEDBACK_SUBJECT_FEATURE", "FEEDBACK_SUBJECT_QUESTION"})
         m_subjectField->addItem(text(key));
     m_messageText->setTabChangesFocus(true);

@@ -43,7 +43,7 @@ QColor blendedWithWhite(const QColor &color, float fraction)
 
 } // namespace
 
-BRTLabeledImageTextCell::BRTLabeledImageTextCell(QObject *parent) : QStyledItemDelegate(parent)
+BRTLabeledImageTextCell::BRTLabeledImageTextCell(QObject *parent) : AnyLengthItemDelegate(parent)
 {
 }
 

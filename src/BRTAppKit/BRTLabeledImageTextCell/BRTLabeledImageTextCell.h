@@ -8,9 +8,11 @@
 //
 // The delegate's own settings serve every row; a model overrides them per
 // row through the roles below (the text is the display role, the left image
-// the decoration role).
+// the decoration role). Its editor takes and gives back a text of any
+// length.
 #pragma once
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextLayout.h"
 
 #include <QColor>
@@ -21,7 +23,7 @@
 
 #include <optional>
 
-class BRTLabeledImageTextCell : public QStyledItemDelegate
+class BRTLabeledImageTextCell : public AnyLengthItemDelegate
 {
     Q_OBJECT
 

@@ -13,7 +13,7 @@ BRTAppMeasurementTextField::BRTAppMeasurementTextField(QWidget *parent) : BRTMea
 BRTAppMeasurementTextField::BRTAppMeasurementTextField(const QCborMap &coder, QWidget *parent)
     : BRTMeasurementTextField(parent)
 {
-    m_calUnitType = qint32(KeyedArchive::decodeInt64ForKey(coder, CalUnitTypeKey));
+    m_calUnitType = KeyedArchive::decodeInt32ForKey(coder, CalUnitTypeKey);
     setup();
     setCalUnitType(m_calUnitType);
 }
@@ -25,7 +25,7 @@ BRTAppMeasurementTextField::~BRTAppMeasurementTextField()
 
 void BRTAppMeasurementTextField::encodeWithCoder(QCborMap &coder) const
 {
-    KeyedArchive::encodeInt64ForKey(coder, CalUnitTypeKey, qint32(m_calUnitType));
+    KeyedArchive::encodeInt32ForKey(coder, CalUnitTypeKey, qint32(m_calUnitType)); // only ever set from 32 bits
 }
 
 void BRTAppMeasurementTextField::setCalUnitType(qint64)

@@ -4,6 +4,8 @@
 // copy in a unique name ("Name copy").
 #pragma once
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
+
 #include <QLineEdit>
 #include <QString>
 
@@ -11,7 +13,10 @@ class BRTMeasurementTextField : public QLineEdit
 {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    explicit BRTMeasurementTextField(QWidget *parent = nullptr) : QLineEdit(parent)
+    {
+        AnyLengthEditors::takeAnyLength(this);
+    }
 
     static QString tableName() { return QStringLiteral("BRTMeasurementTextField"); }
     static inline const QString SeparatorCharKey = QStringLiteral("BRTMeasurementTextFieldSeparatorChar");

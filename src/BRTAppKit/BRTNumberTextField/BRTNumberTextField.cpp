@@ -1,10 +1,12 @@
 #include "tabwright/BRTAppKit/BRTNumberTextField/BRTNumberTextField.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/platform/KeyedArchive.h"
 
 BRTNumberTextField::BRTNumberTextField(QWidget *parent)
     : QLineEdit(parent), m_formatter(std::make_unique<BRTNumberValueFormatter>())
 {
+    AnyLengthEditors::takeAnyLength(this);
     m_formatter->setShowNumberType(BRTNumberValueFormatter::Percent);
     m_formatter->setNumberOfDigitsAfterPoint(4);
     connect(this, &QLineEdit::editingFinished, this, &BRTNumberTextField::commitText);

@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceList.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 
 #include "tabwright/platform/ApplicationMainWindow.h"
 #include "tabwright/AppKitExtensions/TableViewExtensions/BRTDeleteKey.h"
@@ -123,10 +124,10 @@ QFont groupFont(const QFont &base)
 
 // Draws a row's text (or the client's own cell) in the frame the list gives
 // the row, and puts an editor in the same place.
-class SourceListCell : public QStyledItemDelegate
+class SourceListCell : public AnyLengthItemDelegate
 {
 public:
-    explicit SourceListCell(BRTOutlineSourceList *list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit SourceListCell(BRTOutlineSourceList *list) : AnyLengthItemDelegate(list), m_list(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

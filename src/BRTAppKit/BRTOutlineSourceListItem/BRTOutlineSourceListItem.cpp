@@ -6,6 +6,8 @@
 
 #include <QCborArray>
 
+#include <optional>
+
 namespace {
 
 const QString RangeException = QStringLiteral("NSRangeException");
@@ -238,10 +240,33 @@ BRTOutlineSourceListItemPtr BRTOutlineSourceListItem::copy() const
     return item;
 }
 
-// The archive is a CBOR map per node; children nest as an array of maps.
+// The archive is a CBOR map per node; children nest as an array of maps. A
+// tree deeper than MaximumDepth levels is refused both ways: the decoder
+// cannot tell it from a damaged archive built to exhaust the stack, so the
+// encoder does not write what the decoder would refuse.
 struct BRTOutlineSourceListItemCoder
 {
     static constexpr int MaximumDepth = 256;
+
+    // The levels below `item`, counted without recursion and only as far as
+    // one past the limit (so a tree made into a loop ends too).
+    static int depthBelow(const BRTOutlineSourceListItem &item)
+    {
+        int depth = 0;
+        QList<const BRTOutlineSourceListItem *> level{&item};
+        while (depth <= MaximumDepth) {
+            QList<const BRTOutlineSourceListItem *> next;
+            for (const BRTOutlineSourceListItem *node : std::as_const(level)) {
+                for (const auto &child : node->m_children)
+                    next.append(child.get());
+            }
+            if (next.isEmpty())
+                break;
+            level = std::move(next);
+            ++depth;
+        }
+        return depth;
+    }
 
     static QCborMap encode(const BRTOutlineSourceListItem &item)
     {
@@ -259,10 +284,21 @@ struct BRTOutlineSourceListItemCoder
         return map;
     }
 
-    static BRTOutlineSourceListItemPtr decode(const QCborMap &map, int depth)
+    // A node as read, before any node is made: a damaged archive makes none,
+    // so it announces nothing.
+    struct Read
+    {
+        QString title;
+        QString identifier;
+        QImage icon;
+        qint64 badgeValue = 0;
+        QList<Read> children;
+    };
+
+    static std::optional<Read> read(const QCborMap &map, int depth)
     {
         if (depth > MaximumDepth)
-            return nullptr;
+            return std::nullopt;
         auto optionalString = [&map](const QString &key, bool *ok) {
             const QCborValue value = map.value(key);
             *ok = value.isUndefined() || value.isString() || value.isNull();
@@ -270,42 +306,64 @@ struct BRTOutlineSourceListItemCoder
         };
         bool titleOk = false;
         bool identifierOk = false;
-        const QString title = optionalString(QStringLiteral("title"), &titleOk);
-        const QString identifier = optionalString(QStringLiteral("identifier"), &identifierOk);
+        Read node;
+        node.title = optionalString(QStringLiteral("title"), &titleOk);
+        node.identifier = optionalString(QStringLiteral("identifier"), &identifierOk);
         const QCborValue iconValue = map.value(QStringLiteral("icon"));
         const QCborValue childrenValue = map.value(QStringLiteral("children"));
         if (!titleOk || !identifierOk || !(iconValue.isUndefined() || iconValue.isByteArray())
             || !(childrenValue.isUndefined() || childrenValue.isArray()))
-            return nullptr;
-        QImage icon;
-        if (iconValue.isByteArray() && !icon.loadFromData(iconValue.toByteArray(), "PNG"))
-            return nullptr;
-        QList<BRTOutlineSourceListItemPtr> children;
+            return std::nullopt;
+        if (iconValue.isByteArray() && !node.icon.loadFromData(iconValue.toByteArray(), "PNG"))
+            return std::nullopt;
         for (const QCborValue &childValue : childrenValue.toArray()) {
             if (!childValue.isMap())
-                return nullptr;
-            BRTOutlineSourceListItemPtr child = decode(childValue.toMap(), depth + 1);
+                return std::nullopt;
+            std::optional<Read> child = read(childValue.toMap(), depth + 1);
             if (!child)
-                return nullptr;
-            children.append(child);
+                return std::nullopt;
+            node.children.append(std::move(*child));
         }
+        node.badgeValue = KeyedArchive::decodeInt64ForKey(map, QStringLiteral("badgeValue"));
+        return node;
+    }
+
+    // Made as a decoded node is: the title first (announced), then the
+    // identifier, the icon, the children (each made the same way, so a
+    // parent's title is announced before its children's) and the badge.
+    static BRTOutlineSourceListItemPtr make(const Read &node)
+    {
         BRTOutlineSourceListItemPtr item = BRTOutlineSourceListItem::create();
-        item->setTitle(title);
-        item->setIdentifier(identifier);
-        item->setIcon(icon);
+        item->setTitle(node.title);
+        item->setIdentifier(node.identifier);
+        item->setIcon(node.icon);
+        QList<BRTOutlineSourceListItemPtr> children;
+        children.reserve(node.children.size());
+        for (const Read &child : node.children)
+            children.append(make(child));
         item->setChildren(children);
-        item->setBadgeValue(KeyedArchive::decodeInt64ForKey(map, QStringLiteral("badgeValue")));
+        item->setBadgeValue(node.badgeValue);
         return item;
     }
 };
 
-QByteArray BRTOutlineSourceListItem::archivedData() const
+QByteArray BRTOutlineSourceListItem::archivedData(Error *error) const
 {
+    if (BRTOutlineSourceListItemCoder::depthBelow(*this) > BRTOutlineSourceListItemCoder::MaximumDepth) {
+        reportError(error, Error(KeyedArchive::ErrorDomain, KeyedArchive::NestedTooDeep,
+                                 QStringLiteral("The item tree is more than %1 levels deep below its root; an "
+                                                "archive holds at most %1, so it is not archived.")
+                                     .arg(BRTOutlineSourceListItemCoder::MaximumDepth)));
+        return QByteArray();
+    }
     return KeyedArchive::archivedDataWithRootObject(BRTOutlineSourceListItemCoder::encode(*this));
 }
 
 BRTOutlineSourceListItemPtr BRTOutlineSourceListItem::unarchived(const QByteArray &data)
 {
     const std::optional<QCborMap> root = KeyedArchive::unarchivedRootObject(data);
-    return root ? BRTOutlineSourceListItemCoder::decode(*root, 0) : nullptr;
+    if (!root)
+        return nullptr;
+    const std::optional<BRTOutlineSourceListItemCoder::Read> read = BRTOutlineSourceListItemCoder::read(*root, 0);
+    return read ? BRTOutlineSourceListItemCoder::make(*read) : nullptr;
 }

@@ -6,6 +6,8 @@
 // Nodes are always held by `std::shared_ptr`; create them with `create()`.
 #pragma once
 
+#include "tabwright/platform/Error.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -112,9 +114,13 @@ public:
     void setParentForTree();
 
     // Keyed archive of title, identifier, icon (PNG bytes), children and
-    // badge value. Decoding answers null for anything malformed; parents and
-    // delegate are not archived (send setParentForTree to the decoded root).
-    QByteArray archivedData() const;
+    // badge value. Decoding answers null for anything malformed and makes
+    // the nodes as setters would, each title announced before its
+    // children's; parents and delegate are not archived (send
+    // setParentForTree to the decoded root). A tree deeper than 256 levels
+    // below its root is refused both ways: archiving it answers an empty
+    // array and KeyedArchive::NestedTooDeep.
+    QByteArray archivedData(Error *error = nullptr) const;
     static BRTOutlineSourceListItemPtr unarchived(const QByteArray &data);
 
     // A new node with this node's title, identifier, icon, badge and

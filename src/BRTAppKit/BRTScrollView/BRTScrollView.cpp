@@ -238,6 +238,10 @@ void BRTScrollView::placeSlotViews(BRTScrollViewSlotPosition position)
             continue;
         view->setGeometry(frame);
         view->setVisible(shown);
+        // The scroll bar's container, placeholder and all, is a sibling that
+        // the area raises as it lays out: above it, the view is what a
+        // press over its room reaches.
+        view->raise();
     }
     m_tiling = wasTiling;
 }
@@ -368,7 +372,7 @@ bool BRTScrollView::eventFilter(QObject *watched, QEvent *event)
     else if ((watched == m_horizontalRuler || watched == m_verticalRuler) && type == QEvent::Resize)
         reserveRoom(); // a ruler that changes its own thickness
     else if (watched == container(BRTScrollViewSlotHorLeft) || watched == container(BRTScrollViewSlotVerTop)) {
-        if (geometry || type == QEvent::Show || type == QEvent::Hide)
+        if (geometry || type == QEvent::Show || type == QEvent::Hide || type == QEvent::ZOrderChange)
             placeSlotsBeside(watched);
     } else if (type == QEvent::Resize && !m_tiling) {
         // A slot view given another size by its owner.

@@ -5,8 +5,9 @@
 // view for the corner where the two scroll bars meet. It decorates the area
 // it is made for (its parent), which keeps laying itself out: each slot holds
 // an empty placeholder of its views' length beside its scroll bar, and the
-// views themselves, children of the area, are laid over that room. Both
-// scroll bars are always shown.
+// views themselves, children of the area, are laid over that room and kept
+// above the scroll bar's container, so a press there reaches them and not
+// the placeholder. Both scroll bars are always shown.
 //
 // A slot view keeps its own size as it is at each layout (one resized later
 // moves its neighbours and the scroll bar); beside the horizontal scroll bar

@@ -10,6 +10,8 @@ const QString HighlightModeKey = QStringLiteral("highlightBgMode");
 const QString StateModeKey = QStringLiteral("stateBgMode");
 const QString AlternateTitleKey = QStringLiteral("alternateTitle");
 const QString BezelStyleKey = QStringLiteral("bezelStyle");
+const QString AlternateImageKey = QStringLiteral("alternateImage");
+const QString StateKey = QStringLiteral("state");
 
 struct TypeMasks
 {
@@ -51,12 +53,15 @@ BRTTButtonCell::BRTTButtonCell(const QCborMap &coder)
 {
     decodePlatformSettings(coder);
     m_alternateTitle = coder.value(AlternateTitleKey).toString();
+    m_alternateImage = KeyedArchive::decodeImageForKey(coder, AlternateImageKey);
+    const qint64 state = KeyedArchive::decodeInt64ForKey(coder, StateKey);
+    m_state = state >= qint64(CellState::Mixed) && state <= qint64(CellState::On) ? CellState(state) : CellState::Off;
     m_bezelStyle = BezelStyle(KeyedArchive::decodeUInt64ForKey(coder, BezelStyleKey, quint64(BezelStyle::Rounded)));
     setThemeKey(coder.value(ThemeKeyKey).toString());
     m_buttonType = ButtonType(KeyedArchive::decodeUInt64ForKey(coder, ButtonTypeKey));
     setHighlightBackgroundMode(KeyedArchive::decodeUInt64ForKey(coder, HighlightModeKey));
     m_stateBackgroundMode = KeyedArchive::decodeUInt64ForKey(coder, StateModeKey);
-    addBackgroundHighlightWhenUnbordered();
+    finishDecoding(coder);
 }
 
 void BRTTButtonCell::encodeWithCoder(QCborMap &coder) const
@@ -64,6 +69,8 @@ void BRTTButtonCell::encodeWithCoder(QCborMap &coder) const
     encodePlatformSettings(coder);
     if (!m_alternateTitle.isEmpty())
         coder.insert(AlternateTitleKey, m_alternateTitle);
+    KeyedArchive::encodeImageForKey(coder, AlternateImageKey, m_alternateImage);
+    KeyedArchive::encodeInt64ForKey(coder, StateKey, qint64(m_state));
     KeyedArchive::encodeUInt64ForKey(coder, BezelStyleKey, quint64(m_bezelStyle));
     if (!themeKey().isNull())
         coder.insert(ThemeKeyKey, themeKey());

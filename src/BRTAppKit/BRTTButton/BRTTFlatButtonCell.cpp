@@ -17,6 +17,11 @@ const QString HighlightsByKey = QStringLiteral("highlightsBy");
 const QString ShowsStateByKey = QStringLiteral("showsStateBy");
 const QString BackgroundStyleKey = QStringLiteral("backgroundStyle");
 const QString EnabledKey = QStringLiteral("enabled");
+const QString ImageKey = QStringLiteral("image");
+const QString FontKey = QStringLiteral("font");
+// Written when an unbordered cell's highlight mask lacks the background bit,
+// which the decoding's set-up rule would add.
+const QString HighlightsBySetAfterSetUpKey = QStringLiteral("highlightsBySetAfterSetUp");
 
 // What a plain button does to its image while pressed.
 QImage darkenedImage(const QImage &image)
@@ -46,6 +51,14 @@ void BRTTFlatButtonCell::addBackgroundHighlightWhenUnbordered()
 {
     if (!m_bordered)
         m_highlightsBy |= CellMaskBit::ChangeBackground;
+}
+
+void BRTTFlatButtonCell::finishDecoding(const QCborMap &coder)
+{
+    const CellMask decoded = m_highlightsBy;
+    addBackgroundHighlightWhenUnbordered();
+    if (KeyedArchive::decodeBoolForKey(coder, HighlightsBySetAfterSetUpKey))
+        m_highlightsBy = decoded;
 }
 
 QRectF BRTTFlatButtonCell::imageRectForBounds(const QRectF &bounds) const
@@ -235,6 +248,8 @@ void BRTTFlatButtonCell::decodePlatformSettings(const QCborMap &coder)
     m_showsStateBy = KeyedArchive::decodeUInt64ForKey(coder, ShowsStateByKey);
     m_backgroundStyle = BackgroundStyle(KeyedArchive::decodeInt64ForKey(coder, BackgroundStyleKey));
     m_enabled = KeyedArchive::decodeBoolForKey(coder, EnabledKey, true);
+    m_image = KeyedArchive::decodeImageForKey(coder, ImageKey);
+    m_font = KeyedArchive::decodeFontForKey(coder, FontKey);
 }
 
 void BRTTFlatButtonCell::encodePlatformSettings(QCborMap &coder) const
@@ -247,4 +262,8 @@ void BRTTFlatButtonCell::encodePlatformSettings(QCborMap &coder) const
     KeyedArchive::encodeUInt64ForKey(coder, ShowsStateByKey, m_showsStateBy);
     KeyedArchive::encodeInt64ForKey(coder, BackgroundStyleKey, qint64(m_backgroundStyle));
     KeyedArchive::encodeBoolForKey(coder, EnabledKey, m_enabled);
+    KeyedArchive::encodeImageForKey(coder, ImageKey, m_image);
+    KeyedArchive::encodeFontForKey(coder, FontKey, m_font);
+    if (!m_bordered && !(m_highlightsBy & CellMaskBit::ChangeBackground))
+        KeyedArchive::encodeBoolForKey(coder, HighlightsBySetAfterSetUpKey, true);
 }

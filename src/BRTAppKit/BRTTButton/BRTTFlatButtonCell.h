@@ -84,6 +84,9 @@ protected:
     void encodePlatformSettings(QCborMap &coder) const;
     // An unbordered cell always changes its background while highlighted.
     void addBackgroundHighlightWhenUnbordered();
+    // The decoding's last step: an unbordered cell highlights its background,
+    // unless the archive says its highlight mask was set after that rule.
+    void finishDecoding(const QCborMap &coder);
 
     BRTTheme *theme() const;
     // The title text in `color` (or the view's button text colour) into `rect`.

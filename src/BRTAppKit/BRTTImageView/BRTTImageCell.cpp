@@ -15,6 +15,7 @@ namespace {
 const QString ThemeKeyKey = QStringLiteral("themeKey");
 const QString EnabledKey = QStringLiteral("enabled");
 const QString BackgroundStyleKey = QStringLiteral("backgroundStyle");
+const QString ImageKey = QStringLiteral("image");
 
 } // namespace
 
@@ -25,6 +26,7 @@ BRTTImageCell::BRTTImageCell(const QImage &image)
 
 BRTTImageCell::BRTTImageCell(const QCborMap &coder)
     : m_themeKey(coder.value(ThemeKeyKey).toString())
+    , m_image(KeyedArchive::decodeImageForKey(coder, ImageKey))
     , m_enabled(KeyedArchive::decodeBoolForKey(coder, EnabledKey, true))
     , m_backgroundStyle(BackgroundStyle(KeyedArchive::decodeInt64ForKey(coder, BackgroundStyleKey)))
 {
@@ -32,6 +34,7 @@ BRTTImageCell::BRTTImageCell(const QCborMap &coder)
 
 void BRTTImageCell::encodeWithCoder(QCborMap &coder) const
 {
+    KeyedArchive::encodeImageForKey(coder, ImageKey, m_image);
     KeyedArchive::encodeBoolForKey(coder, EnabledKey, m_enabled);
     KeyedArchive::encodeInt64ForKey(coder, BackgroundStyleKey, qint64(m_backgroundStyle));
     if (!m_themeKey.isNull())

@@ -17,8 +17,8 @@ class BRTTImageCell : public BRTThemedObject
 {
 public:
     explicit BRTTImageCell(const QImage &image = QImage());
-    // From an archive written by encodeWithCoder(); the image itself is not
-    // archived.
+    // From an archive written by encodeWithCoder(): the image (as PNG), the
+    // enabled state, the background style and the theme key.
     explicit BRTTImageCell(const QCborMap &coder);
     void encodeWithCoder(QCborMap &coder) const;
     BRTTImageCell copy() const { return *this; }

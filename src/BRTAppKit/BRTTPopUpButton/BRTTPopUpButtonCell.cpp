@@ -19,7 +19,7 @@ BRTTPopUpButtonCell::BRTTPopUpButtonCell(const QCborMap &coder)
     decodePlatformSettings(coder);
     setThemeKey(coder.value(ThemeKeyKey).toString());
     setHighlightBackgroundMode(KeyedArchive::decodeUInt64ForKey(coder, HighlightModeKey));
-    addBackgroundHighlightWhenUnbordered();
+    finishDecoding(coder);
 }
 
 void BRTTPopUpButtonCell::encodeWithCoder(QCborMap &coder) const

@@ -20,6 +20,10 @@ const QString SegmentsKey = QStringLiteral("segments");
 const QString LabelKey = QStringLiteral("label");
 const QString WidthKey = QStringLiteral("width");
 const QString ScalingKey = QStringLiteral("imageScaling");
+const QString ImageKey = QStringLiteral("image");
+const QString EnabledKey = QStringLiteral("enabled");
+const QString BackgroundStyleKey = QStringLiteral("backgroundStyle");
+const QString FontKey = QStringLiteral("font");
 
 bool isSupported(SegmentStyle style)
 {
@@ -37,11 +41,15 @@ BRTTSegmentedCell::BRTTSegmentedCell(const QCborMap &coder)
         segment.label = map.value(LabelKey).toString();
         segment.width = std::max(0.0, map.value(WidthKey).toDouble());
         segment.imageScaling = ImageScaling(KeyedArchive::decodeUInt64ForKey(map, ScalingKey));
+        segment.image = KeyedArchive::decodeImageForKey(map, ImageKey);
         m_segments.append(segment);
     }
     const SegmentStyle style = SegmentStyle(KeyedArchive::decodeInt64ForKey(coder, StyleKey, 1));
     m_segmentStyle = isSupported(style) ? style : SegmentStyle::Rounded;
     setSelectedSegment(KeyedArchive::decodeInt64ForKey(coder, SelectedKey, -1));
+    m_enabled = KeyedArchive::decodeBoolForKey(coder, EnabledKey, true);
+    m_backgroundStyle = BackgroundStyle(KeyedArchive::decodeInt64ForKey(coder, BackgroundStyleKey));
+    m_font = KeyedArchive::decodeFontForKey(coder, FontKey);
     m_themeKey = coder.value(ThemeKeyKey).toString();
 }
 
@@ -53,11 +61,15 @@ void BRTTSegmentedCell::encodeWithCoder(QCborMap &coder) const
         map.insert(LabelKey, segment.label);
         map.insert(WidthKey, segment.width);
         KeyedArchive::encodeUInt64ForKey(map, ScalingKey, quint64(segment.imageScaling));
+        KeyedArchive::encodeImageForKey(map, ImageKey, segment.image);
         segments.append(map);
     }
     coder.insert(SegmentsKey, segments);
     KeyedArchive::encodeInt64ForKey(coder, StyleKey, qint64(m_segmentStyle));
     KeyedArchive::encodeInt64ForKey(coder, SelectedKey, m_selectedSegment);
+    KeyedArchive::encodeBoolForKey(coder, EnabledKey, m_enabled);
+    KeyedArchive::encodeInt64ForKey(coder, BackgroundStyleKey, qint64(m_backgroundStyle));
+    KeyedArchive::encodeFontForKey(coder, FontKey, m_font);
     if (!m_themeKey.isNull())
         coder.insert(ThemeKeyKey, m_themeKey);
 }

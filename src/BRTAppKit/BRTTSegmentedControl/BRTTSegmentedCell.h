@@ -28,8 +28,10 @@ public:
     };
 
     BRTTSegmentedCell() = default;
-    // From an archive written by encodeWithCoder(); a malformed or missing
-    // value gives its default.
+    // From an archive written by encodeWithCoder(): the segments (label,
+    // image, width, scaling), style, selection, enabled state, background
+    // style, font and theme key; a malformed or missing value gives its
+    // default. The highlight is the state of a press and is not archived.
     explicit BRTTSegmentedCell(const QCborMap &coder);
     void encodeWithCoder(QCborMap &coder) const;
     BRTTSegmentedCell copy() const { return *this; }

@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
@@ -416,7 +417,7 @@ void BRTTableGridContentView::editSelectedCell()
     if (rows->count() > 1)
         m_grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet(row)));
     if (!m_fieldEditor) {
-        m_fieldEditor = new QLineEdit(viewport());
+        m_fieldEditor = AnyLengthEditors::takeAnyLength(new QLineEdit(viewport()));
         m_fieldEditor->setFrame(false);
         m_fieldEditor->setFont(m_cell.font());
         m_fieldEditor->setTextMargins(int(BRTTableGridCell::TextInset) - 1, 0, 0, 0);

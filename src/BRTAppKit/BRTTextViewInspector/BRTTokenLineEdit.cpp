@@ -1,5 +1,7 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -57,6 +59,7 @@ std::optional<std::pair<QString, qsizetype>> quotedToken(const QString &text, qs
 BRTTokenLineEdit::BRTTokenLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    AnyLengthEditors::takeAnyLength(this);
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
 }
 

@@ -617,26 +617,11 @@ void BRTCSVParser::readByteOrderMark()
         if (readBytes(m_sniffedBytes, m_sniffedBytes.size()) < 0)
             break;
     }
-    const auto starts = [this](std::initializer_list<quint8> mark) {
-        if (m_sniffedBytes.size() < qsizetype(mark.size()))
-            return false;
-        return std::equal(mark.begin(), mark.end(), m_sniffedBytes.constData(),
-                          [](quint8 a, char b) { return a == quint8(b); });
-    };
-    qsizetype markLength = 0;
-    if (starts({0xFF, 0xFE, 0x00, 0x00})) {
-        m_fileEncodingIntern = StringEncodings::UTF32LittleEndian;
-        markLength = 4;
-    } else if (starts({0xFF, 0xFE})) {
-        m_fileEncodingIntern = StringEncodings::UTF16LittleEndian;
-        markLength = 2;
-    } else if (starts({0xFE, 0xFF})) {
-        m_fileEncodingIntern = StringEncodings::UTF16BigEndian;
-        markLength = 2;
-    } else if (starts({0x00, 0x00, 0xFE, 0xFF})) {
-        m_fileEncodingIntern = StringEncodings::UTF32BigEndian;
-        markLength = 4;
-    }
+    const StringEncodings::MarkedForm form = StringEncodings::markedFormOfFileStart(m_sniffedBytes, m_fileEncoding);
+    // Without a mark the encoding stays as asked.
+    if (!form.mark.isEmpty())
+        m_fileEncodingIntern = form.stated;
+    const qsizetype markLength = form.mark.size();
     m_sniffedBytes.remove(0, markLength);
 }
 

@@ -4,6 +4,8 @@
 #include "tabwright/platform/KeyedArchive.h"
 #include "tabwright/platform/StringsTable.h"
 
+#include <limits>
+
 BRTNumberValueFormatter::BRTNumberValueFormatter()
 {
     setNewFormatString();
@@ -37,16 +39,18 @@ void BRTNumberValueFormatter::setNewFormatString()
 void BRTNumberValueFormatter::encodeWithCoder(QCborMap &coder) const
 {
     NumberFormatter::encodeWithCoder(coder);
-    KeyedArchive::encodeInt64ForKey(coder, ShowTypeKey, m_showType);
+    KeyedArchive::encodeInt32ForKey(coder, ShowTypeKey, m_showType);
     KeyedArchive::encodeInt64ForKey(coder, DigitsKey, m_numberOfDigitsAfterPoint);
 }
 
 void BRTNumberValueFormatter::initWithCoder(const QCborMap &coder)
 {
     NumberFormatter::initWithCoder(coder);
-    // A missing key reads as 0, as any keyed integer does.
-    m_showType = qint32(KeyedArchive::decodeInt64ForKey(coder, ShowTypeKey));
-    m_numberOfDigitsAfterPoint = quint32(KeyedArchive::decodeInt64ForKey(coder, DigitsKey));
+    // A missing key reads as 0, as any keyed integer does; so does a number
+    // too wide for the field, never its low bits.
+    m_showType = KeyedArchive::decodeInt32ForKey(coder, ShowTypeKey);
+    const qint64 digits = KeyedArchive::decodeInt64ForKey(coder, DigitsKey);
+    m_numberOfDigitsAfterPoint = digits >= 0 && digits <= std::numeric_limits<quint32>::max() ? quint32(digits) : 0;
     setNewFormatString();
 }
 

@@ -1,5 +1,6 @@
 #include "tabwright/application/Commands/ColumnChooser.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/platform/SheetPresenter.h"
 #include "tabwright/platform/StringsTable.h"
 
@@ -95,7 +96,7 @@ private:
 
 ColumnChooser::ColumnChooser(QList<Column> columns, const QSet<QString> &checked, QWidget *parent)
     : QDialog(parent),
-      m_filterField(new QLineEdit(this)),
+      m_filterField(AnyLengthEditors::takeAnyLength(new QLineEdit(this))),
       m_listView(new QListView(this)),
       m_model(new ColumnChooserModel(std::move(columns), checked, this)),
       m_typingPause(new QTimer(this))

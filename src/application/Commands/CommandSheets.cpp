@@ -1,5 +1,6 @@
 #include "tabwright/application/Commands/CommandSheets.h"
 
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 #include "tabwright/platform/StringsTable.h"
 
@@ -8,11 +9,11 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 void CommandSheets::beginDimmedSheet(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEnd)
@@ -66,13 +67,15 @@ QGroupBox *CommandSheets::makeRadioBox(QWidget *owner, const QString &boxKey, co
     return box;
 }
 
-QSpinBox *CommandSheets::addCountField(QWidget *owner, QBoxLayout *layout, const QString &labelKey, int maximum)
+CountField *CommandSheets::addCountField(QWidget *owner, QBoxLayout *layout, const QString &labelKey)
 {
     auto *form = new QFormLayout;
-    auto *count = new QSpinBox(owner);
-    count->setRange(0, maximum);
-    count->setGroupSeparatorShown(true);
+    auto *count = new CountField(owner);
     form->addRow(localizedString(labelKey), count);
+    auto *message = new QLabel(owner);
+    message->setForegroundRole(QPalette::BrightText);
+    count->setMessageLabel(message);
+    form->addRow(QString(), message);
     layout->addLayout(form);
     return count;
 }

@@ -11,12 +11,12 @@
 #include <QString>
 
 class QBoxLayout;
+class CountField;
 class QButtonGroup;
 class QDialog;
 class QDialogButtonBox;
 class QGroupBox;
 class QLayout;
-class QSpinBox;
 class QWidget;
 
 namespace CommandSheets {
@@ -51,7 +51,8 @@ QButtonGroup *makeRadioGroup(QWidget *owner, QLayout *layout, const QStringList 
 // The same radio buttons in a box titled by `boxKey`.
 QGroupBox *makeRadioBox(QWidget *owner, const QString &boxKey, const QStringList &titleKeys, QButtonGroup **group);
 
-// A labelled count field from 0 to `maximum`, added to `layout`.
-QSpinBox *addCountField(QWidget *owner, QBoxLayout *layout, const QString &labelKey, int maximum);
+// A labelled count field, with the line for its refusals under it, added to
+// `layout`.
+CountField *addCountField(QWidget *owner, QBoxLayout *layout, const QString &labelKey);
 
 } // namespace CommandSheets

@@ -10,6 +10,7 @@
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTWindow.h"
 #include "tabwright/application/Preferences/CellColorPrefPanel.h"
 #include "tabwright/platform/DamagedFile.h"
+#include "tabwright/platform/DocumentAlerts.h"
 #include "tabwright/application/Preferences/GeneralPreferencePanel.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
@@ -195,7 +196,7 @@ void AppController::visitURL()
     for (QLabel *label : alert->findChildren<QLabel *>())
         if (label->text().contains(url.toString()))
             label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    alert->open();
+    DocumentAlerts::openOverWindow(alert, alert->parentWidget());
 }
 
 void AppController::openFilesFromAnotherStart(const QStringList &files)

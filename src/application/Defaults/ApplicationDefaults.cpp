@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QVariantMap>
 
 #include <optional>
@@ -74,6 +75,39 @@ std::optional<QFont> fontNamed(const QString &name, double pointSize)
     return std::nullopt;
 }
 
+// Whether two fonts draw with one face: the same font file, weight and slant.
+bool drawWithOneFace(const QFont &a, const QFont &b)
+{
+    const QFontInfo infoA(a);
+    const QFontInfo infoB(b);
+    return infoA.weight() == infoB.weight() && infoA.italic() == infoB.italic()
+           && QRawFont::fromFont(a).fontTable("name") == QRawFont::fromFont(b).fontTable("name");
+}
+
+// A name that fontNamed() reads back as the face `font` draws with. "Family
+// Face" can be read more than one way ("DejaVu Sans Condensed Bold" is the
+// face "Condensed Bold" of "DejaVu Sans" and "Bold" of "DejaVu Sans
+// Condensed"), and the face the font resolves to need not be one its family
+// lists; so the names the font can go by are tried until one comes back as
+// the same face.
+QString storableName(const QFont &font)
+{
+    const QFontInfo info(font);
+    QStringList names{(font.family() + QLatin1Char(' ') + font.styleName()).trimmed(),
+                      BRTNSFont_Extension::fullDisplayName(font),
+                      (info.family() + QLatin1Char(' ') + info.styleName()).trimmed()};
+    for (const QString &family : {font.family(), info.family()}) {
+        for (const QString &style : QFontDatabase::styles(family))
+            names.append(family + QLatin1Char(' ') + style);
+    }
+    for (const QString &name : std::as_const(names)) {
+        const std::optional<QFont> named = fontNamed(name, font.pointSizeF() > 0 ? font.pointSizeF() : 12.0);
+        if (named && drawWithOneFace(*named, font))
+            return name;
+    }
+    return BRTNSFont_Extension::fullDisplayName(font);
+}
+
 } // namespace
 
 QFont defaultTableFont()
@@ -91,7 +125,7 @@ QFont defaultTableFont()
 void setDefaultTableFont(const QFont &font)
 {
     UserDefaults *defaults = UserDefaults::standardUserDefaults();
-    defaults->setObjectForKey(BRTNSFont_Extension::fullDisplayName(font), TBWDefaultFontNameKey);
+    defaults->setObjectForKey(storableName(font), TBWDefaultFontNameKey);
     // The size asked for: the resolved one is rounded to whole pixels.
     defaults->setDoubleForKey(font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF(),
                               TBWDefaultFontSizeAsFloatKey);

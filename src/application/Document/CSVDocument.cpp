@@ -18,6 +18,7 @@
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UndoManager.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,6 +43,13 @@ CSVDocument::EncodingForFileFunction &encodingForFileFunction()
 {
     static CSVDocument::EncodingForFileFunction function;
     return function;
+}
+
+// The first bytes of a file, as many as a byte-order mark takes.
+QByteArray startOfFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
 }
 
 StringEncoding encodingForFile(const QString &path)
@@ -534,6 +542,9 @@ bool CSVDocument::readFromFile(const QString &path, const QString &, Error *erro
     });
     if (!result.opened)
         return false;
+    m_fileTextForm = FileTextForm{m_importPreset->stringEncoding(),
+                                  StringEncodings::markedFormOfFileStart(startOfFile(path),
+                                                                         m_importPreset->stringEncoding())};
     // A first line longer than the assistant's preview leaves the line ending
     // unknown there; saving must write back the one the file uses.
     for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
@@ -697,7 +708,9 @@ void CSVDocument::showCommentLinesAlert(bool thenMismatchSheet)
                                     .arg(displayName(), QString::number(m_commentLineCount));
     QMessageBox *alert = SheetPresenter::makeAlert(
         title, localizedString(QStringLiteral("LSACommentLinesMsg")),
-        {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton},
+        // Backing out must not take the answer that loses the lines on
+        // the next save.
+        {{localizedString(QStringLiteral("LSACommentLinesReadOnly")), kDefaultButton, true},
          {localizedString(QStringLiteral("LSACommentLinesContinue")), kAlternateButton}},
         window);
     beginDimmedAlertSheet(alert, [guard = QPointer<CSVDocument>(this), thenMismatchSheet](qint64 code) {

@@ -25,6 +25,7 @@
 #include "tabwright/application/Document/CSVTableColumn.h"
 #include "tabwright/platform/Document.h"
 #include "tabwright/platform/IndexSet.h"
+#include "tabwright/platform/StringEncodings.h"
 
 #include <QFont>
 #include <QPointer>
@@ -410,6 +411,15 @@ private:
     PresetPointer m_importPreset;
     PresetPointer m_exportPreset;
     PresetPointer m_doExportPreset;
+    // How the file's text was laid out when it was last read: the encoding
+    // asked for, its byte order and the mark in front of it. A save in that
+    // same encoding keeps both; the user choosing another drops them.
+    struct FileTextForm
+    {
+        StringEncoding asked;
+        StringEncodings::MarkedForm form;
+    };
+    std::optional<FileTextForm> m_fileTextForm;
     QVariantMap m_attributes;
     QFont m_tableViewFont;
     CSVTableColumnArray m_tableColumns;

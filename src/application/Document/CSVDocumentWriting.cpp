@@ -190,12 +190,28 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
             titles.append(column->title());
     }
 
+    // The encoding the file was read in keeps the file's byte order and its
+    // mark, or its absence; another encoding is written as it comes.
+    StringEncoding encoding = preset.stringEncoding();
+    QByteArray mark;
+    if (m_fileTextForm && m_fileTextForm->asked == encoding) {
+        encoding = m_fileTextForm->form.stated;
+        mark = m_fileTextForm->form.mark;
+    }
+    const bool withTitles = preset.firstRowIsHeader();
+    // A file with nothing to write gets no mark either, as the encoder
+    // writes none for no text.
+    if (!mark.isEmpty() && (withTitles || !rows.isEmpty()) && device.write(mark) != mark.size()) {
+        reportError(error, describeWriteFailure(Error(QString::fromLatin1(BRTCSVExportErrorDomain),
+                                                      BRTCSVExportWriteError, device.errorString()),
+                                                rowNumbers, withTitles));
+        return false;
+    }
     BRTCSVExport writer(&device);
-    writer.setEncoding(preset.stringEncoding());
+    writer.setEncoding(encoding);
     writer.setSeparatorType(preset.separatorType());
     writer.setLineEndType(preset.lineEndingType());
     writer.setForceQuotes(preset.forceQuotes());
-    const bool withTitles = preset.firstRowIsHeader();
     const OutputLines lines(rows, std::move(columns), withTitles ? std::optional<QStringList>(titles) : std::nullopt);
     Error writerError;
     if (writer.writeRows(lines, &writerError))

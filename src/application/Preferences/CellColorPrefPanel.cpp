@@ -314,9 +314,14 @@ void CellColorPrefPanel::removeRule()
 bool CellColorPrefPanel::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (!rulesTableView || watched != rulesTableView->viewport()
-        || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
-            && type != QEvent::MouseButtonDblClick))
+    if (!rulesTableView || watched != rulesTableView->viewport())
+        return BRTPreferencePanel::eventFilter(watched, event);
+    // A press that went down on a box belongs to the box until it comes up:
+    // the mouse moving meanwhile selects no rules (the list never saw the
+    // press it would drag from).
+    if (type == QEvent::MouseMove)
+        return m_pressedCheckBox.isValid() || BRTPreferencePanel::eventFilter(watched, event);
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return BRTPreferencePanel::eventFilter(watched, event);
     const auto *mouse = static_cast<QMouseEvent *>(event);
     // The list answers the primary button only: another neither selects a

@@ -1,5 +1,6 @@
 #include "tabwright/application/Preferences/RuleEditorSheet.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
 #include "tabwright/application/ColourRules/RuleRegex.h"
 #include "tabwright/platform/SheetPresenter.h"
@@ -25,8 +26,8 @@ RuleEditorSheet::RuleEditorSheet(QWidget *parent) : QDialog(parent)
     layout->addWidget(titleTextField);
 
     auto *form = new QFormLayout;
-    nameTextField = new QLineEdit;
-    matchTextField = new QLineEdit;
+    nameTextField = AnyLengthEditors::takeAnyLength(new QLineEdit);
+    matchTextField = AnyLengthEditors::takeAnyLength(new QLineEdit);
     matchTextField->setMinimumWidth(280);
     matchErrorField = new QLabel;
     matchErrorField->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "tabwright/application/Window/CSVDocumentWindow.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 #include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
@@ -291,7 +292,7 @@ void CSVDocumentWindow::buildToolbar()
     });
     m_toolbar->addItem(CSVMainToolbar::ShowFontsItem, fonts);
 
-    m_searchField = new QLineEdit;
+    m_searchField = AnyLengthEditors::takeAnyLength(new QLineEdit);
     m_searchField->setObjectName(QStringLiteral("SearchFilterField"));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setPlaceholderText(localizedString(QStringLiteral("LSSearchFilter")));

@@ -1,6 +1,6 @@
 #include "tabwright/application/Window/CSVTableView.h"
 
-#include "tabwright/application/Window/CSVCellEditorDelegate.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/application/Window/CSVDocumentWindow.h"
 
 #include "tabwright/application/Document/CSVFieldDisplay.h"
@@ -71,7 +71,7 @@ CSVTableView::CSVTableView(QWidget *parent) : QTableView(parent)
     setDropIndicatorShown(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTabKeyNavigation(true);
-    setItemDelegate(new CSVCellEditorDelegate(this));
+    setItemDelegate(new AnyLengthItemDelegate(this));
     setVerticalHeader(new RowSectionsInSteps(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();

@@ -3,11 +3,14 @@
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -156,6 +159,42 @@ TEST(AnchoredButtonBarTest, SettersArchiveAndLastStyle)
     EXPECT_EQ(roundTrip.isResizable(), bar.isResizable());
 }
 
+// Every bar comes back from its archive as it was, the flags set after the
+// style index included; the index is a 32-bit number, and a stored one
+// beyond 32 bits is refused rather than cut to its low bits.
+TEST(AnchoredButtonBarTest, ArchiveBringsBackIndexAndFlagsTogether)
+{
+    for (const qint32 index : {0, 1, 2, 3, -1, std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min()}) {
+        for (int flags = 0; flags < 8; ++flags) {
+            SCOPED_TRACE(testing::Message() << "index " << index << ", flags " << flags);
+            BRTAnchoredButtonBar bar;
+            bar.setSelectedIndex(index);
+            bar.setResizable(flags & 1);
+            bar.setAtBottom(flags & 2);
+            bar.setHandleIsRightAligned(flags & 4);
+            QCborMap coder;
+            bar.encodeWithCoder(coder);
+            const BRTAnchoredButtonBar back(coder);
+            EXPECT_EQ(back.selectedIndex(), index);
+            EXPECT_EQ(back.isResizable(), bar.isResizable());
+            EXPECT_EQ(back.isAtBottom(), bar.isAtBottom());
+            EXPECT_EQ(back.handleIsRightAligned(), bar.handleIsRightAligned());
+        }
+    }
+
+    // 4294967297 is 2^32 + 1: its low bits would read as style 1 (fixed).
+    for (const qint64 stored : {Q_INT64_C(4294967297), Q_INT64_C(-4294967296), Q_INT64_C(2147483648)}) {
+        QCborMap coder;
+        coder.insert(QStringLiteral("BRTABBIsResizable"), true);
+        coder.insert(QStringLiteral("BRTABBIsAtBottom"), false);
+        coder.insert(QStringLiteral("BRTABBSelectedIndex"), stored);
+        const BRTAnchoredButtonBar decoded(coder);
+        EXPECT_EQ(decoded.selectedIndex(), 0) << stored;
+        EXPECT_TRUE(decoded.isResizable()) << stored;
+        EXPECT_FALSE(decoded.isAtBottom()) << stored;
+    }
+}
+
 // A second delegate answers what it answers; the bar falls back for the rest.
 TEST(AnchoredButtonBarTest, PassesSplitViewQuestionsOn)
 {
@@ -231,6 +270,33 @@ TEST(AnchoredButtonBarTest, HandleDragsTheDivider)
     delete left;
     EXPECT_EQ(scene.split.delegate(), nullptr);
     scene.split.resize(500, 200);
+}
+
+// Only the release of the primary button ends a handle drag: a right click
+// in the middle of it leaves the divider following the mouse.
+TEST(AnchoredButtonBarTest, OnlyThePrimaryReleaseEndsAHandleDrag)
+{
+    SplitScene scene;
+    BRTAnchoredButtonBar *left = scene.bars[0];
+    left->awakeFromNib();
+    const int before = scene.split.positionOfDivider(0);
+    const QPoint grip(left->width() - 8, 12);
+    QTest::mousePress(left, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(left, grip - QPoint(30, 0));
+    EXPECT_EQ(scene.split.positionOfDivider(0), before - 30);
+    for (const Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+        QMouseEvent press(QEvent::MouseButtonPress, grip - QPoint(30, 0), left->mapToGlobal(grip - QPoint(30, 0)),
+                          other, Qt::LeftButton | other, {});
+        QApplication::sendEvent(left, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, grip - QPoint(30, 0),
+                            left->mapToGlobal(grip - QPoint(30, 0)), other, Qt::LeftButton, {});
+        QApplication::sendEvent(left, &release);
+    }
+    QTest::mouseMove(left, grip - QPoint(50, 0));
+    EXPECT_EQ(scene.split.positionOfDivider(0), before - 50) << "the drag goes on";
+    QTest::mouseRelease(left, Qt::LeftButton, {}, grip - QPoint(50, 0));
+    QTest::mouseMove(left, grip - QPoint(70, 0));
+    EXPECT_EQ(scene.split.positionOfDivider(0), before - 50) << "the left release ended it";
 }
 
 // The panes, and their bars, are destroyed after the split view's own part:

@@ -337,13 +337,80 @@ TEST(ColorBackgroundViewTest, ArchiveKeepsColourAndFlag)
     malformed.insert(QStringLiteral("_bgColor"), QStringLiteral("red"));
     malformed.insert(QStringLiteral("_blended"), 3);
     const BRTColorBackgroundView fromMalformed(malformed);
-    EXPECT_EQ(fromMalformed.backgroundColor(), BRTColorBackgroundView().backgroundColor());
+    EXPECT_FALSE(fromMalformed.backgroundColor().isValid()) << "a value that is not a colour is no colour";
     EXPECT_FALSE(fromMalformed.blended());
 
     const BRTColorBackgroundView empty{QCborMap()};
     EXPECT_FALSE(empty.backgroundColor().isValid());
     EXPECT_FALSE(empty.blended());
     EXPECT_EQ(BRTColorBackgroundView::inspectorClassName(), QStringLiteral("PVNColorBackgroundViewInspector"));
+}
+
+// The keyed archive records the class's version; the sequential one holds
+// the class's name and version, the colour and the flag as one signed char,
+// and reads the flag under the same version rule.
+TEST(ColorBackgroundViewTest, SequentialArchiveAndClassVersion)
+{
+    QCborMap keyed;
+    BRTColorBackgroundView().encodeWithCoder(keyed);
+    EXPECT_EQ(ArchiveClassVersions::versionForClassName(keyed, QStringLiteral("BRTColorBackgroundView")),
+              BRTColorBackgroundView::classVersion);
+
+    const QColor colours[] = {QColor(10, 20, 30), QColor::fromRgbF(1.5f, -0.25f, 0.5f, 0.75f), QColor()};
+    for (const QColor &colour : colours) {
+        for (const bool blended : {false, true}) {
+            BRTColorBackgroundView view;
+            view.setBackgroundColor(colour);
+            view.setBlended(blended);
+            QByteArray bytes;
+            {
+                QDataStream out(&bytes, QIODevice::WriteOnly);
+                view.encodeWithCoder(out);
+            }
+            QDataStream in(bytes);
+            const BRTColorBackgroundView decoded(in);
+            EXPECT_EQ(decoded.backgroundColor(), colour);
+            EXPECT_EQ(decoded.blended(), blended);
+            EXPECT_TRUE(in.atEnd());
+            EXPECT_EQ(bytes.back(), blended ? '\x01' : '\x00') << "the flag is the last byte";
+        }
+    }
+
+    // Archives of the older name: version 1 held no flag, version 2 did.
+    for (const qint64 version : {1, 2}) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringLiteral("PVNColorBackgroundView") << version << QColor(1, 2, 3);
+        if (version >= 2)
+            out << qint8(1);
+        QDataStream in(bytes);
+        const BRTColorBackgroundView decoded(in);
+        EXPECT_EQ(decoded.backgroundColor(), QColor(1, 2, 3));
+        EXPECT_EQ(decoded.blended(), version >= 2);
+        EXPECT_TRUE(in.atEnd());
+    }
+
+    // Cut short or of another class: no colour, the flag off.
+    QByteArray whole;
+    {
+        QDataStream out(&whole, QIODevice::WriteOnly);
+        BRTColorBackgroundView view;
+        view.setBlended(true);
+        view.encodeWithCoder(out);
+    }
+    for (const QByteArray &bytes : {whole.left(whole.size() - 1), whole.left(8), QByteArray()}) {
+        QDataStream in(bytes);
+        const BRTColorBackgroundView decoded(in);
+        EXPECT_FALSE(decoded.blended());
+        EXPECT_EQ(decoded.backgroundColor().isValid(), bytes.size() == whole.size() - 1);
+    }
+    QByteArray other;
+    {
+        QDataStream out(&other, QIODevice::WriteOnly);
+        out << QStringLiteral("SomeOtherView") << qint64(1) << QColor(1, 2, 3);
+    }
+    QDataStream in(other);
+    EXPECT_FALSE(BRTColorBackgroundView(in).backgroundColor().isValid());
 }
 
 } // namespace

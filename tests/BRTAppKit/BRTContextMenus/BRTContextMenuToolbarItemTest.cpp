@@ -1,10 +1,12 @@
 #include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
+#include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTContextMenuToolbarItem/BRTContextMenuToolbarItem.h"
 #include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 #include "tabwright/BRTAppKit/BRTGreyBackgroundWindow/BRTGreyBackgroundWindow.h"
 #include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
 #include "TestSupport.h"
 
+#include <QTest>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -110,7 +112,9 @@ TEST(ContextMenuToolbarItem, IsEnabledByTheToolbarDelegateOrItsTarget)
     f.item->validate();
     EXPECT_TRUE(f.item->isEnabled());
 
-    f.item->popupCell()->click();
+    f.toolbar.show();
+    QTest::qWaitForWindowExposed(&f.toolbar);
+    ScreenPress::click(f.item->popupCell());
     EXPECT_EQ(target.sender, f.item) << "the action goes to the target with the item as sender";
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +50,7 @@ private:
                 TestSupport::saveScreenshot(alert->grab(), m_screenshot);
             for (QAbstractButton *each : alert->buttons())
                 if (each->text() == m_button) {
-                    each->click();
+                    ScreenPress::click(each);
                     return;
                 }
             alert->reject();

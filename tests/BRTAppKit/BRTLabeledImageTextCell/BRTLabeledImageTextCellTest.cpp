@@ -2,10 +2,12 @@
 #include "tabwright/BRTAppKit/BRTLabeledImageTextCell/BRTLabeledImageTextCell.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTextLayout>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
@@ -219,3 +221,40 @@ TEST(LabeledImageTextCellTest, TheDotLeavesASelectedRowVisible)
 }
 
 } // namespace
+
+// The text editor over a row hands back a text of any length whole: opened
+// with the edit key and closed with Return, untouched or typed into.
+TEST(LabeledImageTextCellTest, EditorKeepsTextsOfAnyLength)
+{
+    QStandardItemModel model(1, 1);
+    QTableView table;
+    table.setItemDelegate(new BRTLabeledImageTextCell(&table));
+    table.setModel(&model);
+    table.setEditTriggers(QAbstractItemView::EditKeyPressed);
+    table.resize(300, 80);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    for (const qsizetype length : {qsizetype(32767), qsizetype(32768), qsizetype(40003), qsizetype(100000)}) {
+        for (const QString typed : {QString(), QStringLiteral("!")}) {
+            SCOPED_TRACE(testing::Message() << length << " characters, typed \"" << typed.toStdString() << '"');
+            QString text;
+            for (qsizetype i = 0; text.size() < length; ++i)
+                text += QStringLiteral("%1 ").arg(i);
+            text.truncate(length);
+            model.setItem(0, 0, new QStandardItem(text));
+            table.setFocus();
+            table.setCurrentIndex(model.index(0, 0));
+            QTest::keyClick(&table, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(table.indexWidget(model.index(0, 0)));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text().size(), length);
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_EQ(table.indexWidget(model.index(0, 0)), nullptr) << "Return ends the edit";
+            EXPECT_EQ(model.index(0, 0).data().toString(), text + typed);
+        }
+    }
+}

@@ -317,4 +317,54 @@ TEST(BRTOutlineSourceListItem, MalformedArchivesDecodeToNull)
     EXPECT_EQ(Item::unarchived(KeyedArchive::archivedDataWithRootObject(deep)), nullptr);
 }
 
+// Decoding makes each node as its setters would: a parent's title is set and
+// announced before its children's, in the order of the tree.
+TEST(BRTOutlineSourceListItem, DecodingAnnouncesEachParentBeforeItsChildren)
+{
+    Tree tree;
+    const QByteArray archive = tree.root->archivedData();
+    Recorder recorder;
+    ASSERT_TRUE(Item::unarchived(archive));
+    EXPECT_EQ(recorder.lines, QStringList({"AttributesChangedEntryNotification root",
+                                           "AttributesChangedEntryNotification a",
+                                           "AttributesChangedEntryNotification a1",
+                                           "AttributesChangedEntryNotification a11",
+                                           "AttributesChangedEntryNotification a2",
+                                           "AttributesChangedEntryNotification b",
+                                           "AttributesChangedEntryNotification b1"}));
+}
+
+// A tree as deep as an archive holds comes back whole; one level deeper is
+// refused when archiving, with its reason, rather than written and then
+// read back as null like a damaged archive.
+TEST(BRTOutlineSourceListItem, ATreeTooDeepToReadBackIsNotArchived)
+{
+    for (const int levels : {256, 257, 5000}) {
+        SCOPED_TRACE(levels);
+        ItemPtr root = Item::create(QStringLiteral("0"));
+        Item *deepest = root.get();
+        for (int level = 1; level <= levels; ++level) {
+            ItemPtr child = Item::create(QString::number(level));
+            deepest->silentAddChild(child);
+            deepest = child.get();
+        }
+        Error error;
+        const QByteArray archive = root->archivedData(&error);
+        if (levels <= 256) {
+            ItemPtr back = Item::unarchived(archive);
+            ASSERT_TRUE(back);
+            int depth = 0;
+            for (Item *node = back.get(); node->hasChildren(); node = node->childAtIndex(0).get())
+                ++depth;
+            EXPECT_EQ(depth, levels);
+        } else {
+            EXPECT_TRUE(archive.isEmpty());
+            EXPECT_EQ(error.domain(), KeyedArchive::ErrorDomain);
+            EXPECT_EQ(error.code(), KeyedArchive::NestedTooDeep);
+            EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("256")))
+                << error.localizedDescription().toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindowController.h"
+#include "ScreenPress.h"
 
 #include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "CapturedMessages.h"
@@ -231,7 +232,7 @@ TEST_F(ProgressWindowTest, CancelStopsWorkThatWatchesTheFlag)
     ASSERT_TRUE(cancelButton()->isVisible());
     ASSERT_TRUE(cancelButton()->isEnabled());
 
-    cancelButton()->click();
+    ScreenPress::click(cancelButton());
     EXPECT_TRUE(descriptor->isCancelled());
     EXPECT_FALSE(cancelButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return completion.calls > 0; }));

@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTScrollView/BRTScrollView.h"
 #include "tabwright/platform/ProgrammerError.h"
+#include "ScreenPress.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -313,3 +314,38 @@ TEST(BRTScrollViewTest, TilingKeepsTheAreasOwnRoomAboveTheContent)
 }
 
 } // namespace
+
+// The placeholders keep the scroll bars' room; the views laid over them are
+// what a press there reaches, in every slot and after every layout.
+TEST(BRTScrollViewTest, SlotViewsTakeThePressesOverTheirRoom)
+{
+    ScrollScene scene;
+    QList<QPushButton *> buttons;
+    int clicks = 0;
+    for (BRTScrollViewSlotPosition position : {BRTScrollViewSlotHorLeft, BRTScrollViewSlotHorRight,
+                                               BRTScrollViewSlotVerTop, BRTScrollViewSlotVerBottom}) {
+        for (int i = 0; i < 2; ++i) {
+            QPushButton *button = scene.button(QString::number(position * 2 + i));
+            QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+            scene.scrollView.addViewTo(button, position);
+            buttons.append(button);
+        }
+    }
+    scene.list.show();
+    QApplication::processEvents();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QPushButton *button : std::as_const(buttons)) {
+            QString why;
+            EXPECT_TRUE(ScreenPress::reachable(button, &why)) << button->text().toStdString() << ": " << why.toStdString();
+        }
+        // Laid out anew: a resize, a header and rulers.
+        scene.list.resize(260, 190);
+        scene.scrollView.setHeaderView(new QLabel(QStringLiteral("Header")));
+        scene.scrollView.headerView()->resize(10, 18);
+        scene.scrollView.tile();
+        QApplication::processEvents();
+    }
+    for (QPushButton *button : std::as_const(buttons))
+        ScreenPress::click(button);
+    EXPECT_EQ(clicks, buttons.size());
+}

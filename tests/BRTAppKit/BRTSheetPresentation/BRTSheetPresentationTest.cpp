@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
+#include "ScreenPress.h"
 
 #include "tabwright/FoundationExtensions/Alerts/BRTAlertExtensions.h"
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentationView.h"
@@ -192,7 +193,7 @@ TEST_F(BRTSheetPresentationTest, OverlayComesAndGoesWithAnAlertSheet)
 
     for (QAbstractButton *button : alert->buttons())
         if (button->text() == "Yes")
-            button->click();
+            ScreenPress::click(button);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(waitUntil([&] { return overlayGone(); }, FadeWaitMs));
 }

@@ -466,3 +466,32 @@ TEST_F(TableGridTest, AClickOnAScaledGridHitsTheCellDrawnThere)
             TestSupport::saveWindowScreenshot(window.get(), QStringLiteral("table-grid-scaled-2.png"));
     }
 }
+
+// The field editor hands back a value of any length whole: opened with a
+// double click and closed with Return, with nothing typed or with a
+// character typed at the end.
+TEST_F(TableGridTest, FieldEditorKeepsValuesOfAnyLength)
+{
+    grid->setAllowsEditing(true);
+    for (const qsizetype length : {qsizetype(32767), qsizetype(32768), qsizetype(40003), qsizetype(100000)}) {
+        for (const QString typed : {QString(), QStringLiteral("!")}) {
+            SCOPED_TRACE(testing::Message() << length << " characters, typed \"" << typed.toStdString() << '"');
+            QString value;
+            for (qsizetype i = 0; value.size() < length; ++i)
+                value += QStringLiteral("%1,").arg(i);
+            value.truncate(length);
+            source.values.insert({2, 1}, value);
+            grid->reloadData();
+            select({2, 3}, {1, 2});
+            multiClick(viewport(), cellPoint(2, 1), 2);
+            ASSERT_TRUE(grid->contentView()->isEditing());
+            QLineEdit *editor = grid->contentView()->fieldEditor();
+            EXPECT_EQ(editor->text().size(), length);
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            ASSERT_FALSE(grid->contentView()->isEditing());
+            EXPECT_EQ(source.values.value({2, 1}).toString(), value + typed);
+        }
+    }
+}

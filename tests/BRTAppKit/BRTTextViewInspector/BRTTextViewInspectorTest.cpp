@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
@@ -81,7 +82,7 @@ public:
     QStringList completionsForPartialStringIndexOfSelectedItem(const QString &partial, qint64 *) override
     {
         requests.append(partial);
-        return {partial + QStringLiteral("ington"), partial + QStringLiteral("ford")};
+        return {partial + QStringLiteral("hington"), partial + QStringLiteral("ford")};
     }
     QStringList requests;
 };
@@ -445,7 +446,12 @@ TEST(BRTTextViewInspector, completionWaitsForTheLastOfThreeKeystrokes)
     EXPECT_EQ(static_cast<CompletingField *>(city)->requests, QStringList{QStringLiteral("Was")});
     ASSERT_NE(form.inspector->completer(), nullptr);
     EXPECT_TRUE(form.inspector->completer()->popup()->isVisible());
-    emit form.inspector->completer()->activated(QStringLiteral("Washington")); // the user picks one
+    // The user picks one from the list.
+    QAbstractItemView *list = form.inspector->completer()->popup();
+    const QModelIndexList washington = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                             QStringLiteral("Washington"), 1, Qt::MatchExactly);
+    ASSERT_EQ(washington.size(), 1);
+    ScreenPress::clickAt(list->viewport(), list->visualRect(washington.first()).center());
     EXPECT_EQ(form.valueText(city), QStringLiteral("Washington"));
     EXPECT_TRUE(form.inspector->isEditing());
     // Without completion support no timer runs.

@@ -1,4 +1,5 @@
 #include "tabwright/FoundationExtensions/Alerts/BRTAlertExtensions.h"
+#include "ScreenPress.h"
 
 #include "tabwright/FoundationExtensions/Alerts/BRTAlertSheetCompletionHandlerRunner.h"
 #include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
@@ -96,7 +97,7 @@ TEST_F(BRTAlertExtensionsTest, NewIdentifierShowsTheAlertWithItsCheckBox)
     EXPECT_EQ(completion.calls, 0); // a sheet: the caller has returned first
     TestSupport::saveSheetScreenshot(alert, "suppressible-alert.png");
 
-    buttonTitled(alert, "No")->click();
+    ScreenPress::click(buttonTitled(alert, "No"));
     EXPECT_EQ(completion.code, 1);
     EXPECT_TRUE(BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(), Identifier));
 }
@@ -109,8 +110,8 @@ TEST_F(BRTAlertExtensionsTest, TickedBoxSilencesTheIdentifierWhicheverButtonEnds
         beginRemoveRowsConfirmation(shown);
         QPointer<QMessageBox> alert = shownAlert();
         ASSERT_TRUE(alert);
-        alert->checkBox()->click();
-        buttonTitled(alert, button)->click();
+        ScreenPress::click(alert->checkBox());
+        ScreenPress::click(buttonTitled(alert, button));
         EXPECT_EQ(shown.code, button == "No" ? 1 : 0) << qPrintable(button);
         EXPECT_FALSE(BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(), Identifier));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -144,7 +145,7 @@ TEST_F(BRTAlertExtensionsTest, WithoutIdentifierNoCheckBoxAndAlwaysShown)
         QMessageBox *alert = shownAlert();
         ASSERT_TRUE(alert);
         EXPECT_FALSE(alert->checkBox());
-        buttonTitled(alert, "Yes")->click();
+        ScreenPress::click(buttonTitled(alert, "Yes"));
         EXPECT_EQ(completion.code, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -159,9 +160,9 @@ TEST_F(BRTAlertExtensionsTest, ButtonsAndDismissalMapToOneZeroOrMinusOne)
         qint64 expected;
     };
     const Case cases[] = {
-        {"first button", [](QMessageBox *a) { buttonTitled(a, "Save")->click(); }, 1},
-        {"second button", [](QMessageBox *a) { buttonTitled(a, "Don't Save")->click(); }, 0},
-        {"third button", [](QMessageBox *a) { buttonTitled(a, "Cancel")->click(); }, -1},
+        {"first button", [](QMessageBox *a) { ScreenPress::click(buttonTitled(a, "Save")); }, 1},
+        {"second button", [](QMessageBox *a) { ScreenPress::click(buttonTitled(a, "Don't Save")); }, 0},
+        {"third button", [](QMessageBox *a) { ScreenPress::click(buttonTitled(a, "Cancel")); }, -1},
         {"Return presses the first", [](QMessageBox *a) { TestSupport::pressKey(a, Qt::Key_Return); }, 1},
         {"Escape presses none",
          [](QMessageBox *a) { TestSupport::pressKey(a->focusWidget() ? a->focusWidget() : a, Qt::Key_Escape); }, -1},
@@ -191,7 +192,7 @@ TEST_F(BRTAlertExtensionsTest, WithoutWindowRunsApplicationModalAndMapsLikeAShee
             ASSERT_TRUE(alert);
             wasApplicationModal = alert->windowModality() == Qt::ApplicationModal;
             alert->checkBox()->setChecked(true);
-            buttonTitled(alert, title)->click();
+            ScreenPress::click(buttonTitled(alert, title));
         });
         Completion completion;
         BRTBeginAlert("Replace the file?", "OK", "Cancel", "Help", "ReplaceFile", 0, completion.handler());
@@ -229,7 +230,7 @@ TEST_F(BRTAlertExtensionsTest, InformativeTextAndButtonsAsGiven)
             EXPECT_EQ(Tag::tag(button), expectedTag++);
         }
         EXPECT_EQ(alert->buttons().size(), c.expectedButtons.size());
-        buttonTitled(alert, "OK")->click(); // no completion given: nothing to call
+        ScreenPress::click(buttonTitled(alert, "OK")); // no completion given: nothing to call
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -258,7 +259,7 @@ TEST_F(BRTAlertExtensionsTest, RunnerIsAttachedToItsAlertUntilTheEnd)
     EXPECT_EQ(runner->alert(), alert);
     EXPECT_EQ(runner->suppressIdentifier(), Identifier);
     EXPECT_EQ(runner->suppressReturnCode(), 0);
-    buttonTitled(alert, "No")->click();
+    ScreenPress::click(buttonTitled(alert, "No"));
 }
 
 TEST_F(BRTAlertExtensionsTest, BlockSheetGetsTheTagOfThePressedButton)
@@ -277,7 +278,7 @@ TEST_F(BRTAlertExtensionsTest, BlockSheetGetsTheTagOfThePressedButton)
         EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
         for (QPushButton *button : sheet.findChildren<QPushButton *>())
             if (Tag::tag(button) == tag)
-                button->click();
+                ScreenPress::click(button);
         EXPECT_EQ(code, tag);
         EXPECT_FALSE(sheet.isVisible());
     }

@@ -1,4 +1,5 @@
 #include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
+#include "ScreenPress.h"
 #include "tabwright/FoundationExtensions/Encodings/BRTSelectEncodingsPanel.h"
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/platform/StringEncodings.h"
@@ -222,12 +223,12 @@ TEST_F(EncodingManagerTest, PanelTicksTheEnabledEncodingsAndStoresEachChange)
     EXPECT_EQ(storedList().toList().size(), 5);
     EXPECT_EQ(notifications, 1);
 
-    panel->clearAllButton()->click();
+    ScreenPress::click(panel->clearAllButton());
     EXPECT_TRUE(panel->checkedEncodings().isEmpty());
     EXPECT_TRUE(storedList().isValid());
-    panel->selectAllButton()->click();
+    ScreenPress::click(panel->selectAllButton());
     EXPECT_EQ(panel->checkedEncodings(), BRTEncodingManager::allAvailableStringEncodings());
-    panel->revertButton()->click();
+    ScreenPress::click(panel->revertButton());
     EXPECT_EQ(panel->checkedEncodings().size(), DefaultList.size());
     EXPECT_FALSE(storedList().isValid());
     EXPECT_EQ(notifications, 4);

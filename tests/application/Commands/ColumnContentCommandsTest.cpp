@@ -1,4 +1,5 @@
 #include "CommandTestSupport.h"
+#include "ScreenPress.h"
 
 #include "tabwright/application/Commands/ColumnContent/CSVColumnContentCommands.h"
 #include "tabwright/application/Commands/ColumnContent/CSVColumnTitleEditor.h"
@@ -170,7 +171,7 @@ TEST(ColumnContentCommandsTest, FillSeriesAndTexts)
             sheet->fillTextField()->setText(c.value);
             sheet->fillTextMatrix()->button(int(c.mode))->setChecked(true);
         }
-        buttonWithTitle(sheet, key("LSFillButton"))->click();
+        ScreenPress::click(buttonWithTitle(sheet, key("LSFillButton")));
         QStringList column;
         for (const CSVRowPointer &row : f.document->rowArrays())
             column.append(row->field(1));
@@ -217,7 +218,7 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::keyClicks(field, field == sheet->fillNumberStartField() ? c.start : c.step);
         }
-        buttonWithTitle(sheet, key("LSFillButton"))->click();
+        ScreenPress::click(buttonWithTitle(sheet, key("LSFillButton")));
         QApplication::processEvents();
         if (c.refusedTitleKey) {
             QMessageBox *alert = TestSupport::waitForAlert();
@@ -226,7 +227,7 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
             EXPECT_TRUE(sheet->isVisible()) << "the sheet stays for the field to be mended";
             EXPECT_EQ(f.rows(), "a|b|c");
             TestSupport::saveSheetScreenshot(alert, "fill-columns-refused-step.png");
-            alert->buttons().first()->click();
+            ScreenPress::click(alert->buttons().first());
             QApplication::processEvents();
             QLineEdit *refused = QString::fromLatin1(c.refusedTitleKey).contains("Step")
                                      ? sheet->fillNumberIncrementField()
@@ -234,7 +235,7 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
             ASSERT_TRUE(TestSupport::waitFor([&] { return refused->hasFocus(); }, 2000));
             EXPECT_EQ(refused->selectedText(), refused->text());
             QTest::keyClicks(refused, QStringLiteral("2"));
-            buttonWithTitle(sheet, key("LSFillButton"))->click();
+            ScreenPress::click(buttonWithTitle(sheet, key("LSFillButton")));
             QApplication::processEvents();
         }
         EXPECT_FALSE(sheet->isVisible());
@@ -299,7 +300,7 @@ TEST(ColumnContentCommandsTest, MergeJoinsInTheChosenOrderAndRemovesTheOtherSour
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         TestSupport::saveSheetScreenshot(sheet, "merge-columns-sheet.png");
     }
-    buttonWithTitle(sheet, key("LSMergeButton"))->click();
+    ScreenPress::click(buttonWithTitle(sheet, key("LSMergeButton")));
 
     EXPECT_EQ(f.rows(), "c-d-a,b,c,d|-d2-a2,b2,,d2|--a3") << "every row, the hidden ones too";
     EXPECT_EQ(f.titles(), "B,A");

@@ -1,4 +1,5 @@
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
+#include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 #include "FindSortTestSupport.h"
@@ -597,7 +598,7 @@ TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
     g.finder.performMode(CSVFindReplace::ReplaceAll);
     ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() != nullptr; }));
     BRTProgressWindow *sheet = shownProgressSheet();
-    sheet->cancelButton()->click();
+    ScreenPress::click(sheet->cancelButton());
     ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() == nullptr; }));
     EXPECT_TRUE(g.presenter.markers.isEmpty());
     EXPECT_EQ(g.document->rowArrays().last()->field(0), "aaa");

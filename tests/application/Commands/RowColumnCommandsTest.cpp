@@ -1,11 +1,13 @@
 #include "CommandTestSupport.h"
 
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVRowColumnCommands.h"
+#include "ScreenPress.h"
 #include "TestSupport.h"
 #include "tabwright/platform/UserDefaults.h"
 
@@ -14,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -160,7 +164,7 @@ TEST_F(RowColumnCommandsTest, RemoveRowsAsksThenRemovesInOneUndoStep)
                 alert->checkBox()->setChecked(true);
                 TestSupport::saveSheetScreenshot(alert, "remove-rows-confirmation.png");
             }
-            buttonWithTitle(alert, key(c.pressed))->click();
+            ScreenPress::click(buttonWithTitle(alert, key(c.pressed)));
         }
         EXPECT_EQ(f.rows(), c.after) << c.name;
         if (c.tick) {
@@ -225,7 +229,7 @@ TEST_F(RowColumnCommandsTest, RemoveColumnsConfirmationKeysAndNo)
     EXPECT_EQ(alert->text(), key("LSARemoveDeselectedColumnsEntryTitle"));
     EXPECT_EQ(alert->informativeText(), key("LSARemoveDeselectedColumnsEntry"));
     alert->checkBox()->setChecked(true);
-    buttonWithTitle(alert, key("LSno"))->click();
+    ScreenPress::click(buttonWithTitle(alert, key("LSno")));
     EXPECT_EQ(f.titles(), "1,2,3");
     // The tick silences the confirmation; only a removal sets the switch.
     EXPECT_FALSE(BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(defaults(),
@@ -265,7 +269,7 @@ TEST_F(RowColumnCommandsTest, InsertRowsSheetPositions)
         sheet->numberOfRowsToInsert()->setValue(c.count);
         if (c.position == CSVInsertRowsSheet::BeforeSelectedRow)
             TestSupport::saveSheetScreenshot(sheet, "insert-rows-sheet.png");
-        buttonWithTitle(sheet, key("LSInsertButton"))->click();
+        ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(f.rows().replace(",", ""), c.after) << c.name;
         if (c.count == 0)
@@ -305,7 +309,7 @@ TEST_F(RowColumnCommandsTest, InsertRowsWithoutSelectionFallsBackToTheTopAndCanc
     commands.insertRows();
     EXPECT_EQ(sheet->positionTag(), CSVInsertRowsSheet::AtTop);
     EXPECT_EQ(endingButtonTags(sheet), (QMap<QString, qint64>{{key("LSSheetCancel"), 0}, {key("LSInsertButton"), 1}}));
-    buttonWithTitle(sheet, key("LSSheetCancel"))->click();
+    ScreenPress::click(buttonWithTitle(sheet, key("LSSheetCancel")));
     EXPECT_EQ(f.rows(), "a|b");
     EXPECT_FALSE(f.undo()->canUndo());
 }
@@ -343,12 +347,91 @@ TEST_F(RowColumnCommandsTest, InsertColumnsSheetPositions)
         sheet->numberOfColumnsToInsert()->setValue(c.count);
         if (c.count == 2 && c.position == CSVInsertColumnsSheet::AfterColumn)
             TestSupport::saveSheetScreenshot(sheet, "insert-columns-sheet.png");
-        buttonWithTitle(sheet, key("LSInsertButton"))->click();
+        ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
         EXPECT_EQ(f.titles(), c.titles) << c.name;
         EXPECT_EQ(f.rows(), c.count == 2 ? "a,b,c,,|d,,,," : "a,b,c,|d,,,") << c.name;
         EXPECT_EQ(f.lastActionName(), key("LSUDAddColumn")) << c.name;
         f.undo()->undo();
         EXPECT_EQ(f.titles(), "1,3,2") << c.name;
+    }
+}
+
+// A count is taken as typed, every digit of it, and one the table cannot
+// take is refused with a word that names the limit; the sheet stays open with
+// the text selected for mending, and nothing is inserted.
+TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit)
+{
+    CommandFixture f(QStringLiteral("a,b"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    const auto type = [](CountField *field, const QString &text) {
+        field->window()->activateWindow();
+        QTest::qWaitForWindowActive(field->window());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+
+    commands.insertColumns();
+    CSVInsertColumnsSheet *columns = commands.insertColumnsWindow();
+    columns->insertAtColumnsMatrix()->button(CSVInsertColumnsSheet::Last)->setChecked(true);
+    type(columns->numberOfColumnsToInsert(), QStringLiteral("2000"));
+    EXPECT_EQ(columns->numberOfColumnsToInsert()->text(), QStringLiteral("2000"));
+    ScreenPress::click(buttonWithTitle(columns, key("LSInsertButton")));
+    EXPECT_FALSE(columns->isVisible());
+    EXPECT_EQ(f.document->tableColumns().size(), 2002);
+
+    commands.insertRows();
+    CSVInsertRowsSheet *rows = commands.insertRowsWindow();
+    type(rows->numberOfRowsToInsert(), QStringLiteral("2000000"));
+    QTest::keyClick(rows->numberOfRowsToInsert(), Qt::Key_Return);
+    EXPECT_FALSE(rows->isVisible());
+    EXPECT_EQ(f.document->rowArrays().size(), 2'000'001);
+    f.undo()->undo();
+    ASSERT_EQ(f.document->rowArrays().size(), 1);
+
+    struct Refusal
+    {
+        const char *typed;
+        bool rows;
+        QString says; // empty: the field's limit, as it shows it
+    };
+    const Refusal refusals[] = {
+        {"99999999999", false, {}},
+        {"99999999999999999999999", true, {}},
+        {"12a", true, QStringLiteral("“12a” is not a whole number")},
+        {"-3", false, QStringLiteral("“-3” is not a whole number")},
+    };
+    for (const Refusal &c : refusals) {
+        QDialog *sheet = nullptr;
+        CountField *field = nullptr;
+        if (c.rows) {
+            commands.insertRows();
+            sheet = commands.insertRowsWindow();
+            field = commands.insertRowsWindow()->numberOfRowsToInsert();
+        } else {
+            commands.insertColumns();
+            sheet = commands.insertColumnsWindow();
+            field = commands.insertColumnsWindow()->numberOfColumnsToInsert();
+        }
+        EXPECT_TRUE(field->messageLabel()->isHidden()) << c.typed;
+        type(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "every keystroke is taken";
+        ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
+        EXPECT_TRUE(sheet->isVisible()) << c.typed;
+        EXPECT_FALSE(field->messageLabel()->isHidden()) << c.typed;
+        const QString says = c.says.isEmpty() ? QLocale().toString(field->limit()) : c.says;
+        EXPECT_TRUE(field->messageLabel()->text().contains(says))
+            << c.typed << ": " << field->messageLabel()->text().toStdString();
+        EXPECT_EQ(field->selectedText(), field->text()) << "selected for mending";
+        if (c.says.isEmpty())
+            TestSupport::saveSheetScreenshot(sheet, c.rows ? "insert-rows-limit.png" : "insert-columns-limit.png");
+        // Typing anew takes the word away.
+        QTest::keyClick(field, Qt::Key_1);
+        EXPECT_TRUE(field->messageLabel()->isHidden());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(f.document->rowArrays().size(), 1) << c.typed;
+        EXPECT_EQ(f.document->tableColumns().size(), 2002) << c.typed;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +115,7 @@ TEST(SheetPicturesTest, AFilteredWindowShowsOnlyTheMatchingRows)
     window->resize(700, 300);
     window->show();
     window->searchField()->setText(QStringLiteral("MULLER"));
-    emit window->searchField()->returnPressed();
+    QTest::keyClick(window->searchField(), Qt::Key_Return);
     QCoreApplication::processEvents();
     CSVTableModel *model = window->tableModel();
     ASSERT_EQ(model->rowCount(), 2);

@@ -9,6 +9,7 @@
 #include "tabwright/application/Presets/PresetPopUps.h"
 #include "tabwright/application/Controller/RestorableSession.h"
 #include "tabwright/platform/UserDefaults.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -61,9 +62,8 @@ inline void answerAssistantWhenShown(std::function<void(OpenAssistantWindow *)> 
             return;
         if (act)
             act(window);
-        window->findChild<QDialogButtonBox *>()
-            ->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
-            ->click();
+        ScreenPress::click(
+            window->findChild<QDialogButtonBox *>()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "ScreenPress.h"
 
 #include "tabwright/application/Controller/AppController.h"
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
@@ -457,7 +458,7 @@ TEST_F(DocumentControllerTest, QuitAsksAboutEditedDocumentsAndACancelKeepsThemOp
     ASSERT_NE(question, nullptr);
     for (QAbstractButton *button : question->buttons()) {
         if (question->buttonRole(button) == QMessageBox::DestructiveRole)
-            button->click(); // Don't Save
+            ScreenPress::click(button); // Don't Save
     }
     QApplication::processEvents();
     EXPECT_EQ(closedAll, true);
@@ -769,7 +770,7 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
              ASSERT_NE(question, nullptr);
              for (QAbstractButton *button : question->buttons()) {
                  if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))
-                     button->click();
+                     ScreenPress::click(button);
              }
          }},
     };
@@ -941,7 +942,7 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
                 said = offer->text();
                 TestSupport::clickAlertButton(offer, QMessageBox::Save);
             } else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget())) {
-                assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                ScreenPress::click(assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
             }
         });
         answerer.start(10);
@@ -1483,7 +1484,7 @@ TEST_F(DocumentControllerTest, TheStartThatAnswersSecondSaysSoAndNamesNoCopy)
             QString reason;
             EXPECT_TRUE(InterruptedWrites::putBack(InterruptedWrites::pendingFor(path).value(0), &reason))
                 << reason.toStdString();
-            offer->button(c.answer)->click();
+            ScreenPress::click(offer->button(c.answer));
             QTimer::singleShot(0, [&] {
                 if (QMessageBox *alert = TestSupport::visibleAlert())
                     said = alert->text() + QLatin1Char('\n') + alert->informativeText();

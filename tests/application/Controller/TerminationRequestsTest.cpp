@@ -2,6 +2,7 @@
 // Quit does: the questions about unsaved changes first, and a Cancel keeps
 // everything open.
 #include "tabwright/application/Controller/TerminationRequests.h"
+#include "ScreenPress.h"
 
 #include "ControllerTestSupport.h"
 
@@ -86,7 +87,7 @@ TEST_F(TerminationRequestsTest, EachSignalAsksAboutUnsavedChangesAsQuitDoes)
     ASSERT_NE(question, nullptr);
     for (QAbstractButton *button : question->buttons()) {
         if (question->buttonRole(button) == QMessageBox::DestructiveRole)
-            button->click(); // Don't Save
+            ScreenPress::click(button); // Don't Save
     }
     EXPECT_TRUE(TestSupport::waitFor([&] { return app->documentController()->documents().isEmpty(); }));
     EXPECT_EQ(TestSupport::fileContents(path), "1,2\n");

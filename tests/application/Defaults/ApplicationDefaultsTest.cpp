@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,4 +99,39 @@ TEST_F(ApplicationDefaults, AStoredValueWinsUntilItIsRemoved)
     EXPECT_EQ(defaults()->integerForKey(TBWDefaultSeparatorKey), BRTCSVSeparatorTab);
     defaults()->removeObjectForKey(TBWDefaultSeparatorKey);
     EXPECT_EQ(defaults()->integerForKey(TBWDefaultSeparatorKey), BRTCSVSeparatorComma);
+}
+
+namespace {
+// Two fonts draw with the same face: the same font file, weight and slant.
+bool sameFace(const QFont &a, const QFont &b)
+{
+    const QFontInfo infoA(a);
+    const QFontInfo infoB(b);
+    return QRawFont::fromFont(a).fontTable("name") == QRawFont::fromFont(b).fontTable("name")
+           && infoA.weight() == infoB.weight() && infoA.italic() == infoB.italic();
+}
+} // namespace
+
+// Every installed face, stored as the default table font and read back,
+// draws with the same face at the same size.
+TEST_F(ApplicationDefaults, TheTableFontComesBackWithItsFace)
+{
+    registerApplicationDefaults();
+    QStringList lost;
+    int faces = 0;
+    for (const QString &family : QFontDatabase::families()) {
+        for (const QString &style : QFontDatabase::styles(family)) {
+            ++faces;
+            QFont font = QFontDatabase::font(family, style, 12);
+            font.setPointSizeF(12.5);
+            setDefaultTableFont(font);
+            const QFont back = defaultTableFont();
+            if (!sameFace(back, font) || back.pointSizeF() != 12.5)
+                lost.append(family + QLatin1Char('/') + style + QStringLiteral(" stored as \"")
+                            + defaults()->stringForKey(TBWDefaultFontNameKey) + QLatin1Char('"'));
+        }
+    }
+    EXPECT_GT(faces, 0);
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << faces << " faces lost: "
+                                << lost.join(QStringLiteral("; ")).toStdString();
 }

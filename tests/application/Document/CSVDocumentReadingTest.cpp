@@ -1,4 +1,5 @@
 #include "tabwright/application/Document/CSVDocument.h"
+#include "ScreenPress.h"
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "tabwright/application/Document/CSVReadProgress.h"
@@ -82,7 +83,7 @@ void pressButton(QMessageBox *alert, const QString &titleKey)
 {
     for (QAbstractButton *button : alert->buttons()) {
         if (button->text() == localizedString(titleKey)) {
-            button->click();
+            ScreenPress::click(button);
             QApplication::processEvents();
             return;
         }

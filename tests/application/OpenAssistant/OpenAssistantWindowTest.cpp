@@ -1,4 +1,5 @@
 #include "tabwright/application/OpenAssistant/OpenAssistant.h"
+#include "ScreenPress.h"
 #include "tabwright/application/OpenAssistant/OpenAssistantWindow.h"
 
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
@@ -58,8 +59,10 @@ void chooseEncoding(BRTEncodingPopUpButton *popUp, StringEncoding encoding)
 {
     const int index = popUp->findData(QVariant::fromValue<quint64>(encoding));
     ASSERT_GE(index, 0) << "encoding " << encoding << " is not in the pop-up";
-    popUp->setCurrentIndex(index);
-    emit popUp->activated(index);
+    // The user sees the window they choose in.
+    popUp->window()->show();
+    QTest::qWaitForWindowExposed(popUp->window());
+    ScreenPress::choose(popUp, index);
 }
 
 QPushButton *button(OpenAssistantWindow *window, QDialogButtonBox::StandardButton which)
@@ -262,7 +265,7 @@ TEST_F(OpenAssistantTest, OkStoresTheSixChoicesAndAnswersThePresetWithTheLineEnd
             PresetPopUps::selectItemWithTag(window->lineEndingPopUp(), BRTCSVLineEndLF);
             window->firstRowIsHeaderButton()->setChecked(true);
             window->forceQuotesButton()->setChecked(true);
-            button(window, QDialogButtonBox::Ok)->click();
+            ScreenPress::click(button(window, QDialogButtonBox::Ok));
         },
         [&] { return OpenAssistant::runOpenAssistant(path, nullptr, &error); });
 
@@ -309,7 +312,7 @@ TEST_F(OpenAssistantTest, TheDocumentSavesWithTheLineEndingThePopUpShows)
                     PresetPopUps::selectItemWithTag(window->lineEndingPopUp(), *c.chosen);
                 // Another change reads the preview again and keeps the choice.
                 window->trimSpacesButton()->setChecked(true);
-                button(window, QDialogButtonBox::Ok)->click();
+                ScreenPress::click(button(window, QDialogButtonBox::Ok));
             },
             [&] { return OpenAssistant::runOpenAssistant(path, nullptr, &error); });
         EXPECT_EQ(shown, BRTCSVLineEndLF);
@@ -328,7 +331,7 @@ TEST_F(OpenAssistantTest, LineEndOfAFileWithoutLineBreaksIsNotFound)
 {
     const QString path = TestSupport::writeScratchFile("one-line.csv", "a,b,c");
     const auto preset = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
-        [](OpenAssistantWindow *window) { button(window, QDialogButtonBox::Ok)->click(); },
+        [](OpenAssistantWindow *window) { ScreenPress::click(button(window, QDialogButtonBox::Ok)); },
         [&] { return OpenAssistant::runImportAssistant(path, nullptr); });
     ASSERT_TRUE(preset.has_value());
     EXPECT_EQ(preset->lineEndingType(), NotFound);
@@ -348,7 +351,7 @@ TEST_F(OpenAssistantTest, CancelAndImportStoreNothing)
     const auto cancelled = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
         [&](OpenAssistantWindow *window) {
             changeEverything(window);
-            button(window, QDialogButtonBox::Cancel)->click();
+            ScreenPress::click(button(window, QDialogButtonBox::Cancel));
         },
         [&] { return OpenAssistant::runOpenAssistant(path, nullptr, &error); });
     EXPECT_FALSE(cancelled.has_value());
@@ -362,7 +365,7 @@ TEST_F(OpenAssistantTest, CancelAndImportStoreNothing)
     const auto imported = whileAssistantRuns<std::optional<CSVImportExportPreset>>(
         [&](OpenAssistantWindow *window) {
             changeEverything(window);
-            button(window, QDialogButtonBox::Ok)->click();
+            ScreenPress::click(button(window, QDialogButtonBox::Ok));
         },
         [&] { return OpenAssistant::runImportAssistant(path, nullptr); });
     ASSERT_TRUE(imported.has_value());

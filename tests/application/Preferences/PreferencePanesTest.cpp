@@ -1,4 +1,5 @@
 #include "tabwright/application/Controller/AboutBox.h"
+#include "ScreenPress.h"
 #include "tabwright/application/Controller/AppController.h"
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "tabwright/FoundationExtensions/Alerts/BRTAppKitSuppressAlertsAndWarnings.h"
@@ -53,24 +54,15 @@ private:
     NotificationCenter::ObserverToken m_token;
 };
 
-void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
-{
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
+// Presses go to the pane's window at the place on screen, as the mouse's do.
 void clickAt(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    sendMouse(widget, QEvent::MouseButtonPress, at, button);
-    sendMouse(widget, QEvent::MouseButtonRelease, at, button);
+    ScreenPress::clickAt(widget, at, button);
 }
 
 void doubleClickAt(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    clickAt(widget, at, button);
-    sendMouse(widget, QEvent::MouseButtonDblClick, at, button);
-    sendMouse(widget, QEvent::MouseButtonRelease, at, button);
+    ScreenPress::doubleClickAt(widget, at, button);
 }
 
 void restoreDefaultRules()
@@ -156,16 +148,16 @@ TEST_F(PreferencePanesTest, GeneralPaneControlsWriteTheirKeys)
     EXPECT_EQ(defaults()->integerForKey(TBWDefaultAutoSaveTimeKey), 10);
     EXPECT_EQ(posted.count, 1);
 
-    pane->openEmptyDocument->click();
+    ScreenPress::click(pane->openEmptyDocument);
     EXPECT_FALSE(defaults()->boolForKey(TBWDefaultOpenEmptyDocumentKey));
-    pane->loadLastEditedDocument->click();
+    ScreenPress::click(pane->loadLastEditedDocument);
     EXPECT_TRUE(defaults()->boolForKey(TBWDefaultOpenLastEditedDocumentKey));
-    pane->highlightSheets->click();
+    ScreenPress::click(pane->highlightSheets);
     EXPECT_FALSE(defaults()->boolForKey(TBWDefaultHighlightSheetsKey));
     EXPECT_FALSE(BRTSheetPresentation::sharedSheetPresentation()->useHighlightEffect());
     EXPECT_EQ(posted.count, 1);
 
-    pane->highlightSheets->click();
+    ScreenPress::click(pane->highlightSheets);
     EXPECT_TRUE(BRTSheetPresentation::sharedSheetPresentation()->useHighlightEffect());
 }
 
@@ -209,7 +201,7 @@ TEST_F(PreferencePanesTest, ResetShowsSilencedConfirmationsAgain)
     auto pane = general();
     BRTAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(*defaults(), false,
                                                                            TBWDefaultRowDeleteAlertSuppress);
-    pane->resetAlertsButton->click();
+    ScreenPress::click(pane->resetAlertsButton);
     EXPECT_TRUE(BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(*defaults(),
                                                                                  TBWDefaultRowDeleteAlertSuppress));
 }
@@ -226,7 +218,7 @@ TEST_F(PreferencePanesTest, ColourPaneSwitchAndWellsReachTheManager)
 
     NotificationCount prefs(QStringLiteral("PrefsChanged"));
     NotificationCount rules(CSVRulesManagerRulesDidChanged);
-    pane->drawBackgroundButton->click();
+    ScreenPress::click(pane->drawBackgroundButton);
     EXPECT_FALSE(defaults()->boolForKey(TBWDefaultDrawCellBackgroundColorKey));
     EXPECT_EQ(prefs.count, 1);
 
@@ -273,8 +265,8 @@ TEST_F(PreferencePanesTest, TheRuleListAnswersThePrimaryButtonOnly)
     }
 
     // A box ticks when the button comes up over the box it went down on.
-    sendMouse(viewport, QEvent::MouseButtonPress, at(1, CellColorRuleModel::ActiveColumn));
-    sendMouse(viewport, QEvent::MouseButtonRelease, at(2, CellColorRuleModel::ActiveColumn));
+    ScreenPress::pressAt(viewport, at(1, CellColorRuleModel::ActiveColumn));
+    ScreenPress::releaseAt(viewport, at(2, CellColorRuleModel::ActiveColumn));
     EXPECT_TRUE(manager->ruleAtIndex(1)->isActive());
     EXPECT_TRUE(manager->ruleAtIndex(2)->isActive());
     // A double click is two clicks: ticked and unticked.
@@ -301,7 +293,7 @@ TEST_F(PreferencePanesTest, TheRuleListAnswersThePrimaryButtonOnly)
 TEST_F(PreferencePanesTest, AddingARuleStartsWithPlainTextIgnoringCase)
 {
     auto pane = colours();
-    pane->addButton->click();
+    ScreenPress::click(pane->addButton);
     RuleEditorSheet *sheet = pane->ruleEditorWindow;
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->titleTextField->text(), QStringLiteral("Add a New Rule"));
@@ -314,7 +306,7 @@ TEST_F(PreferencePanesTest, AddingARuleStartsWithPlainTextIgnoringCase)
     sheet->matchTextField->setText(QStringLiteral("^x"));
     sheet->useRegexButton->setChecked(true);
     sheet->colorWell->setColor(Qt::green);
-    sheet->okButton->click();
+    ScreenPress::click(sheet->okButton);
     EXPECT_FALSE(sheet->isVisible());
     ASSERT_EQ(CSVRulesManager::sharedManager()->numberOfRules(), 5);
     const CSVRulesManager::Rule added = CSVRulesManager::sharedManager()->ruleAtIndex(4);
@@ -333,12 +325,12 @@ TEST_F(PreferencePanesTest, AnInvalidExpressionKeepsTheEditorOpenAndStoresNothin
     RuleEditorSheet *sheet = pane->ruleEditorWindow;
     sheet->matchTextField->setText(QStringLiteral("(unclosed"));
     sheet->useRegexButton->setChecked(true);
-    sheet->okButton->click();
+    ScreenPress::click(sheet->okButton);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->matchErrorField->isHidden());
     EXPECT_TRUE(sheet->matchErrorField->text().contains(QStringLiteral("U_REGEX")));
     EXPECT_EQ(CSVRulesManager::sharedManager()->numberOfRules(), 4);
-    sheet->cancelButton->click();
+    ScreenPress::click(sheet->cancelButton);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(CSVRulesManager::sharedManager()->numberOfRules(), 4);
 }
@@ -393,7 +385,7 @@ TEST_F(PreferencePanesTest, AnsweringNoKeepsTheRulesAndTheirSelection)
     auto pane = colours();
     const QStringList before = ruleNames();
     pane->rulesTableView->selectRow(1);
-    pane->removeRule();
+    ScreenPress::click(pane->removeButton);
     auto *alert = pane->mainView()->findChild<QMessageBox *>();
     ASSERT_TRUE(alert);
     QAbstractButton *no = nullptr;
@@ -402,7 +394,7 @@ TEST_F(PreferencePanesTest, AnsweringNoKeepsTheRulesAndTheirSelection)
             no = button;
     }
     ASSERT_TRUE(no);
-    no->click();
+    ScreenPress::click(no);
     QApplication::processEvents();
     EXPECT_EQ(ruleNames(), before);
     EXPECT_EQ(pane->rulesTableView->selectionModel()->selectedRows().size(), 1);

@@ -1,4 +1,5 @@
 #include "tabwright/application/Document/CSVDocument.h"
+#include "ScreenPress.h"
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
@@ -14,6 +15,7 @@
 #include "TestSupport.h"
 #include "tabwright/platform/UndoManager.h"
 
+#include <QTest>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,19 +59,27 @@ QStringList linesOf(const QByteArray &bytes)
     return lines;
 }
 
+// The user sees the window of the control they press.
+void showWindowOf(QWidget *control)
+{
+    control->window()->show();
+    QTest::qWaitForWindowExposed(control->window());
+}
+
 // The user picks the item tagged `tag`.
 void chooseTag(QComboBox *popUp, qint64 tag)
 {
     ASSERT_TRUE(PresetPopUps::selectItemWithTag(popUp, tag));
-    emit popUp->activated(popUp->currentIndex());
+    showWindowOf(popUp);
+    ScreenPress::choose(popUp, popUp->currentIndex());
 }
 
 void chooseEncoding(BRTEncodingPopUpButton *popUp, StringEncoding encoding)
 {
     for (int i = 0; i < popUp->count(); ++i) {
         if (popUp->itemData(i).value<StringEncoding>() == encoding) {
-            popUp->setCurrentIndex(i);
-            emit popUp->encodingActivated(encoding);
+            showWindowOf(popUp);
+            ScreenPress::choose(popUp, i);
             return;
         }
     }

@@ -2,7 +2,9 @@
 // the rows, not the titles, not the edited mark, not what Save writes; also
 // after the sheet refused its OK once and said why.
 #include "OpenedFile.h"
+#include "ScreenPress.h"
 
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/platform/CalloutWindow.h"
 #include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
 #include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
@@ -19,7 +21,6 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 
 #include <functional>
@@ -128,7 +129,7 @@ const SheetCase kSheets[] = {
          file.choose(QStringLiteral("mergeSelectedColumns"));
          auto *sheet = shownSheet<CSVMergeColumnsSheet>(file);
          if (sheet)
-             sheet->mergeSeparatorMatrix()->button(CSVMergeColumnsSheet::SpaceSeparator)->click();
+             ScreenPress::click(sheet->mergeSeparatorMatrix()->button(CSVMergeColumnsSheet::SpaceSeparator));
          return sheet;
      }},
     {"Edit Title",

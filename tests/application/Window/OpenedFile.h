@@ -5,7 +5,9 @@
 #pragma once
 
 #include "../Controller/ControllerTestSupport.h"
+#include "ScreenPress.h"
 
+#include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Controller/AppController.h"
 #include "tabwright/application/Window/CSVDocumentWindow.h"
 #include "tabwright/application/Window/CSVMainToolbar.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace OpenedFileSupport {
 
@@ -41,13 +44,25 @@ struct OpenedFile
     CSVDocument *document = nullptr;
     CSVDocumentWindow *window = nullptr;
 
-    OpenedFile(const QString &name, const QByteArray &contents, bool titleLine = false)
+    // `encoding`: the one the user picks in the assistant, when not the one
+    // it proposes.
+    OpenedFile(const QString &name, const QByteArray &contents, bool titleLine = false,
+               std::optional<StringEncoding> encoding = std::nullopt)
     {
         resetApplicationState();
         app = std::make_unique<AppController>();
         app->applicationWillFinishLaunching();
         path = TestSupport::writeScratchFile(name, contents);
-        answerAssistantWhenShown([titleLine](OpenAssistantWindow *assistant) {
+        answerAssistantWhenShown([titleLine, encoding](OpenAssistantWindow *assistant) {
+            if (encoding) {
+                BRTEncodingPopUpButton *popUp = assistant->encodingPopUp();
+                int index = popUp->count() - 1;
+                while (index >= 0 && popUp->itemData(index).value<StringEncoding>() != *encoding)
+                    --index;
+                EXPECT_GE(index, 0) << "no item for encoding " << *encoding;
+                popUp->setCurrentIndex(index);
+                emit popUp->activated(index);
+            }
             chooseSeparator(assistant, BRTCSVSeparatorComma);
             assistant->firstRowIsHeaderButton()->setChecked(titleLine);
         });
@@ -148,7 +163,7 @@ struct OpenedFile
         ASSERT_NE(alert, nullptr);
         for (QAbstractButton *button : alert->buttons())
             if (button->text() == localizedString(QString::fromLatin1(key))) {
-                button->click();
+                ScreenPress::click(button);
                 QApplication::processEvents();
                 return;
             }

@@ -2,7 +2,9 @@
 // assistant in a real window, changed with the window's own commands, the
 // mouse and the keyboard, then saved; the test reads the file written.
 #include "OpenedFile.h"
+#include "ScreenPress.h"
 
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/platform/CalloutWindow.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
@@ -17,7 +19,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -122,9 +123,9 @@ void insertColumnsWithTheSheet(OpenedFile &file, qint64 position, int reference 
     file.choose(QStringLiteral("insertColumns"));
     CSVInsertColumnsSheet *sheet = file.window->findChild<CSVInsertColumnsSheet *>();
     ASSERT_TRUE(sheet && sheet->isVisible());
-    sheet->insertAtColumnsMatrix()->button(int(position))->click();
+    ScreenPress::click(sheet->insertAtColumnsMatrix()->button(int(position)));
     sheet->insertAtColumnsPopup()->setCurrentIndex(reference);
-    QSpinBox *count = sheet->numberOfColumnsToInsert();
+    auto *count = sheet->numberOfColumnsToInsert();
     count->selectAll();
     QTest::keyClicks(count, QStringLiteral("2"));
     QTest::keyClick(count, Qt::Key_Return);
@@ -136,7 +137,7 @@ void insertRowsWithTheSheet(OpenedFile &file, qint64 position)
     file.choose(QStringLiteral("insertRows"));
     CSVInsertRowsSheet *sheet = file.window->findChild<CSVInsertRowsSheet *>();
     ASSERT_TRUE(sheet && sheet->isVisible());
-    sheet->insertAtMatrix()->button(int(position))->click();
+    ScreenPress::click(sheet->insertAtMatrix()->button(int(position)));
     QTest::keyClick(sheet->numberOfRowsToInsert(), Qt::Key_Return);
     QApplication::processEvents();
 }
@@ -224,7 +225,7 @@ TEST(ShownTableIsSaved, TypingAfterAddingFillsAnEmptyDocument)
         ASSERT_TRUE(file.document->rowArrays().isEmpty());
         QMessageBox *repair = TestSupport::waitForAlert();
         ASSERT_TRUE(repair && repair->defaultButton());
-        repair->defaultButton()->click();
+        ScreenPress::click(repair->defaultButton());
         ASSERT_TRUE(file.document->isEditable());
         file.window->activateWindow();
         file.table()->setFocus();

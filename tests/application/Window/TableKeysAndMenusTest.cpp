@@ -2,6 +2,7 @@
 // clicks on the column header, the menu items that depend on where the
 // keyboard is, and the sheets that start from the selection.
 #include "tabwright/application/Window/CSVDocumentWindow.h"
+#include "ScreenPress.h"
 
 #include "../Document/DocumentWithFields.h"
 #include "ModelCheck/WindowDriver.h"
@@ -226,7 +227,7 @@ TEST(TableKeysAndMenus, KeysOfTheTable)
         ASSERT_EQ(alert != nullptr, c.answer != nullptr) << c.name;
         if (alert) {
             EXPECT_EQ(alert->text(), localizedString(QStringLiteral("LSARemoveRowsEntryTitle"))) << c.name;
-            buttonTitled(alert, c.answer)->click();
+            ScreenPress::click(buttonTitled(alert, c.answer));
         }
         QCoreApplication::processEvents();
         closeMenu.stop();
@@ -342,7 +343,7 @@ TEST(TableKeysAndMenus, ReturnInTheDuplicateRowsSheetRunsTheCommand)
         QTest::keyClick(focus, Qt::Key_Return);
         QMessageBox *result = TestSupport::waitForAlert(10000);
         ASSERT_NE(result, nullptr) << "the removal ran and tells how many rows went";
-        result->buttons().first()->click();
+        ScreenPress::click(result->buttons().first());
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(w.firstFields(), QStringLiteral("a b c"));

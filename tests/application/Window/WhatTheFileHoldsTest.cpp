@@ -5,6 +5,7 @@
 // A file opened through the assistant in a real window, the file panels
 // and alerts answered as a user answers them, the bytes on disk compared.
 #include "OpenedFile.h"
+#include "ScreenPress.h"
 
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Saving/CSVPresetAccessoryView.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStringEncoder>
 
 using OpenedFileSupport::OpenedFile;
 
@@ -58,14 +60,13 @@ void choose(QFileDialog *panel, const Options &options)
     ASSERT_TRUE(view);
     if (options.separator) {
         ASSERT_TRUE(PresetPopUps::selectItemWithTag(view->separatorPopup(), *options.separator));
-        emit view->separatorPopup()->activated(view->separatorPopup()->currentIndex());
+        ScreenPress::choose(view->separatorPopup(), view->separatorPopup()->currentIndex());
     }
     if (options.encoding) {
         BRTEncodingPopUpButton *popUp = view->encodingPopup();
         const int index = popUp->findData(QVariant::fromValue<quint64>(*options.encoding));
         ASSERT_GE(index, 0);
-        popUp->setCurrentIndex(index);
-        emit popUp->encodingActivated(*options.encoding);
+        ScreenPress::choose(popUp, index);
     }
     if (options.titleLine && view->firstRowIsHeaderButton()->isChecked() != *options.titleLine)
         QTest::mouseClick(view->firstRowIsHeaderButton(), Qt::LeftButton, {},
@@ -167,7 +168,7 @@ void answerYes()
 {
     QMessageBox *alert = TestSupport::waitForAlert();
     ASSERT_TRUE(alert && alert->defaultButton());
-    alert->defaultButton()->click();
+    ScreenPress::click(alert->defaultButton());
     QApplication::processEvents();
 }
 
@@ -289,4 +290,46 @@ TEST(WhatTheFileHolds, RevertAndReopenBringBackWhatTheFileHas)
     typeInto(file, 1, 0, QStringLiteral("Ben"));
     file.press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(bytesOf(other), written);
+}
+
+// A file saved in the encoding it was read in keeps its byte order and its
+// byte-order mark, or their absence: opened as a user opens it and saved
+// with File > Save, unedited and edited.
+TEST(WhatTheFileHolds, AFileKeepsItsByteOrderAndMark)
+{
+    const QString text = QStringLiteral("name,city\nZo\u00eb,Z\u00fcrich\n\u4e2d\u6587,\U0001F600\n");
+    QString edited = text;
+    edited.replace(QStringLiteral("Zo\u00eb"), QStringLiteral("Zo\u00e9"));
+    const struct {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        bool mark;
+        std::optional<StringEncoding> chosen; // in the assistant, when not the one it proposes
+    } cases[] = {
+        {"UTF-16 big-endian with a mark", QStringConverter::Utf16BE, true, std::nullopt},
+        {"UTF-16 little-endian with a mark", QStringConverter::Utf16LE, true, std::nullopt},
+        {"UTF-16 big-endian without a mark", QStringConverter::Utf16BE, false, StringEncodings::UTF16},
+        {"UTF-32 big-endian with a mark", QStringConverter::Utf32BE, true, std::nullopt},
+        {"UTF-32 little-endian with a mark", QStringConverter::Utf32LE, true, std::nullopt},
+        {"UTF-8 with a mark", QStringConverter::Utf8, true, std::nullopt},
+        {"UTF-8 without a mark", QStringConverter::Utf8, false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto encoded = [&c](const QString &contents) {
+            QStringEncoder encoder(c.encoding, c.mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(contents));
+        };
+        OpenedFile file(QStringLiteral("ordered.csv"), encoded(text), false, c.chosen);
+        ASSERT_TRUE(file.document);
+        ASSERT_EQ(file.document->rowArrays().size(), 3);
+        EXPECT_EQ(file.document->rowArrays().at(1)->field(0), QStringLiteral("Zo\u00eb"));
+        file.choose(QStringLiteral("saveDocument"));
+        EXPECT_EQ(bytesOf(file.path).left(8).toHex(' '), encoded(text).left(8).toHex(' '));
+        EXPECT_EQ(bytesOf(file.path), encoded(text)) << "saved unedited";
+
+        file.document->setStringValueToRowArrayWithColumn(QStringLiteral("Zo\u00e9"), file.document->rowArrays().at(1), 0);
+        file.choose(QStringLiteral("saveDocument"));
+        EXPECT_EQ(bytesOf(file.path), encoded(edited)) << "saved edited";
+    }
 }

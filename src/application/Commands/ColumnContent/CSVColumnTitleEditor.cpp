@@ -1,5 +1,6 @@
 #include "tabwright/application/Commands/ColumnContent/CSVColumnTitleEditor.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 #include "tabwright/platform/CalloutWindow.h"
 #include "tabwright/platform/StringsTable.h"
@@ -37,7 +38,7 @@ QWidget *CSVColumnTitleEditor::makeEditorView()
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(localizedString(QStringLiteral("LSEditColumnTitleLabel")), view));
-    m_field = new QLineEdit(view);
+    m_field = AnyLengthEditors::takeAnyLength(new QLineEdit(view));
     m_field->setMinimumWidth(200);
     layout->addWidget(m_field);
     auto *buttons = new QHBoxLayout;

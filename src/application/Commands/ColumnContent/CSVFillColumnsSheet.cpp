@@ -1,5 +1,6 @@
 #include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
 #include "tabwright/application/Commands/CommandSheets.h"
 #include "tabwright/platform/Formatter.h"
@@ -68,7 +69,7 @@ CSVFillColumnsSheet::CSVFillColumnsSheet(QWidget *parent)
     textTab->setObjectName(TextTabIdentifier);
     auto *textLayout = new QVBoxLayout(textTab);
     auto *textForm = new QFormLayout;
-    m_text = new QLineEdit(textTab);
+    m_text = AnyLengthEditors::takeAnyLength(new QLineEdit(textTab));
     m_text->setMinimumWidth(220);
     textForm->addRow(localizedString(QStringLiteral("LSFillText")), m_text);
     textLayout->addLayout(textForm);
@@ -80,8 +81,8 @@ CSVFillColumnsSheet::CSVFillColumnsSheet(QWidget *parent)
     numberTab->setObjectName(NumberTabIdentifier);
     auto *numberLayout = new QVBoxLayout(numberTab);
     auto *numberForm = new QFormLayout;
-    m_start = new QLineEdit(numberTab);
-    m_step = new QLineEdit(numberTab);
+    m_start = AnyLengthEditors::takeAnyLength(new QLineEdit(numberTab));
+    m_step = AnyLengthEditors::takeAnyLength(new QLineEdit(numberTab));
     numberForm->addRow(localizedString(QStringLiteral("LSFillStart")), m_start);
     numberForm->addRow(localizedString(QStringLiteral("LSFillStep")), m_step);
     numberLayout->addLayout(numberForm);

@@ -1,5 +1,6 @@
 #include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/application/Commands/CommandSheets.h"
 #include "tabwright/platform/StringsTable.h"
 
@@ -44,7 +45,7 @@ CSVMergeColumnsSheet::CSVMergeColumnsSheet(QWidget *parent)
                                                  {QStringLiteral("LSMergeNoSeparator"), QStringLiteral("LSMergeSpace"),
                                                   QStringLiteral("LSMergeCustomSeparator")},
                                                  &m_separator);
-    m_separatorText = new QLineEdit(box);
+    m_separatorText = AnyLengthEditors::takeAnyLength(new QLineEdit(box));
     box->layout()->addWidget(m_separatorText);
     layout->addWidget(box);
     connect(m_separator, &QButtonGroup::idToggled, this, [this] { mergeSeparatorTypeDidChanged(); });

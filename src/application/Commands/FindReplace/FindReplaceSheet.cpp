@@ -1,5 +1,6 @@
 #include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/application/Commands/ColumnPopUp.h"
 #include "tabwright/application/Commands/FindReplace/FindPattern.h"
 #include "tabwright/platform/SheetPresenter.h"
@@ -18,8 +19,8 @@
 FindReplaceSheet::FindReplaceSheet(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(localizedString(QStringLiteral("LSFindReplaceTitle")));
-    m_searchField = new QLineEdit(this);
-    m_replaceField = new QLineEdit(this);
+    m_searchField = AnyLengthEditors::takeAnyLength(new QLineEdit(this));
+    m_replaceField = AnyLengthEditors::takeAnyLength(new QLineEdit(this));
     m_columnPopUp = new QComboBox(this);
     m_ignoreCase = new QCheckBox(localizedString(QStringLiteral("LSFindIgnoreCase")), this);
     m_useRegex = new QCheckBox(localizedString(QStringLiteral("LSFindUseRegex")), this);

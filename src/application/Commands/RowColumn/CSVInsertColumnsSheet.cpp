@@ -1,6 +1,7 @@
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 
 #include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/platform/StringsTable.h"
 
 #include <QButtonGroup>
@@ -8,7 +9,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 CSVInsertColumnsSheet::CSVInsertColumnsSheet(QWidget *parent)
@@ -16,7 +16,7 @@ CSVInsertColumnsSheet::CSVInsertColumnsSheet(QWidget *parent)
 {
     setWindowTitle(localizedString(QStringLiteral("LSInsertColumnsSheetTitle")));
     auto *layout = new QVBoxLayout(this);
-    m_count = CommandSheets::addCountField(this, layout, QStringLiteral("LSInsertColumnsCount"), MaximumCount);
+    m_count = CommandSheets::addCountField(this, layout, QStringLiteral("LSInsertColumnsCount"));
     QGroupBox *box = CommandSheets::makeRadioBox(this, QStringLiteral("LSInsertPosition"),
                                                  {QStringLiteral("LSInsertColumnsFirst"), QStringLiteral("LSInsertColumnsLast"),
                                                   QStringLiteral("LSInsertColumnsBefore"), QStringLiteral("LSInsertColumnsAfter")},
@@ -43,8 +43,14 @@ void CSVInsertColumnsSheet::prepare(const CSVTableColumnArray &columns)
 
 qint64 CSVInsertColumnsSheet::count() const
 {
-    m_count->interpretText();
     return m_count->value();
+}
+
+void CSVInsertColumnsSheet::done(int result)
+{
+    if (result == QDialog::Accepted && !m_count->check())
+        return;
+    QDialog::done(result);
 }
 
 qint64 CSVInsertColumnsSheet::positionTag() const

@@ -10,14 +10,13 @@
 
 class QButtonGroup;
 class QComboBox;
-class QSpinBox;
+class CountField;
 
 class CSVInsertColumnsSheet : public QDialog
 {
     Q_OBJECT
 public:
     enum Position : qint64 { First = 0, Last = 1, BeforeColumn = 2, AfterColumn = 3 };
-    static constexpr int MaximumCount = 1000;
 
     explicit CSVInsertColumnsSheet(QWidget *parent = nullptr);
 
@@ -25,17 +24,22 @@ public:
     // titled by their header titles and tagged 0, 1, ..., from its first item.
     void prepare(const CSVTableColumnArray &columns);
 
+    // The count as typed (a field being edited is taken as it stands).
     qint64 count() const;
     qint64 positionTag() const;
     // The column chosen in the pop-up, null when it lists none.
     CSVTableColumnPointer referenceColumn() const;
 
-    QSpinBox *numberOfColumnsToInsert() const { return m_count; }
+    // OK is refused, with a word under the field, for a count that is no
+    // whole number or beyond the limit.
+    void done(int result) override;
+
+    CountField *numberOfColumnsToInsert() const { return m_count; }
     QButtonGroup *insertAtColumnsMatrix() const { return m_position; }
     QComboBox *insertAtColumnsPopup() const { return m_columns; }
 
 private:
-    QSpinBox *m_count;
+    CountField *m_count;
     QButtonGroup *m_position;
     QComboBox *m_columns;
     CSVTableColumnArray m_listedColumns;

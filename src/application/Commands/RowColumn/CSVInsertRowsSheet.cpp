@@ -1,13 +1,13 @@
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 
 #include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/platform/StringsTable.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 CSVInsertRowsSheet::CSVInsertRowsSheet(QWidget *parent)
@@ -15,7 +15,7 @@ CSVInsertRowsSheet::CSVInsertRowsSheet(QWidget *parent)
 {
     setWindowTitle(localizedString(QStringLiteral("LSInsertRowsSheetTitle")));
     auto *layout = new QVBoxLayout(this);
-    m_count = CommandSheets::addCountField(this, layout, QStringLiteral("LSInsertRowsCount"), MaximumCount);
+    m_count = CommandSheets::addCountField(this, layout, QStringLiteral("LSInsertRowsCount"));
     layout->addWidget(CommandSheets::makeRadioBox(this, QStringLiteral("LSInsertPosition"),
                                                   {QStringLiteral("LSInsertRowsAtTop"), QStringLiteral("LSInsertRowsAtEnd"),
                                                    QStringLiteral("LSInsertRowsBeforeSelected")},
@@ -36,8 +36,14 @@ void CSVInsertRowsSheet::prepare(bool hasSelectedRow)
 
 qint64 CSVInsertRowsSheet::count() const
 {
-    m_count->interpretText();
     return m_count->value();
+}
+
+void CSVInsertRowsSheet::done(int result)
+{
+    if (result == QDialog::Accepted && !m_count->check())
+        return;
+    QDialog::done(result);
 }
 
 qint64 CSVInsertRowsSheet::positionTag() const

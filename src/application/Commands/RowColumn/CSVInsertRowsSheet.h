@@ -7,16 +7,13 @@
 #include <QDialog>
 
 class QButtonGroup;
-class QSpinBox;
+class CountField;
 
 class CSVInsertRowsSheet : public QDialog
 {
     Q_OBJECT
 public:
     enum Position : qint64 { AtTop = 0, AtEnd = 1, BeforeSelectedRow = 2 };
-    // More rows than this at once are refused by the count field.
-    static constexpr int MaximumCount = 1'000'000;
-
     explicit CSVInsertRowsSheet(QWidget *parent = nullptr);
 
     // Count back to 1; the position before the selected row is offered only
@@ -25,12 +22,16 @@ public:
 
     // The count as typed (a field being edited is taken as it stands).
     qint64 count() const;
+
+    // OK is refused, with a word under the field, for a count that is no
+    // whole number or beyond the limit.
+    void done(int result) override;
     qint64 positionTag() const;
 
-    QSpinBox *numberOfRowsToInsert() const { return m_count; }
+    CountField *numberOfRowsToInsert() const { return m_count; }
     QButtonGroup *insertAtMatrix() const { return m_position; }
 
 private:
-    QSpinBox *m_count;
+    CountField *m_count;
     QButtonGroup *m_position;
 };

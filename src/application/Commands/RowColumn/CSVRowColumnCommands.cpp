@@ -10,6 +10,8 @@
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 #include "tabwright/application/Commands/CommandSheets.h"
+#include "tabwright/application/Commands/CountField.h"
+#include "tabwright/platform/FreeMemory.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UndoManager.h"
 #include "tabwright/platform/UserDefaults.h"
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,6 +27,29 @@ namespace {
 // a silenced confirmation answers with.
 constexpr qint64 kRemoveCode = 0;
 constexpr qint64 kOK = 1;
+
+// The table counts its rows and columns as Qt's item models do, in an int.
+constexpr qint64 kTableMaximum = std::numeric_limits<int>::max();
+// What one more column takes beside the fields (which an empty tail holds
+// without storing): its object, its title and its place in the layout.
+constexpr qint64 kBytesPerColumn = 1024;
+
+// The most an insert may add to a table holding `present` of them, each
+// taking `bytesEach`, and the message that names that limit. Half the free
+// memory is the most the new ones may take: the list they join grows, and
+// the window must still draw.
+void limitCount(CountField *field, qint64 present, qint64 bytesEach, const QString &tableKey,
+                const QString &memoryKey)
+{
+    const qint64 byTable = std::max<qint64>(0, kTableMaximum - present);
+    const std::optional<qint64> free = FreeMemory::bytes();
+    const qint64 byMemory = free ? std::max<qint64>(0, *free / 2 / std::max<qint64>(1, bytesEach))
+                                 : std::numeric_limits<qint64>::max();
+    if (byMemory < byTable)
+        field->setLimit(byMemory, localizedString(memoryKey));
+    else
+        field->setLimit(byTable, localizedString(tableKey));
+}
 
 } // namespace
 
@@ -250,6 +276,12 @@ void CSVRowColumnCommands::insertRows()
     }
     CSVInsertRowsSheet *sheet = insertRowsWindow();
     sheet->prepare(m_idxOfFirstSelectedRow != NotFound);
+    // A row: its object with its empty fields, and its place in the lists
+    // of all rows and of the rows shown.
+    const qint64 bytesPerRow = CSVRow::rowWithEmptyFields(m_document->numberOfColumns())->allocatedBytes()
+                             + 2 * qint64(sizeof(CSVRowPointer));
+    limitCount(sheet->numberOfRowsToInsert(), m_document->rowArrays().size(), bytesPerRow,
+               QStringLiteral("LSInsertRowsTableLimit"), QStringLiteral("LSInsertRowsMemoryLimit"));
     CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVRowColumnCommands::abortActionForInsertRows);
 }
 
@@ -296,6 +328,8 @@ void CSVRowColumnCommands::insertColumns()
     }
     CSVInsertColumnsSheet *sheet = insertColumnsWindow();
     sheet->prepare(editable);
+    limitCount(sheet->numberOfColumnsToInsert(), m_document->numberOfColumns(), kBytesPerColumn,
+               QStringLiteral("LSInsertColumnsTableLimit"), QStringLiteral("LSInsertColumnsMemoryLimit"));
     CommandSheets::beginDimmedSheet(sheet, m_window, this, &CSVRowColumnCommands::abortActionForInsertColumns);
 }
 

@@ -1,4 +1,5 @@
 #include "tabwright/application/Commands/Duplicates/DuplicateRowsController.h"
+#include "ScreenPress.h"
 
 #include "../../Document/RecordingDocumentDisplay.h"
 #include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
@@ -161,7 +162,7 @@ struct Window
         ASSERT_TRUE(sheet->isVisible());
         QComboBox *popUp = sheet->columnPopUpButton();
         popUp->setCurrentIndex(popUp->findData(column));
-        sheet->okButton()->click();
+        ScreenPress::click(sheet->okButton());
         ASSERT_TRUE(waitFor([&] { return finishedScans > before; }));
         model->reload();
     }
@@ -234,7 +235,7 @@ TEST(DuplicateRowsController, RemoveKeepsFirstOccurrencesInOneUndoStep)
     EXPECT_EQ(alerts.first()->informativeText(), localizedString(QStringLiteral("LSARemoveDuplicateRows")).arg(2));
     EXPECT_TRUE(window.isDimmed()) << "until the alert is dismissed";
     TestSupport::saveSheetScreenshot(alerts.first(), QStringLiteral("duplicates-removed-alert.png"));
-    alerts.first()->buttons().first()->click();
+    ScreenPress::click(alerts.first()->buttons().first());
     EXPECT_TRUE(waitFor([&] { return !window.isDimmed(); }, 10000));
 
     undo->closeEventGroup();
@@ -263,7 +264,7 @@ TEST(DuplicateRowsController, NothingFoundLeavesRowsAndView)
     ASSERT_EQ(window.openAlerts().size(), 1);
     EXPECT_EQ(window.openAlerts().first()->informativeText(),
               localizedString(QStringLiteral("LSARemoveDuplicateRowsNotFound")));
-    window.openAlerts().first()->buttons().first()->click();
+    ScreenPress::click(window.openAlerts().first()->buttons().first());
 
     window.runCommand(Mode::Show);
     EXPECT_EQ(window.document->displayMode(), CSVDisplayModeAllRows);
@@ -301,7 +302,7 @@ TEST(DuplicateRowsController, ShowListsEachGroupTogetherUnderTheBarUntilLeft)
     EXPECT_EQ(window.table->height(), tableFrame.height() - window.bar->height());
 
     window.display->clearLog();
-    DuplicateRowsBar::endButton(window.bar)->click();
+    ScreenPress::click(DuplicateRowsBar::endButton(window.bar));
     QCoreApplication::processEvents();
     window.model->reload();
     EXPECT_EQ(window.document->displayMode(), CSVDisplayModeAllRows);
@@ -353,7 +354,7 @@ TEST(DuplicateRowsController, CancelInTheProgressSheetChangesNothing)
     EXPECT_GT(bar->value(), bar->minimum()) << "the bar follows the worker's progress";
     TestSupport::saveSheetScreenshot(progress->window(), QStringLiteral("duplicates-progress-sheet.png"));
 
-    progress->window()->cancelButton()->click();
+    ScreenPress::click(progress->window()->cancelButton());
     release.release();
     released = true;
     ASSERT_TRUE(waitFor([&] { return window.finishedScans == 1; }));

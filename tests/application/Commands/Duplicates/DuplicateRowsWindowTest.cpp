@@ -1,4 +1,5 @@
 #include "tabwright/application/Commands/Duplicates/DuplicateRowsCommands.h"
+#include "ScreenPress.h"
 #include "../../Document/DocumentWithFields.h"
 #include "../../Window/DuplicateRowsBarPicture.h"
 
@@ -65,7 +66,7 @@ struct Fixture
         ASSERT_TRUE(action(actionName)->isEnabled());
         action(actionName)->trigger();
         ASSERT_TRUE(sheet->isVisible());
-        sheet->okButton()->click();
+        ScreenPress::click(sheet->okButton());
         ASSERT_TRUE(waitFor([&] { return finishedScans > before; }));
         QCoreApplication::processEvents();
     }
@@ -105,7 +106,7 @@ TEST(DuplicateRowsWindow, RowsMenuCommandsFollowTheDisplayMode)
         EXPECT_TRUE(bar->rect().contains(QRect(end->mapTo(bar, QPoint()), end->size())));
     }
 
-    DuplicateRowsBar::endButton(bar)->click();
+    ScreenPress::click(DuplicateRowsBar::endButton(bar));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.document->displayMode(), CSVDisplayModeAllRows);
     EXPECT_EQ(f.window->tableModel()->rowCount(), 4);
@@ -128,7 +129,7 @@ TEST(DuplicateRowsWindow, RemoveThroughTheMenuShowsTheResultOverTheWindow)
     DuplicateRowsOptionSheet *sheet = f.controller->duplicateRowsWindow();
     ASSERT_TRUE(sheet->isVisible());
     TestSupport::saveSheetScreenshot(sheet, QStringLiteral("duplicates-window-remove-sheet.png"));
-    sheet->okButton()->click();
+    ScreenPress::click(sheet->okButton());
     ASSERT_TRUE(waitFor([&] { return f.finishedScans == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.window->tableModel()->rowCount(), 2);

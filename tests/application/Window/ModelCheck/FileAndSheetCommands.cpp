@@ -5,6 +5,7 @@
 // cancelled with its Cancel button or Escape.
 #include "UserCommands.h"
 
+#include "tabwright/application/Commands/CountField.h"
 #include "tabwright/application/Window/CSVDocumentWindow.h"
 #include "tabwright/application/Saving/CSVPresetAccessoryView.h"
 #include "tabwright/application/Saving/CSVSavePanel.h"
@@ -34,7 +35,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 
 #include <algorithm>
@@ -278,7 +278,7 @@ const QList<CommandKind> kinds = {
      [](Table &table, const Command &) {
          table.commitEditor();
          const FileSettings settings = table.saveSettings();
-         const std::optional<QByteArray> bytes = PlainCsv::written(table.writtenLines(settings.titleLine), settings);
+         const std::optional<QByteArray> bytes = table.writtenBytes(table.writtenLines(settings.titleLine), settings);
          commandOutlook().writes = true;
          commandOutlook().written = bytes;
          if (bytes)
@@ -310,7 +310,7 @@ const QList<CommandKind> kinds = {
          // The options take effect with the save they were chosen for, and
          // only when it is done.
          const FileSettings settings = withOptions(table.saveSettings(), c.numbers.mid(0, 5));
-         const std::optional<QByteArray> bytes = PlainCsv::written(table.writtenLines(settings.titleLine), settings);
+         const std::optional<QByteArray> bytes = table.writtenBytes(table.writtenLines(settings.titleLine), settings);
          commandOutlook().writes = true;
          commandOutlook().written = bytes;
          if (!bytes)
@@ -348,7 +348,7 @@ const QList<CommandKind> kinds = {
          // Like Save As, the options stay only with an export that was written.
          const FileSettings settings = withOptions(*table.exportSettings, c.numbers.mid(0, 5));
          commandOutlook().writes = true;
-         commandOutlook().written = PlainCsv::written(table.writtenLines(settings.titleLine), settings);
+         commandOutlook().written = table.writtenBytes(table.writtenLines(settings.titleLine), settings);
          if (commandOutlook().written)
              table.exportSettings = settings;
      },
@@ -488,7 +488,7 @@ const QList<CommandKind> kinds = {
          if (!sheet)
              return false;
          driver.click(sheet->insertAtMatrix()->button(c.numbers[1]));
-         QSpinBox *count = sheet->numberOfRowsToInsert();
+         auto *count = sheet->numberOfRowsToInsert();
          QTest::mouseClick(count, Qt::LeftButton);
          QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(count, QString::number(c.numbers[0]));
@@ -526,7 +526,7 @@ const QList<CommandKind> kinds = {
              return false;
          driver.click(sheet->insertAtColumnsMatrix()->button(c.numbers[1]));
          WindowDriver::choose(sheet->insertAtColumnsPopup(), c.numbers[2]);
-         QSpinBox *count = sheet->numberOfColumnsToInsert();
+         auto *count = sheet->numberOfColumnsToInsert();
          QTest::mouseClick(count, Qt::LeftButton);
          QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(count, QString::number(c.numbers[0]));

@@ -342,7 +342,7 @@ private:
         if (model.editor || model.readOnly)
             return QString();
         const FileSettings settings = model.saveSettings();
-        const std::optional<QByteArray> expected = PlainCsv::written(model.writtenLines(settings.titleLine), settings);
+        const std::optional<QByteArray> expected = model.writtenBytes(model.writtenLines(settings.titleLine), settings);
         if (checked.done && !filesCommand && expected == checked.saveBytes && checked.saveFails == !expected)
             return QString();
         const QString path = QDir(m_folder->path()).filePath(QStringLiteral("what-save-writes.csv"));

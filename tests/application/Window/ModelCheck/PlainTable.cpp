@@ -15,6 +15,7 @@ PlainTable PlainTable::opened(const QList<QStringList> &lines, const FileSetting
     table.file = settings;
     table.fileBytes = bytes;
     table.fileLines = lines;
+    table.noteReadForm();
     // No row at all counts as rows of different lengths.
     table.columnMismatch = lines.isEmpty();
     for (const QStringList &line : lines)
@@ -107,6 +108,36 @@ QList<QStringList> PlainTable::readBack(QList<QStringList> lines)
     // a line of no fields at all (a table without columns) is a blank line.
     lines.removeIf([](const QStringList &line) { return line.isEmpty(); });
     return lines;
+}
+
+void PlainTable::noteReadForm()
+{
+    readEncoding = file.encoding;
+    readMark.clear();
+    for (const char *mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        const bool utf8Mark = mark[0] == '\xEF';
+        if (fileBytes.startsWith(mark) && (utf8Mark ? readEncoding == PlainCsv::Utf8 : readEncoding == PlainCsv::Utf16))
+            readMark = mark;
+    }
+}
+
+std::optional<QByteArray> PlainTable::writtenBytes(const QList<QStringList> &lines, const FileSettings &settings) const
+{
+    std::optional<QByteArray> bytes = PlainCsv::written(lines, settings);
+    if (!bytes || bytes->isEmpty() || settings.encoding != readEncoding)
+        return bytes;
+    if (settings.encoding == PlainCsv::Utf8)
+        return readMark + *bytes;
+    if (settings.encoding != PlainCsv::Utf16)
+        return bytes;
+    // Written little-endian after its mark; the file's own order is
+    // big-endian unless its mark says little, and it keeps its mark or none.
+    QByteArray text = bytes->mid(2);
+    if (readMark != "\xFF\xFE") {
+        for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+            std::swap(text[i], text[i + 1]);
+    }
+    return readMark + text;
 }
 
 FileSettings PlainTable::saveSettings() const
@@ -908,6 +939,7 @@ void PlainTable::reread(const QList<QStringList> &lines, const FileSettings &set
         columnMismatch = columnMismatch || line.size() != lines.first().size();
     save = settings;
     file = settings;
+    noteReadForm();
     undoSteps.clear();
     redoSteps.clear();
     changeCount = 0;

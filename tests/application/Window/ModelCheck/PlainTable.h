@@ -125,6 +125,10 @@ struct PlainTable
     FileSettings file;
     QByteArray fileBytes;
     QList<QStringList> fileLines; // as reading them with `file` gives them
+    // The encoding the file was last read in and the byte-order mark it
+    // started with: a save in that encoding keeps the mark and its order.
+    StringEncoding readEncoding = 4;
+    QByteArray readMark;
     // The settings of File > Export, once it has run.
     std::optional<FileSettings> exportSettings;
     bool readOnly = false;
@@ -157,6 +161,10 @@ struct PlainTable
     static QList<QStringList> readBack(QList<QStringList> lines);
     QList<QStringList> savedLines() const { return readBack(writtenLines(content.titleLine)); }
     FileSettings saveSettings() const;
+    // The bytes a save of `lines` with `settings` writes, none when a
+    // character has no form in the encoding.
+    std::optional<QByteArray> writtenBytes(const QList<QStringList> &lines, const FileSettings &settings) const;
+    void noteReadForm();
     bool edited() const;
     // The rows of text put on the clipboard by another program: one per
     // non-empty line, fields split at tabs.
