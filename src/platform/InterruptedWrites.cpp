@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -58,11 +59,27 @@ struct HeldNote
 // notes do not look.
 constexpr char UnreadableSuffix[] = ".damaged";
 
-// The names of the notes in the notes' folder, in `order`.
-QStringList noteNames(QDir::SortFlags order = QDir::NoSort)
+// The names of the notes in the notes' folder; with `newestFirst`, the
+// newest first. Ordered by the times the system keeps, never by a local
+// time: that takes the C library's time zone lock, from any thread.
+QStringList noteNames(bool newestFirst = false)
 {
-    QStringList names = QDir(InterruptedWrites::folder()).entryList({QStringLiteral("note-*")}, QDir::Files, order);
+    const QDir folder(InterruptedWrites::folder());
+    QStringList names = folder.entryList({QStringLiteral("note-*")}, QDir::Files, QDir::Name);
     names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(UnreadableSuffix)); });
+    if (!newestFirst)
+        return names;
+    QList<std::pair<std::pair<qint64, qint64>, QString>> dated;
+    for (const QString &name : names) {
+        struct stat status {};
+        ::stat(QFile::encodeName(folder.filePath(name)).constData(), &status);
+        dated.append({{qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)}, name});
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto &one, const auto &other) { return one.first > other.first; });
+    names.clear();
+    for (const auto &[time, name] : dated)
+        names.append(name);
     return names;
 }
 
@@ -281,7 +298,7 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take
         if (const std::optional<HeldNote> held = hold(notes.filePath(name), Reading::Nothing))
             PosixFile::remove(held->path);
     }
-    for (const QString &name : noteNames(QDir::Time)) {
+    for (const QString &name : noteNames(true)) {
         const QString path = notes.filePath(name);
         // The header first: a note that names no copy made for its file is
         // told from it, however large the records after it.

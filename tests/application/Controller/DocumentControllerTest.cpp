@@ -456,9 +456,12 @@ TEST_F(DocumentControllerTest, QuitAsksAboutEditedDocumentsAndACancelKeepsThemOp
     controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
     question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     ASSERT_NE(question, nullptr);
+    // The question is gone once answered: nothing of it is looked at after.
     for (QAbstractButton *button : question->buttons()) {
-        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole) {
             ScreenPress::click(button); // Don't Save
+            break;
+        }
     }
     QApplication::processEvents();
     EXPECT_EQ(closedAll, true);
@@ -768,9 +771,12 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
              // The question about the edits, answered with Discard and Reopen.
              QMessageBox *question = TestSupport::waitForAlert(10000);
              ASSERT_NE(question, nullptr);
+             // The question is gone once answered: nothing of it is looked at after.
              for (QAbstractButton *button : question->buttons()) {
-                 if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))
+                 if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges"))) {
                      ScreenPress::click(button);
+                     break;
+                 }
              }
          }},
     };
@@ -848,7 +854,6 @@ void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std
 
 TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingItsCopy)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("cut-off.csv", {})).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     const struct {
@@ -910,7 +915,6 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
 // keeps no other file waiting.
 TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("checked-at-start.csv", {})).absoluteFilePath();
     const QString other = QFileInfo(TestSupport::writeScratchFile("no-note.csv", "x,y\n")).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
@@ -1072,7 +1076,6 @@ TEST_F(DocumentControllerTest, ALargeNoteIsNeverReadOnTheInterfaceThread)
 
 TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerContents)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("written-since.csv", {})).absoluteFilePath();
     const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/written-since (previous contents).csv");
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
@@ -1292,7 +1295,6 @@ struct SaveCutOffInAFolderMovedAway
 // at its new place is offered and put back.
 TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const SaveCutOffInAFolderMovedAway cut;
     const QString &path = cut.path, &moved = cut.moved, &note = cut.note;
     const QByteArray &before = cut.before, &cutOff = cut.cutOff;
@@ -1349,7 +1351,6 @@ TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
 // and no start offers it again.
 TEST_F(DocumentControllerTest, ANoteWhoseFolderIsGoneIsForgottenAloneWhenAsked)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const SaveCutOffInAFolderMovedAway cut;
     const QByteArray copied = TestSupport::fileContents(cut.movedCopy);
     ASSERT_EQ(copied, cut.before);
@@ -1371,7 +1372,6 @@ TEST_F(DocumentControllerTest, ANoteWhoseFolderIsGoneIsForgottenAloneWhenAsked)
 // nowhere offers Put Back at its path and Later, never Keep File.
 TEST_F(DocumentControllerTest, AFileFoundUnderANewNameOrNowhereIsOfferedAsSuch)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "deleted" : "renamed");
@@ -1460,7 +1460,6 @@ TEST_F(DocumentControllerTest, ASaveUnderWayInAnotherRunningCopyIsNeverOffered)
 // removed it).
 TEST_F(DocumentControllerTest, TheStartThatAnswersSecondSaysSoAndNamesNoCopy)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("answered-twice.csv", {})).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     const struct {
