@@ -248,9 +248,10 @@ TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
     QStringList chosen{first, second};
     controller()->setOpenPanel([&chosen](QWidget *, const QString &) { return chosen; });
 
-    answerAssistantWhenShown({});
-    QTimer::singleShot(50, [] { answerAssistantWhenShown({}); });
-    controller()->openDocument();
+    {
+        const AssistantsAnswered answered;
+        controller()->openDocument();
+    }
     ASSERT_EQ(controller()->documents().size(), 2);
 
     // Import appends the rows of the last chosen file to the given document.
