@@ -16,7 +16,7 @@ namespace BenchSupport {
 inline std::unique_ptr<CSVDocument> openGeneratedFile(const QString &path)
 {
     CSVImportExportPreset preset;
-    preset.setStringEncoding(StringEncodings::UTF8);
+    preset.setStringEncoding(tabwright::StringEncodings::UTF8);
     preset.setSeparatorType(BRTCSVSeparatorComma);
     return CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
 }
@@ -32,13 +32,13 @@ public:
             document->setDisplay(this);
     }
 
-    IndexSet rows;
-    IndexSet columns;
+    tabwright::IndexSet rows;
+    tabwright::IndexSet columns;
 
     void reloadData() override {}
-    void rowsInserted(const IndexSet &) override {}
-    void rowsRemoved(const IndexSet &) override {}
-    void rowsChanged(const IndexSet &) override {}
+    void rowsInserted(const tabwright::IndexSet &) override {}
+    void rowsRemoved(const tabwright::IndexSet &) override {}
+    void rowsChanged(const tabwright::IndexSet &) override {}
     void columnsReloaded() override {}
     void columnInserted(qint64) override {}
     void columnRemoved(qint64) override {}
@@ -48,16 +48,16 @@ public:
             m_document->tableViewColumnDidMove(from, to);
     }
     void columnTitleChanged(qint64) override {}
-    IndexSet selectedRowIndexes() const override { return rows; }
-    void selectRowIndexes(const IndexSet &indexes, bool extend) override
+    tabwright::IndexSet selectedRowIndexes() const override { return rows; }
+    void selectRowIndexes(const tabwright::IndexSet &indexes, bool extend) override
     {
         if (!extend)
             rows.removeAllIndexes();
         rows.addIndexes(indexes);
     }
     void scrollRowToVisible(qint64) override {}
-    IndexSet selectedColumnIndexes() const override { return columns; }
-    void selectColumnIndexes(const IndexSet &indexes, bool extend) override
+    tabwright::IndexSet selectedColumnIndexes() const override { return columns; }
+    void selectColumnIndexes(const tabwright::IndexSet &indexes, bool extend) override
     {
         if (!extend)
             columns.removeAllIndexes();

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 using namespace BRTNSBezierPathExtension;
 
 using BenchSupport::bestMilliseconds;

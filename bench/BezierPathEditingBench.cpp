@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 using namespace Editing_BRTAppKitExtensions;
 
 using BenchSupport::bestMilliseconds;

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <numbers>
 
+using namespace tabwright;
+
 using namespace Text_BRTAppKitExtensions;
 using BenchSupport::bestMilliseconds;
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     // Keep the user's own stored rules out of the measurement.

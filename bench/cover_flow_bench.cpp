@@ -21,6 +21,8 @@
 #include <ctime>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 QByteArray jpegPicture(int number)

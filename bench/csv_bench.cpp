@@ -26,6 +26,8 @@
 #include <ctime>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 class CountingDelegate : public BRTCSVParserDelegate

@@ -38,6 +38,8 @@
 
 #include <sched.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Notes when the first progress window has been drawn on the screen: the

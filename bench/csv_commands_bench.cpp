@@ -37,6 +37,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 

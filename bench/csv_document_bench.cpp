@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace tabwright;
+
 namespace {
 
 // Each stage with what the whole process has spent so far, every thread's

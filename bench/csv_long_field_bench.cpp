@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 // `megabytes` of the field in the given shape, written a megabyte at a time.

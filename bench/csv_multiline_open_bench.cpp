@@ -43,6 +43,8 @@
 
 #include <sched.h>
 
+using namespace tabwright;
+
 namespace {
 
 // 5 % of the fields hold a quoted line break, or its "; " twin.

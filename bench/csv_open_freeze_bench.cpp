@@ -40,6 +40,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 // The longest gap between two turns of the event loop in each stage (a gap

@@ -26,6 +26,8 @@
 #include <ctime>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // Processor time of the process: on a busy machine wall time says little.

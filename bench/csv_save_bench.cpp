@@ -32,6 +32,8 @@
 
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Process CPU seconds, every thread counted.

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 double medianSortSeconds(const CSVRowArray &rows, qint64 column, CSVRowSorter::Order order, int threads)

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 namespace {
 
 void settle(CSVDocumentWindow *window)

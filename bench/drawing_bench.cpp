@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 // Best of five runs.

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace tabwright;
+
 namespace {
 
 void report(const char *stage, QElapsedTimer &timer, qint64 marked)

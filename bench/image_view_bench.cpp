@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     const qint64 rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10'000'000;

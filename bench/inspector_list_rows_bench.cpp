@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 namespace {
 
 class Entry : public QObject

@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace tabwright;
+
 namespace {
 // CPU time of this thread in ms: what the work costs, whatever else runs.
 double cpuMilliseconds()

@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+using namespace tabwright;
+
 namespace {
 
 void report(const char *stage, QElapsedTimer &timer)

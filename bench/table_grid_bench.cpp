@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // The median and the best of 20 runs in thread CPU time; `prepare`, when

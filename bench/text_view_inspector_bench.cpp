@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

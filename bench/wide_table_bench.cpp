@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 void report(const char *stage, QElapsedTimer &timer)

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 using namespace CSVPasteboardFormat;

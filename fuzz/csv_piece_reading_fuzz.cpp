@@ -35,6 +35,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 [[noreturn]] void fail(const QString &what)

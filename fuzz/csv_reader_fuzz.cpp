@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace tabwright;
+
 namespace {
 
 [[noreturn]] void fail(const char *what, QString trace)

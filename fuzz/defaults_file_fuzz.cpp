@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 [[noreturn]] void fail(const char *what)

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     // --help, --version and unknown options answer without a display and

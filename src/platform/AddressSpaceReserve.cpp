@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 constexpr size_t kDrawingBytes = size_t(32) << 20;
@@ -105,3 +107,5 @@ void AddressSpaceReserve::keepHeapArenasFew()
     constexpr int kArenas = 2;
     ::mallopt(M_ARENA_MAX, kArenas);
 }
+
+} // namespace tabwright

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace tabwright {
+
 namespace AddressSpaceReserve {
 
 // Whether `bytes` more leave the reserve (room for a thread per core and for
@@ -28,3 +30,5 @@ std::optional<size_t> roomLeft();
 void keepHeapArenasFew();
 
 } // namespace AddressSpaceReserve
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+namespace tabwright {
+
 void AlertWidth::fitToTitle(QMessageBox &alert)
 {
     auto *grid = qobject_cast<QGridLayout *>(alert.layout());
@@ -18,3 +20,5 @@ void AlertWidth::fitToTitle(QMessageBox &alert)
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
+
+} // namespace tabwright

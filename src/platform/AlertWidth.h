@@ -3,7 +3,10 @@
 // texts alone. This widens an alert until its whole title fits.
 #pragma once
 
+
 class QMessageBox;
+
+namespace tabwright {
 
 namespace AlertWidth {
 
@@ -15,3 +18,5 @@ inline constexpr int TitleBarAllowance = 160;
 void fitToTitle(QMessageBox &alert);
 
 } // namespace AlertWidth
+
+} // namespace tabwright

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+namespace tabwright {
+
 namespace ApplicationIdentity {
 
 QIcon applicationIcon()
@@ -20,3 +22,5 @@ void apply()
 }
 
 } // namespace ApplicationIdentity
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QString>
 
+namespace tabwright {
+
 namespace ApplicationIdentity {
 
 // Reverse-domain id: the desktop entry is "<id>.desktop", the icon "<id>".
@@ -20,3 +22,5 @@ QIcon applicationIcon();
 void apply();
 
 } // namespace ApplicationIdentity
+
+} // namespace tabwright

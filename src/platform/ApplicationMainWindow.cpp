@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+namespace tabwright {
+
 namespace ApplicationMainWindow {
 
 QWidget *mainWindow()
@@ -26,3 +28,5 @@ bool isMainWindowVisible()
 }
 
 } // namespace ApplicationMainWindow
+
+} // namespace tabwright

@@ -4,7 +4,10 @@
 // none while no window of the application is active.
 #pragma once
 
+
 class QWidget;
+
+namespace tabwright {
 
 namespace ApplicationMainWindow {
 
@@ -13,3 +16,5 @@ QWidget *mainWindow();
 bool isMainWindowVisible();
 
 } // namespace ApplicationMainWindow
+
+} // namespace tabwright

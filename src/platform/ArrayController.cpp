@@ -5,6 +5,8 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 
+namespace tabwright {
+
 ArraySelection::ArraySelection(ArrayController *controller)
     : KeyValueObservable(controller)
     , m_controller(controller)
@@ -213,3 +215,5 @@ void ArrayController::changeSelection(const IndexSet &indexes)
     if (couldRemove != canRemove())
         emit canRemoveChanged();
 }
+
+} // namespace tabwright

@@ -14,7 +14,8 @@
 #include <QMetaObject>
 #include <QVariantList>
 
-Q_DECLARE_METATYPE(IndexSet)
+namespace tabwright {
+
 
 class ArrayController;
 
@@ -114,3 +115,7 @@ private:
     bool m_editable = true;
     bool m_selectsInsertedObjects = true;
 };
+
+} // namespace tabwright
+
+Q_DECLARE_METATYPE(tabwright::IndexSet)

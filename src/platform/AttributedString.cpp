@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 namespace {
 const QString RangeException = QStringLiteral("NSRangeException");
 }
@@ -239,3 +241,5 @@ bool AttributedString::operator==(const AttributedString &other) const
     }
     return true;
 }
+
+} // namespace tabwright

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+namespace tabwright {
+
 class AttributedString;
 
 class AttributedText
@@ -118,3 +120,5 @@ private:
     QString m_text;
     std::vector<Run> m_runs;
 };
+
+} // namespace tabwright

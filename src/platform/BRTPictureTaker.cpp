@@ -3,6 +3,8 @@
 #include "tabwright/platform/BRTPictureTakerDialog.h"
 #include "tabwright/platform/SheetPresenter.h"
 
+using namespace tabwright;
+
 BRTPictureTaker *BRTPictureTaker::pictureTaker()
 {
     // Main thread only, like every window; never destroyed.

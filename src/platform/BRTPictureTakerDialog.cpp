@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 QString text(const char *key)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+namespace tabwright {
+
 namespace BackgroundRelease {
 
 template<typename T>
@@ -24,3 +26,5 @@ void release(T &&value)
 }
 
 } // namespace BackgroundRelease
+
+} // namespace tabwright

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <numbers>
 
+using namespace tabwright;
+
+namespace tabwright {
+
 namespace {
 
 struct Defaults
@@ -584,3 +588,5 @@ bool BezierPath::operator==(const BezierPath &other) const
     }
     return true;
 }
+
+} // namespace tabwright

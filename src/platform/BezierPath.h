@@ -33,6 +33,9 @@ class QPainterPath;
 class QPen;
 class QRawFont;
 
+namespace tabwright {
+
+
 // The values are stored in part codes and checksums: keep them.
 enum class PathElement : int { MoveTo = 0, LineTo = 1, CurveTo = 2, ClosePath = 3 };
 
@@ -211,3 +214,5 @@ private:
 
     QSharedDataPointer<Data> d;
 };
+
+} // namespace tabwright

@@ -7,6 +7,10 @@
 #include <map>
 #include <tuple>
 
+using namespace tabwright;
+
+namespace tabwright {
+
 BezierPath BezierPath::glyphOutline(quint32 glyph, const QRawFont &font)
 {
     // A font is told apart by what picks its outlines.
@@ -40,3 +44,5 @@ void BezierPath::appendGlyphs(std::span<const quint32> glyphs, const QRawFont &f
         moveTo(origin);
     }
 }
+
+} // namespace tabwright

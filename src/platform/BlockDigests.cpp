@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <vector>
 
+using namespace tabwright;
+
+namespace tabwright {
+
 using BlockDigests::DigestSize;
 
 namespace {
@@ -133,3 +137,5 @@ qint64 BlockDigests::endOfMatchingBlocks(int descriptor, qint64 fileSize, qint64
     });
     return matched;
 }
+
+} // namespace tabwright

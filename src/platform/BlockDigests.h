@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+namespace tabwright {
+
 namespace BlockDigests {
 
 constexpr qint64 BlockSize = 4096;
@@ -41,3 +43,5 @@ qint64 endOfMatchingBlocks(int descriptor, qint64 fileSize, qint64 from, qint64 
                            const QByteArray &digests);
 
 } // namespace BlockDigests
+
+} // namespace tabwright

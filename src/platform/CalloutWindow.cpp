@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 namespace {
 
 constexpr qreal kCornerRadius = 7;
@@ -90,3 +92,5 @@ void CalloutWindow::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace tabwright

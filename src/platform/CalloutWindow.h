@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QWidget>
 
+namespace tabwright {
+
 class CalloutWindow : public QWidget
 {
     Q_OBJECT
@@ -47,3 +49,5 @@ private:
     QWidget *m_view;
     int m_arrowX = 0; // the tip's x in the window
 };
+
+} // namespace tabwright

@@ -13,6 +13,8 @@
 #include <new>
 #include <utility>
 
+namespace tabwright {
+
 namespace CheckedReserve {
 
 template<typename T>
@@ -34,3 +36,5 @@ void reserve(QList<T> &list, qsizetype size)
 }
 
 } // namespace CheckedReserve
+
+} // namespace tabwright

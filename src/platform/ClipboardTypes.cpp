@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace {
 
 struct Snapshot
@@ -67,3 +69,5 @@ qint64 ClipboardTypes::readCount()
 {
     return reads;
 }
+
+} // namespace tabwright

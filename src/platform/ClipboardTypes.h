@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tabwright {
+
 namespace ClipboardTypes {
 
 // The types on the clipboard now (as QMimeData::formats() names them).
@@ -19,3 +21,5 @@ bool hasText();
 qint64 readCount();
 
 } // namespace ClipboardTypes
+
+} // namespace tabwright

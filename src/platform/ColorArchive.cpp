@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace tabwright {
+
 namespace {
 const QString RedKey = QStringLiteral("red");
 const QString GreenKey = QStringLiteral("green");
@@ -79,3 +81,5 @@ std::optional<QColor> colorWithArchivedData(const QByteArray &data)
 }
 
 } // namespace ColorArchive
+
+} // namespace tabwright

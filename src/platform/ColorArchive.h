@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace ColorArchive {
 
 QCborMap archived(const QColor &color);
@@ -28,3 +30,5 @@ QByteArray archivedData(const QColor &color);
 std::optional<QColor> colorWithArchivedData(const QByteArray &data);
 
 } // namespace ColorArchive
+
+} // namespace tabwright

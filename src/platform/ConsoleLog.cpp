@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 QMutex logMutex;
@@ -85,7 +87,7 @@ void ConsoleLog::writeToStandardError(const QString &message)
     QStringView text(message);
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    ::writeToStandardError(prefixedLines(InfoDictionary::executableName() + QStringLiteral(": "), text.toString()));
+    tabwright::writeToStandardError(prefixedLines(InfoDictionary::executableName() + QStringLiteral(": "), text.toString()));
 }
 
 QtMessageHandler ConsoleLog::install(const QString &path)
@@ -97,3 +99,5 @@ QtMessageHandler ConsoleLog::install(const QString &path)
     }
     return qInstallMessageHandler(handleMessage);
 }
+
+} // namespace tabwright

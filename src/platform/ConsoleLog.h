@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace tabwright {
+
 namespace ConsoleLog {
 
 inline constexpr qint64 MaximumSize = 1024 * 1024;
@@ -24,3 +26,5 @@ QString linePrefix();
 void writeToStandardError(const QString &message);
 
 } // namespace ConsoleLog
+
+} // namespace tabwright

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tabwright {
+
 namespace {
 
 constexpr quint64 Prime1 = 0x9E3779B185EBCA87ULL;
@@ -108,3 +110,5 @@ quint64 ContentDigest::value() const
     hash ^= hash >> 32;
     return hash;
 }
+
+} // namespace tabwright

@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+namespace tabwright {
+
 class ContentDigest
 {
 public:
@@ -27,3 +29,5 @@ private:
     char m_pending[StripeSize] = {};
     int m_pendingSize = 0;
 };
+
+} // namespace tabwright

@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+namespace tabwright {
+
 namespace {
 
 constexpr int HandledSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -137,3 +139,5 @@ void CrashLog::installHandler(const QString &folder)
     for (int signal : HandledSignals)
         ::sigaction(signal, &action, nullptr);
 }
+
+} // namespace tabwright

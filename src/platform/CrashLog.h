@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace tabwright {
+
 namespace CrashLog {
 
 // ~/.local/share/Tabwright: the folder of crash logs and the console log.
@@ -24,3 +26,5 @@ QString crashFileName(const QString &executable, const QDateTime &launchTime, qi
 void installHandler(const QString &folder = crashReportsFolder());
 
 } // namespace CrashLog
+
+} // namespace tabwright

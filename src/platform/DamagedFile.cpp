@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QSet>
 
+namespace tabwright {
+
 namespace {
 
 QMutex toTellLock;
@@ -32,3 +34,5 @@ QStringList DamagedFile::takeCopiesToTell()
     QMutexLocker locker(&toTellLock);
     return std::exchange(copiesToTell, {});
 }
+
+} // namespace tabwright

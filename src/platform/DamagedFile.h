@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tabwright {
+
 namespace DamagedFile {
 
 // Copies the file to "<path>.damaged" (replacing an older copy) and logs it;
@@ -18,3 +20,5 @@ QString keep(const QString &path, const char *what);
 QStringList takeCopiesToTell();
 
 } // namespace DamagedFile
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tabwright {
+
 namespace {
 
 // Compares two digit strings without leading zeros as whole numbers.
@@ -213,3 +215,5 @@ QString DecimalNumber::toString() const
     }
     return (m_negative ? QStringLiteral("-") : QString()) + QString::fromStdString(text);
 }
+
+} // namespace tabwright

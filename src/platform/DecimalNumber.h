@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace tabwright {
+
 class DecimalNumber
 {
 public:
@@ -51,3 +53,5 @@ private:
     Mantissa m_mantissa = 0; // below 10^38
     int m_exponent = 0;
 };
+
+} // namespace tabwright

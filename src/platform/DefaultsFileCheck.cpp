@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tabwright {
+
 namespace {
 
 class StreamWalker
@@ -171,3 +173,5 @@ bool DefaultsFileCheck::isSafeToRead(QByteArrayView data)
 {
     return data.size() <= MaximumFileSize && StreamWalker(data).walkSettingsMap();
 }
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 
 #include <QByteArrayView>
 
+namespace tabwright {
+
 namespace DefaultsFileCheck {
 
 // Deeper than any value the application stores.
@@ -21,3 +23,5 @@ inline constexpr qsizetype MaximumFileSize = 32 * 1024 * 1024;
 bool isSafeToRead(QByteArrayView data);
 
 } // namespace DefaultsFileCheck
+
+} // namespace tabwright

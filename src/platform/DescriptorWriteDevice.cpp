@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace tabwright {
+
 namespace {
 
 // A block: what a record costs stays small beside what it announces.
@@ -55,3 +57,5 @@ qint64 DescriptorWriteDevice::writeData(const char *data, qint64 length)
         return -1;
     return length;
 }
+
+} // namespace tabwright

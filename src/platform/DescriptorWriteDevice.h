@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace tabwright {
+
 class DescriptorWriteDevice : public QIODevice
 {
 public:
@@ -45,3 +47,5 @@ private:
     qint64 m_written = 0;
     int m_failure = 0;
 };
+
+} // namespace tabwright

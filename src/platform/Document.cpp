@@ -27,6 +27,8 @@
 
 #include <pwd.h>
 
+namespace tabwright {
+
 namespace {
 
 QString text(const char *key)
@@ -794,3 +796,5 @@ bool Document::eventFilter(QObject *watched, QEvent *event)
     performClose();
     return true;
 }
+
+} // namespace tabwright

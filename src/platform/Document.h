@@ -23,6 +23,9 @@ class QFileDialog;
 class QIODevice;
 class QTimer;
 class QWidget;
+
+namespace tabwright {
+
 class UndoManager;
 
 class Document : public QObject
@@ -257,3 +260,5 @@ private:
     mutable int m_untitledNumber = 0;
     QList<QPointer<QWidget>> m_windows;
 };
+
+} // namespace tabwright

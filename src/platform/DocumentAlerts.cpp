@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace tabwright {
+
 namespace {
 
 QString text(const char *key)
@@ -180,3 +182,5 @@ QMessageBox *DocumentAlerts::showError(QWidget *window, const QString &title, co
     });
     return box;
 }
+
+} // namespace tabwright

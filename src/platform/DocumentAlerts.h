@@ -17,6 +17,9 @@ class QDialog;
 class QMessageBox;
 class QWidget;
 
+namespace tabwright {
+
+
 namespace DocumentAlerts {
 
 // Shows `dialog` window-modal over `window` when that is on screen, once any
@@ -75,3 +78,5 @@ QMessageBox *showError(QWidget *window, const QString &title, const Error &error
                        std::function<void()> completion = {});
 
 } // namespace DocumentAlerts
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QStringList>
 
+namespace tabwright {
+
 namespace DraggedTypes {
 
 inline bool carriesAnyOf(const QMimeData *data, const QStringList &registered)
@@ -20,3 +22,5 @@ inline bool carriesAnyOf(const QMimeData *data, const QStringList &registered)
 }
 
 } // namespace DraggedTypes
+
+} // namespace tabwright

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 
+namespace tabwright {
+
 namespace {
 
 // Each task keeps its thread until every task has one, so that each runs on
@@ -42,3 +44,5 @@ void DrawingThreads::makeReady()
             [pool](auto &&job) { pool->start(std::move(job)); });
     }
 }
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 // new one.
 #pragma once
 
+
+namespace tabwright {
 namespace DrawingThreads {
 
 // Makes every thread of Qt's global pool (at once, without waiting) and
@@ -14,3 +16,5 @@ namespace DrawingThreads {
 void makeReady();
 
 } // namespace DrawingThreads
+
+} // namespace tabwright

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tabwright {
+
 class Error
 {
 public:
@@ -43,3 +45,5 @@ inline void reportError(Error *out, const Error &error)
     if (out)
         *out = error;
 }
+
+} // namespace tabwright

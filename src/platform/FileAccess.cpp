@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 Error accessError(const char *key, const QString &argument, const QString &cause = {})
@@ -74,3 +76,5 @@ bool FileAccess::checkWritableFolderFor(const QString &path, Error *error)
                                         QString::fromLocal8Bit(std::strerror(cause)))));
     return false;
 }
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace tabwright {
+
 namespace FileAccess {
 
 // True when `path` names a regular file (links followed) that this process
@@ -20,3 +22,5 @@ bool checkReadableRegularFile(const QString &path, Error *error);
 bool checkWritableFolderFor(const QString &path, Error *error);
 
 } // namespace FileAccess
+
+} // namespace tabwright

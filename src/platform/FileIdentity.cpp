@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace tabwright {
+
 namespace {
 
 FileIdentity identityOf(const struct stat &status)
@@ -36,3 +38,5 @@ FileIdentity FileIdentity::ofOpenFile(int descriptor)
         return {};
     return identityOf(status);
 }
+
+} // namespace tabwright

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace tabwright {
+
 struct FileIdentity
 {
     bool exists = false;
@@ -28,3 +30,5 @@ struct FileIdentity
 
     bool operator==(const FileIdentity &) const = default;
 };
+
+} // namespace tabwright

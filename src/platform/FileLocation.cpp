@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 using PosixFile::folderOf;
 using PosixFile::joined;
 using PosixFile::nameOf;
@@ -175,3 +177,5 @@ QString FileLocation::openablePath(const QString &path, const QStringList &inUse
     }
     return alias;
 }
+
+} // namespace tabwright

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tabwright {
+
 namespace FileLocation {
 
 // The absolute path, in bytes, of the file that a write to `path` reaches:
@@ -34,3 +36,5 @@ QString applicationDataFolder();
 QString openablePath(const QString &path, const QStringList &inUse = {});
 
 } // namespace FileLocation
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+namespace tabwright {
+
 FileReadCheck::FileReadCheck(const QString &path)
     : m_path(path)
     , m_file(std::make_unique<PosixFile::Descriptor>())
@@ -22,3 +24,5 @@ bool FileReadCheck::changedSinceStart() const
 {
     return FileIdentity::ofFile(m_path) != m_atStart;
 }
+
+} // namespace tabwright

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tabwright {
+
 namespace PosixFile { class Descriptor; }
 
 class FileReadCheck
@@ -36,3 +38,5 @@ private:
     std::unique_ptr<PosixFile::Descriptor> m_file;
     FileIdentity m_atStart;
 };
+
+} // namespace tabwright

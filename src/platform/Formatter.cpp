@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace tabwright {
+
 struct IntegerFormatter::Icu
 {
     UNumberFormat *format = nullptr;
@@ -133,3 +135,5 @@ std::unique_ptr<Formatter> IntegerFormatter::copy() const
 {
     return std::make_unique<IntegerFormatter>(*this);
 }
+
+} // namespace tabwright

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace tabwright {
+
 class Formatter
 {
 public:
@@ -40,3 +42,5 @@ private:
     struct Icu;
     std::unique_ptr<Icu> m_icu;
 };
+
+} // namespace tabwright

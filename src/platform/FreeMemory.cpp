@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace tabwright {
+
 namespace {
 
 std::optional<qint64> availableMemory()
@@ -37,3 +39,5 @@ std::optional<qint64> FreeMemory::bytes()
     }
     return free;
 }
+
+} // namespace tabwright

@@ -9,9 +9,13 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace FreeMemory {
 
 // None when the system does not tell.
 std::optional<qint64> bytes();
 
 } // namespace FreeMemory
+
+} // namespace tabwright

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 namespace Geometry {
 
 inline double minX(const QRectF &r) { return r.x(); }
@@ -76,3 +78,5 @@ inline QRectF offsetRect(const QRectF &r, double dx, double dy)
 }
 
 } // namespace Geometry
+
+} // namespace tabwright

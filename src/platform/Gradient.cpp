@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tabwright {
+
 Gradient::Gradient(const QColor &start, const QColor &end)
     : Gradient({ColorStop{start, 0.0}, ColorStop{end, 1.0}})
 {
@@ -112,3 +114,5 @@ void Gradient::drawFromPointToPoint(QPainter &painter, const QPointF &start, con
                                               : painter.transform().inverted().mapRect(QRectF(painter.viewport()));
     painter.fillRect(area, linearGradientFromPointToPoint(start, end));
 }
+
+} // namespace tabwright

@@ -15,8 +15,11 @@
 
 #include <initializer_list>
 
-class BezierPath;
 class QPainter;
+
+namespace tabwright {
+
+class BezierPath;
 
 class Gradient
 {
@@ -64,3 +67,5 @@ private:
 
     QList<ColorStop> m_stops;
 };
+
+} // namespace tabwright

@@ -4,6 +4,8 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+
+namespace tabwright {
 #endif
 
 namespace HugePages {
@@ -22,3 +24,5 @@ void adviseInside([[maybe_unused]] void *data, [[maybe_unused]] size_t bytes)
 }
 
 } // namespace HugePages
+
+} // namespace tabwright

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace tabwright {
+
 namespace HugePages {
 
 // The size of a huge page on the processors the application runs on.
@@ -13,3 +15,5 @@ inline constexpr size_t kPageBytes = size_t(2) << 20;
 void adviseInside(void *data, size_t bytes);
 
 } // namespace HugePages
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 namespace {
 
 void checkRange(IndexRange range)
@@ -249,3 +251,5 @@ IndexSet::const_iterator IndexSet::const_iterator::operator++(int)
     ++*this;
     return before;
 }
+
+} // namespace tabwright

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <vector>
 
+namespace tabwright {
+
 struct IndexRange
 {
     qint64 location = 0;
@@ -100,3 +102,5 @@ private:
     std::vector<IndexRange> m_ranges;
     qint64 m_count = 0;
 };
+
+} // namespace tabwright

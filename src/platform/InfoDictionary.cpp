@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+namespace tabwright {
+
 #ifndef TABWRIGHT_VERSION
 #define TABWRIGHT_VERSION "0"
 #endif
@@ -64,3 +66,5 @@ QString InfoDictionary::stringForKey(const QString &key)
 {
     return objectForInfoDictionaryKey(key).toString();
 }
+
+} // namespace tabwright

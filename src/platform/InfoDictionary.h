@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace tabwright {
+
 namespace InfoDictionary {
 
 inline const QString BundleName = QStringLiteral("CFBundleName");
@@ -28,3 +30,5 @@ QString stringForKey(const QString &key);
 QString executableName();
 
 } // namespace InfoDictionary
+
+} // namespace tabwright

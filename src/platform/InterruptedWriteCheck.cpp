@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 using InterruptedWriteCheck::FileState;
 
 namespace {
@@ -249,3 +251,5 @@ FileState InterruptedWriteCheck::fileState(const WriteNote &note, int file, int 
     }
     return FileState::ChangedSince;
 }
+
+} // namespace tabwright

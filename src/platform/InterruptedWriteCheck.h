@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace InterruptedWriteCheck {
 
 // The copy the note names, opened for reading: -1 and `*gone` when it is no
@@ -56,3 +58,5 @@ enum class FileState {
 FileState fileState(const WriteNote &note, int file, int copy);
 
 } // namespace InterruptedWriteCheck
+
+} // namespace tabwright

@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 using InterruptedWriteCheck::FileState;
 using PosixFile::Descriptor;
 
@@ -340,7 +342,7 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take
             continue;
         }
         // Renamed or removed, not on a drive that is not mounted.
-        const bool folderGone = !folder && ::folderGone(note);
+        const bool folderGone = !folder && tabwright::folderGone(note);
         if (!copy.isOpen()) {
             // Out of reach for now: the note waits for a later start, and is
             // named where the copy's folder went with the file's.
@@ -725,3 +727,5 @@ void InterruptedWrites::savedWhole(const QByteArray &file, const struct stat &fi
                                  << FileLocation::shown(held->path) << "-" << qt_error_string(error);
     }
 }
+
+} // namespace tabwright

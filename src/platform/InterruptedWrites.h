@@ -24,6 +24,8 @@
 
 #include <sys/stat.h>
 
+namespace tabwright {
+
 class WriteNoteFile;
 
 struct InterruptedWrite
@@ -136,3 +138,5 @@ bool discard(const InterruptedWrite &write, QString *reason = nullptr, bool *tak
 bool dropNote(const InterruptedWrite &write, bool *taken = nullptr);
 
 } // namespace InterruptedWrites
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 #include <QMetaProperty>
 #include <QVariantMap>
 
+namespace tabwright {
+
 namespace {
 
 const KeyValueObservable *observable(const QObject *object)
@@ -152,3 +154,5 @@ bool setValueForKeyPath(QObject *object, const QVariant &value, QStringView keyP
 }
 
 } // namespace KeyValueCoding
+
+} // namespace tabwright

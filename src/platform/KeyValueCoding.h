@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QString>
 
+namespace tabwright {
+
 // What changed under an observed key. A setting replaces the whole value; the
 // other kinds name the affected indexes of a list, ascending (a removal by the
 // positions before the removal), with the affected elements as old and new
@@ -26,7 +28,6 @@ struct KeyValueChange
     QVariant oldValue;
     QVariant newValue;
 };
-Q_DECLARE_METATYPE(KeyValueChange)
 
 // An object that announces its changes per key, for keys that have no notify
 // signal or whose changes carry more than a new value (insertions into a list).
@@ -77,3 +78,7 @@ bool setValueForKey(QObject *object, const QVariant &value, QStringView key);
 bool setValueForKeyPath(QObject *object, const QVariant &value, QStringView keyPath);
 
 } // namespace KeyValueCoding
+
+} // namespace tabwright
+
+Q_DECLARE_METATYPE(tabwright::KeyValueChange)

@@ -5,6 +5,8 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 
+namespace tabwright {
+
 namespace {
 
 QMetaMethod keyChangedSlot()
@@ -148,3 +150,5 @@ void KeyValueObservation::keyValueChanged(int depth, const QString &key, const K
     m_value = currentValue();
     m_callback(change);
 }
+
+} // namespace tabwright

@@ -20,6 +20,8 @@
 
 #include <functional>
 
+namespace tabwright {
+
 class KeyValueObservation : public QObject
 {
     Q_OBJECT
@@ -64,3 +66,5 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(KeyValueObservation::Options)
+
+} // namespace tabwright

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 namespace {
 
 bool isNumber(QMetaType type)
@@ -49,7 +51,7 @@ namespace KeyValue {
 
 bool isNumber(const QVariant &value)
 {
-    return ::isNumber(value.metaType());
+    return tabwright::isNumber(value.metaType());
 }
 
 
@@ -128,7 +130,7 @@ bool isEqual(const QVariant &a, const QVariant &b)
         return objectA == objectB;
     if (a.metaType() == b.metaType())
         return a == b;
-    if (::isNumber(a.metaType()) && ::isNumber(b.metaType()))
+    if (tabwright::isNumber(a.metaType()) && tabwright::isNumber(b.metaType()))
         return a == b;
     return false; // a text is never equal to a number
 }
@@ -146,3 +148,5 @@ QVariant fromObject(QObject *object)
 }
 
 } // namespace KeyValue
+
+} // namespace tabwright

@@ -9,19 +9,19 @@
 #include <QVariant>
 #include <QVariantList>
 
+namespace tabwright {
+
 // The null object: a value that says "nothing" but, unlike nil, is an object.
 struct NullValue
 {
     bool operator==(const NullValue &) const { return true; }
 };
-Q_DECLARE_METATYPE(NullValue)
 
 // What a controller's selection answers when nothing is selected.
 struct NoSelectionMarker
 {
     bool operator==(const NoSelectionMarker &) const { return true; }
 };
-Q_DECLARE_METATYPE(NoSelectionMarker)
 
 // An unordered collection without duplicates (by QVariant equality). The
 // order of `values` is the order of first insertion; equality ignores it.
@@ -30,7 +30,6 @@ struct VariantSet
     QVariantList values;
     bool operator==(const VariantSet &other) const;
 };
-Q_DECLARE_METATYPE(VariantSet)
 
 namespace KeyValue {
 
@@ -70,3 +69,9 @@ QObject *object(const QVariant &value);
 QVariant fromObject(QObject *object);
 
 } // namespace KeyValue
+
+} // namespace tabwright
+
+Q_DECLARE_METATYPE(tabwright::NullValue)
+Q_DECLARE_METATYPE(tabwright::NoSelectionMarker)
+Q_DECLARE_METATYPE(tabwright::VariantSet)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace tabwright {
+
 namespace KeyedArchive {
 
 QByteArray archivedDataWithRootObject(const QCborMap &root)
@@ -132,3 +134,5 @@ QFont decodeFontForKey(const QCborMap &coder, const QString &key, const QFont &f
 }
 
 } // namespace KeyedArchive
+
+} // namespace tabwright

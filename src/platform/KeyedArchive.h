@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace KeyedArchive {
 
 inline const QString ErrorDomain = QStringLiteral("KeyedArchiveErrorDomain");
@@ -62,3 +64,5 @@ void encodeFontForKey(QCborMap &coder, const QString &key, const QFont &font);
 QFont decodeFontForKey(const QCborMap &coder, const QString &key, const QFont &fallback = QFont());
 
 } // namespace KeyedArchive
+
+} // namespace tabwright

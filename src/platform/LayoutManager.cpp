@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 struct LayoutManager::Layout
 {
     std::vector<Glyph> glyphs;
@@ -564,3 +566,5 @@ void LayoutManager::drawStrikethroughForGlyphRangeStrikethroughTypeBaselineOffse
     const QRawFont font = fontForGlyphAtIndex(glyphRange.location);
     drawLineAcross(painter, glyphRange, TextAttribute::StrikethroughColor, -font.xHeight() / 2, containerOrigin);
 }
+
+} // namespace tabwright

@@ -31,6 +31,9 @@
 #include <vector>
 
 class QPainter;
+
+namespace tabwright {
+
 class TextStorage;
 
 class LayoutManager
@@ -158,3 +161,5 @@ private:
     // back unchanged.
     mutable std::unique_ptr<Layout> m_previousLayout;
 };
+
+} // namespace tabwright

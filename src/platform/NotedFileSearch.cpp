@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 using Identity = std::pair<quint64, quint64>;
@@ -146,3 +148,5 @@ QByteArray NotedFileSearch::byContents(const WriteNote &note, const QList<QByteA
         return InterruptedWriteCheck::fileState(there, file.get(), copy) == InterruptedWriteCheck::FileState::AsLeft;
     });
 }
+
+} // namespace tabwright

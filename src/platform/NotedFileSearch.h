@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace NotedFileSearch {
 
 // The folder of the note's file now: the folder noted while it is still
@@ -37,3 +39,5 @@ QByteArray byIdentity(const WriteNote &note, const QList<QByteArray> &folders);
 QByteArray byContents(const WriteNote &note, const QList<QByteArray> &folders, int copy);
 
 } // namespace NotedFileSearch
+
+} // namespace tabwright

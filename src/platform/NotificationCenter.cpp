@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 
+namespace tabwright {
+
 struct NotificationCenter::Registration
 {
     ObserverToken token = 0;
@@ -113,3 +115,5 @@ void NotificationCenter::postNotificationName(const QString &name, const void *o
 {
     postNotification(Notification{name, object, userInfo, {}});
 }
+
+} // namespace tabwright

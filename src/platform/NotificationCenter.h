@@ -17,6 +17,9 @@
 
 class QObject;
 
+namespace tabwright {
+
+
 // One posted notification. `object` is the sender as the poster passed it;
 // observers compare it by address, so poster and observer must name the
 // sender through the same pointer type. Some notifications carry a value
@@ -64,3 +67,5 @@ private:
     QSet<QObject *> m_watchedObservers;
     ObserverToken m_lastToken = 0;
 };
+
+} // namespace tabwright

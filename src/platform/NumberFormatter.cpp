@@ -6,6 +6,8 @@
 
 #include <unicode/unum.h>
 
+namespace tabwright {
+
 namespace {
 
 // ICU knows the C locale as the POSIX variant of US English.
@@ -206,3 +208,5 @@ bool NumberFormatter::isNumber(const QVariant &object)
         return false;
     }
 }
+
+} // namespace tabwright

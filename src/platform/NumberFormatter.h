@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace tabwright {
+
 class NumberFormatter
 {
 public:
@@ -66,3 +68,5 @@ private:
     std::optional<double> m_minimum;
     std::optional<double> m_maximum;
 };
+
+} // namespace tabwright

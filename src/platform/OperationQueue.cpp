@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 OperationQueue::OperationQueue(QObject *parent)
     : QObject(parent)
 {
@@ -64,3 +66,5 @@ void OperationQueue::waitUntilAllOperationsAreFinished()
     m_pool.waitForDone();
     m_finished.collect();
 }
+
+} // namespace tabwright

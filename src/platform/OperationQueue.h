@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace tabwright {
+
 class Operation
 {
 public:
@@ -67,3 +69,5 @@ private:
     mutable QMutex m_mutex;
     std::vector<std::shared_ptr<Operation>> m_operations; // not finished yet
 };
+
+} // namespace tabwright

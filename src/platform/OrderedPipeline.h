@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace tabwright {
+
 namespace OrderedPipeline {
 
 // prepare(slot) sets up the next piece in `slot` and answers false when
@@ -150,3 +152,5 @@ bool run(int slotCount, Prepare prepare, Make make, Consume consume)
 }
 
 } // namespace OrderedPipeline
+
+} // namespace tabwright

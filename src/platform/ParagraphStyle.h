@@ -7,6 +7,8 @@
 #include <QMetaType>
 #include <Qt>
 
+namespace tabwright {
+
 struct ParagraphStyle
 {
     // The platform's line break modes; the ones not listed break by word.
@@ -18,4 +20,6 @@ struct ParagraphStyle
     bool operator==(const ParagraphStyle &) const = default;
 };
 
-Q_DECLARE_METATYPE(ParagraphStyle)
+} // namespace tabwright
+
+Q_DECLARE_METATYPE(tabwright::ParagraphStyle)

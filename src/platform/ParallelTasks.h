@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+namespace tabwright {
+
 namespace ParallelTasks {
 
 // task(0) .. task(count - 1). The calling thread takes every task that no
@@ -76,3 +78,5 @@ void runRethrowingFirstError(int count, Task task)
 }
 
 } // namespace ParallelTasks
+
+} // namespace tabwright

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 std::function<void(const PosixFile::RecordedStep &)> &recorder()
@@ -292,3 +294,5 @@ void PosixFile::syncFolder(const QByteArray &folder)
         recordDescriptor(Step::SyncFolder, descriptor, folder);
     ::close(descriptor);
 }
+
+} // namespace tabwright

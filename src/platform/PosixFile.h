@@ -13,6 +13,8 @@
 
 #include <sys/types.h>
 
+namespace tabwright {
+
 namespace PosixFile {
 
 // Closes its descriptor when it goes.
@@ -115,3 +117,5 @@ bool remove(const QByteArray &path);
 void syncFolder(const QByteArray &folder);
 
 } // namespace PosixFile
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 bool PrivateFolder::isPrivate(const QString &path, uint owner)
 {
     struct stat status {};
@@ -44,3 +46,5 @@ std::optional<uint> PrivateFolder::peerUser(qintptr socketDescriptor)
         return std::nullopt;
     return uint(credentials.uid);
 }
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tabwright {
+
 namespace PrivateFolder {
 
 // True when `path` is a folder itself (not a link to one), owned by `owner`
@@ -25,3 +27,5 @@ uint currentUser();
 std::optional<uint> peerUser(qintptr socketDescriptor);
 
 } // namespace PrivateFolder
+
+} // namespace tabwright

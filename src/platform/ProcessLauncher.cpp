@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace tabwright {
+
 ProcessLauncher ProcessLauncher::systemLauncher()
 {
     ProcessLauncher launcher;
@@ -25,3 +27,5 @@ ProcessLauncher &ProcessLauncher::shared()
     static ProcessLauncher launcher = systemLauncher();
     return launcher;
 }
+
+} // namespace tabwright

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace tabwright {
+
 struct ProcessLauncher
 {
     // The full path of an installed program, or an empty string.
@@ -21,3 +23,5 @@ struct ProcessLauncher
     // The launcher over QProcess and the executable search path.
     static ProcessLauncher systemLauncher();
 };
+
+} // namespace tabwright

@@ -1,5 +1,7 @@
 #include "tabwright/platform/ProgrammerError.h"
 
+namespace tabwright {
+
 ProgrammerError::ProgrammerError(QString name, QString reason)
     : std::logic_error((name + QStringLiteral(": ") + reason).toStdString())
     , m_name(std::move(name))
@@ -11,3 +13,5 @@ void ProgrammerError::raise(const QString &name, const QString &reason)
 {
     throw ProgrammerError(name, reason);
 }
+
+} // namespace tabwright

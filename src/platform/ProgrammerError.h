@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+namespace tabwright {
+
 class ProgrammerError : public std::logic_error
 {
 public:
@@ -26,3 +28,5 @@ private:
 
 inline const QString InvalidArgumentException = QStringLiteral("NSInvalidArgumentException");
 inline const QString InternalInconsistencyException = QStringLiteral("NSInternalInconsistencyException");
+
+} // namespace tabwright

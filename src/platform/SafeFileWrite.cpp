@@ -24,6 +24,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 using PosixFile::Descriptor;
 
 struct SafeFileWrite::Target
@@ -455,3 +457,5 @@ SafeFileWrite::Outcome SafeFileWrite::writeInPlace(const Target &target, const C
     m_failureReason = cause.isEmpty() ? kept : cause + QLatin1String(cause.endsWith(u'.') ? " " : ". ") + kept;
     return Outcome::WriteFailed;
 }
+
+} // namespace tabwright

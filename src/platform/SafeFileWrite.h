@@ -32,6 +32,8 @@
 #include <functional>
 #include <optional>
 
+namespace tabwright {
+
 class SafeFileWrite
 {
 public:
@@ -92,3 +94,5 @@ private:
     bool m_wroteInPlace = false;
     bool m_fileUnchanged = true;
 };
+
+} // namespace tabwright

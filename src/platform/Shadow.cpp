@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tabwright {
+
 namespace {
 
 // Three box blurs in a row come within a few percent of a Gaussian; the
@@ -184,3 +186,5 @@ void Shadow::drawWithShadow(QPainter &painter, const QRectF &bounds,
     drawBlurred(painter, blurred(content.convertToFormat(QImage::Format_Alpha8)), area.topLeft());
     painter.drawImage(area.topLeft(), content);
 }
+
+} // namespace tabwright

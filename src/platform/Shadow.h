@@ -14,6 +14,9 @@
 
 class QPainter;
 
+namespace tabwright {
+
+
 class Shadow
 {
 public:
@@ -61,3 +64,5 @@ private:
     QPointF m_offset;
     qreal m_blurRadius = 0;
 };
+
+} // namespace tabwright

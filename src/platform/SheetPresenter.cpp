@@ -14,6 +14,8 @@
 #include <climits>
 #include <utility>
 
+namespace tabwright {
+
 namespace {
 
 // Set by endSheet() just before the dialog closes, so a code wider than
@@ -167,3 +169,5 @@ qint64 SheetPresenter::runModal(QDialog *dialog)
     const int result = dialog->exec();
     return returnCodeOf(dialog, result);
 }
+
+} // namespace tabwright

@@ -20,6 +20,9 @@ class QMessageBox;
 class QPushButton;
 class QWidget;
 
+namespace tabwright {
+
+
 namespace SheetPresenter {
 
 using DidEnd = std::function<void(qint64 returnCode)>;
@@ -64,3 +67,5 @@ void beginAlertSheet(QMessageBox *alert, QWidget *window, DidEnd didEnd);
 qint64 runModal(QDialog *dialog);
 
 } // namespace SheetPresenter
+
+} // namespace tabwright

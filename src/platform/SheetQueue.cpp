@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace tabwright {
+
 namespace {
 
 const QString QueueName = QStringLiteral("tw_sheetQueue");
@@ -104,3 +106,5 @@ void SheetQueue::present(QDialog *dialog, QWidget *window, std::function<void()>
         queue = new WindowSheetQueue(top);
     queue->present(dialog, std::move(show));
 }
+
+} // namespace tabwright

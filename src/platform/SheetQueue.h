@@ -13,6 +13,9 @@
 class QDialog;
 class QWidget;
 
+namespace tabwright {
+
+
 namespace SheetQueue {
 
 // Calls `show` now when no dialog presented here is up over `window`'s
@@ -22,3 +25,5 @@ namespace SheetQueue {
 void present(QDialog *dialog, QWidget *window, std::function<void()> show);
 
 } // namespace SheetQueue
+
+} // namespace tabwright

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+namespace tabwright {
+
 namespace {
 
 struct CommonKey
@@ -30,3 +32,5 @@ QKeySequence StandardShortcut::keySequence(QKeySequence::StandardKey key)
     }
     return {};
 }
+
+} // namespace tabwright

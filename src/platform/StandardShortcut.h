@@ -6,6 +6,8 @@
 
 #include <QKeySequence>
 
+namespace tabwright {
+
 namespace StandardShortcut {
 
 // The desktop's first key for `key`, else the common one (none for an action
@@ -13,3 +15,5 @@ namespace StandardShortcut {
 QKeySequence keySequence(QKeySequence::StandardKey key);
 
 } // namespace StandardShortcut
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 namespace StringEncodings {
 namespace {
 
@@ -197,3 +199,5 @@ MarkedForm markedFormOfFileStart(QByteArrayView start, StringEncoding encoding)
 }
 
 } // namespace StringEncodings
+
+} // namespace tabwright

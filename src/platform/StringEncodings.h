@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace tabwright {
+
 namespace StringEncodings {
 
 // Encodings with a number of their own; every other one is numbered
@@ -86,3 +88,5 @@ struct MarkedForm
 MarkedForm markedFormOfFileStart(QByteArrayView start, StringEncoding encoding);
 
 } // namespace StringEncodings
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace tabwright {
+
 namespace {
 
 using Table = QHash<QString, QString>;
@@ -117,3 +119,5 @@ QString localizedString(const QString &key, const QString &table)
 {
     return StringsTable::localizedString(table, key);
 }
+
+} // namespace tabwright

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QString>
 
+namespace tabwright {
+
 namespace StringsTable {
 
 // The text for `key` in `table`; `defaultValue` when the key is missing and
@@ -27,3 +29,5 @@ QHash<QString, QString> parse(const QString &contents, const QString &tableName)
 
 // Shorthand for the application's default table.
 QString localizedString(const QString &key, const QString &table = QStringLiteral("Localizable"));
+
+} // namespace tabwright

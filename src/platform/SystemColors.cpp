@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace tabwright {
+
 namespace {
 
 QColor grey(qreal white)
@@ -50,3 +52,5 @@ QColor systemColor(SystemColor name)
     }
     return {};
 }
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+namespace tabwright {
+
 enum class SystemColor {
     ControlShadow,
     ControlDarkShadow,
@@ -27,3 +29,5 @@ enum class SystemColor {
 };
 
 QColor systemColor(SystemColor name);
+
+} // namespace tabwright

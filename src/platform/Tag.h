@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QVariant>
 
+namespace tabwright {
+
 namespace Tag {
 
 inline constexpr char PropertyName[] = "tag";
@@ -26,3 +28,5 @@ inline qint64 tag(const QObject *object, qint64 fallback = 0)
 }
 
 } // namespace Tag
+
+} // namespace tabwright

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace tabwright {
+
 class TargetAction
 {
 public:
@@ -35,3 +37,5 @@ private:
     QPointer<QObject> m_target;
     QByteArray m_action;
 };
+
+} // namespace tabwright

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 // The pipe's write end, for the handler; -1 while no object lives.
@@ -88,3 +90,5 @@ void TerminationSignals::readPipe()
     if (last != 0)
         emit received(last);
 }
+
+} // namespace tabwright

@@ -11,6 +11,9 @@
 
 class QSocketNotifier;
 
+namespace tabwright {
+
+
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -31,3 +34,5 @@ private:
     int m_readEnd = -1;
     QSocketNotifier *m_notifier = nullptr;
 };
+
+} // namespace tabwright

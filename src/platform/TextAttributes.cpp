@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QTextFormat>
 
+namespace tabwright {
+
 namespace {
 
 struct Registry
@@ -76,3 +78,5 @@ bool TextAttribute::sameAttributes(const TextAttributes &a, const TextAttributes
     }
     return true;
 }
+
+} // namespace tabwright

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace tabwright {
+
 // A range of UTF-16 units of a text: the same (location, length) pair as
 // an index range.
 using TextRange = IndexRange;
@@ -51,3 +53,5 @@ bool sameValue(const QVariant &a, const QVariant &b);
 bool sameAttributes(const TextAttributes &a, const TextAttributes &b);
 
 } // namespace TextAttribute
+
+} // namespace tabwright

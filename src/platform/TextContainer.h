@@ -5,6 +5,8 @@
 
 #include <QSizeF>
 
+namespace tabwright {
+
 class TextContainer
 {
 public:
@@ -28,3 +30,5 @@ private:
     QSizeF m_containerSize;
     double m_lineFragmentPadding = 5.0;
 };
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 void TextEncoder::ConverterCloser::operator()(UConverter *converter) const
 {
     ucnv_close(converter);
@@ -87,3 +89,5 @@ void TextEncoder::reset()
     if (m_converter)
         ucnv_resetFromUnicode(m_converter.get());
 }
+
+} // namespace tabwright

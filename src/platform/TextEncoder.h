@@ -14,6 +14,9 @@
 
 struct UConverter;
 
+namespace tabwright {
+
+
 class TextEncoder
 {
 public:
@@ -59,3 +62,5 @@ private:
     QString m_failedCharacter;
     qsizetype m_failedPosition = -1;
 };
+
+} // namespace tabwright

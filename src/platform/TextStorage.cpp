@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 TextStorage::TextStorage()
     : m_ownedDocument(std::make_unique<QTextDocument>())
 {
@@ -217,3 +219,5 @@ TextAttributes TextStorage::attributesForCharFormat(const QTextCharFormat &forma
         attributes.insert(TextAttribute::StrikethroughStyle, 1);
     return attributes;
 }
+
+} // namespace tabwright

@@ -20,8 +20,11 @@
 #include <optional>
 #include <vector>
 
-class LayoutManager;
 class QTextDocument;
+
+namespace tabwright {
+
+class LayoutManager;
 
 class TextStorage : public MutableAttributedText
 {
@@ -71,3 +74,5 @@ private:
     int m_editingDepth = 0;
     std::vector<std::shared_ptr<LayoutManager>> m_layoutManagers;
 };
+
+} // namespace tabwright

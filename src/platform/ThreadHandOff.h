@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+namespace tabwright {
+
 #if defined(__SANITIZE_THREAD__)
 #define TABWRIGHT_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -87,3 +89,5 @@ inline void doneWithSharedBlock(const void *block)
 }
 
 } // namespace ThreadHandOff
+
+} // namespace tabwright

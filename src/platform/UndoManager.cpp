@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tabwright {
+
 UndoManager::UndoManager(QObject *parent)
     : QObject(parent)
 {
@@ -293,3 +295,5 @@ void UndoManager::trim(std::vector<Step> &stack)
     if (m_levelsOfUndo > 0 && stack.size() > size_t(m_levelsOfUndo))
         stack.erase(stack.begin(), stack.end() - m_levelsOfUndo);
 }
+
+} // namespace tabwright

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace tabwright {
+
 class UndoManager : public QObject
 {
     Q_OBJECT
@@ -115,3 +117,5 @@ private:
     Mode m_mode = Mode::Normal;
     QString m_replayedName;        // name of the step being undone or redone
 };
+
+} // namespace tabwright

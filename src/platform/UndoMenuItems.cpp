@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QKeySequence>
 
+namespace tabwright {
+
 UndoMenuItems::UndoMenuItems(QAction *undoItem, QAction *redoItem, QObject *parent)
     : QObject(parent)
     , m_undoItem(undoItem)
@@ -50,3 +52,5 @@ void UndoMenuItems::update()
                                     : UndoManager::redoMenuTitleForUndoActionName({}));
     }
 }
+
+} // namespace tabwright

@@ -12,6 +12,9 @@
 
 class QAction;
 
+namespace tabwright {
+
+
 class UndoMenuItems : public QObject
 {
     Q_OBJECT
@@ -30,3 +33,5 @@ private:
     QMetaObject::Connection m_stateConnection;
     QMetaObject::Connection m_destroyedConnection;
 };
+
+} // namespace tabwright

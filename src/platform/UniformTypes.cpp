@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringList>
 
+namespace tabwright {
+
 namespace {
 
 struct TypeEntry
@@ -64,3 +66,5 @@ QString UniformTypes::preferredIdentifierForFilenameExtension(const QString &ext
             return it.key();
     return QString();
 }
+
+} // namespace tabwright

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace tabwright {
+
 namespace UniformTypes {
 
 inline const QString Data = QStringLiteral("public.data");
@@ -23,3 +25,5 @@ bool typeConformsTo(const QString &type, const QString &conformsToType);
 QString preferredIdentifierForFilenameExtension(const QString &extension);
 
 } // namespace UniformTypes
+
+} // namespace tabwright

@@ -7,6 +7,8 @@
 
 #include <sched.h>
 
+namespace tabwright {
+
 namespace UsableCores {
 
 int allowed()
@@ -51,3 +53,5 @@ int threadsNow()
 }
 
 } // namespace UsableCores
+
+} // namespace tabwright

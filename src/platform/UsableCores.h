@@ -6,6 +6,8 @@
 // one core of its own, and cost no more processor time.
 #pragma once
 
+
+namespace tabwright {
 namespace UsableCores {
 
 // Cores in the process's affinity mask (at least 1).
@@ -23,3 +25,5 @@ int threadsNow();
 int threadsOf(int allowedCores, int freeCores);
 
 } // namespace UsableCores
+
+} // namespace tabwright

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tabwright {
+
 namespace {
 
 // The file holds the whole map as one QDataStream record, so every QVariant
@@ -314,3 +316,5 @@ QString UserDefaults::fileName() const
     QMutexLocker lock(&m_mutex);
     return m_settings->fileName();
 }
+
+} // namespace tabwright

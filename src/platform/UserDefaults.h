@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tabwright {
+
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -75,3 +77,5 @@ private:
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
 };
+
+} // namespace tabwright

@@ -1,5 +1,7 @@
 #include "tabwright/platform/WholeWriteDevice.h"
 
+namespace tabwright {
+
 WholeWriteDevice::WholeWriteDevice(QIODevice *target) : m_target(target)
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -19,3 +21,5 @@ qint64 WholeWriteDevice::writeData(const char *data, qint64 length)
     }
     return written;
 }
+
+} // namespace tabwright

@@ -10,6 +10,8 @@
 
 #include <QIODevice>
 
+namespace tabwright {
+
 class WholeWriteDevice : public QIODevice
 {
 public:
@@ -29,3 +31,5 @@ private:
     QIODevice *m_target;
     qint64 m_requested = 0;
 };
+
+} // namespace tabwright

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tabwright {
+
 namespace {
 
 QMutex keptMutex;
@@ -51,3 +53,5 @@ void WindowingSystemStart::end()
     QMutexLocker lock(&keptMutex);
     kept.clear();
 }
+
+} // namespace tabwright

@@ -8,6 +8,8 @@
 // Main thread, once per process.
 #pragma once
 
+
+namespace tabwright {
 namespace WindowingSystemStart {
 
 void begin();
@@ -15,3 +17,5 @@ void begin();
 void end();
 
 } // namespace WindowingSystemStart
+
+} // namespace tabwright

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+namespace tabwright {
+
 namespace {
 
 constexpr std::chrono::seconds kIdleThreadLifetime{30};
@@ -90,3 +92,5 @@ void WorkPool::work()
         m_changed.notify_all();
     }
 }
+
+} // namespace tabwright

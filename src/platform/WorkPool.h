@@ -18,6 +18,8 @@
 #include <functional>
 #include <mutex>
 
+namespace tabwright {
+
 class WorkPool
 {
 public:
@@ -54,3 +56,5 @@ private:
     int m_running = 0;
     bool m_ending = false;
 };
+
+} // namespace tabwright

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tabwright {
+
 namespace {
 
 const QString FileKey = QStringLiteral("file");
@@ -434,3 +436,5 @@ void WriteNoteFile::removeCopyThenNote(const QByteArray &copy, const QByteArray 
     PosixFile::syncFolder(PosixFile::folderOf(copy));
     PosixFile::remove(note);
 }
+
+} // namespace tabwright

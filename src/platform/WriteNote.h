@@ -35,6 +35,8 @@
 #include <optional>
 #include <utility>
 
+namespace tabwright {
+
 struct WriteProgress
 {
     enum class Kind {
@@ -170,3 +172,5 @@ private:
     bool m_announcedAny = false;
     ContentDigest m_digest;
 };
+
+} // namespace tabwright

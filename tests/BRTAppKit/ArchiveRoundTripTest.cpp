@@ -25,6 +25,8 @@
 #include <functional>
 #include <random>
 
+using namespace tabwright;
+
 namespace {
 
 // Random values of the kinds archives hold.

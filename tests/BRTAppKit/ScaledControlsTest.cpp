@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 // Controls whose parts have a fixed size in their own units: a scale makes

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     check(grid->isVisible() && grid->width() > 0 && grid->height() > 0, "the grid is shown");
     check(grid->numberOfColumns() == qint64(columns.size()) && grid->numberOfRows() == document.rows,
           "the grid read its data source");
-    check(StringsTable::localizedString(QStringLiteral("BRTPreferenceWindow"), QStringLiteral("BRTPWWindowTitle"))
+    check(tabwright::StringsTable::localizedString(QStringLiteral("BRTPreferenceWindow"), QStringLiteral("BRTPWWindowTitle"))
               != QStringLiteral("BRTPWWindowTitle"),
           "the library's strings tables are compiled in");
     if (failures == 0)

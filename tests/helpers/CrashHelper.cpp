@@ -8,6 +8,8 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
+using namespace tabwright;
+
 int main(int argc, char **argv)
 {
     const rlimit noCore{0, 0};

@@ -30,6 +30,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 const char *stopAt = "none";

@@ -49,14 +49,14 @@ inline bool writeInPieces(QIODevice &device, const QByteArray &contents, const s
 // to, whoever holds them: what is left of those writes.
 inline QStringList notesOfWritesTo(const QString &path)
 {
-    const QByteArray location = FileLocation::whereNameLeads(path);
-    const QDir folder(InterruptedWrites::folder());
+    const QByteArray location = tabwright::FileLocation::whereNameLeads(path);
+    const QDir folder(tabwright::InterruptedWrites::folder());
     QStringList notes;
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const std::optional<WriteNote> note = WriteNote::fromBytes(file.readAll());
+        const std::optional<tabwright::WriteNote> note = tabwright::WriteNote::fromBytes(file.readAll());
         if (note && note->file == location)
             notes.append(name);
     }
@@ -118,17 +118,17 @@ inline bool cutOffHalfwayInThisProcess(const QString &path, qint64 length, char 
     const QByteArray contents = linesOf(length, fill);
     QString notePath;
     QByteArray note, file, copy;
-    SafeFileWrite write(path);
-    const SafeFileWrite::Outcome outcome = write.write(
-        [&](QIODevice &device, Error *) {
+    tabwright::SafeFileWrite write(path);
+    const tabwright::SafeFileWrite::Outcome outcome = write.write(
+        [&](QIODevice &device, tabwright::Error *) {
             return writeInPieces(device, contents, [&] {
                 const QStringList notes = notesOfWritesTo(path);
-                notePath = QDir(InterruptedWrites::folder()).filePath(notes.value(0));
+                notePath = QDir(tabwright::InterruptedWrites::folder()).filePath(notes.value(0));
                 QFile noteFile(notePath);
                 if (notes.size() != 1 || !noteFile.open(QIODevice::ReadOnly))
                     return false;
                 note = noteFile.readAll();
-                copy = WriteNote::fromBytes(note).value_or(WriteNote()).copy;
+                copy = tabwright::WriteNote::fromBytes(note).value_or(tabwright::WriteNote()).copy;
                 QFile written(path);
                 if (copy.isEmpty() || ::link(copy.constData(), (copy + '~').constData()) != 0
                     || !written.open(QIODevice::ReadOnly))
@@ -138,7 +138,7 @@ inline bool cutOffHalfwayInThisProcess(const QString &path, qint64 length, char 
             });
         },
         nullptr);
-    if (outcome != SafeFileWrite::Outcome::Written || ::rename((copy + '~').constData(), copy.constData()) != 0)
+    if (outcome != tabwright::SafeFileWrite::Outcome::Written || ::rename((copy + '~').constData(), copy.constData()) != 0)
         return false;
     QFile noteFile(notePath);
     // In place, as the kill left it: the file keeps its inode and links.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 TEST(ApplicationIdentityTest, NamesTheDesktopEntryAndGivesEveryIconSize)
 {
     EXPECT_EQ(ApplicationIdentity::DesktopId, "org.tabwright.Tabwright");

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tabwright;
+
 using PathTests::expectElements;
 
 namespace {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <new>
 
+using namespace tabwright;
+
 TEST(CheckedReserve, GrowsAListOrThrowsLeavingItAsItWas)
 {
     const QList<QString> contents = {"a", "b", "c"};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 TEST(ClipboardTypes, TheClipboardIsReadOncePerChange)

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+using namespace tabwright;
+
 TEST(ColorArchive, ColoursRoundTripExactlyWithTheirAlpha)
 {
     const QColor colors[] = {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tabwright;
+
 namespace {
 
 DecimalNumber dec(const char *text)

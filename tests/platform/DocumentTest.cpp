@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 // A document whose contents are one string, changed through one undoable

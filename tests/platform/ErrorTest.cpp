@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 TEST(Error, CarriesDomainCodeDescriptionAndCause)
 {
     auto cause = std::make_shared<Error>("io", 5, "disk full");

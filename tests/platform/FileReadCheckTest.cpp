@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+using namespace tabwright;
+
 namespace {
 
 void write(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 // A whole number is shown with all its digits, however many.
 TEST(IntegerFormatter, ShowsEveryDigit)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 QColor grey(qreal white) { return QColor::fromRgbF(white, white, white); }

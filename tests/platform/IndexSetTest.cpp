@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 using Ranges = std::vector<IndexRange>;

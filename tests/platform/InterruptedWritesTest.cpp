@@ -30,6 +30,8 @@
 #include <ctime>
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 using Finding = InterruptedWrite::Finding;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 class Person : public QObject

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 using namespace KeyedArchive;
 
 TEST(KeyedArchive, KeepsSixtyFourBitValuesExactly)

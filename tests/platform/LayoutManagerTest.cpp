@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 QFont dejaVu(qreal size = 12)

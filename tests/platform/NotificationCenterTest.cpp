@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+using namespace tabwright;
+
 namespace {
 
 NotificationCenter *center()

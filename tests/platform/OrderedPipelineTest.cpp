@@ -8,6 +8,8 @@
 #include <atomic>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // Pieces 0 ..< count, each made into its slot as its square; answers the

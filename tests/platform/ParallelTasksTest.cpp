@@ -7,6 +7,8 @@
 #include <atomic>
 #include <vector>
 
+using namespace tabwright;
+
 // Every task runs once, also when every pool thread is busy elsewhere: the
 // calling thread then runs them all itself instead of waiting for the pool.
 TEST(ParallelTasks, RunsEveryTaskOnceEvenWhenThePoolIsBusy)

@@ -28,6 +28,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &bytes)

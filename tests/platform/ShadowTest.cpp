@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 QImage canvas(int width, int height)

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 QPushButton *buttonTagged(QWidget *parent, qint64 tag)

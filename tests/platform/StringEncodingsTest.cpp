@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+using namespace tabwright;
+
 using namespace StringEncodings;
 
 namespace {

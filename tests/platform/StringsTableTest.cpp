@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 const QString TestTable = QStringLiteral("TabwrightTest");

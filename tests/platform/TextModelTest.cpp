@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 const QString Marker = QStringLiteral("TextModelTestMarker");

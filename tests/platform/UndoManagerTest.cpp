@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Ends the current turn of the event loop, closing the group it opened.

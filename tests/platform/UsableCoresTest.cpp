@@ -13,6 +13,8 @@
 
 #include <sched.h>
 
+using namespace tabwright;
+
 TEST(UsableCores, FreeCoresAreTheAllowedOnesLessTheOtherRunnableTasks)
 {
     struct Case

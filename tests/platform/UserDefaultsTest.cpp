@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 class UserDefaultsTest : public ::testing::Test

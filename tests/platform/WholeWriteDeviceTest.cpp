@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // A file on a nearly full disk: takes what fits without an error, and fails

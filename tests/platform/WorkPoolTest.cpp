@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace tabwright;
+
 namespace {
 
 // Makes threads while `allowed` says so, else fails as the system does when

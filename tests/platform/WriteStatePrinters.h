@@ -9,6 +9,9 @@
 
 #include <ostream>
 
+// In the namespace of the types, where GoogleTest looks for them.
+namespace tabwright {
+
 inline void PrintTo(SafeFileWrite::Outcome outcome, std::ostream *out)
 {
     switch (outcome) {
@@ -76,3 +79,5 @@ inline void PrintTo(Step step, std::ostream *out)
 }
 
 } // namespace PosixFile
+
+} // namespace tabwright

@@ -11,10 +11,10 @@ namespace TestSupport {
 class BusyThreadPool
 {
 public:
-    BusyThreadPool() : m_busy(WorkPool::instance()->maxThreadCount())
+    BusyThreadPool() : m_busy(tabwright::WorkPool::instance()->maxThreadCount())
     {
         for (int i = 0; i < m_busy; ++i) {
-            WorkPool::instance()->start([this] {
+            tabwright::WorkPool::instance()->start([this] {
                 m_started.release();
                 m_release.acquire();
             });
@@ -24,7 +24,7 @@ public:
     ~BusyThreadPool()
     {
         m_release.release(m_busy);
-        WorkPool::instance()->waitForDone();
+        tabwright::WorkPool::instance()->waitForDone();
     }
     BusyThreadPool(const BusyThreadPool &) = delete;
     BusyThreadPool &operator=(const BusyThreadPool &) = delete;

@@ -7,15 +7,15 @@
 #include <ranges>
 
 template<std::ranges::input_range Ranges>
-IndexSet indexSetOf(const Ranges &ranges)
+tabwright::IndexSet indexSetOf(const Ranges &ranges)
 {
-    IndexSet set;
-    for (IndexRange range : ranges)
+    tabwright::IndexSet set;
+    for (tabwright::IndexRange range : ranges)
         set.addIndexesInRange(range);
     return set;
 }
 
-inline IndexSet indexSetOf(std::initializer_list<IndexRange> ranges)
+inline tabwright::IndexSet indexSetOf(std::initializer_list<tabwright::IndexRange> ranges)
 {
-    return indexSetOf<std::initializer_list<IndexRange>>(ranges);
+    return indexSetOf<std::initializer_list<tabwright::IndexRange>>(ranges);
 }

@@ -11,13 +11,13 @@ namespace PathTests {
 
 struct Expected
 {
-    PathElement kind;
+    tabwright::PathElement kind;
     std::vector<QPointF> points;
 };
 
 // Each element's kind and its points (a close-path's reported subpath start
 // included) within `tolerance`.
-inline void expectElements(const BezierPath &path, const std::vector<Expected> &expected,
+inline void expectElements(const tabwright::BezierPath &path, const std::vector<Expected> &expected,
                            double tolerance = 1e-9)
 {
     ASSERT_EQ(path.elementCount(), qsizetype(expected.size()));

@@ -11,9 +11,9 @@
 class RecordingLauncher
 {
 public:
-    explicit RecordingLauncher(QStringList installed) : m_saved(ProcessLauncher::shared())
+    explicit RecordingLauncher(QStringList installed) : m_saved(tabwright::ProcessLauncher::shared())
     {
-        ProcessLauncher &launcher = ProcessLauncher::shared();
+        tabwright::ProcessLauncher &launcher = tabwright::ProcessLauncher::shared();
         launcher.findExecutable = [installed](const QString &program) {
             return installed.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
         };
@@ -26,7 +26,7 @@ public:
             return exitCode;
         };
     }
-    ~RecordingLauncher() { ProcessLauncher::shared() = m_saved; }
+    ~RecordingLauncher() { tabwright::ProcessLauncher::shared() = m_saved; }
     RecordingLauncher(const RecordingLauncher &) = delete;
     RecordingLauncher &operator=(const RecordingLauncher &) = delete;
 
@@ -35,5 +35,5 @@ public:
     int exitCode = 0;
 
 private:
-    ProcessLauncher m_saved;
+    tabwright::ProcessLauncher m_saved;
 };

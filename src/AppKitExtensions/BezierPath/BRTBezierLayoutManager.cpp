@@ -1,5 +1,7 @@
 #include "tabwright/AppKitExtensions/BezierPath/BRTBezierLayoutManager.h"
 
+using namespace tabwright;
+
 
 BRTBezierLayoutManager::BRTBezierLayoutManager() = default;
 

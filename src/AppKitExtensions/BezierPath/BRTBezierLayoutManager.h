@@ -12,14 +12,14 @@
 
 #include <memory>
 
-class BRTBezierLayoutManager : public LayoutManager
+class BRTBezierLayoutManager : public tabwright::LayoutManager
 {
 public:
     BRTBezierLayoutManager();
 
     // Every outline collected since construction, y down as the glyphs are
     // drawn; the path itself, not a copy.
-    std::shared_ptr<BezierPath> textPath() const { return m_path; }
+    std::shared_ptr<tabwright::BezierPath> textPath() const { return m_path; }
 
     // Whether glyphPathsForContainerUsedSize() turns each outline upside down
     // about its origin, which stands it upright on a y-down screen; on by
@@ -31,24 +31,24 @@ public:
     // the glyph's position in the container, y up (as the font designs it)
     // unless shouldFlip() turns it. `usedSize`, when given, receives the size
     // of the container's used rectangle.
-    QList<BezierPath> glyphPathsForContainerUsedSize(const TextContainer *container, QSizeF *usedSize) const;
+    QList<tabwright::BezierPath> glyphPathsForContainerUsedSize(const tabwright::TextContainer *container, QSizeF *usedSize) const;
 
 protected:
     void showCGGlyphsPositionsCountFontMatrixAttributesInContext(const quint32 *glyphs, const QPointF *positions,
                                                                  qsizetype count, const QRawFont &font,
                                                                  const QTransform &matrix,
-                                                                 const TextAttributes &attributes,
+                                                                 const tabwright::TextAttributes &attributes,
                                                                  QPainter &context) override;
     void drawUnderlineForGlyphRangeUnderlineTypeBaselineOffsetLineFragmentRectLineFragmentGlyphRangeContainerOrigin(
-        QPainter &, TextRange, int, double, const QRectF &, TextRange, const QPointF &) override
+        QPainter &, tabwright::TextRange, int, double, const QRectF &, tabwright::TextRange, const QPointF &) override
     {
     }
     void drawStrikethroughForGlyphRangeStrikethroughTypeBaselineOffsetLineFragmentRectLineFragmentGlyphRangeContainerOrigin(
-        QPainter &, TextRange, int, double, const QRectF &, TextRange, const QPointF &) override
+        QPainter &, tabwright::TextRange, int, double, const QRectF &, tabwright::TextRange, const QPointF &) override
     {
     }
 
 private:
-    std::shared_ptr<BezierPath> m_path = std::make_shared<BezierPath>();
+    std::shared_ptr<tabwright::BezierPath> m_path = std::make_shared<tabwright::BezierPath>();
     bool m_shouldFlip = true;
 };

@@ -1,5 +1,7 @@
 #include "tabwright/AppKitExtensions/BezierPath/BRTBezierPathIterator.h"
 
+using namespace tabwright;
+
 BRTBezierPathIterator::BRTBezierPathIterator(const BezierPath &path)
     : BRTBezierPathIterator(path, std::nullopt)
 {

@@ -14,8 +14,8 @@
 class BRTBezierPathIterator
 {
 public:
-    explicit BRTBezierPathIterator(const BezierPath &path);
-    BRTBezierPathIterator(const BezierPath &path, std::optional<QTransform> transform);
+    explicit BRTBezierPathIterator(const tabwright::BezierPath &path);
+    BRTBezierPathIterator(const tabwright::BezierPath &path, std::optional<QTransform> transform);
 
     // The kind of the next element (as its number) with its points in
     // `points` (three entries; a close-path reports its subpath start), or
@@ -26,10 +26,10 @@ public:
     qint64 nextWithCooBuffer(double *coordinates);
 
     qsizetype elementCount() const { return m_path.elementCount(); }
-    WindingRule windingRule() const { return m_path.windingRule(); }
+    tabwright::WindingRule windingRule() const { return m_path.windingRule(); }
 
 private:
     quint64 m_curIdx = 0;
-    BezierPath m_path;
+    tabwright::BezierPath m_path;
     std::optional<QTransform> m_transform;
 };

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <optional>
 
+using namespace tabwright;
+
 using namespace Geometry;
 
 namespace BRTNSBezierPathExtension {

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+using namespace tabwright;
+
 namespace BRTNSBezierPathExtension {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace BRTNSBezierPathExtension {
 
 double length(const BezierPath &self)

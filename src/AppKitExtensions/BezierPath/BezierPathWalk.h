@@ -9,7 +9,7 @@
 
 struct WalkedSegment
 {
-    const BezierPath::Element &element;
+    const tabwright::BezierPath::Element &element;
     QPointF from;         // the current point before the element
     QPointF subpathStart; // where a close-path draws back to
     double length;        // 0 for a move-to
@@ -18,28 +18,28 @@ struct WalkedSegment
 // Calls `visit(const WalkedSegment &)` for each element in order until it
 // answers false. Curves are measured to `maximumError`.
 template <class Visit>
-void walkPath(const BezierPath &path, double maximumError, Visit &&visit)
+void walkPath(const tabwright::BezierPath &path, double maximumError, Visit &&visit)
 {
     QPointF current(0, 0), start(0, 0);
     for (qsizetype i = 0; i < path.elementCount(); ++i) {
-        const BezierPath::Element &e = path.element(i);
+        const tabwright::BezierPath::Element &e = path.element(i);
         const QPointF from = current;
         double length = 0;
         switch (e.kind) {
-        case PathElement::MoveTo:
+        case tabwright::PathElement::MoveTo:
             start = current = e.p[0];
             break;
-        case PathElement::LineTo:
+        case tabwright::PathElement::LineTo:
             length = ZQDistance(from, e.p[0]);
             current = e.p[0];
             break;
-        case PathElement::CurveTo: {
+        case tabwright::PathElement::CurveTo: {
             const QPointF bezier[4] = {from, e.p[0], e.p[1], e.p[2]};
             length = BezierLengthWithinError(bezier, maximumError);
             current = e.p[2];
             break;
         }
-        case PathElement::ClosePath:
+        case tabwright::PathElement::ClosePath:
             length = ZQDistance(from, start);
             current = start;
             break;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr double ConversionScale = 10;

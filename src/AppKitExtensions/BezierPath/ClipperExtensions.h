@@ -27,33 +27,33 @@ enum BooleanOperation : quint64 {
     XOROperation = 3,
 };
 
-BezierPath bezierPathByIntersectingPath(const BezierPath &self, const BezierPath &path);
-BezierPath bezierPathByUnionWithPath(const BezierPath &self, const BezierPath &path);
-BezierPath bezierPathByDifferenceWithPath(const BezierPath &self, const BezierPath &path);
-BezierPath bezierPathByXORWithPath(const BezierPath &self, const BezierPath &path);
+tabwright::BezierPath bezierPathByIntersectingPath(const tabwright::BezierPath &self, const tabwright::BezierPath &path);
+tabwright::BezierPath bezierPathByUnionWithPath(const tabwright::BezierPath &self, const tabwright::BezierPath &path);
+tabwright::BezierPath bezierPathByDifferenceWithPath(const tabwright::BezierPath &self, const tabwright::BezierPath &path);
+tabwright::BezierPath bezierPathByXORWithPath(const tabwright::BezierPath &self, const tabwright::BezierPath &path);
 // A code above 3 gives a new empty path.
-BezierPath bezierPathByApplyingBooleanOperationWithPath(const BezierPath &self, quint64 operation,
-                                                        const BezierPath &path);
+tabwright::BezierPath bezierPathByApplyingBooleanOperationWithPath(const tabwright::BezierPath &self, quint64 operation,
+                                                        const tabwright::BezierPath &path);
 
 // The outline grown by `offset` (shrunk when negative) with joins of the
 // line join style (0 miter, 1 round, 2 and above square). The miter limit is
 // a ratio and passes unscaled. An offset of exactly 0 answers the receiver.
-BezierPath bezierPathWithOffsetJoinStyleMiterLimit(const BezierPath &self, double offset, quint64 joinStyle,
+tabwright::BezierPath bezierPathWithOffsetJoinStyleMiterLimit(const tabwright::BezierPath &self, double offset, quint64 joinStyle,
                                                    double miterLimit);
 // The same with the receiver's own join style and miter limit.
-BezierPath bezierPathWithOffset(const BezierPath &self, double offset);
+tabwright::BezierPath bezierPathWithOffset(const tabwright::BezierPath &self, double offset);
 
 // Whether the path holds a close-path element anywhere.
-bool isClosed(const BezierPath &self);
+bool isClosed(const tabwright::BezierPath &self);
 
 } // namespace ClipperExtensions
 
 // All subpaths of `path` (scaled, flattened and closed as above) in one
 // polygon, one after another; a close-path adds its subpath's start point.
 // Empty when a coordinate cannot be converted.
-ClipperLib::Path PolygonFromBezierPath(const BezierPath &path, double scale);
+ClipperLib::Path PolygonFromBezierPath(const tabwright::BezierPath &path, double scale);
 // One polygon per subpath, each implicitly closed: what the operations use.
-ClipperLib::Paths PolygonsFromBezierPath(const BezierPath &path, double scale);
+ClipperLib::Paths PolygonsFromBezierPath(const tabwright::BezierPath &path, double scale);
 // Each polygon as a closed subpath (a single point as a lone move-to), the
 // whole scaled by 1 / scale.
-BezierPath BezierPathFromPolygons(const ClipperLib::Paths &polygons, double scale);
+tabwright::BezierPath BezierPathFromPolygons(const ClipperLib::Paths &polygons, double scale);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace tabwright;
+
 using namespace Editing_BRTAppKitExtensions::Support;
 
 namespace Editing_BRTAppKitExtensions {

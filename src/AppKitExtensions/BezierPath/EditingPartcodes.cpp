@@ -12,6 +12,8 @@
 #include <limits>
 #include <numbers>
 
+using namespace tabwright;
+
 using namespace Editing_BRTAppKitExtensions::Support;
 
 namespace Editing_BRTAppKitExtensions {

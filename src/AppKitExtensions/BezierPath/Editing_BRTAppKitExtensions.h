@@ -62,71 +62,71 @@ qint64 pointInNSPointArrayCountToleranceReverse(QPointF p, const QPointF *points
 
 // Reading and writing by partcode. An invalid partcode reads as a move-to
 // at (0, 0).
-bool isValidPartcode(const BezierPath &self, Partcode partcode);
-PathElement elementTypeForPartcode(const BezierPath &self, Partcode partcode);
-bool isOnPathPartcode(const BezierPath &self, Partcode partcode);
+bool isValidPartcode(const tabwright::BezierPath &self, Partcode partcode);
+tabwright::PathElement elementTypeForPartcode(const tabwright::BezierPath &self, Partcode partcode);
+bool isOnPathPartcode(const tabwright::BezierPath &self, Partcode partcode);
 // Partcode 4 or the last point, when the path has no close-path.
-bool isOpenEndPoint(const BezierPath &self, Partcode partcode);
+bool isOpenEndPoint(const tabwright::BezierPath &self, Partcode partcode);
 // The first or last element of an open subpath.
-bool isHeadOrTailPoint(const BezierPath &self, qint64 element);
+bool isHeadOrTailPoint(const tabwright::BezierPath &self, qint64 element);
 // The on-path partcode of the last element; 0 for an empty path.
-Partcode partcodeForLastPoint(const BezierPath &self);
-QPointF controlPointForPartcode(const BezierPath &self, Partcode partcode);
-void setControlPointForPartcode(BezierPath &self, QPointF point, Partcode partcode);
+Partcode partcodeForLastPoint(const tabwright::BezierPath &self);
+QPointF controlPointForPartcode(const tabwright::BezierPath &self, Partcode partcode);
+void setControlPointForPartcode(tabwright::BezierPath &self, QPointF point, Partcode partcode);
 
 // The first and last elements of the subpath holding `element`; -1 when
 // there is none.
-qint64 subpathStartingElementForElement(const BezierPath &self, qint64 element);
-qint64 subpathStartingElementForElementSearchFlags(const BezierPath &self, qint64 element,
+qint64 subpathStartingElementForElement(const tabwright::BezierPath &self, qint64 element);
+qint64 subpathStartingElementForElementSearchFlags(const tabwright::BezierPath &self, qint64 element,
                                                    quint64 flags);
-qint64 subpathEndingElementForElement(const BezierPath &self, qint64 element);
-qint64 subpathEndingElementForElementSearchFlags(const BezierPath &self, qint64 element,
+qint64 subpathEndingElementForElement(const tabwright::BezierPath &self, qint64 element);
+qint64 subpathEndingElementForElementSearchFlags(const tabwright::BezierPath &self, qint64 element,
                                                  quint64 flags);
 
 // Hit tests. The partcode of the point within the tolerance square of p, by
 // the editor's order of candidates; 0 for none.
-Partcode partcodeHitByPointTolerance(const BezierPath &self, QPointF p, double tolerance);
-Partcode partcodeHitByPointTolerancePrioritiseOnPathPoints(const BezierPath &self, QPointF p,
+Partcode partcodeHitByPointTolerance(const tabwright::BezierPath &self, QPointF p, double tolerance);
+Partcode partcodeHitByPointTolerancePrioritiseOnPathPoints(const tabwright::BezierPath &self, QPointF p,
                                                           double tolerance, bool prioritise);
-Partcode partcodeHitByPointToleranceStartingFromElement(const BezierPath &self, QPointF p,
+Partcode partcodeHitByPointToleranceStartingFromElement(const tabwright::BezierPath &self, QPointF p,
                                                         double tolerance, qint64 first);
 Partcode partcodeHitByPointToleranceStartingFromElementPrioritiseOnPathPoints(
-    const BezierPath &self, QPointF p, double tolerance, qint64 first, bool prioritise);
+    const tabwright::BezierPath &self, QPointF p, double tolerance, qint64 first, bool prioritise);
 // The first element after element 0 whose box holds p (first exactly, then
 // grown by the tolerance); -1 for none. Only that element is looked at by
 // the element hit, even where a later box also holds p.
-qint64 elementBoundsContainsPointTolerance(const BezierPath &self, QPointF p, double tolerance);
+qint64 elementBoundsContainsPointTolerance(const tabwright::BezierPath &self, QPointF p, double tolerance);
 // The element whose segment passes within the tolerance of p, with the
 // parameter and the nearest point on it; 0 for a move-to, -1 for none.
-qint64 elementHitByPointToleranceTValue(const BezierPath &self, QPointF p, double tolerance,
+qint64 elementHitByPointToleranceTValue(const tabwright::BezierPath &self, QPointF p, double tolerance,
                                         double *tValue);
-qint64 elementHitByPointToleranceTValueNearestPoint(const BezierPath &self, QPointF p,
+qint64 elementHitByPointToleranceTValueNearestPoint(const tabwright::BezierPath &self, QPointF p,
                                                     double tolerance, double *tValue,
                                                     QPointF *nearestPoint);
-QPointF nearestPointToPointTolerance(const BezierPath &self, QPointF p, double tolerance);
+QPointF nearestPointToPointTolerance(const tabwright::BezierPath &self, QPointF p, double tolerance);
 
 // Boxes: an element's hull with the on-path point before it (a move-to's is
 // the zero rect), the boxes that change when a point moves, and all of them
 // without duplicates.
-QRectF boundingBoxForElement(const BezierPath &self, qint64 element);
-QList<QRectF> boundingBoxesForPartcode(const BezierPath &self, Partcode partcode);
-QList<QRectF> allBoundingBoxes(const BezierPath &self);
+QRectF boundingBoxForElement(const tabwright::BezierPath &self, qint64 element);
+QList<QRectF> boundingBoxesForPartcode(const tabwright::BezierPath &self, Partcode partcode);
+QList<QRectF> allBoundingBoxes(const tabwright::BezierPath &self);
 // Debugging aid: every element's box in red, the thinnest line. Sets the
 // default line width of paths to 0.
-void drawElementsBoundingBoxes(const BezierPath &self, QPainter &painter);
+void drawElementsBoundingBoxes(const tabwright::BezierPath &self, QPainter &painter);
 
 // Directions pointing out of the subpath at its start and at its end.
-double tangentAtStartOfSubpath(const BezierPath &self, qint64 element);
-double tangentAtEndOfSubpath(const BezierPath &self, qint64 element);
+double tangentAtStartOfSubpath(const tabwright::BezierPath &self, qint64 element);
+double tangentAtEndOfSubpath(const tabwright::BezierPath &self, qint64 element);
 
-void getPathMoveToCountLineToCountCurveToCountClosePathCount(const BezierPath &self,
+void getPathMoveToCountLineToCountCurveToCountClosePathCount(const tabwright::BezierPath &self,
                                                              qint64 *moveTos, qint64 *lineTos,
                                                              qint64 *curveTos,
                                                              qint64 *closePaths);
 // Order-independent XOR fold of the element count, kinds and rounded
 // points (a close-path contributes its subpath start). Equal for paths whose
 // points round alike; 0x95dd8b3 for an empty path.
-quint64 checksum(const BezierPath &self);
+quint64 checksum(const tabwright::BezierPath &self);
 
 // Moving points.
 double constraintAngle();
@@ -138,27 +138,27 @@ QPointF colinearPointForPointCentrePointRadius(QPointF p, QPointF c, double radi
 // Puts control points A and B (vertex[0] and vertex[2]) on one line through
 // the vertex (vertex[1]), A behind and B ahead, each keeping its distance.
 void colineariseVertexCpACpB(const QPointF vertex[3], QPointF *a, QPointF *b);
-QPointF referencePointForConstrainedPartcode(const BezierPath &self, Partcode partcode);
-void moveControlPointPartcodeToPointOptions(BezierPath &self, Partcode partcode, QPointF point,
+QPointF referencePointForConstrainedPartcode(const tabwright::BezierPath &self, Partcode partcode);
+void moveControlPointPartcodeToPointOptions(tabwright::BezierPath &self, Partcode partcode, QPointF point,
                                             quint64 options);
 
 // Inserting and deleting. Insert types: 0 curve pieces or line pieces,
 // 1 a line then the second curve piece, or line pieces, 2 curve pieces or
 // straight curve pieces, 3 a line then the second curve piece, or straight
 // curve pieces. Empty when no element after element 0 is hit.
-std::optional<BezierPath> insertControlPointAtPointToleranceType(const BezierPath &self, QPointF p,
+std::optional<tabwright::BezierPath> insertControlPointAtPointToleranceType(const tabwright::BezierPath &self, QPointF p,
                                                                  double tolerance, qint64 type);
-BezierPath deleteControlPointForPartcode(const BezierPath &self, Partcode partcode);
+tabwright::BezierPath deleteControlPointForPartcode(const tabwright::BezierPath &self, Partcode partcode);
 // Each removed element becomes a move-to to where it ended (a close-path's
 // to where the path stood), and from the first removal on every kept
 // close-path becomes a line-to its subpath's start. The receiver itself when
 // an index lies outside the path.
-BezierPath bezierPathByRemovingElementAtIndex(const BezierPath &self, qint64 index);
-BezierPath bezierPathByRemovingElementsAtIndexes(const BezierPath &self, const IndexSet &indexes);
+tabwright::BezierPath bezierPathByRemovingElementAtIndex(const tabwright::BezierPath &self, qint64 index);
+tabwright::BezierPath bezierPathByRemovingElementsAtIndexes(const tabwright::BezierPath &self, const tabwright::IndexSet &indexes);
 // The first count - k elements, with the receiver's attributes; a negative
 // k keeps them all.
-BezierPath bezierPathByRemovingTrailingElements(const BezierPath &self, qint64 k);
+tabwright::BezierPath bezierPathByRemovingTrailingElements(const tabwright::BezierPath &self, qint64 k);
 // Without line-tos and curve-tos that draw nothing and a trailing move-to.
-BezierPath bezierPathByStrippingRedundantElements(const BezierPath &self);
+tabwright::BezierPath bezierPathByStrippingRedundantElements(const tabwright::BezierPath &self);
 
 } // namespace Editing_BRTAppKitExtensions

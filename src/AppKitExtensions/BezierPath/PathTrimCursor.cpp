@@ -3,6 +3,8 @@
 #include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 #include "tabwright/AppKitExtensions/BezierPath/BezierPathWalk.h"
 
+using namespace tabwright;
+
 PathTrimCursor::PathTrimCursor(const BezierPath &path, double maximumError)
     : m_path(path)
     , m_maximumError(maximumError)

@@ -28,7 +28,7 @@ public:
         bool empty = true;     // nothing is left (the distance is past the end)
     };
 
-    explicit PathTrimCursor(const BezierPath &path, double maximumError = 0.1);
+    explicit PathTrimCursor(const tabwright::BezierPath &path, double maximumError = 0.1);
 
     double totalLength() const { return m_total; }
     Rest restFromLength(double distance);
@@ -43,7 +43,7 @@ private:
         double after = 0;     // path length after the element
     };
 
-    const BezierPath &m_path;
+    const tabwright::BezierPath &m_path;
     double m_maximumError;
     std::vector<Segment> m_segments;
     double m_total = 0;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tabwright;
+
 namespace Text_BRTAppKitExtensions {
 
 namespace {

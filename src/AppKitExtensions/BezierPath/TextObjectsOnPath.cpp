@@ -10,6 +10,8 @@
 #include <limits>
 #include <numbers>
 
+using namespace tabwright;
+
 namespace Text_BRTAppKitExtensions {
 
 using BRTNSBezierPathExtension::length;

@@ -73,7 +73,7 @@ class TextOnPathPlacement
 {
 public:
     virtual ~TextOnPathPlacement() = default;
-    virtual void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(LayoutManager &layoutManager,
+    virtual void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(tabwright::LayoutManager &layoutManager,
                                                                               qsizetype glyphIndex,
                                                                               QPointF location, double angle,
                                                                               double yOffset) = 0;
@@ -81,85 +81,85 @@ public:
 
 // The process-wide layout manager for text on paths: one container of
 // 1,000,000 square with no line padding, no screen fonts.
-std::shared_ptr<LayoutManager> textOnPathLayoutManager();
+std::shared_ptr<tabwright::LayoutManager> textOnPathLayoutManager();
 // Helvetica 12 until replaced.
-TextAttributes textOnPathDefaultAttributes();
-void setTextOnPathDefaultAttributes(const TextAttributes &attributes);
+tabwright::TextAttributes textOnPathDefaultAttributes();
+void setTextOnPathDefaultAttributes(const tabwright::TextAttributes &attributes);
 
 // Drawing into `painter`; answers whether the whole first line was placed.
 // Without a layout manager the shared one is used, and only then are
 // strikethroughs drawn.
-bool drawTextOnPathYOffset(const BezierPath &self, QPainter &painter, const AttributedString &text,
+bool drawTextOnPathYOffset(const tabwright::BezierPath &self, QPainter &painter, const tabwright::AttributedString &text,
                            double yOffset);
-bool drawTextOnPathYOffsetLayoutManagerCache(const BezierPath &self, QPainter &painter,
-                                             const AttributedString &text, double yOffset,
-                                             std::shared_ptr<LayoutManager> layoutManager,
+bool drawTextOnPathYOffsetLayoutManagerCache(const tabwright::BezierPath &self, QPainter &painter,
+                                             const tabwright::AttributedString &text, double yOffset,
+                                             std::shared_ptr<tabwright::LayoutManager> layoutManager,
                                              QVariantHash *cache);
-bool drawStringOnPath(const BezierPath &self, QPainter &painter, const QString &string);
+bool drawStringOnPath(const tabwright::BezierPath &self, QPainter &painter, const QString &string);
 // No attributes: the default attributes.
-bool drawStringOnPathAttributes(const BezierPath &self, QPainter &painter, const QString &string,
-                                const std::optional<TextAttributes> &attributes);
+bool drawStringOnPathAttributes(const tabwright::BezierPath &self, QPainter &painter, const QString &string,
+                                const std::optional<tabwright::TextAttributes> &attributes);
 
 // Glyph outlines placed along the path, y down, one per placed glyph.
-QList<BezierPath> bezierPathsWithGlyphsOnPathYOffset(const BezierPath &self, const AttributedString &text,
+QList<tabwright::BezierPath> bezierPathsWithGlyphsOnPathYOffset(const tabwright::BezierPath &self, const tabwright::AttributedString &text,
                                                      double yOffset);
-BezierPath bezierPathWithTextOnPathYOffset(const BezierPath &self, const AttributedString &text,
+tabwright::BezierPath bezierPathWithTextOnPathYOffset(const tabwright::BezierPath &self, const tabwright::AttributedString &text,
                                            double yOffset);
-BezierPath bezierPathWithStringOnPath(const BezierPath &self, const QString &string);
-BezierPath bezierPathWithStringOnPathAttributes(const BezierPath &self, const QString &string,
-                                                const std::optional<TextAttributes> &attributes);
+tabwright::BezierPath bezierPathWithStringOnPath(const tabwright::BezierPath &self, const QString &string);
+tabwright::BezierPath bezierPathWithStringOnPathAttributes(const tabwright::BezierPath &self, const QString &string,
+                                                const std::optional<tabwright::TextAttributes> &attributes);
 
 // Places the first line of `text` (laid out by `layoutManager`, which must
 // be attached to it) and hands every glyph to `helper`. With a cache that
 // holds places, replays them without laying anything out. A null helper or
 // layout manager is a programmer error.
-bool layoutStringOnPathYOffsetUsingLayoutHelperLayoutManagerCache(const BezierPath &self, TextStorage &text,
+bool layoutStringOnPathYOffsetUsingLayoutHelperLayoutManagerCache(const tabwright::BezierPath &self, tabwright::TextStorage &text,
                                                                   double yOffset, TextOnPathPlacement *helper,
-                                                                  LayoutManager *layoutManager,
+                                                                  tabwright::LayoutManager *layoutManager,
                                                                   QVariantHash *cache);
 // Spreads (or squeezes, by at most 15 % of the text's height per gap) the
 // first line's glyphs to fill `length`. A null text is a programmer error.
-void kernTextToFitLength(const BezierPath &self, TextStorage *text, double length);
+void kernTextToFitLength(const tabwright::BezierPath &self, tabwright::TextStorage *text, double length);
 // A new text storage holding `text`, laid out by `layoutManager` in a
 // container as long as the path; justified text is kerned to fit.
-std::shared_ptr<TextStorage> preadjustedTextStorageWithStringLayoutManager(
-    const BezierPath &self, const AttributedString *text, const std::shared_ptr<LayoutManager> &layoutManager);
+std::shared_ptr<tabwright::TextStorage> preadjustedTextStorageWithStringLayoutManager(
+    const tabwright::BezierPath &self, const tabwright::AttributedString *text, const std::shared_ptr<tabwright::LayoutManager> &layoutManager);
 // Where the characters of `range` start along the path and how long they
 // are, measured on the layout manager `text` is attached to; 0 and 0 for
 // characters that were not placed. Does nothing unless both are given.
-void pathPositionAndLengthForCharactersOfStringInRange(const BezierPath &self, double *position,
-                                                       double *length, TextStorage &text, TextRange range);
+void pathPositionAndLengthForCharactersOfStringInRange(const tabwright::BezierPath &self, double *position,
+                                                       double *length, tabwright::TextStorage &text, tabwright::TextRange range);
 
 // Underlines and strikethroughs of every run, or of one run, of the layout
 // manager's text.
-void drawUnderlinePathForLayoutManagerYOffsetCache(const BezierPath &self, QPainter &painter,
-                                                   LayoutManager &layoutManager, double yOffset,
+void drawUnderlinePathForLayoutManagerYOffsetCache(const tabwright::BezierPath &self, QPainter &painter,
+                                                   tabwright::LayoutManager &layoutManager, double yOffset,
                                                    QVariantHash *cache);
-void drawStrikethroughPathForLayoutManagerYOffsetCache(const BezierPath &self, QPainter &painter,
-                                                       LayoutManager &layoutManager, double yOffset,
+void drawStrikethroughPathForLayoutManagerYOffsetCache(const tabwright::BezierPath &self, QPainter &painter,
+                                                       tabwright::LayoutManager &layoutManager, double yOffset,
                                                        QVariantHash *cache);
-void drawUnderlinePathForLayoutManagerRangeYOffsetCache(const BezierPath &self, QPainter &painter,
-                                                        LayoutManager &layoutManager, TextRange range,
+void drawUnderlinePathForLayoutManagerRangeYOffsetCache(const tabwright::BezierPath &self, QPainter &painter,
+                                                        tabwright::LayoutManager &layoutManager, tabwright::TextRange range,
                                                         double yOffset, QVariantHash *cache);
-void drawStrikethroughPathForLayoutManagerRangeYOffsetCache(const BezierPath &self, QPainter &painter,
-                                                            LayoutManager &layoutManager, TextRange range,
+void drawStrikethroughPathForLayoutManagerRangeYOffsetCache(const tabwright::BezierPath &self, QPainter &painter,
+                                                            tabwright::LayoutManager &layoutManager, tabwright::TextRange range,
                                                             double yOffset, QVariantHash *cache);
 // Where the glyph outlines of the range cross its underline, as x pairs
 // sorted by x (5 right of the run's start: the breaks' line padding);
 // empty when they do not.
-QList<QPointF> descenderBreaksForStringRangeUnderlineOffset(const BezierPath &self, const TextStorage &text,
-                                                            TextRange range, double underlineOffset);
+QList<QPointF> descenderBreaksForStringRangeUnderlineOffset(const tabwright::BezierPath &self, const tabwright::TextStorage &text,
+                                                            tabwright::TextRange range, double underlineOffset);
 // One line along the piece [start, start + length] of the path, `offset`
 // against its normal, broken at the descenders; nothing when the style draws
 // no line.
-std::optional<BezierPath> textLinePathWithMaskStartPositionLengthOffsetLineThicknessDescenderBreaksGrotThreshold(
-    const BezierPath &self, int mask, double start, double length, double offset, double thickness,
+std::optional<tabwright::BezierPath> textLinePathWithMaskStartPositionLengthOffsetLineThicknessDescenderBreaksGrotThreshold(
+    const tabwright::BezierPath &self, int mask, double start, double length, double offset, double thickness,
     const QList<QPointF> &descenderBreaks, double grotThreshold);
 
 // Cache keys of the lines of a range.
-QString underlinePathKey(TextRange range, double yOffset);
-QString underlineBreaksKey(TextRange range, double underlineOffset);
-QString strikethroughPathKey(TextRange range, double yOffset);
+QString underlinePathKey(tabwright::TextRange range, double yOffset);
+QString underlineBreaksKey(tabwright::TextRange range, double underlineOffset);
+QString strikethroughPathKey(tabwright::TextRange range, double yOffset);
 
 } // namespace Text_BRTAppKitExtensions
 
@@ -171,7 +171,7 @@ public:
         : m_painter(painter)
     {
     }
-    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(LayoutManager &layoutManager,
+    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(tabwright::LayoutManager &layoutManager,
                                                                       qsizetype glyphIndex, QPointF location,
                                                                       double angle, double yOffset) override;
 
@@ -182,29 +182,29 @@ private:
 class PVNTextOnPathGlyphAccumulator : public Text_BRTAppKitExtensions::TextOnPathPlacement
 {
 public:
-    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(LayoutManager &layoutManager,
+    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(tabwright::LayoutManager &layoutManager,
                                                                       qsizetype glyphIndex, QPointF location,
                                                                       double angle, double yOffset) override;
-    const QList<BezierPath> &glyphs() const { return mGlyphs; }
+    const QList<tabwright::BezierPath> &glyphs() const { return mGlyphs; }
 
 private:
-    QList<BezierPath> mGlyphs;
+    QList<tabwright::BezierPath> mGlyphs;
 };
 
 class PVNTextOnPathMetricsHelper : public Text_BRTAppKitExtensions::TextOnPathPlacement
 {
 public:
-    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(LayoutManager &layoutManager,
+    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(tabwright::LayoutManager &layoutManager,
                                                                       qsizetype glyphIndex, QPointF location,
                                                                       double angle, double yOffset) override;
-    void setCharacterRange(TextRange range) { mCharacterRange = range; }
+    void setCharacterRange(tabwright::TextRange range) { mCharacterRange = range; }
     double position() const { return mStartPosition; }
     double length() const { return mLength; }
 
 private:
     double mStartPosition = 0;
     double mLength = 0;
-    TextRange mCharacterRange;
+    tabwright::TextRange mCharacterRange;
 };
 
 // Underline metrics for fonts that report none (category PVNUnderlineCategory

@@ -6,6 +6,8 @@
 #include <QRawFont>
 #include <QtMath>
 
+using namespace tabwright;
+
 void PVNTextOnPathGlyphDrawer::layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(
     LayoutManager &layoutManager, qsizetype glyphIndex, QPointF location, double angle, double yOffset)
 {

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace Text_BRTAppKitExtensions {
 
 namespace {

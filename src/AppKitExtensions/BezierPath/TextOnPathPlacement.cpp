@@ -14,6 +14,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace tabwright;
+
 namespace Text_BRTAppKitExtensions {
 
 namespace {

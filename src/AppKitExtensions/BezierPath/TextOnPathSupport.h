@@ -10,15 +10,15 @@ namespace Text_BRTAppKitExtensions {
 
 // Gives all of `text` the paragraph style found at its first character (or
 // the default one), changed by `change`.
-inline void changeParagraphStyleOfAll(MutableAttributedText &text, const std::function<void(ParagraphStyle &)> &change)
+inline void changeParagraphStyleOfAll(tabwright::MutableAttributedText &text, const std::function<void(tabwright::ParagraphStyle &)> &change)
 {
     if (text.length() == 0)
         return;
-    ParagraphStyle style;
-    if (const QVariant value = text.attributeAtIndex(TextAttribute::ParagraphStyle, 0); value.canConvert<ParagraphStyle>())
-        style = value.value<ParagraphStyle>();
+    tabwright::ParagraphStyle style;
+    if (const QVariant value = text.attributeAtIndex(tabwright::TextAttribute::ParagraphStyle, 0); value.canConvert<tabwright::ParagraphStyle>())
+        style = value.value<tabwright::ParagraphStyle>();
     change(style);
-    text.addAttribute(TextAttribute::ParagraphStyle, QVariant::fromValue(style), TextRange{0, text.length()});
+    text.addAttribute(tabwright::TextAttribute::ParagraphStyle, QVariant::fromValue(style), tabwright::TextRange{0, text.length()});
 }
 
 } // namespace Text_BRTAppKitExtensions

@@ -22,15 +22,15 @@ int ComparePointValuesByX(QPointF a, QPointF b);
 // at heights taken from the path's own bounds and the proposed lines, which
 // lie there for any path drawn about the origin. A non-finite y crosses
 // nothing.
-QList<QPointF> intersectingPointsWithHorizontalLineAtY(const BezierPath &self, double y);
+QList<QPointF> intersectingPointsWithHorizontalLineAtY(const tabwright::BezierPath &self, double y);
 
 // The first span of the proposed line inside the path that starts at or
 // right of its x, measured at the height the datum offset (-0.5 top edge,
 // 0 middle, 0.5 bottom edge, clamped) picks. The rest of the line, right of
 // the span, goes to `remaining` when given. Zero rectangles when none.
-QRectF lineFragmentRectForProposedRectRemainingRect(const BezierPath &self, const QRectF &proposed,
+QRectF lineFragmentRectForProposedRectRemainingRect(const tabwright::BezierPath &self, const QRectF &proposed,
                                                     QRectF *remaining);
-QRectF lineFragmentRectForProposedRectRemainingRectDatumOffset(const BezierPath &self,
+QRectF lineFragmentRectForProposedRectRemainingRectDatumOffset(const tabwright::BezierPath &self,
                                                                const QRectF &proposed,
                                                                QRectF *remaining,
                                                                double datumOffset);
@@ -38,7 +38,7 @@ QRectF lineFragmentRectForProposedRectRemainingRectDatumOffset(const BezierPath 
 // Every span inside the path for lines of `lineHeight`, band by band from
 // the minimum y; a span is kept only when its rectangle inset by 1 lies
 // inside the path. A non-positive height is a programmer error.
-QList<QRectF> lineFragmentRectsForFixedLineheight(const BezierPath &self, double lineHeight);
+QList<QRectF> lineFragmentRectsForFixedLineheight(const tabwright::BezierPath &self, double lineHeight);
 
 } // namespace Text_BRTAppKitExtensions
 
@@ -58,7 +58,7 @@ class ObjectOnPathPlacement
 public:
     virtual ~ObjectOnPathPlacement() = default;
     virtual QVariant placeObjectAtPointOnPathPositionSlopeUserInfo(QPointF point,
-                                                                   const BezierPath &path,
+                                                                   const tabwright::BezierPath &path,
                                                                    double position, double slope,
                                                                    void *userInfo) = 0;
 };
@@ -69,7 +69,7 @@ class LinkOnPathPlacement
 public:
     virtual ~LinkOnPathPlacement() = default;
     virtual QVariant placeLinkFromPointToPointOnPathLinkNumberUserInfo(QPointF from, QPointF to,
-                                                                       const BezierPath &path,
+                                                                       const tabwright::BezierPath &path,
                                                                        qint64 linkNumber,
                                                                        void *userInfo) = 0;
 };
@@ -88,7 +88,7 @@ class PathTaperDelegate
 {
 public:
     virtual ~PathTaperDelegate() = default;
-    virtual double taperFactorAtDistanceOnPathOfLength(double distance, const BezierPath &path,
+    virtual double taperFactorAtDistanceOnPathOfLength(double distance, const tabwright::BezierPath &path,
                                                        double length) = 0;
 };
 
@@ -99,25 +99,25 @@ public:
 // non-finite length); these, like the copies and links below, raise
 // InvalidArgumentException before anything is placed.
 std::optional<QVariantList> placeObjectsOnPathAtIntervalFactoryObjectUserInfo(
-    const BezierPath &self, double interval, ObjectOnPathPlacement *factory, void *userInfo);
+    const tabwright::BezierPath &self, double interval, ObjectOnPathPlacement *factory, void *userInfo);
 // The placed objects that are paths, appended into one; nil also when no
 // object was made.
-std::optional<BezierPath> bezierPathWithObjectsOnPathAtIntervalFactoryObjectUserInfo(
-    const BezierPath &self, double interval, ObjectOnPathPlacement *factory, void *userInfo);
+std::optional<tabwright::BezierPath> bezierPathWithObjectsOnPathAtIntervalFactoryObjectUserInfo(
+    const tabwright::BezierPath &self, double interval, ObjectOnPathPlacement *factory, void *userInfo);
 // Copies of `shape` turned to the path's direction at phase, phase +
 // interval, ...; odd copies turned about when alternating; scaled by the
 // delegate's factor when one is given.
-std::optional<BezierPath> bezierPathWithPathAtInterval(const BezierPath &self,
-                                                       const BezierPath &shape, double interval);
-std::optional<BezierPath> bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(
-    const BezierPath &self, const BezierPath &shape, double interval, double phase,
+std::optional<tabwright::BezierPath> bezierPathWithPathAtInterval(const tabwright::BezierPath &self,
+                                                       const tabwright::BezierPath &shape, double interval);
+std::optional<tabwright::BezierPath> bezierPathWithPathAtIntervalPhaseAlternateTaperDelegate(
+    const tabwright::BezierPath &self, const tabwright::BezierPath &shape, double interval, double phase,
     bool alternate, PathTaperDelegate *taperDelegate);
 // A chain of rigid links of alternating lengths (even-numbered first) whose
 // ends point at the path at the summed lengths.
 std::optional<QVariantList> placeLinksOnPathWithLinkLengthFactoryObjectUserInfo(
-    const BezierPath &self, double linkLength, LinkOnPathPlacement *factory, void *userInfo);
+    const tabwright::BezierPath &self, double linkLength, LinkOnPathPlacement *factory, void *userInfo);
 std::optional<QVariantList> placeLinksOnPathWithEvenLinkLengthOddLinkLengthFactoryObjectUserInfo(
-    const BezierPath &self, double evenLength, double oddLength, LinkOnPathPlacement *factory,
+    const tabwright::BezierPath &self, double evenLength, double oddLength, LinkOnPathPlacement *factory,
     void *userInfo);
 
 // One object moving along a path at a constant speed. The position follows
@@ -131,7 +131,7 @@ public:
     // The motion record.
     struct Record
     {
-        std::shared_ptr<BezierPath> path;
+        std::shared_ptr<tabwright::BezierPath> path;
         double speed = 0;
         QVariant userinfo;
         std::shared_ptr<ObjectOnPathMotion> target;
@@ -160,7 +160,7 @@ private:
 // Moves `object` to the path's start and, unless it answers false there,
 // starts a motion (answered; null when none started). A null object is a
 // programmer error.
-PathMotion *moveObjectAtSpeedLoopUserInfo(const std::shared_ptr<BezierPath> &self,
+PathMotion *moveObjectAtSpeedLoopUserInfo(const std::shared_ptr<tabwright::BezierPath> &self,
                                           const std::shared_ptr<ObjectOnPathMotion> &object,
                                           double speed, bool loop, const QVariant &userInfo);
 

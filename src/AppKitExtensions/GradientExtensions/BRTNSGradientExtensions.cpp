@@ -1,5 +1,7 @@
 #include "tabwright/AppKitExtensions/GradientExtensions/BRTNSGradientExtensions.h"
 
+using namespace tabwright;
+
 namespace {
 
 QColor white(qreal level, qreal alpha = 1.0)

@@ -13,20 +13,20 @@ using GradientType = quint64;
 
 namespace BRTNSGradientExtensions {
 
-const Gradient *glassBarGradient();
-const Gradient *grayBarGradient();
-const Gradient *lightGrayBarGradient();
-const Gradient *blueBarGradient();
-const Gradient *controlWindowBarGradient();
+const tabwright::Gradient *glassBarGradient();
+const tabwright::Gradient *grayBarGradient();
+const tabwright::Gradient *lightGrayBarGradient();
+const tabwright::Gradient *blueBarGradient();
+const tabwright::Gradient *controlWindowBarGradient();
 // Transparent at both ends, opaque grey in the middle.
-const Gradient *highlightedButtonGradient();
+const tabwright::Gradient *highlightedButtonGradient();
 // The same stops as highlightedButtonGradient(), another object.
-const Gradient *selectedButtonGradient();
+const tabwright::Gradient *selectedButtonGradient();
 
 // Codes 0 grey bar, 1 blue bar, 2 glass bar, 3 control window bar, 100 light
 // grey bar, 200 highlighted button, 201 selected button; null for any other.
-const Gradient *gradientByType(GradientType type);
+const tabwright::Gradient *gradientByType(GradientType type);
 // As gradientByType(), except that code 0 gives the light grey bar.
-const Gradient *inactiveGradientByType(GradientType type);
+const tabwright::Gradient *inactiveGradientByType(GradientType type);
 
 } // namespace BRTNSGradientExtensions

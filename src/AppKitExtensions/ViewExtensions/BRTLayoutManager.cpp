@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/TextStorage.h"
 
+using namespace tabwright;
+
 namespace {
 
 int buildCount = 0;

@@ -7,7 +7,7 @@
 
 #include "tabwright/platform/LayoutManager.h"
 
-class BRTLayoutManager : public LayoutManager
+class BRTLayoutManager : public tabwright::LayoutManager
 {
 public:
     static double lineHeightForFont(const QFont &font);

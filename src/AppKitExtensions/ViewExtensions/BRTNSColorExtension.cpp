@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace BRTExtension {
 
 QColor disabledColor(const QColor &self)

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QStringList>
 
+using namespace tabwright;
+
 namespace BRTNSFont_Extension {
 
 QString fullDisplayName(const QFont &self)

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QTextBlockFormat>
 
+using namespace tabwright;
+
 namespace BRTNSTextFieldExtension {
 
 namespace {

@@ -14,6 +14,6 @@ namespace BRTNSTextFieldExtension {
 // paragraph style (a QTextBlockFormat) of the field's alignment, and
 // answers that attributed value. A widget that is neither a QLineEdit nor
 // a QLabel is left as it is.
-AttributedString markTextFieldWithColor(QWidget *field, const QColor &color);
+tabwright::AttributedString markTextFieldWithColor(QWidget *field, const QColor &color);
 
 } // namespace BRTNSTextFieldExtension

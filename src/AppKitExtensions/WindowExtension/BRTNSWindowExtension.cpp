@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QVariantAnimation>
 
+using namespace tabwright;
+
 namespace {
 
 BRTNSWindowExtension::ModifierSource &modifierSource()

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 QTransform FlipFrameRenderer::perspectiveTransform(qreal angle, const QPointF &centre)
 {
     // QTransform maps (x, y) to ((m11 x + m21 y + m31) / w, (m12 x + m22 y + m32) / w)

@@ -37,7 +37,7 @@ public:
     void setSource(const QImage &picture, const QRectF &place);
     void setTarget(const QImage &picture, const QRectF &place);
     // Without one, the pictures cast none.
-    void setShadow(const std::optional<Shadow> &shadow);
+    void setShadow(const std::optional<tabwright::Shadow> &shadow);
 
     void drawFrame(QPainter &painter, qreal progress) const;
 
@@ -56,5 +56,5 @@ private:
 
     Face m_source;
     Face m_target;
-    std::optional<Shadow> m_shadow;
+    std::optional<tabwright::Shadow> m_shadow;
 };

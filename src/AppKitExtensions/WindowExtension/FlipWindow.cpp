@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+using namespace tabwright;
+
 FlipWindow::FlipWindow(const QRect &screenGeometry)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {

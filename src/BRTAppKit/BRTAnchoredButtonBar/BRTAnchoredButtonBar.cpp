@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 const QString IsResizableKey = QStringLiteral("BRTABBIsResizable");

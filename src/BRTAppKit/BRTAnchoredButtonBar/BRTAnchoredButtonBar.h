@@ -67,7 +67,7 @@ public:
 
     // The face of the bar and of its buttons: grey 0.95 to 0.83, a hard step
     // back to 0.95, then 0.92.
-    static const Gradient &barFaceGradient();
+    static const tabwright::Gradient &barFaceGradient();
 
     // The area next to the divider from which the handle drags it, in the
     // split view's coordinates.

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ImageNameKey = QStringLiteral("name");

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ShadowAttribute = QStringLiteral("NSShadow");

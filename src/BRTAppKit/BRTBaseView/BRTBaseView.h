@@ -22,7 +22,7 @@ public:
     explicit BRTBaseView(QWidget *parent = nullptr);
     explicit BRTBaseView(const QRect &frame, QWidget *parent = nullptr);
     BRTBaseView(const QImage &icon, const QString &text, QWidget *parent = nullptr);
-    BRTBaseView(const QImage &icon, const AttributedString &text, QWidget *parent = nullptr);
+    BRTBaseView(const QImage &icon, const tabwright::AttributedString &text, QWidget *parent = nullptr);
     // Only the box's archive (BRTContainerBox::encodeWithCoder()): no text,
     // no text attributes, no icon and every size 0, so the view draws the
     // box alone until it is set up.
@@ -38,11 +38,11 @@ public:
     // The plain text with the attributes of its first character for all of
     // it; a text equal to the current one changes nothing, attributes
     // included, and an empty one gives its text but keeps the attributes.
-    void setAttributedText(const AttributedString &text);
+    void setAttributedText(const tabwright::AttributedString &text);
     bool hasText() const { return !m_text.isEmpty(); }
     // Font, foreground colour, shadow ("NSShadow", a Shadow), kern and
     // paragraph style with which the text is measured and drawn.
-    TextAttributes textBoxAttributes() const { return m_textBoxAttributes; }
+    tabwright::TextAttributes textBoxAttributes() const { return m_textBoxAttributes; }
 
     double textBoxWidth() const { return m_textBoxWidth; }
     void setTextBoxWidth(double width);
@@ -84,7 +84,7 @@ private:
 
     QImage m_icon;
     QString m_text;
-    TextAttributes m_textBoxAttributes;
+    tabwright::TextAttributes m_textBoxAttributes;
     QRectF m_calculatedTextBoxRect;
     double m_textBoxWidth = 180.0;
     double m_iconVerticalOffset = 10.0;

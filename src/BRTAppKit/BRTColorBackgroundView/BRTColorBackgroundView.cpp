@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ColorKey = QStringLiteral("_bgColor");

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+using namespace tabwright;
+
 BRTColorLabelWidget::BRTColorLabelWidget(QWidget *parent) : QWidget(parent)
 {
     init();

@@ -16,6 +16,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ColorLabelTypeKey = QStringLiteral("_colorLabelType");

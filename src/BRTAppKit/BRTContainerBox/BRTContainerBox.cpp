@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 
+using namespace tabwright;
+
 namespace {
 
 const QString BackgroundColorKey = QStringLiteral("backgroundColor");

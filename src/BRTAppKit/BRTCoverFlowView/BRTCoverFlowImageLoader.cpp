@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QPointer>
 
+using namespace tabwright;
+
 BRTCoverFlowImageLoader::BRTCoverFlowImageLoader(QObject *parent)
     : QObject(parent)
     , m_decoder(&BRTCoverFlowImageLoader::decode)

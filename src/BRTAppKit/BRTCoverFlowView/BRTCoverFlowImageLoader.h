@@ -77,5 +77,5 @@ private:
 
     Decoder m_decoder;
     QThreadPool m_pool;
-    ThreadHandOff::Order m_loadsFinished;
+    tabwright::ThreadHandOff::Order m_loadsFinished;
 };

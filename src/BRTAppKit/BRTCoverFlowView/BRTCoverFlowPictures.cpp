@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace BRTCoverFlowPictures {
 
 namespace {

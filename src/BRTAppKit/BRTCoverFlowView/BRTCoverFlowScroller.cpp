@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 QColor white(qreal level, qreal alpha)

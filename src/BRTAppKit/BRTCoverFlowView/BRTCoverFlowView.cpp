@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tabwright;
+
 using namespace BRTCoverFlowGeometry;
 
 namespace {

@@ -27,6 +27,8 @@
 #include <exception>
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 const QString TableName = QStringLiteral("BRTCrashReporter");

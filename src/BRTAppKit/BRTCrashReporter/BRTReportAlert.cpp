@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+using namespace tabwright;
+
 namespace {
 
 QString text(const char *key)

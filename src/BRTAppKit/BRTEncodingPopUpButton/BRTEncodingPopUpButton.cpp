@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+using namespace tabwright;
+
 BRTEncodingPopUpButton::BRTEncodingPopUpButton(QWidget *parent)
     : QComboBox(parent)
     , m_defaultEncoding(StringEncodings::NoEncoding)

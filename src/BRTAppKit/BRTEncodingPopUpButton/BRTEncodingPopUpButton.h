@@ -20,18 +20,18 @@ public:
 
     // The encoding kept selected when the pop-up rebuilds; NoEncoding at
     // start.
-    StringEncoding defaultEncoding() const { return m_defaultEncoding; }
-    void setDefaultEncoding(StringEncoding encoding) { m_defaultEncoding = encoding; }
+    tabwright::StringEncoding defaultEncoding() const { return m_defaultEncoding; }
+    void setDefaultEncoding(tabwright::StringEncoding encoding) { m_defaultEncoding = encoding; }
 
     // Whether the pop-up begins with "Automatic". Setting it does not rebuild.
     bool hasDefaultEntry() const { return m_hasDefaultEntry; }
     void setHasDefaultEntry(bool hasDefaultEntry) { m_hasDefaultEntry = hasDefaultEntry; }
 
     // Stores both and has the manager rebuild the pop-up.
-    void setEncodingDefaultEntry(StringEncoding encoding, bool defaultEntry);
+    void setEncodingDefaultEntry(tabwright::StringEncoding encoding, bool defaultEntry);
 
     // The tag of the selected item: its encoding, or NoEncoding.
-    StringEncoding selectedEncoding() const;
+    tabwright::StringEncoding selectedEncoding() const;
 
     // Selects `index` only when index + 2 is at most the number of items, so
     // the trailing separator and customise item never become the selection.
@@ -45,7 +45,7 @@ public:
 signals:
     // The user chose an item that carries an encoding (or "Automatic", as
     // NoEncoding); never sent for the customise item.
-    void encodingActivated(StringEncoding encoding);
+    void encodingActivated(tabwright::StringEncoding encoding);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,7 +56,7 @@ private:
     void customize();
     void keepSelectionOffReservedItems(int index);
 
-    StringEncoding m_defaultEncoding;
+    tabwright::StringEncoding m_defaultEncoding;
     bool m_hasDefaultEntry = false;
     int m_lastChoiceIndex = -1; // the last selection that was not a reserved item
     QElapsedTimer m_popupShown;

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 const QString TableName = QStringLiteral("BRTFeedbackProvider");

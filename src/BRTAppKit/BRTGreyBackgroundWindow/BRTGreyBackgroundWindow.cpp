@@ -4,6 +4,8 @@
 
 #include <QPalette>
 
+using namespace tabwright;
+
 BRTGreyBackgroundWindow::BRTGreyBackgroundWindow(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {

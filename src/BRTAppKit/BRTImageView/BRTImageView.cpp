@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 constexpr qreal ImageInset = 8;
 constexpr qreal PlaceholderInset = 5;

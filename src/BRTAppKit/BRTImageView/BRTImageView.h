@@ -29,8 +29,8 @@ public:
     void setInfoText(const QString &text);
 
     // Made on the first drawing of a picture unless set before.
-    std::optional<Shadow> shadow() const { return m_shadow; }
-    void setShadow(const Shadow &shadow);
+    std::optional<tabwright::Shadow> shadow() const { return m_shadow; }
+    void setShadow(const tabwright::Shadow &shadow);
 
     QObject *target() const { return m_targetAction.target(); }
     void setTarget(QObject *target) { m_targetAction.setTarget(target); }
@@ -58,8 +58,8 @@ private:
 
     QImage m_image;
     QString m_infoText;
-    std::optional<Shadow> m_shadow;
-    TargetAction m_targetAction;
+    std::optional<tabwright::Shadow> m_shadow;
+    tabwright::TargetAction m_targetAction;
     // The picture scaled for the last size drawn.
     QImage m_scaled;
 };

@@ -13,6 +13,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 namespace {
 
 std::optional<QSizeF> sizeOf(const QImage &image)

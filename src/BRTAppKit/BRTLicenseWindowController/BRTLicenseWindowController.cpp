@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 BRTLicenseWindowController *BRTLicenseWindowController::sharedLicenseWindow()
 {
     // Made once, under the lock a function-local static holds; never destroyed.

@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+using namespace tabwright;
+
 QColor URLTextView::pressedLinkColor()
 {
     return QColor(255, 128, 0); // orange

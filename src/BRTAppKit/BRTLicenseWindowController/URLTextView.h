@@ -40,11 +40,11 @@ public:
     struct Link
     {
         QUrl url;
-        TextRange range;
+        tabwright::TextRange range;
     };
     std::optional<Link> linkAt(const QPoint &viewportPoint) const;
     // The viewport rectangles of a range of text, line by line.
-    QList<QRectF> rectsForRange(TextRange range) const;
+    QList<QRectF> rectsForRange(tabwright::TextRange range) const;
     // Where the hand cursor shows: the rectangles of the links in view,
     // clipped to it.
     QList<QRectF> linkCursorRects() const;

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <numeric>
 
+using namespace tabwright;
+
 namespace {
 
 // The small label size of the numbers when no font is set.

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr qreal MarkerHeight = 13.0;

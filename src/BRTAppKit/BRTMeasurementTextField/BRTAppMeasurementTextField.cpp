@@ -4,6 +4,8 @@
 #include "tabwright/platform/KeyedArchive.h"
 #include "tabwright/platform/NotificationCenter.h"
 
+using namespace tabwright;
+
 BRTAppMeasurementTextField::BRTAppMeasurementTextField(QWidget *parent) : BRTMeasurementTextField(parent)
 {
     setCalUnitType(0);

@@ -8,7 +8,7 @@
 
 #include <QCborMap>
 
-struct Notification;
+namespace tabwright { struct Notification; }
 
 class BRTAppMeasurementTextField : public BRTMeasurementTextField
 {
@@ -27,7 +27,7 @@ public:
 
 private:
     void setup();
-    void handleBRTApplicationMeasurementCenterBRTAppUnitDidChangedNotification(const Notification &notification);
+    void handleBRTApplicationMeasurementCenterBRTAppUnitDidChangedNotification(const tabwright::Notification &notification);
 
     qint64 m_calUnitType = 0;
 };

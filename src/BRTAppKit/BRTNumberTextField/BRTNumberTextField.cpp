@@ -3,6 +3,8 @@
 #include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/platform/KeyedArchive.h"
 
+using namespace tabwright;
+
 BRTNumberTextField::BRTNumberTextField(QWidget *parent)
     : QLineEdit(parent), m_formatter(std::make_unique<BRTNumberValueFormatter>())
 {

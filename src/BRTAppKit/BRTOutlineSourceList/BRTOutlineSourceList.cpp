@@ -22,6 +22,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace tabwright;
+
 using Node = BRTOutlineSourceListModel::Node;
 
 IndexSet BRTOutlineSourceListDelegate::sourceListSelectionIndexesForProposedSelection(BRTOutlineSourceList *,

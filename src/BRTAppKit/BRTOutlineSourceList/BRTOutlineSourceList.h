@@ -91,10 +91,10 @@ public:
     void expandItemByUser(const QModelIndex &index) override { setItemExpanded(index, true); }
     void collapseItemByUser(const QModelIndex &index) override { setItemExpanded(index, false); }
 
-    IndexSet selectedRowIndexes() const;
+    tabwright::IndexSet selectedRowIndexes() const;
     // Drops group rows from the request; an empty request is ignored while
     // empty selection is not allowed.
-    void selectRowIndexesByExtendingSelection(const IndexSet &rows, bool extend);
+    void selectRowIndexesByExtendingSelection(const tabwright::IndexSet &rows, bool extend);
 
     // Geometry, in the viewport: the row, the text of the row (after the
     // indentation and icon, before the badge), the disclosure triangle
@@ -113,7 +113,7 @@ public:
     QAbstractItemDelegate *dataCellForItem(BRTSourceListItem item) const;
     bool outlineViewShouldExpandItem(BRTSourceListItem item) const;
     bool outlineViewShouldCollapseItem(BRTSourceListItem item) const;
-    IndexSet outlineViewSelectionIndexesForProposedSelection(const IndexSet &proposed) const;
+    tabwright::IndexSet outlineViewSelectionIndexesForProposedSelection(const tabwright::IndexSet &proposed) const;
     double outlineViewHeightOfRowByItem(BRTSourceListItem item) const;
     BRTSourceListItem outlineViewItemForPersistentObject(const QVariant &object) const;
     QVariant outlineViewPersistentObjectForItem(BRTSourceListItem item) const;
@@ -147,8 +147,8 @@ private:
     // The row whose disclosure triangle holds the viewport point, or -1.
     int rowOfTriangleAt(const QPoint &point) const;
     void selectionChangedByView();
-    IndexSet repairedSelection(const IndexSet &kept) const;
-    void selectRowsDirectly(const IndexSet &rows);
+    tabwright::IndexSet repairedSelection(const tabwright::IndexSet &kept) const;
+    void selectRowsDirectly(const tabwright::IndexSet &rows);
     void drawIconOfRow(QPainter &painter, int row) const;
     bool carriesRegisteredType(const QMimeData *data) const;
     // Lets the tree view place the drop, then answers the data source's
@@ -163,7 +163,7 @@ private:
     BRTOutlineSourceListModel *m_model = nullptr;
     BRTOutlineSourceListDataSource *m_dataSource = nullptr;
     BRTOutlineSourceListDelegate *m_sourceListDelegate = nullptr;
-    std::vector<NotificationCenter::ObserverToken> m_delegateTokens;
+    std::vector<tabwright::NotificationCenter::ObserverToken> m_delegateTokens;
     QSizeF m_iconSize{16, 16};
     double m_rowHeight = 22;
     bool m_allowsEmptySelection = true;

@@ -20,8 +20,8 @@ class QAbstractItemDelegate;
 class QMenu;
 class QMimeData;
 class QStyleOptionViewItem;
-struct Notification;
-class IndexSet;
+namespace tabwright { struct Notification; }
+namespace tabwright { class IndexSet; }
 
 using BRTSourceListItem = void *;
 
@@ -38,7 +38,7 @@ public:
 
     virtual void sourceListSetObjectValueForItem(BRTOutlineSourceList *, const QVariant &, BRTSourceListItem) {}
     virtual bool sourceListItemHasBadge(BRTOutlineSourceList *, BRTSourceListItem) { return false; }
-    virtual qint64 sourceListBadgeValueForItem(BRTOutlineSourceList *, BRTSourceListItem) { return NotFound; }
+    virtual qint64 sourceListBadgeValueForItem(BRTOutlineSourceList *, BRTSourceListItem) { return tabwright::NotFound; }
     // An invalid colour stands for none: the list's own colour applies.
     virtual QColor sourceListBadgeTextColorForItem(BRTOutlineSourceList *, BRTSourceListItem) { return {}; }
     virtual QColor sourceListBadgeBackgroundColorForItem(BRTOutlineSourceList *, BRTSourceListItem) { return {}; }
@@ -96,7 +96,7 @@ public:
     {
     }
     virtual bool sourceListShouldSelectItem(BRTOutlineSourceList *, BRTSourceListItem) { return true; }
-    virtual IndexSet sourceListSelectionIndexesForProposedSelection(BRTOutlineSourceList *, const IndexSet &proposed);
+    virtual tabwright::IndexSet sourceListSelectionIndexesForProposedSelection(BRTOutlineSourceList *, const tabwright::IndexSet &proposed);
     virtual bool sourceListShouldEditItem(BRTOutlineSourceList *, BRTSourceListItem) { return true; }
     // Whether a click on the cell of a row that is not selected goes to the
     // cell first (a check box in it may take the click) instead of only
@@ -113,11 +113,11 @@ public:
     }
 
     virtual bool respondsToNotification(const QString &) const { return false; }
-    virtual void sourceListSelectionIsChanging(const Notification &) {}
-    virtual void sourceListSelectionDidChange(const Notification &) {}
-    virtual void sourceListItemWillExpand(const Notification &) {}
-    virtual void sourceListItemDidExpand(const Notification &) {}
-    virtual void sourceListItemWillCollapse(const Notification &) {}
-    virtual void sourceListItemDidCollapse(const Notification &) {}
-    virtual void sourceListDeleteKeyPressedOnRows(const Notification &) {}
+    virtual void sourceListSelectionIsChanging(const tabwright::Notification &) {}
+    virtual void sourceListSelectionDidChange(const tabwright::Notification &) {}
+    virtual void sourceListItemWillExpand(const tabwright::Notification &) {}
+    virtual void sourceListItemDidExpand(const tabwright::Notification &) {}
+    virtual void sourceListItemWillCollapse(const tabwright::Notification &) {}
+    virtual void sourceListItemDidCollapse(const tabwright::Notification &) {}
+    virtual void sourceListDeleteKeyPressedOnRows(const tabwright::Notification &) {}
 };

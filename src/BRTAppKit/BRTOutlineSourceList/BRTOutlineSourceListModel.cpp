@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+using namespace tabwright;
+
 BRTOutlineSourceListModel::BRTOutlineSourceListModel(BRTOutlineSourceList *list) : QAbstractItemModel(list), m_list(list)
 {
 }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 const QString RangeException = QStringLiteral("NSRangeException");

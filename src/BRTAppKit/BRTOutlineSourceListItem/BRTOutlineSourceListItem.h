@@ -120,7 +120,7 @@ public:
     // setParentForTree to the decoded root). A tree deeper than 256 levels
     // below its root is refused both ways: archiving it answers an empty
     // array and KeyedArchive::NestedTooDeep.
-    QByteArray archivedData(Error *error = nullptr) const;
+    QByteArray archivedData(tabwright::Error *error = nullptr) const;
     static BRTOutlineSourceListItemPtr unarchived(const QByteArray &data);
 
     // A new node with this node's title, identifier, icon, badge and

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+using namespace tabwright;
+
 namespace {
 
 QHash<QString, BRTPreferencePanel::ViewBuilder> &viewBuilders()

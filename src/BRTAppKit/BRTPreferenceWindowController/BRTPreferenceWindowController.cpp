@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 const QString StringsTableName = QStringLiteral("BRTPreferenceWindow");

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+using namespace tabwright;
+
 namespace {
 const QString TableName = QStringLiteral("BRTProgressWindow");
 constexpr int ImageSize = 48;

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 // The bar's integer range stands for the descriptor's double range.

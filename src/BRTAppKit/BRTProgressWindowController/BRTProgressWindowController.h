@@ -50,7 +50,7 @@ public:
         const QString &title, double minValue, double maxValue, double initialValue, bool allowCancel);
 
     // Add work here before showing the window. Safe from any thread.
-    OperationQueue *operationQueue() const { return m_opQueue; }
+    tabwright::OperationQueue *operationQueue() const { return m_opQueue; }
 
     // Shows the window as a sheet on `window` until the queue has run empty,
     // then calls `completionHandler` (may be empty). With an empty queue it
@@ -115,7 +115,7 @@ private:
     void startProcessingNotifications();
     void stopProcessingNotifications();
     // Runs `handler` for a progress notification on the main thread.
-    void deliverOnMainThread(const Notification &notification,
+    void deliverOnMainThread(const tabwright::Notification &notification,
                              void (BRTProgressWindowController::*handler)(
                                  const std::shared_ptr<BRTProgressDescriptor> &, const QVariantMap &));
     void didBeginProcessing(const std::shared_ptr<BRTProgressDescriptor> &descriptor, const QVariantMap &);
@@ -124,7 +124,7 @@ private:
 
     mutable QMutex m_stackMutex; // the stack is read by workers
     QList<std::shared_ptr<BRTProgressDescriptor>> m_progressDescriptors;
-    OperationQueue *m_opQueue;
+    tabwright::OperationQueue *m_opQueue;
     bool m_closeWindowOnCompletion = true;
     bool m_shouldProcessNotfications = false;
     bool m_isCancelled = false;
@@ -132,7 +132,7 @@ private:
     QPointer<BRTProgressWindow> m_window;
     Presentation m_presentation = Presentation::None;
     QTimer m_refreshTimer;
-    NotificationCenter::ObserverToken m_beginObserver = 0;
-    NotificationCenter::ObserverToken m_updateObserver = 0;
-    NotificationCenter::ObserverToken m_endObserver = 0;
+    tabwright::NotificationCenter::ObserverToken m_beginObserver = 0;
+    tabwright::NotificationCenter::ObserverToken m_updateObserver = 0;
+    tabwright::NotificationCenter::ObserverToken m_endObserver = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/NotificationCenter.h"
 
+using namespace tabwright;
+
 namespace {
 
 void insertGiven(QVariantMap &userInfo, const QString &key, const QString &text)

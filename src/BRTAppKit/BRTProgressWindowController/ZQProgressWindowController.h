@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class NotificationCenter;
+namespace tabwright { class NotificationCenter; }
 
 inline const QString ZQWillBeginProcessingWithProgressDescriptor =
     QStringLiteral("ZQWillBeginProcessingWithProgressDescriptor");
@@ -24,36 +24,36 @@ namespace ZQProgressWindowController {
 
 // Push: a new determinate descriptor whose current value is `startValue`.
 std::shared_ptr<BRTProgressDescriptor> postWillBeginProcessingWithTitleInfoTextMinValueMaxValueStartValueAllowCancel(
-    NotificationCenter &self, const QString &title, const QString &infoText, double minValue, double maxValue,
+    tabwright::NotificationCenter &self, const QString &title, const QString &infoText, double minValue, double maxValue,
     double startValue, bool allowCancel);
 // Push: a new indeterminate descriptor.
 std::shared_ptr<BRTProgressDescriptor> postWillBeginProcessingWithTitleInfoTextAllowCancel(
-    NotificationCenter &self, const QString &title, const QString &infoText, bool allowCancel);
-void postWillBeginProcessingWithProgressDescriptor(NotificationCenter &self,
+    tabwright::NotificationCenter &self, const QString &title, const QString &infoText, bool allowCancel);
+void postWillBeginProcessingWithProgressDescriptor(tabwright::NotificationCenter &self,
                                                    const std::shared_ptr<BRTProgressDescriptor> &descriptor);
 
 // Update: the user info holds the changed fields by name ("title",
 // "infoText", "progressDescription", "currentValue").
-void postUpdateProgressDescriptorChange(NotificationCenter &self,
+void postUpdateProgressDescriptorChange(tabwright::NotificationCenter &self,
                                         const std::shared_ptr<BRTProgressDescriptor> &descriptor,
                                         const QVariantMap &change);
-void postUpdateProgressDescriptorWithInfoText(NotificationCenter &self,
+void postUpdateProgressDescriptorWithInfoText(tabwright::NotificationCenter &self,
                                               const std::shared_ptr<BRTProgressDescriptor> &descriptor,
                                               const QString &infoText);
 // "currentValue" travels as a single-precision number and is left out for
 // an indeterminate descriptor.
 void postUpdateProgressDescriptorWithTitleInfoTextCurrentValueProgressDescription(
-    NotificationCenter &self, const std::shared_ptr<BRTProgressDescriptor> &descriptor, const QString &title,
+    tabwright::NotificationCenter &self, const std::shared_ptr<BRTProgressDescriptor> &descriptor, const QString &title,
     const QString &infoText, double currentValue, const QString &progressDescription);
 void postUpdateProgressDescriptorWithCurrentValueProgressDescription(
-    NotificationCenter &self, const std::shared_ptr<BRTProgressDescriptor> &descriptor, double currentValue,
+    tabwright::NotificationCenter &self, const std::shared_ptr<BRTProgressDescriptor> &descriptor, double currentValue,
     const QString &progressDescription);
 void postUpdateProgressDescriptorWithProgressDescription(
-    NotificationCenter &self, const std::shared_ptr<BRTProgressDescriptor> &descriptor,
+    tabwright::NotificationCenter &self, const std::shared_ptr<BRTProgressDescriptor> &descriptor,
     const QString &progressDescription);
 
 // Pop.
-void postDidEndProcessingWithProgressDescriptor(NotificationCenter &self,
+void postDidEndProcessingWithProgressDescriptor(tabwright::NotificationCenter &self,
                                                 const std::shared_ptr<BRTProgressDescriptor> &descriptor);
 
 } // namespace ZQProgressWindowController

@@ -54,9 +54,9 @@ public:
     QRectF outlineRect(const QSizeF &size) const;
     QRectF titleRect(const QSizeF &size) const;
     // The outline through whole points of `rect`, its corners rounded.
-    static BezierPath outlinePathWithinRect(const QRectF &rect);
+    static tabwright::BezierPath outlinePathWithinRect(const QRectF &rect);
     // The tab (or full bar) around `titleRect` at the top of `rect`, y-up.
-    BezierPath titlePathWithinRectCornerRadiusTitleRect(const QRectF &rect, double radius,
+    tabwright::BezierPath titlePathWithinRectCornerRadiusTitleRect(const QRectF &rect, double radius,
                                                         const QRectF &titleRect) const;
 
 protected:

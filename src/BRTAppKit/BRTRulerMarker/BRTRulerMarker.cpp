@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace tabwright;
+
 namespace {
 
 const QString MarkerLocationKey = QStringLiteral("markerLocation");

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 bool isHorizontal(BRTScrollViewSlotPosition position)

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPropertyAnimation>
 
+using namespace tabwright;
+
 namespace {
 
 // The overlay a fade-out will remove, kept on the animation.

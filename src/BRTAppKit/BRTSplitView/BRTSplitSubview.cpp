@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 BRTSplitSubview::BRTSplitSubview(QWidget *parent) : QWidget(parent) {}
 
 bool BRTSplitSubview::isCollapsed() const

@@ -4,6 +4,8 @@
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "tabwright/BRTAppKit/BRTSplitViewToolbar/BRTSplitViewToolbar.h"
 
+using namespace tabwright;
+
 BRTSplitSubview *BRTSplitViewController::paneAt(BRTSplitView *splitView, int index)
 {
     return index >= 0 && index < splitView->count() ? qobject_cast<BRTSplitSubview *>(splitView->widget(index))

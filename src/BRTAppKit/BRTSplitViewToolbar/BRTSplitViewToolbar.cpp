@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 using BRTSplitViewToolbarLook::forWindowOf;
 using BRTSplitViewToolbarLook::grey;
 

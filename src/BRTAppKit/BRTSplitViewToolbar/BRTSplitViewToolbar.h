@@ -22,7 +22,7 @@
 #include <QWidget>
 
 class BRTSplitView;
-struct Notification;
+namespace tabwright { struct Notification; }
 
 inline const QString ToolbarItemsEnableNotification = QStringLiteral("ToolbarItemsEnableNotification");
 inline const QString ToolbarItemsDisableNotification = QStringLiteral("ToolbarItemsDisableNotification");
@@ -55,7 +55,7 @@ public:
     // Keeps the notification's sender as the enclosing split view, for
     // clients that post it. Only the address is kept: the bar neither owns
     // nor reads it.
-    void injectEnclosingSplitView(const Notification &notification);
+    void injectEnclosingSplitView(const tabwright::Notification &notification);
     const BRTSplitView *enclosingSplitView() const { return m_enclosingSplitView; }
 
     // Post the enable and disable notifications for the bar's clients.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tabwright;
+
 BRTSplitViewToolbarButton::BRTSplitViewToolbarButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);

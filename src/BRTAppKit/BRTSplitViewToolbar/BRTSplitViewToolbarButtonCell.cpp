@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWindow>
 
+using namespace tabwright;
+
 namespace {
 
 using BRTSplitViewToolbarLook::grey;

@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QString>
 
-class Gradient;
+namespace tabwright { class Gradient; }
 class QFont;
 class QPainter;
 
@@ -28,9 +28,9 @@ public:
     // application lost activation.
     static void parentWindowDidBecomeKey();
     static void parentWindowDidResignKey();
-    static const Gradient &normalGradient();
+    static const tabwright::Gradient &normalGradient();
     static double imageOpacity();
-    static const Gradient &pressedGradient();
+    static const tabwright::Gradient &pressedGradient();
 
     struct State
     {

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 constexpr int lineSpacing = 4;
 constexpr int lineThickness = 1;

@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QPainter>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ThemeKeyKey = QStringLiteral("themeKey");

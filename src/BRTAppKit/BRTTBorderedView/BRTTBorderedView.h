@@ -54,12 +54,12 @@ public:
     void setPathStyle(quint64 style) { m_pathStyle = style; }
     // Replace the theme's gradient in the active or inactive look, faded
     // from left to right.
-    std::optional<Gradient> activeBackgroundGradient() const { return m_activeBackgroundGradient; }
-    void setActiveBackgroundGradient(const std::optional<Gradient> &gradient) { m_activeBackgroundGradient = gradient; }
+    std::optional<tabwright::Gradient> activeBackgroundGradient() const { return m_activeBackgroundGradient; }
+    void setActiveBackgroundGradient(const std::optional<tabwright::Gradient> &gradient) { m_activeBackgroundGradient = gradient; }
     double activeBackgroundGradientAngle() const { return m_activeBackgroundGradientAngle; }
     void setActiveBackgroundGradientAngle(double angle) { m_activeBackgroundGradientAngle = angle; }
-    std::optional<Gradient> inactiveBackgroundGradient() const { return m_inactiveBackgroundGradient; }
-    void setInactiveBackgroundGradient(const std::optional<Gradient> &gradient)
+    std::optional<tabwright::Gradient> inactiveBackgroundGradient() const { return m_inactiveBackgroundGradient; }
+    void setInactiveBackgroundGradient(const std::optional<tabwright::Gradient> &gradient)
     {
         m_inactiveBackgroundGradient = gradient;
     }
@@ -103,9 +103,9 @@ private:
     ThemeBorderSideMask m_borderSides = 0;
     quint64 m_borderStyle = StrokeBorder;
     quint64 m_pathStyle = RectPath;
-    std::optional<Gradient> m_activeBackgroundGradient;
+    std::optional<tabwright::Gradient> m_activeBackgroundGradient;
     double m_activeBackgroundGradientAngle = 0;
-    std::optional<Gradient> m_inactiveBackgroundGradient;
+    std::optional<tabwright::Gradient> m_inactiveBackgroundGradient;
     double m_inactiveBackgroundGradientAngle = 0;
     bool m_respectWindowState = false;
     bool m_isActive = true;

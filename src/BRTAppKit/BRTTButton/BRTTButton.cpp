@@ -6,6 +6,8 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+using namespace tabwright;
+
 BRTTButton::BRTTButton(QWidget *parent)
     : QPushButton(parent)
 {

@@ -8,6 +8,8 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
+using namespace tabwright;
+
 namespace {
 
 const QString TitleKey = QStringLiteral("title");

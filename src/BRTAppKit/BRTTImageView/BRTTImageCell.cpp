@@ -10,6 +10,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ThemeKeyKey = QStringLiteral("themeKey");

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+using namespace tabwright;
+
 BRTTImageView::BRTTImageView(QWidget *parent)
     : QWidget(parent)
 {

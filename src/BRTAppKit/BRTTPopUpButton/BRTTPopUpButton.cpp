@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+using namespace tabwright;
+
 BRTTPopUpButton::BRTTPopUpButton(QWidget *parent)
     : QComboBox(parent)
 {

@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/KeyedArchive.h"
 
+using namespace tabwright;
+
 namespace {
 
 const QString ThemeKeyKey = QStringLiteral("themeKey");

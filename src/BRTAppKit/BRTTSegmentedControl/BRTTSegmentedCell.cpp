@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ThemeKeyKey = QStringLiteral("themeKey");

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+using namespace tabwright;
+
 BRTTSegmentedControl::BRTTSegmentedControl(QWidget *parent)
     : QWidget(parent)
 {

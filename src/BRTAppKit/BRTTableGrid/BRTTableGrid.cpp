@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVariantAnimation>
 
+using namespace tabwright;
+
 using namespace BRTTableGridGeometry;
 
 BRTTableGrid::BRTTableGrid(QWidget *parent) : QWidget(parent)

@@ -164,8 +164,8 @@ public:
 
     // The index set archived under a drag type, or nothing when the data is
     // not an archive of indexes all below `count`.
-    static QByteArray archivedIndexes(const IndexSet &set);
-    static std::optional<IndexSet> unarchivedIndexes(const QByteArray &data, qint64 count);
+    static QByteArray archivedIndexes(const tabwright::IndexSet &set);
+    static std::optional<tabwright::IndexSet> unarchivedIndexes(const QByteArray &data, qint64 count);
 
 protected:
     // Runs a drag the grid started; a test may take the drag over.
@@ -192,15 +192,15 @@ private:
     void dragIndexesWithEvent(Axis axis);
     QPixmap imageOfArea(const QRectF &area);
     // The payload when the drag is this grid's own move of `axis`.
-    std::optional<IndexSet> ownMovePayload(const QDropEvent *event, Axis axis) const;
-    Qt::DropAction updateMoveMark(const IndexSet &set, Axis axis, QPointF point);
-    bool performMove(const IndexSet &set, Axis axis, QPointF point);
+    std::optional<tabwright::IndexSet> ownMovePayload(const QDropEvent *event, Axis axis) const;
+    Qt::DropAction updateMoveMark(const tabwright::IndexSet &set, Axis axis, QPointF point);
+    bool performMove(const tabwright::IndexSet &set, Axis axis, QPointF point);
     void drawHeaderBackgrounds(QPainter &painter, const QRectF &bounds, const QRectF &dirty);
     void layoutSubviews();
 
     BRTTableGridDataSource *m_dataSource = nullptr;
     BRTTableGridDelegate *m_delegate = nullptr;
-    std::vector<NotificationCenter::ObserverToken> m_delegateObservers;
+    std::vector<tabwright::NotificationCenter::ObserverToken> m_delegateObservers;
     BRTTableGridHeaderView *m_columnHeaderView = nullptr;
     BRTTableGridHeaderView *m_rowHeaderView = nullptr;
     BRTTableGridContentView *m_contentView = nullptr;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+using namespace tabwright;
+
 bool BRTTableGrid::event(QEvent *event)
 {
     // Tab and Backtab are commands of the grid, not focus moves (held with

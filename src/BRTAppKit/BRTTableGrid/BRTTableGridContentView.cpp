@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tabwright;
+
 using BRTTableGridGeometry::RowHeight;
 
 BRTTableGridContentView::BRTTableGridContentView(BRTTableGrid *grid)

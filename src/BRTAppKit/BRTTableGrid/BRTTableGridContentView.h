@@ -45,7 +45,7 @@ public:
     void textDidEndEditing();
     // Ends the edit without writing anything.
     void abandonEditing();
-    bool isEditing() const { return m_editedColumn != NotFound; }
+    bool isEditing() const { return m_editedColumn != tabwright::NotFound; }
     qint64 editedColumn() const { return m_editedColumn; }
     qint64 editedRow() const { return m_editedRow; }
     QLineEdit *fieldEditor() const { return m_fieldEditor; }
@@ -97,13 +97,13 @@ private:
     BRTTableGrid *m_grid;
     BRTTableGridCell m_cell;
     QSizeF m_frameSize;
-    qint64 m_mouseDownColumn = NotFound;
-    qint64 m_mouseDownRow = NotFound;
-    qint64 m_editedColumn = NotFound;
-    qint64 m_editedRow = NotFound;
+    qint64 m_mouseDownColumn = tabwright::NotFound;
+    qint64 m_mouseDownRow = tabwright::NotFound;
+    qint64 m_editedColumn = tabwright::NotFound;
+    qint64 m_editedRow = tabwright::NotFound;
     QRectF m_grabHandleRect;
-    qint64 m_dropColumn = NotFound;
-    qint64 m_dropRow = NotFound;
+    qint64 m_dropColumn = tabwright::NotFound;
+    qint64 m_dropRow = tabwright::NotFound;
     bool m_isDraggingColumnOrRow = false;
     QTimer m_autoscrollTimer{this};
     QPointF m_lastDragPoint; // viewport coordinates

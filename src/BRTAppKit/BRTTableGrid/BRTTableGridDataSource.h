@@ -11,7 +11,7 @@
 class BRTTableGrid;
 class QDropEvent;
 class QMimeData;
-struct Notification;
+namespace tabwright { struct Notification; }
 
 class BRTTableGridDataSource
 {
@@ -42,17 +42,17 @@ public:
 
     // Moving whole columns and rows.
     virtual bool respondsToTableGridWriteColumnsWithIndexesToPasteboard() const { return false; }
-    virtual bool tableGridWriteColumnsWithIndexesToPasteboard(BRTTableGrid *, const IndexSet &, QMimeData *) { return false; }
+    virtual bool tableGridWriteColumnsWithIndexesToPasteboard(BRTTableGrid *, const tabwright::IndexSet &, QMimeData *) { return false; }
     virtual bool respondsToTableGridWriteRowsWithIndexesToPasteboard() const { return false; }
-    virtual bool tableGridWriteRowsWithIndexesToPasteboard(BRTTableGrid *, const IndexSet &, QMimeData *) { return false; }
+    virtual bool tableGridWriteRowsWithIndexesToPasteboard(BRTTableGrid *, const tabwright::IndexSet &, QMimeData *) { return false; }
     virtual bool respondsToTableGridCanMoveColumnsToIndex() const { return false; }
-    virtual bool tableGridCanMoveColumnsToIndex(BRTTableGrid *, const IndexSet &, qint64) { return false; }
+    virtual bool tableGridCanMoveColumnsToIndex(BRTTableGrid *, const tabwright::IndexSet &, qint64) { return false; }
     virtual bool respondsToTableGridCanMoveRowsToIndex() const { return false; }
-    virtual bool tableGridCanMoveRowsToIndex(BRTTableGrid *, const IndexSet &, qint64) { return false; }
+    virtual bool tableGridCanMoveRowsToIndex(BRTTableGrid *, const tabwright::IndexSet &, qint64) { return false; }
     virtual bool respondsToTableGridMoveColumnsToIndex() const { return false; }
-    virtual bool tableGridMoveColumnsToIndex(BRTTableGrid *, const IndexSet &, qint64) { return false; }
+    virtual bool tableGridMoveColumnsToIndex(BRTTableGrid *, const tabwright::IndexSet &, qint64) { return false; }
     virtual bool respondsToTableGridMoveRowsToIndex() const { return false; }
-    virtual bool tableGridMoveRowsToIndex(BRTTableGrid *, const IndexSet &, qint64) { return false; }
+    virtual bool tableGridMoveRowsToIndex(BRTTableGrid *, const tabwright::IndexSet &, qint64) { return false; }
 
     // Foreign data over the cells; column and row may be NotFound.
     virtual bool respondsToTableGridValidateDropProposedColumnRow() const { return false; }
@@ -85,9 +85,9 @@ public:
 
     // Observers of the grid's notifications, subscribed when the delegate is set.
     virtual bool respondsToTableGridDidChangeSelection() const { return false; }
-    virtual void tableGridDidChangeSelection(const Notification &) {}
+    virtual void tableGridDidChangeSelection(const tabwright::Notification &) {}
     virtual bool respondsToTableGridDidMoveColumns() const { return false; }
-    virtual void tableGridDidMoveColumns(const Notification &) {}
+    virtual void tableGridDidMoveColumns(const tabwright::Notification &) {}
     virtual bool respondsToTableGridDidMoveRows() const { return false; }
-    virtual void tableGridDidMoveRows(const Notification &) {}
+    virtual void tableGridDidMoveRows(const tabwright::Notification &) {}
 };

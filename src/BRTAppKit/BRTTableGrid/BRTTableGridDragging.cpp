@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+using namespace tabwright;
+
 namespace {
 
 const QString RangesKey = QStringLiteral("ranges");

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+using namespace tabwright;
+
 namespace {
 
 QColor grey(float level, float alpha = 1)

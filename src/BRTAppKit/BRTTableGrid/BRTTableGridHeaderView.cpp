@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace tabwright;
+
 using namespace BRTTableGridGeometry;
 
 BRTTableGridHeaderView::BRTTableGridHeaderView(BRTTableGrid *grid, BRTTableGridHeaderOrientation orientation)

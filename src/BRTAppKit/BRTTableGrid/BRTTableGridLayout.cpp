@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tabwright;
+
 using BRTTableGridGeometry::RowHeight;
 
 void BRTTableGridLayout::setColumnWidths(const std::vector<float> &widths)

@@ -11,16 +11,16 @@
 
 // A selection is held as a shared immutable set, so that "the very set
 // already held" is an identity test on the pointer. Null counts as empty.
-using BRTTableGridIndexes = std::shared_ptr<const IndexSet>;
+using BRTTableGridIndexes = std::shared_ptr<const tabwright::IndexSet>;
 
-inline BRTTableGridIndexes makeTableGridIndexes(IndexSet set)
+inline BRTTableGridIndexes makeTableGridIndexes(tabwright::IndexSet set)
 {
-    return std::make_shared<const IndexSet>(std::move(set));
+    return std::make_shared<const tabwright::IndexSet>(std::move(set));
 }
 
 inline BRTTableGridIndexes makeTableGridRange(qint64 first, qint64 last)
 {
-    return makeTableGridIndexes(first <= last ? IndexSet(IndexRange{first, last - first + 1}) : IndexSet());
+    return makeTableGridIndexes(first <= last ? tabwright::IndexSet(tabwright::IndexRange{first, last - first + 1}) : tabwright::IndexSet());
 }
 
 enum BRTTableGridEdge : qint32 {

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 using namespace BRTTextViewInspectorAttribute;
 
 namespace {

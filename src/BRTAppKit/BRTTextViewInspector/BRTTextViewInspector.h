@@ -78,8 +78,8 @@ public:
     void setObjectValueForFieldWithIdentifier(const QVariant &value, const QString &identifier);
     void setValueForFieldWithIdentifier(const QVariant &value, const QString &identifier);
     BRTTextViewInspectorField *fieldAtIndex(qint64 index) const;
-    TextRange charRangeOfField(const BRTTextViewInspectorField *field) const;
-    QList<QWidget *> viewsInCharacterRange(TextRange range) const;
+    tabwright::TextRange charRangeOfField(const BRTTextViewInspectorField *field) const;
+    QList<QWidget *> viewsInCharacterRange(tabwright::TextRange range) const;
     // Replaces the field's value run by its current value, without a rebuild.
     void updateDisplayOfTextField(BRTTextViewInspectorTextField *field) override;
     // Entries. A view field is any field with a "view" (QWidget *) property;
@@ -122,15 +122,15 @@ public:
     bool isEditing() const { return m_core->isEditing(); }
     qint64 currentEditedStartLocation() const { return m_core->editedStart(); }
     BRTTextViewInspectorField *activeField() const;
-    TextRange currentEditingCharRange() const { return m_core->currentEditingCharRange(); }
+    tabwright::TextRange currentEditingCharRange() const { return m_core->currentEditingCharRange(); }
     // Qt's layout keeps one glyph position per character: the same range.
-    TextRange currentEditingGlyphRange() const { return currentEditingCharRange(); }
-    TextRange selectedRange() const;
+    tabwright::TextRange currentEditingGlyphRange() const { return currentEditingCharRange(); }
+    tabwright::TextRange selectedRange() const;
     // Passed on only in editable state; a read-only form keeps its selection.
-    void setSelectedRange(TextRange range);
+    void setSelectedRange(tabwright::TextRange range);
     bool editableFieldAtIndexField(qint64 index, BRTTextViewInspectorField **field = nullptr) const;
-    TextRange nextEditableRangeForward(qint64 index, bool forward) const;
-    BRTTextViewInspectorField *nextEditableFieldForwardFieldRange(qint64 index, bool forward, TextRange *range) const;
+    tabwright::TextRange nextEditableRangeForward(qint64 index, bool forward) const;
+    BRTTextViewInspectorField *nextEditableFieldForwardFieldRange(qint64 index, bool forward, tabwright::TextRange *range) const;
     void jumpToField(BRTTextViewInspectorField *field);
     // Commits the edited value and leaves it.
     void endEditing();
@@ -144,7 +144,7 @@ public:
     void startCompletionTimer() { m_core->startCompletionTimer(); }
     void stopCompletionTimer() { m_core->stopCompletionTimer(); }
     void doCompletion() { m_core->doCompletion(); }
-    QStringList completionsForPartialWordRangeIndexOfSelectedItem(TextRange range, qint64 *index) const;
+    QStringList completionsForPartialWordRangeIndexOfSelectedItem(tabwright::TextRange range, qint64 *index) const;
     QCompleter *completer() const { return m_completer; }
 
     // Drawing.
@@ -152,15 +152,15 @@ public:
     void setSelectedRect(const QRectF &rect) { m_selectedRect = rect; }
     void calcSelectedRect();
     QImage shadowImageAroundPath(const QPainterPath &path) const;
-    QPainterPath rolloverForCharacterRange(TextRange range) const;
+    QPainterPath rolloverForCharacterRange(tabwright::TextRange range) const;
     QPainterPath rollover() const { return m_rollover; }
     void setRollover(const QPainterPath &path);
     static QTextCharFormat rolloverAttributes();
     // The rectangle (document coordinates) of the characters of `range`,
     // one per line they stand on.
-    QList<QRectF> lineRectsForRange(TextRange range) const;
+    QList<QRectF> lineRectsForRange(tabwright::TextRange range) const;
     // Scrolls the characters of `range` into the viewport.
-    void scrollRangeToVisible(TextRange range);
+    void scrollRangeToVisible(tabwright::TextRange range);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -194,17 +194,17 @@ private:
     void watchField(BRTTextViewInspectorField *field);
     void fieldDestroyed(QObject *field);
     // Typing.
-    void typeText(TextRange range, const QString &text);
-    void deleteRange(TextRange range);
+    void typeText(tabwright::TextRange range, const QString &text);
+    void deleteRange(tabwright::TextRange range);
     QString pastedText(const QString &text) const;
     void cutSelection();
     void pasteClipboard();
     // Selection.
     void selectionMoved();
-    void applySelection(TextRange range);
+    void applySelection(tabwright::TextRange range);
     // Commits the edit that the proposed selection leaves, if any, and moves
     // `proposed` along with the text the commit rewrote; true when it did.
-    bool commitEditLeftBy(TextRange &proposed);
+    bool commitEditLeftBy(tabwright::TextRange &proposed);
     qint64 characterIndexAt(const QPoint &viewportPoint) const;
     // Layout.
     void layoutDidChange();
@@ -244,7 +244,7 @@ private:
     QPointer<QObject> m_fieldToEdit; // a BRTTextViewInspectorField
     QCompleter *m_completer = nullptr;
     QStringListModel *m_completionModel = nullptr;
-    TextRange m_completionRange{NotFound, 0}; // the partial word a completion replaces
+    tabwright::TextRange m_completionRange{tabwright::NotFound, 0}; // the partial word a completion replaces
     bool m_applyingSelection = false;
     bool m_layingOut = false;
     int m_fittedViewportWidth = -1; // the viewport width the following controls were last fitted to

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QUrl>
 
+using namespace tabwright;
+
 namespace {
 
 // The address button: enabled only while the address it opens is valid,

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTextCharFormat>
 
+using namespace tabwright;
+
 namespace BRTTextViewInspectorAttribute {
 
 int fieldProperty()

@@ -4,6 +4,8 @@
 #include "tabwright/platform/KeyValueValues.h"
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 BRTTextViewInspectorCheckboxField::BRTTextViewInspectorCheckboxField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)
 {

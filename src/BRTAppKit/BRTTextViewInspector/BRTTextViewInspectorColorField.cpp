@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+using namespace tabwright;
+
 BRTTextViewInspectorColorField::BRTTextViewInspectorColorField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)
 {

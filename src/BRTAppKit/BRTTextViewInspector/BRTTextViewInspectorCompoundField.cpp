@@ -3,6 +3,8 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorViewField.h"
 #include "tabwright/platform/ProgrammerError.h"
 
+using namespace tabwright;
+
 BRTTextViewInspectorCompoundField::BRTTextViewInspectorCompoundField(QObject *parent)
     : BRTTextViewInspectorField(parent)
 {

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+using namespace tabwright;
+
 BRTTextViewInspectorCountryField::BRTTextViewInspectorCountryField(QObject *parent)
     : BRTTextViewInspectorLocaleField(parent)
 {

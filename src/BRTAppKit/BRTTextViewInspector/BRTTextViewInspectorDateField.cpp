@@ -2,6 +2,8 @@
 
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
 
+using namespace tabwright;
+
 BRTTextViewInspectorDateField::BRTTextViewInspectorDateField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)
 {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 using namespace BRTTextViewInspectorAttribute;
 
 namespace {

@@ -63,28 +63,28 @@ public:
     void setEditableState(bool editable) { m_editableState = editable; }
 
     qint64 editedStart() const;
-    bool isEditing() const { return editedStart() != NotFound; }
+    bool isEditing() const { return editedStart() != tabwright::NotFound; }
     // Starts editing the run at `start` (NotFound: stops, committing nothing).
     void setEditedStart(qint64 start);
     // The edited run when it is a value run; (NotFound, 0) otherwise.
-    TextRange currentEditingCharRange() const;
+    tabwright::TextRange currentEditingCharRange() const;
 
     // The selection the rules allow for a proposed one, and the start of the
     // run that is edited with it (NotFound: none).
     struct AllowedSelection
     {
-        TextRange range;
-        qint64 editedStart = NotFound;
+        tabwright::TextRange range;
+        qint64 editedStart = tabwright::NotFound;
     };
-    AllowedSelection allowedSelection(TextRange proposed) const;
+    AllowedSelection allowedSelection(tabwright::TextRange proposed) const;
     // The allowed selection; with `updateEditingInfo` the edited run
     // follows it.
-    TextRange validateProposedRange(TextRange proposed, bool updateEditingInfo);
+    tabwright::TextRange validateProposedRange(tabwright::TextRange proposed, bool updateEditingInfo);
 
     // Typing `text` over `range`.
-    Change shouldChangeTextInRange(TextRange range, const QString &text);
+    Change shouldChangeTextInRange(tabwright::TextRange range, const QString &text);
     // The characters the last whole-run replacement wrote.
-    TextRange lastReplacement() const { return m_lastReplacement; }
+    tabwright::TextRange lastReplacement() const { return m_lastReplacement; }
     // The attributes typed text gets: those of the edited run with the
     // field's value attributes; empty when nothing is edited.
     QTextCharFormat typingFormat() const;
@@ -95,12 +95,12 @@ public:
 
     // The next value run after (or before) the run at `index`, wrapping
     // around the text once; the run at `index` when there is none.
-    TextRange nextEditableRange(qint64 index, bool forward) const;
+    tabwright::TextRange nextEditableRange(qint64 index, bool forward) const;
     // The same walk over field entries.
-    TextRange nextEditableFieldRange(qint64 index, bool forward) const;
+    tabwright::TextRange nextEditableFieldRange(qint64 index, bool forward) const;
     // Tab's search: value runs from `index` on until one is editable; after
     // one round without success (NotFound, 0).
-    TextRange findEditableRange(qint64 index, bool forward) const;
+    tabwright::TextRange findEditableRange(qint64 index, bool forward) const;
 
     // The completion timer: 0.5 s after the last partial edit.
     void startCompletionTimer();
@@ -110,19 +110,19 @@ public:
     void doCompletion();
     // A selection change stops completion unless it is the caret landing
     // where the last keystroke put it.
-    void selectionDidChange(TextRange selection);
+    void selectionDidChange(tabwright::TextRange selection);
 
 private:
     // Starts from the run at `index` (`fromRun`) or from the longest range of
     // `property` there.
-    TextRange nextRange(int property, qint64 index, bool forward, bool fromRun) const;
+    tabwright::TextRange nextRange(int property, qint64 index, bool forward, bool fromRun) const;
 
     QTextDocument &m_document;
     Hooks m_hooks;
     bool m_editableState = false;
     QTextCursor m_editCursor; // null while not editing
     QString m_textAtEditStart;
-    qint64 m_nextInsertionIndex = NotFound;
-    TextRange m_lastReplacement{NotFound, 0};
+    qint64 m_nextInsertionIndex = tabwright::NotFound;
+    tabwright::TextRange m_lastReplacement{tabwright::NotFound, 0};
     QTimer m_completionTimer;
 };

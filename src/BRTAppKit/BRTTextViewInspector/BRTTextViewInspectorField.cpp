@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ValueBinding = QStringLiteral("value");

@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 using namespace BRTTextViewInspectorAttribute;
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPixmap>
 
+using namespace tabwright;
+
 BRTTextViewInspectorImageField::BRTTextViewInspectorImageField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)
 {

@@ -1,5 +1,7 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorIntegerField.h"
 
+using namespace tabwright;
+
 BRTTextViewInspectorIntegerField::BRTTextViewInspectorIntegerField(QObject *parent)
     : BRTTextViewInspectorTextField(parent)
 {

@@ -32,5 +32,5 @@ public:
     }
 
     // The formatter the class shares, made on first use.
-    static const IntegerFormatter &sharedFormatter();
+    static const tabwright::IntegerFormatter &sharedFormatter();
 };

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+using namespace tabwright;
+
 BRTTextViewInspectorLanguageField::BRTTextViewInspectorLanguageField(QObject *parent)
     : BRTTextViewInspectorLocaleField(parent)
 {

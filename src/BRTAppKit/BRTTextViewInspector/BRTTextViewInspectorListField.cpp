@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 BRTTextViewInspectorListField::BRTTextViewInspectorListField(QObject *parent)
     : BRTTextViewInspectorCompoundField(parent)
 {

@@ -12,8 +12,8 @@
 
 #include <QPointer>
 
-class KeyValueObservation;
-struct KeyValueChange;
+namespace tabwright { class KeyValueObservation; }
+namespace tabwright { struct KeyValueChange; }
 
 class BRTTextViewInspectorListField : public BRTTextViewInspectorCompoundField
 {
@@ -93,7 +93,7 @@ protected:
     void setRowAwaitingObject(BRTTextViewInspectorField *row) { m_rowAwaitingObject = row; }
 
 private:
-    void arrangedObjectsChanged(const KeyValueChange &change);
+    void arrangedObjectsChanged(const tabwright::KeyValueChange &change);
     void flag(BRTTextViewInspectorField *row, bool editable, bool enabled);
 
     std::unique_ptr<BRTTextViewInspectorField> m_entryFieldTemplate;
@@ -102,6 +102,6 @@ private:
     QString m_controllerKey;
     QString m_modelKeyPathForValue;
     QString m_modelKeyPathForLabel;
-    KeyValueObservation *m_observation = nullptr;
+    tabwright::KeyValueObservation *m_observation = nullptr;
     QPointer<BRTTextViewInspectorField> m_rowAwaitingObject;
 };

@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+using namespace tabwright;
+
 namespace {
 
 QToolButton *rowButton(const QString &name, const QString &image)

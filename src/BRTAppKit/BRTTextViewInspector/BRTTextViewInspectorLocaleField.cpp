@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+using namespace tabwright;
+
 namespace {
 
 QString inspectorText(const char *key)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 int clampedRating(const QVariant &number)

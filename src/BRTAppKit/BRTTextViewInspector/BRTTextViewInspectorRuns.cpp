@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 BRTTextViewInspectorRuns::BRTTextViewInspectorRuns(const QTextDocument &document)
 {
     const qint64 textLength = document.characterCount() - 1;

@@ -23,7 +23,7 @@ public:
 
     qint64 length() const { return m_text.size(); }
     const QString &text() const { return m_text; }
-    QString text(TextRange range) const { return m_text.mid(range.location, range.length); }
+    QString text(tabwright::TextRange range) const { return m_text.mid(range.location, range.length); }
 
     // The format of the character at `index`; an empty format outside the text.
     QTextCharFormat formatAt(qint64 index) const;
@@ -32,18 +32,18 @@ public:
 
     // The characters around `index` with identical formats; (NotFound, 0)
     // outside the text.
-    TextRange runAt(qint64 index) const;
+    tabwright::TextRange runAt(qint64 index) const;
     // The largest range around `index`, inside `within`, over which
     // `property` has one value (a missing value counts as one value);
     // (NotFound, 0) when `index` lies outside `within` or the text.
-    TextRange longestRange(int property, qint64 index, TextRange within) const;
-    TextRange longestRange(int property, qint64 index) const { return longestRange(property, index, {0, length()}); }
+    tabwright::TextRange longestRange(int property, qint64 index, tabwright::TextRange within) const;
+    tabwright::TextRange longestRange(int property, qint64 index) const { return longestRange(property, index, {0, length()}); }
     // The first stretch inside `range` that carries `property`; (NotFound, 0)
     // when none does.
-    TextRange rangeForAttributeInRange(int property, TextRange range) const;
+    tabwright::TextRange rangeForAttributeInRange(int property, tabwright::TextRange range) const;
     // The first run of `property` from `start` on whose value is `object`
     // itself; (NotFound, 0) when there is none.
-    TextRange longestRangeWithObject(int property, const QObject *object, qint64 start = 0) const;
+    tabwright::TextRange longestRangeWithObject(int property, const QObject *object, qint64 start = 0) const;
 
 private:
     struct Segment

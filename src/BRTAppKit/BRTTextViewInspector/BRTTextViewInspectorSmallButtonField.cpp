@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+using namespace tabwright;
+
 BRTTextViewInspectorSmallButtonField::BRTTextViewInspectorSmallButtonField(QObject *parent)
     : BRTTextViewInspectorViewField(parent)
 {

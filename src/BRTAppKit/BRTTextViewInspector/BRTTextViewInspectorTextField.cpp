@@ -6,6 +6,8 @@
 
 #include <QCollator>
 
+using namespace tabwright;
+
 namespace {
 
 const QString InspectorTable = QStringLiteral("BRTTextViewInspector");

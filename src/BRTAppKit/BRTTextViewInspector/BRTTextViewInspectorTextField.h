@@ -87,8 +87,8 @@ public:
     bool supportMultipleValues() const { return m_supportMultipleValues; }
     void setSupportMultipleValues(bool support) { m_supportMultipleValues = support; }
     // Null when none; the field keeps its own copy.
-    const Formatter *formatter() const { return m_formatter.get(); }
-    void setFormatter(const Formatter *formatter);
+    const tabwright::Formatter *formatter() const { return m_formatter.get(); }
+    void setFormatter(const tabwright::Formatter *formatter);
     qint32 validationMethod() const { return m_validationMethod; }
     void setValidationMethod(qint32 method) { m_validationMethod = method; }
     bool supportNewLine() const { return m_supportNewLine; }
@@ -101,7 +101,7 @@ private:
     double m_overrideFontSizeWithPointSize = 0;
     bool m_supportTextCompletion = false;
     bool m_supportMultipleValues = false;
-    std::unique_ptr<Formatter> m_formatter;
+    std::unique_ptr<tabwright::Formatter> m_formatter;
     qint32 m_validationMethod = BRTTextViewInspectorValidationNone;
     bool m_supportNewLine = false;
 };

@@ -4,6 +4,8 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTokenListFieldItem.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 
+using namespace tabwright;
+
 BRTTextViewInspectorTokenListField::BRTTextViewInspectorTokenListField(QObject *parent)
     : BRTTextViewInspectorListField(parent)
 {

@@ -5,6 +5,8 @@
 #include "tabwright/platform/KeyValueObservation.h"
 #include "tabwright/platform/ProgrammerError.h"
 
+using namespace tabwright;
+
 BRTTextViewInspectorTokenListFieldItem::BRTTextViewInspectorTokenListFieldItem(QObject *parent)
     : BRTTextViewInspectorViewField(parent)
 {

@@ -9,7 +9,7 @@
 
 class BRTTokenLineEdit;
 class BRTTextViewInspectorTokenListField;
-class KeyValueObservation;
+namespace tabwright { class KeyValueObservation; }
 
 class BRTTextViewInspectorTokenListFieldItem : public BRTTextViewInspectorViewField
 {
@@ -38,5 +38,5 @@ protected:
 private:
     void showText(const QVariant &value);
 
-    KeyValueObservation *m_textObservation = nullptr;
+    tabwright::KeyValueObservation *m_textObservation = nullptr;
 };

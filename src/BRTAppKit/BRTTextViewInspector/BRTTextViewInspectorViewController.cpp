@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+using namespace tabwright;
+
 namespace {
 
 const QString Table = QStringLiteral("BRTTextViewInspector");

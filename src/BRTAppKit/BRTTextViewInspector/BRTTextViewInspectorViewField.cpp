@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 
+using namespace tabwright;
+
 BRTTextViewInspectorViewField::BRTTextViewInspectorViewField(QObject *parent)
     : BRTTextViewInspectorField(parent)
 {

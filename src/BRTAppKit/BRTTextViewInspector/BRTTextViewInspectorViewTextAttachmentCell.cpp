@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 QSizeF BRTTextViewInspectorViewTextAttachmentCell::cellSize() const
 {
     if (m_viewShouldNotShowAtAttachmentPosition)

@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/SystemColors.h"
 
+using namespace tabwright;
+
 BackgroundStyle BRTAbstractTheme::backgroundStyle() const
 {
     return BackgroundStyle::Light;

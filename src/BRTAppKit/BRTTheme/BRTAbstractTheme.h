@@ -8,7 +8,7 @@ class BRTAbstractTheme : public BRTTheme
 {
 public:
     BackgroundStyle backgroundStyle() const override;
-    Shadow focusRing() const override;
+    tabwright::Shadow focusRing() const override;
     QColor strokeColorForStateMask(ThemeStateMask mask) const override;
     QColor darkStrokeColorForStateMask(ThemeStateMask mask) const override;
     QColor gridColorForStateMask(ThemeStateMask mask) const override;
@@ -24,8 +24,8 @@ public:
     double alphaValueForStateMask(ThemeStateMask mask) const override;
     double alphaValueForBackgroundStyleStateMask(BackgroundStyle style, ThemeStateMask mask) const override;
     bool applyShadows() const override;
-    Shadow dropShadow() const override;
-    std::optional<Shadow> dropShadowForBackgroundStyle(BackgroundStyle style) const override;
+    tabwright::Shadow dropShadow() const override;
+    std::optional<tabwright::Shadow> dropShadowForBackgroundStyle(BackgroundStyle style) const override;
 
     // Single-precision constants, widened as drawing code has always used them.
     static constexpr double DisabledAlpha = double(0.2f);

@@ -3,6 +3,8 @@
 #include "tabwright/AppKitExtensions/GradientExtensions/BRTNSGradientExtensions.h"
 #include "tabwright/platform/SystemColors.h"
 
+using namespace tabwright;
+
 namespace {
 
 constexpr ThemeStateMask DisabledOrInactive = ThemeState::Disabled | ThemeState::WindowInactive;

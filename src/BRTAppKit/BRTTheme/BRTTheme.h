@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-using GradientRef = std::shared_ptr<const Gradient>;
+using GradientRef = std::shared_ptr<const tabwright::Gradient>;
 
 class BRTTheme
 {
@@ -28,7 +28,7 @@ public:
     virtual ~BRTTheme() = default;
 
     virtual BackgroundStyle backgroundStyle() const = 0;
-    virtual Shadow focusRing() const = 0;
+    virtual tabwright::Shadow focusRing() const = 0;
     virtual QColor strokeColorForStateMask(ThemeStateMask mask) const = 0;
     virtual QColor darkStrokeColorForStateMask(ThemeStateMask mask) const = 0;
     virtual QColor gridColorForStateMask(ThemeStateMask mask) const = 0;
@@ -44,8 +44,8 @@ public:
     virtual double alphaValueForStateMask(ThemeStateMask mask) const = 0;
     virtual double alphaValueForBackgroundStyleStateMask(BackgroundStyle style, ThemeStateMask mask) const = 0;
     virtual bool applyShadows() const = 0;
-    virtual Shadow dropShadow() const = 0;
-    virtual std::optional<Shadow> dropShadowForBackgroundStyle(BackgroundStyle style) const = 0;
+    virtual tabwright::Shadow dropShadow() const = 0;
+    virtual std::optional<tabwright::Shadow> dropShadowForBackgroundStyle(BackgroundStyle style) const = 0;
 };
 
 // Something that carries the registry key of the theme it draws with; an

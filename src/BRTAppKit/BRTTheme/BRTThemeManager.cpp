@@ -3,6 +3,8 @@
 #include "tabwright/BRTAppKit/BRTTheme/BRTBuiltInThemes.h"
 #include "tabwright/platform/ProgrammerError.h"
 
+using namespace tabwright;
+
 namespace {
 
 QString &defaultThemeKey()

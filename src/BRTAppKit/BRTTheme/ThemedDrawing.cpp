@@ -3,6 +3,8 @@
 #include <QCache>
 #include <QPainter>
 
+using namespace tabwright;
+
 namespace ThemedDrawing {
 
 void drawGradient(QPainter &painter, const Gradient &gradient, const QRectF &rect, qreal angle)

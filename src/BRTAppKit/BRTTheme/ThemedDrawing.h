@@ -12,7 +12,7 @@ class QPainter;
 namespace ThemedDrawing {
 
 // `angle` as a theme gives it, in the y-down coordinates of a control.
-void drawGradient(QPainter &painter, const Gradient &gradient, const QRectF &rect, qreal angle);
+void drawGradient(QPainter &painter, const tabwright::Gradient &gradient, const QRectF &rect, qreal angle);
 
 // A copy of `image` at `size`, kept so that the same request gives the same
 // picture (and its shadow stays cached). The caller's image is never changed.

@@ -11,6 +11,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 namespace {
 // Measured from the bottom edge, y up.
 constexpr qreal StripHeight = 9;

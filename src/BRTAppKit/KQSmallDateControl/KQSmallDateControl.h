@@ -138,7 +138,7 @@ private:
     bool m_alignStepper = true;
     QPointer<Stepper> m_stepper;
     double m_stepperMidValue = 0;
-    TargetAction m_targetAction;
+    tabwright::TargetAction m_targetAction;
     bool m_editing = false;
     bool m_notReallyTheEnd = false;
     // The control takes the focus back from its own editor: no new edit.

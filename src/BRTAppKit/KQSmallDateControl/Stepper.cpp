@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 // The pause before a held arrow starts repeating, then the pace.
 constexpr int FirstRepeatDelayMs = 400;

@@ -71,5 +71,5 @@ private:
     Arrow m_tracked = NoArrow;
     bool m_pointerInside = false;
     QTimer *m_repeat;
-    TargetAction m_targetAction;
+    tabwright::TargetAction m_targetAction;
 };

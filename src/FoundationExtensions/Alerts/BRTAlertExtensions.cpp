@@ -13,6 +13,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 const QString RunnerName = QStringLiteral("BRTAlertSheetCompletionHandlerRunner");

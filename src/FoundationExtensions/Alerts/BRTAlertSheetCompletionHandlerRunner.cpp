@@ -9,6 +9,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 BRTAlertSheetCompletionHandlerRunner::BRTAlertSheetCompletionHandlerRunner(
     QMessageBox *alert, const QString &suppressAlertIdentifier, qint64 returnCodeOnSuppress,
     BRTExtensions::AlertCompletionHandler completionHandler)

@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+using namespace tabwright;
+
 bool BRTAppKitSuppressAlertsAndWarnings::shouldShowAlertWithIdentifier(const UserDefaults &self,
                                                                        const QString &identifier)
 {

@@ -6,19 +6,19 @@
 
 #include <QString>
 
-class UserDefaults;
+namespace tabwright { class UserDefaults; }
 
 namespace BRTAppKitSuppressAlertsAndWarnings {
 
 // The defaults key of the map from identifier to show flag.
 inline const QString SuppressedAlertsDefaultsKey = QStringLiteral("PVNAppKitSuppressedAlertsIdentifierDictionary");
 
-bool shouldShowAlertWithIdentifier(const UserDefaults &self, const QString &identifier);
+bool shouldShowAlertWithIdentifier(const tabwright::UserDefaults &self, const QString &identifier);
 
 // Rewrites the whole map with the identifier's flag set to `showState`.
-void setShowStateForAlertWithIdentifier(UserDefaults &self, bool showState, const QString &identifier);
+void setShowStateForAlertWithIdentifier(tabwright::UserDefaults &self, bool showState, const QString &identifier);
 
 // Every silenced alert shows again.
-void resetAlertsAndWarnings(UserDefaults &self);
+void resetAlertsAndWarnings(tabwright::UserDefaults &self);
 
 } // namespace BRTAppKitSuppressAlertsAndWarnings

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 void BRTExtension::beginSheetModalForWindowDidEndBlock(QDialog *sheet, QWidget *window,
                                                        SheetPresenter::DidEnd didEndBlock)
 {

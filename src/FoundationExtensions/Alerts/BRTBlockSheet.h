@@ -10,6 +10,6 @@ class QWidget;
 
 namespace BRTExtension {
 
-void beginSheetModalForWindowDidEndBlock(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEndBlock);
+void beginSheetModalForWindowDidEndBlock(QDialog *sheet, QWidget *window, tabwright::SheetPresenter::DidEnd didEndBlock);
 
 } // namespace BRTExtension

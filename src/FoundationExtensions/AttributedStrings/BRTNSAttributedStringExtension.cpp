@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace BRTNSAttributedStringExtension {
 
 namespace {

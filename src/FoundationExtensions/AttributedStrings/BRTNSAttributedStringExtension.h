@@ -25,22 +25,22 @@ struct FirstLinePlacement
     // The ellipsis is measured and drawn with the attributes of the first
     // line's last character (its line break, when it has one), wherever the
     // line is cut.
-    TextAttributes ellipsisAttributes;
+    tabwright::TextAttributes ellipsisAttributes;
 };
 
 // How the first line of `self` fits `rectangle` (alignment 1 right, 2
 // centre, anything else left); nothing to draw when glyphCount is 0 and
 // there is no ellipsis.
-FirstLinePlacement placeFirstLine(const AttributedText &self, const QRectF &rectangle, quint64 alignment,
+FirstLinePlacement placeFirstLine(const tabwright::AttributedText &self, const QRectF &rectangle, quint64 alignment,
                                   bool verticallyCentered);
-void drawInRectangleAlignmentVerticallyCentered(const AttributedText &self, QPainter &painter, const QRectF &rectangle,
+void drawInRectangleAlignmentVerticallyCentered(const tabwright::AttributedText &self, QPainter &painter, const QRectF &rectangle,
                                                 quint64 alignment, bool verticallyCentered);
 
 // -1, 0 or 1 as the plain texts compare.
-int caseInsensitiveCompare(const AttributedText &self, const AttributedText &other);
-int localizedCaseInsensitiveCompare(const AttributedText &self, const AttributedText &other);
+int caseInsensitiveCompare(const tabwright::AttributedText &self, const tabwright::AttributedText &other);
+int localizedCaseInsensitiveCompare(const tabwright::AttributedText &self, const tabwright::AttributedText &other);
 
 // "<font name>, 12.00 pt" for attributes with a font; else "".
-QString humanReadableDescriptionForAttributes(const TextAttributes &attributes);
+QString humanReadableDescriptionForAttributes(const tabwright::TextAttributes &attributes);
 
 } // namespace BRTNSAttributedStringExtension

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+using namespace tabwright;
+
 namespace BRTNSMutableAttributedStringExtensions {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "tabwright/FoundationExtensions/AttributedStrings/BRTNSTextStorageExtensions.h"
 
+using namespace tabwright;
+
 namespace BRTNSTextStorageExtensions {
 
 namespace {

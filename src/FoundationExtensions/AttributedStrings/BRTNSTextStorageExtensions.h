@@ -9,12 +9,12 @@ namespace BRTNSTextStorageExtensions {
 
 // From `start` on, the first longest range over which `name` holds
 // `object` (the same object, not an equal one; plain values by equality).
-TextRange longestRangeForAttributeWithObjectStartAtIndex(const AttributedText &self, const QString &name,
+tabwright::TextRange longestRangeForAttributeWithObjectStartAtIndex(const tabwright::AttributedText &self, const QString &name,
                                                          const QVariant &object, quint32 start);
 // The same with the range of the single run.
-TextRange rangeForAttributeWithObjectStartAtIndex(const AttributedText &self, const QString &name,
+tabwright::TextRange rangeForAttributeWithObjectStartAtIndex(const tabwright::AttributedText &self, const QString &name,
                                                   const QVariant &object, quint32 start);
 // The first stretch of `range` whose characters carry `name` at all.
-TextRange rangeForAttributeInRange(const AttributedText &self, const QString &name, TextRange range);
+tabwright::TextRange rangeForAttributeInRange(const tabwright::AttributedText &self, const QString &name, tabwright::TextRange range);
 
 } // namespace BRTNSTextStorageExtensions

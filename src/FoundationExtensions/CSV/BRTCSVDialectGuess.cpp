@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+using namespace tabwright;
+
 namespace BRTCSVDialectGuess {
 
 namespace {

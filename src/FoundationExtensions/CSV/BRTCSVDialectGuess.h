@@ -18,12 +18,12 @@ namespace BRTCSVDialectGuess {
 // Whether a backslash escapes in the file that `sample` begins: `fallback`
 // when the sample holds no backslash, when both readings give the same
 // rows, and when their shapes do not tell.
-bool backslashEscapesInSample(QByteArrayView sample, StringEncoding encoding, BRTCSVSeparatorType separator,
+bool backslashEscapesInSample(QByteArrayView sample, tabwright::StringEncoding encoding, BRTCSVSeparatorType separator,
                               bool truncated, bool fallback);
 
 // The same for the first SampleLength bytes of the file at `path`;
 // `fallback` when it cannot be read.
-bool backslashEscapesInFile(const QString &path, StringEncoding encoding, BRTCSVSeparatorType separator,
+bool backslashEscapesInFile(const QString &path, tabwright::StringEncoding encoding, BRTCSVSeparatorType separator,
                             bool fallback);
 inline constexpr qsizetype SampleLength = 64 * 1024;
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 // Lines gather before one conversion, and encoded bytes before one write to

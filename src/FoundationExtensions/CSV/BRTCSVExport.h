@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <vector>
 
-class TextEncoder;
+namespace tabwright { class TextEncoder; }
 
 // Rows that answer their count and each row by index: in UTF-8 they are
 // formatted in pieces on every core.
@@ -62,8 +62,8 @@ public:
 
     QIODevice *filehandle() const { return m_filehandle; }
     void setFilehandle(QIODevice *filehandle) { m_filehandle = filehandle; }
-    StringEncoding encoding() const { return m_encoding; }
-    void setEncoding(StringEncoding encoding) { m_encoding = encoding; }
+    tabwright::StringEncoding encoding() const { return m_encoding; }
+    void setEncoding(tabwright::StringEncoding encoding) { m_encoding = encoding; }
     // The two types take effect at the next writeRows().
     BRTCSVSeparatorType separatorType() const { return m_separatorType; }
     void setSeparatorType(BRTCSVSeparatorType type) { m_separatorType = type; }
@@ -105,8 +105,8 @@ public:
     // in pieces on every core and written in order; the rows must not change
     // meanwhile.
     template <typename Rows>
-    bool writeRows(const Rows &rows, Error *error = nullptr);
-    bool writeRows(const QList<QStringList> &rows, Error *error = nullptr)
+    bool writeRows(const Rows &rows, tabwright::Error *error = nullptr);
+    bool writeRows(const QList<QStringList> &rows, tabwright::Error *error = nullptr)
     {
         return writeRows<QList<QStringList>>(rows, error);
     }
@@ -116,7 +116,7 @@ public:
     // it joins that call's stream; on its own it continues the writer's
     // stream and hands the bytes to the device at once.
     template <typename Row>
-    bool writeRow(const Row &row, Error *error = nullptr);
+    bool writeRow(const Row &row, tabwright::Error *error = nullptr);
 
     // One field as written: quoted when it holds a double quote (doubled,
     // but for one a backslash escapes), a separator of any kind, a space or
@@ -127,7 +127,7 @@ public:
 
     // `string` converted on its own with encoding(), never lossy: on failure
     // an empty array and the error.
-    QByteArray encodeString(const QString &string, Error *error = nullptr) const;
+    QByteArray encodeString(const QString &string, tabwright::Error *error = nullptr) const;
 
 private:
     template <typename Row>
@@ -157,28 +157,28 @@ private:
     template <typename Rows>
     static qsizetype sampledUnitsPerRow(const Rows &rows);
     bool writesUtf8InPieces(qsizetype rowCount, qsizetype unitsPerRow) const;
-    bool writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, const Utf8PieceFormatter &format, Error *error);
-    bool writePiece(const Utf8Piece &piece, Error *error);
-    bool writeToDevice(const QByteArray &bytes, Error *error);
-    bool beginRows(Error *error);
-    bool openStream(Error *error);
-    bool finishRows(Error *error);
+    bool writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, const Utf8PieceFormatter &format, tabwright::Error *error);
+    bool writePiece(const Utf8Piece &piece, tabwright::Error *error);
+    bool writeToDevice(const QByteArray &bytes, tabwright::Error *error);
+    bool beginRows(tabwright::Error *error);
+    bool openStream(tabwright::Error *error);
+    bool finishRows(tabwright::Error *error);
     void abortRows();
     void startLine();
     void appendField(QStringView text);
-    bool endLine(Error *error);
-    bool encodePendingLines(Error *error);
-    bool flushOutput(Error *error);
+    bool endLine(tabwright::Error *error);
+    bool encodePendingLines(tabwright::Error *error);
+    bool flushOutput(tabwright::Error *error);
     enum class Quoting { None, Enclose, EncloseAndDouble };
     Quoting quotingOf(QStringView text, bool firstFieldOfRow) const;
     void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
     // rowIndex < 0: the text of encodeString(), not a row.
-    Error unencodableError(const QString &character, qint64 rowIndex) const;
-    Error unwritableFieldError(qint64 rowIndex, qsizetype fieldIndex) const;
-    Error unsupportedEncodingError() const;
+    tabwright::Error unencodableError(const QString &character, qint64 rowIndex) const;
+    tabwright::Error unwritableFieldError(qint64 rowIndex, qsizetype fieldIndex) const;
+    tabwright::Error unsupportedEncodingError() const;
 
     QPointer<QIODevice> m_filehandle;
-    StringEncoding m_encoding = 0;
+    tabwright::StringEncoding m_encoding = 0;
     BRTCSVSeparatorType m_separatorType = 0;
     BRTCSVLineEndType m_lineEndType = 0;
     bool m_forceQuotes = false;
@@ -187,7 +187,7 @@ private:
     QString m_delimiterString;
     QString m_lineEndString;
 
-    std::unique_ptr<TextEncoder> m_encoder; // the open stream, or null
+    std::unique_ptr<tabwright::TextEncoder> m_encoder; // the open stream, or null
     bool m_inWriteRows = false;
     qint64 m_rowIndex = 0;
     qsizetype m_fieldCount = 0;
@@ -205,12 +205,12 @@ private:
 };
 
 template <typename Rows>
-bool BRTCSVExport::writeRows(const Rows &rows, Error *error)
+bool BRTCSVExport::writeRows(const Rows &rows, tabwright::Error *error)
 {
     if (!beginRows(error))
         return false;
     if constexpr (BRTCSVIndexedRows<Rows>) {
-        const qsizetype unitsPerRow = m_encoding == StringEncodings::UTF8 ? sampledUnitsPerRow(rows) : 0;
+        const qsizetype unitsPerRow = m_encoding == tabwright::StringEncodings::UTF8 ? sampledUnitsPerRow(rows) : 0;
         if (writesUtf8InPieces(qsizetype(rows.size()), unitsPerRow)) {
             const auto format = [&rows](qsizetype begin, qsizetype end, BRTCSVUtf8LineFormatter &line, QByteArray &bytes) {
                 for (qsizetype i = begin; i < end; ++i) {
@@ -254,7 +254,7 @@ qsizetype BRTCSVExport::sampledUnitsPerRow(const Rows &rows)
 }
 
 template <typename Row>
-bool BRTCSVExport::writeRow(const Row &row, Error *error)
+bool BRTCSVExport::writeRow(const Row &row, tabwright::Error *error)
 {
     startLine();
     for (const auto &value : valuesOf(row))

@@ -70,6 +70,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+using namespace tabwright;
 #endif
 
 using namespace BRTCSVAdditions;

@@ -49,14 +49,14 @@ public:
     // Each answers null, with code 1 "Unable to open file for reading" in
     // `error`, when the bytes cannot be opened.
     static std::unique_ptr<BRTCSVParser> initWithStreamEncodingError(std::unique_ptr<QIODevice> stream,
-                                                                     StringEncoding encoding,
-                                                                     Error *error);
+                                                                     tabwright::StringEncoding encoding,
+                                                                     tabwright::Error *error);
     static std::unique_ptr<BRTCSVParser> initWithContentsOfCSVFileEncodingError(const QString &path,
-                                                                                StringEncoding encoding,
-                                                                                Error *error);
+                                                                                tabwright::StringEncoding encoding,
+                                                                                tabwright::Error *error);
     static std::unique_ptr<BRTCSVParser> initWithCSVStringEncodingError(const QString &string,
-                                                                        StringEncoding encoding,
-                                                                        Error *error);
+                                                                        tabwright::StringEncoding encoding,
+                                                                        tabwright::Error *error);
     ~BRTCSVParser();
     BRTCSVParser(const BRTCSVParser &) = delete;
     BRTCSVParser &operator=(const BRTCSVParser &) = delete;
@@ -75,7 +75,7 @@ public:
     bool backslashEscapes() const { return m_backslashEscapes; }
     void setBackslashEscapes(bool backslashEscapes);
 
-    void setEncoding(StringEncoding encoding);
+    void setEncoding(tabwright::StringEncoding encoding);
     bool trimSpaces() const { return m_trimSpaces; }
     void setTrimSpaces(bool trimSpaces) { m_trimSpaces = trimSpaces; }
     quint64 chunkSize() const { return m_chunkSize; }
@@ -106,7 +106,7 @@ public:
     void setReadObserver(BRTCSVReadObserver *observer) { m_readObserver = observer; }
 
     // Why the last parse stopped early; empty after a complete parse.
-    const std::optional<Error> &error() const { return m_error; }
+    const std::optional<tabwright::Error> &error() const { return m_error; }
     QString csvFile() const { return m_csvFile; }
     // Bytes of the last parse failed to decode: the parse ended with that
     // failure, or the delegate cancelled after the reader had met them.
@@ -124,7 +124,7 @@ public:
 private:
     enum class State { LineNotBegun, BetweenFields, InField, Comment, Cancelled };
 
-    BRTCSVParser(std::unique_ptr<QIODevice> stream, StringEncoding encoding);
+    BRTCSVParser(std::unique_ptr<QIODevice> stream, tabwright::StringEncoding encoding);
 
     void startOver();
     void resetParseState();
@@ -133,7 +133,7 @@ private:
     qint64 readBytes(QByteArray &buffer, qsizetype at);
     void extractStringFromBytes(const char *bytes, qsizetype size);
     void readUtf8Bytes();
-    void failInput(const Error &error);
+    void failInput(const tabwright::Error &error);
     void failDecoding();
     template<typename Unit>
     void detectLineEnd(const Unit *piece, qsizetype size);
@@ -197,8 +197,8 @@ private:
     // Configuration, kept across parses.
     std::unique_ptr<QIODevice> m_stream;
     QString m_csvFile;
-    StringEncoding m_fileEncoding;
-    StringEncoding m_fileEncodingIntern;
+    tabwright::StringEncoding m_fileEncoding;
+    tabwright::StringEncoding m_fileEncodingIntern;
     QString m_delimiter = QStringLiteral(",");
     char16_t m_delimiterCharacter = u',';
     quint64 m_chunkSize = 16384;
@@ -214,9 +214,9 @@ private:
     BRTCSVReadObserver *m_readObserver = nullptr;
 
     // Outcome of the last parse.
-    std::optional<Error> m_error;
+    std::optional<tabwright::Error> m_error;
     bool m_encodingError = false;
-    BRTCSVLineEndType m_detectedLineEnd = NotFound;
+    BRTCSVLineEndType m_detectedLineEnd = tabwright::NotFound;
     bool m_hasStarted = false;
     bool m_needsRestart = false;
 
@@ -229,7 +229,7 @@ private:
     qsizetype m_pos = 0;
     bool m_endOfStreamReached = false;
     bool m_inputFinal = false;            // no more text will come
-    std::optional<Error> m_inputError;    // read or decoding failure, reported after the text before it
+    std::optional<tabwright::Error> m_inputError;    // read or decoding failure, reported after the text before it
     bool m_byteOrderMarkChecked = false;
     qint64 m_rangeBegin = 0;
     qint64 m_rangeEnd = -1;                 // -1: to the end of the device

@@ -9,7 +9,7 @@
 #include <QStringView>
 
 class BRTCSVParser;
-class Error;
+namespace tabwright { class Error; }
 
 class BRTCSVParserDelegate
 {
@@ -40,5 +40,5 @@ public:
     }
     virtual void parserDidEndLine(BRTCSVParser *parser, quint64 line) = 0;
     virtual void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) = 0;
-    virtual void parserDidFailWithError(BRTCSVParser *parser, const Error &error) = 0;
+    virtual void parserDidFailWithError(BRTCSVParser *parser, const tabwright::Error &error) = 0;
 };

@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+using namespace tabwright;
+
 BRTCSVTextBuffer::BRTCSVTextBuffer(BRTCSVTextBuffer &&other) noexcept
     : m_memory(std::exchange(other.m_memory, nullptr))
     , m_offset(std::exchange(other.m_offset, 0))

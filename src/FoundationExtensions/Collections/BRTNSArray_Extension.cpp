@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/UniformTypes.h"
 
+using namespace tabwright;
+
 namespace {
 
 bool isString(const QVariant &element)

@@ -53,16 +53,16 @@ concept Identifiable = requires(const T &element) {
 // The elements at `indexes`, ascending. An index beyond the end is a
 // programmer error ("NSRangeException"). Copies range by range.
 template <typename T>
-QList<T> arrayFromIndexes(const QList<T> &self, const IndexSet &indexes)
+QList<T> arrayFromIndexes(const QList<T> &self, const tabwright::IndexSet &indexes)
 {
     if (!indexes.isEmpty() && indexes.lastIndex() >= self.size())
-        ProgrammerError::raise(QStringLiteral("NSRangeException"),
+        tabwright::ProgrammerError::raise(QStringLiteral("NSRangeException"),
                                QStringLiteral("index %1 beyond bounds of a list of %2 elements")
                                    .arg(indexes.lastIndex())
                                    .arg(self.size()));
     QList<T> result;
     result.reserve(indexes.count());
-    for (const IndexRange &range : indexes.ranges())
+    for (const tabwright::IndexRange &range : indexes.ranges())
         std::copy(self.cbegin() + range.location, self.cbegin() + range.end(), std::back_inserter(result));
     return result;
 }
@@ -77,7 +77,7 @@ QList<T> reversedArray(const QList<T> &self)
 // not found are skipped. One pass over `self` with a binary search per
 // element, whatever the number of objects.
 template <Identifiable T, Identifiable U>
-IndexSet indexSetForObjects(const QList<T> &self, const QList<U> &objects)
+tabwright::IndexSet indexSetForObjects(const QList<T> &self, const QList<U> &objects)
 {
     std::vector<const void *> wanted;
     wanted.reserve(objects.size());
@@ -87,7 +87,7 @@ IndexSet indexSetForObjects(const QList<T> &self, const QList<U> &objects)
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     std::vector<bool> found(wanted.size());
     std::size_t remaining = wanted.size();
-    IndexSet result;
+    tabwright::IndexSet result;
     for (qsizetype index = 0; index < self.size() && remaining > 0; ++index) {
         const void *identity = ObjectPointers::address(self.at(index));
         const auto at = std::lower_bound(wanted.cbegin(), wanted.cend(), identity, std::less<>());
@@ -176,10 +176,10 @@ T anyObject(const QList<T> &self)
 // NotFound when none.
 qint64 indexOfString(const QVariantList &self, const QString &string,
                      Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive,
-                     std::optional<IndexRange> range = std::nullopt);
+                     std::optional<tabwright::IndexRange> range = std::nullopt);
 qint64 indexOfString(const QStringList &self, const QString &string,
                      Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive,
-                     std::optional<IndexRange> range = std::nullopt);
+                     std::optional<tabwright::IndexRange> range = std::nullopt);
 
 // "a, b, c"
 QString componentsJoinedByComma(const QStringList &self);
@@ -204,9 +204,9 @@ void makeObjectsPerformSelectorWithBool(const QList<T> &self, F selector, bool f
 // doubles, each read as its shortest decimal text), added from the last
 // element to the first.
 template <typename T, typename F>
-DecimalNumber decimalNumberSumForSelector(const QList<T> &self, F selector)
+tabwright::DecimalNumber decimalNumberSumForSelector(const QList<T> &self, F selector)
 {
-    DecimalNumber sum;
+    tabwright::DecimalNumber sum;
     for (auto it = self.crbegin(); it != self.crend(); ++it) {
         const auto answer = std::invoke(selector, *it);
         if (ObjectPointers::isNilAnswer(answer))
@@ -214,13 +214,13 @@ DecimalNumber decimalNumberSumForSelector(const QList<T> &self, F selector)
         const auto &value = ObjectPointers::answerValue(answer);
         using V = std::remove_cvref_t<decltype(value)>;
         if constexpr (std::is_floating_point_v<V>)
-            sum += DecimalNumber::fromDouble(value);
+            sum += tabwright::DecimalNumber::fromDouble(value);
         else if constexpr (std::is_unsigned_v<V>)
-            sum += *DecimalNumber::fromString(QString::number(value));
+            sum += *tabwright::DecimalNumber::fromString(QString::number(value));
         else if constexpr (std::is_integral_v<V>)
-            sum += DecimalNumber(qint64(value));
+            sum += tabwright::DecimalNumber(qint64(value));
         else
-            sum += DecimalNumber(value);
+            sum += tabwright::DecimalNumber(value);
     }
     return sum;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 IndexSet BRTNSIndexSet_Extension::invertedIndexSetForRange(const IndexSet &self, IndexRange range)
 {
     IndexSet inverted;

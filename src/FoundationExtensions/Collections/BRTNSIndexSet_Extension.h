@@ -8,6 +8,6 @@ namespace BRTNSIndexSet_Extension {
 
 // Every index of `range` that `self` does not hold; indexes of `self` outside
 // the range are ignored. An empty range gives an empty set.
-IndexSet invertedIndexSetForRange(const IndexSet &self, IndexRange range);
+tabwright::IndexSet invertedIndexSetForRange(const tabwright::IndexSet &self, tabwright::IndexRange range);
 
 } // namespace BRTNSIndexSet_Extension

@@ -15,7 +15,7 @@
 // The drop gap `dropIndex` names a position in the list before the move; once
 // the moved entries are out, every one of them that stood before the gap
 // (from the first moved index on) shifts it down by one. Negative counts as 0.
-inline qint64 dropIndexAfterRemovingIndexes(const IndexSet &moved, qint64 dropIndex)
+inline qint64 dropIndexAfterRemovingIndexes(const tabwright::IndexSet &moved, qint64 dropIndex)
 {
     if (!moved.isEmpty() && moved.firstIndex() < dropIndex)
         dropIndex -= moved.countOfIndexesInRange({moved.firstIndex(), dropIndex - moved.firstIndex()});
@@ -26,12 +26,12 @@ inline qint64 dropIndexAfterRemovingIndexes(const IndexSet &moved, qint64 dropIn
 // A gap past the end puts them last. An index outside the list is a
 // programmer error ("NSRangeException") and leaves the list unchanged.
 template <typename List>
-void moveObjectsAtIndexesToIndex(List &list, const IndexSet &indexes, qint64 dropIndex)
+void moveObjectsAtIndexesToIndex(List &list, const tabwright::IndexSet &indexes, qint64 dropIndex)
 {
     if (indexes.isEmpty())
         return;
     if (indexes.lastIndex() >= qint64(list.size()))
-        ProgrammerError::raise(QStringLiteral("NSRangeException"),
+        tabwright::ProgrammerError::raise(QStringLiteral("NSRangeException"),
                                QStringLiteral("index %1 beyond bounds [0 .. %2]")
                                    .arg(indexes.lastIndex())
                                    .arg(qint64(list.size()) - 1));
@@ -41,7 +41,7 @@ void moveObjectsAtIndexesToIndex(List &list, const IndexSet &indexes, qint64 dro
     taken.reserve(indexes.count());
     kept.reserve(list.size() - indexes.count());
     qint64 next = 0;
-    for (const IndexRange &range : indexes.ranges()) {
+    for (const tabwright::IndexRange &range : indexes.ranges()) {
         for (; next < range.location; ++next)
             kept.push_back(std::move(list[next]));
         for (; next < range.end(); ++next)

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+using namespace tabwright;
+
 namespace {
 
 const QString MailProgram = QStringLiteral("xdg-email");

@@ -3,6 +3,8 @@
 #include "tabwright/platform/ColorArchive.h"
 #include "tabwright/platform/UserDefaults.h"
 
+using namespace tabwright;
+
 void ZQAppKitExtensions::setColorForKey(UserDefaults &self, const QColor &color, const QString &key)
 {
     if (!color.isValid()) {

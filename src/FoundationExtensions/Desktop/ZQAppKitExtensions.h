@@ -4,11 +4,11 @@
 #include <QColor>
 #include <QString>
 
-class UserDefaults;
+namespace tabwright { class UserDefaults; }
 
 namespace ZQAppKitExtensions {
 // An invalid colour removes the key.
-void setColorForKey(UserDefaults &self, const QColor &color, const QString &key);
+void setColorForKey(tabwright::UserDefaults &self, const QColor &color, const QString &key);
 // An invalid colour when the key holds no colour.
-QColor colorForKey(const UserDefaults &self, const QString &key);
+QColor colorForKey(const tabwright::UserDefaults &self, const QString &key);
 } // namespace ZQAppKitExtensions

@@ -41,23 +41,23 @@ public:
 
     // Every encoding that has a converter and a display name, in
     // BRTEncodingCompare order. Built once.
-    static const QList<StringEncoding> &allAvailableStringEncodings();
+    static const QList<tabwright::StringEncoding> &allAvailableStringEncodings();
 
     // The enabled encodings in the user's order: the list in memory, else
     // the one stored under "Encodings", else the default list (not stored).
-    QList<StringEncoding> enabledEncodings();
+    QList<tabwright::StringEncoding> enabledEncodings();
 
     // The default enabled list: UTF-16, UTF-8, Mac OS Roman, Windows Latin 1,
     // Shift JIS, GB 18030 (the Mac CJK encodings of the classic list have no
     // converter here), then the system's 8-bit encoding when not among them.
-    static QList<StringEncoding> defaultEncodings();
+    static QList<tabwright::StringEncoding> defaultEncodings();
 
     // Refills `popUp`: ["Automatic"], the enabled encodings (plus
     // `selectedEncoding` for this pop-up only when it is not enabled and no
     // default entry is asked for), a separator, "Customize Encodings List…".
     // Selects `selectedEncoding`, else the first item, and sets the pop-up's
     // "hasDefaultEntry" property to `withDefaultEntry`.
-    void setupPopUpSelectedEncodingWithDefaultEntry(QComboBox *popUp, StringEncoding selectedEncoding,
+    void setupPopUpSelectedEncodingWithDefaultEntry(QComboBox *popUp, tabwright::StringEncoding selectedEncoding,
                                                     bool withDefaultEntry);
 
     // Stores the list under "Encodings" / ticks the panel's check boxes to
@@ -89,33 +89,33 @@ public:
 
     // The tag of a pop-up item: its encoding, or NoEncoding for items that
     // carry none (or an index out of range).
-    static StringEncoding encodingOfItem(const QComboBox *popUp, int index);
+    static tabwright::StringEncoding encodingOfItem(const QComboBox *popUp, int index);
 
     // Guesses the encoding of a file from its first 1,000,000 bytes: a byte
     // order mark gives UTF16 or UTF32 (so the reader drops the mark), valid
     // UTF-8 gives UTF8, else ICU's charset detection when it is confident.
     // UTF8 on any doubt or failure.
-    static StringEncoding encodingForFile(const QString &path);
+    static tabwright::StringEncoding encodingForFile(const QString &path);
     // Logs what ICU's charset detection proposes for the bytes ("encoding:"
     // for each candidate by name, then "result:" with all of them, or that
     // the detection failed) and answers UTF8 whatever it found: no caller
     // takes an encoding from it; encodingForFile() is the guess that counts.
-    static StringEncoding autoDetectedStringEncodingOfData(QByteArrayView data);
+    static tabwright::StringEncoding autoDetectedStringEncodingOfData(QByteArrayView data);
 
     // IANA charset names ("utf-8", "windows-1252", any case): the encoding,
     // or 0 for an empty or unknown name; and the preferred MIME name of an
     // encoding, or an empty string.
-    static StringEncoding stringEncodingForMIMEEncoding(const QString &charsetName);
-    static QString MIMEEncodingForStringEncoding(StringEncoding encoding);
+    static tabwright::StringEncoding stringEncodingForMIMEEncoding(const QString &charsetName);
+    static QString MIMEEncodingForStringEncoding(tabwright::StringEncoding encoding);
 
 private:
     BRTEncodingManager();
     ~BRTEncodingManager() override;
     Q_DISABLE_COPY_MOVE(BRTEncodingManager)
 
-    QList<StringEncoding> &encodings();
+    QList<tabwright::StringEncoding> &encodings();
     void loadPanel();
 
     BRTSelectEncodingsPanel *m_panel = nullptr; // top-level, lives as long as the manager
-    std::optional<QList<StringEncoding>> m_encodings;
+    std::optional<QList<tabwright::StringEncoding>> m_encodings;
 };

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 QString text(const char *key)

@@ -20,13 +20,13 @@ public:
 
     // One unticked row per encoding, titled with its display name, in the
     // given order.
-    void setEncodings(const QList<StringEncoding> &encodings);
-    QList<StringEncoding> encodings() const;
+    void setEncodings(const QList<tabwright::StringEncoding> &encodings);
+    QList<tabwright::StringEncoding> encodings() const;
 
     // Ticks exactly the rows whose encoding is in `checked`; emits nothing.
-    void setCheckedEncodings(const QList<StringEncoding> &checked);
+    void setCheckedEncodings(const QList<tabwright::StringEncoding> &checked);
     // The ticked encodings, in row order.
-    QList<StringEncoding> checkedEncodings() const;
+    QList<tabwright::StringEncoding> checkedEncodings() const;
 
     QListWidget *list() const { return m_list; }
     QPushButton *selectAllButton() const { return m_selectAll; }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+using namespace tabwright;
+
 namespace EncodingGuess {
 namespace {
 

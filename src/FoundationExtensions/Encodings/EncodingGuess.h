@@ -21,12 +21,12 @@ inline constexpr int MinimumConfidence = 30;
 
 // `sampleIsCut` says the text goes on after the sample, so a multi-byte
 // sequence cut at its end does not make UTF-8 invalid.
-StringEncoding encodingOfSample(QByteArrayView sample, bool sampleIsCut);
+tabwright::StringEncoding encodingOfSample(QByteArrayView sample, bool sampleIsCut);
 
 // An encoding ICU's charset detection proposes, with its confidence (0-100).
 struct Candidate
 {
-    StringEncoding encoding;
+    tabwright::StringEncoding encoding;
     int confidence;
 };
 

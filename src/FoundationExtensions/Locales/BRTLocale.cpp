@@ -11,6 +11,8 @@
 #include <memory>
 #include <typeinfo>
 
+using namespace tabwright;
+
 namespace {
 
 QByteArray currentIcuLocale()

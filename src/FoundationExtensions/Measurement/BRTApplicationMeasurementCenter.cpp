@@ -3,6 +3,8 @@
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/platform/UserDefaults.h"
 
+using namespace tabwright;
+
 BRTApplicationMeasurementCenter::BRTApplicationMeasurementCenter()
 {
     registerDefaults();

@@ -6,6 +6,8 @@
 
 #include <QChar>
 
+using namespace tabwright;
+
 QString BRTFractionPattern(quint32 digitsAfterPoint)
 {
     if (digitsAfterPoint == 0)

@@ -9,7 +9,7 @@
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/platform/NumberFormatter.h"
 
-class BRTMeasurementNumberFormatter : public NumberFormatter
+class BRTMeasurementNumberFormatter : public tabwright::NumberFormatter
 {
 public:
     // Inches, four digits after the point.
@@ -50,13 +50,13 @@ public:
     // when it has one (an empty text counts; a null one does not).
     QString stringForObjectValue(const QVariant &object) const override;
 
-    void handleBRTApplicationMeasurementCenterGDNAppUnitDidChangedNotification(const Notification &notification);
+    void handleBRTApplicationMeasurementCenterGDNAppUnitDidChangedNotification(const tabwright::Notification &notification);
 
 private:
     void setup();
 
     GDNAppUnitType m_appUnitType = GDNAppPageUnit;
-    NotificationCenter::ObserverToken m_observer = 0;
+    tabwright::NotificationCenter::ObserverToken m_observer = 0;
 };
 
 // The fraction part of a pattern: "." and one "0" per digit, or nothing.

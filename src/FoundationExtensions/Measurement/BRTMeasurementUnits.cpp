@@ -5,6 +5,8 @@
 
 #include <QChar>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr BRTMeasurementUnitType LastUnit = BRTInchUnit;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 std::optional<double> numberOf(const QVariant &other)

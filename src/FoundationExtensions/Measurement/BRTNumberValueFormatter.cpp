@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 BRTNumberValueFormatter::BRTNumberValueFormatter()
 {
     setNewFormatString();

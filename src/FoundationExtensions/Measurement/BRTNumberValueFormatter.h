@@ -8,7 +8,7 @@
 
 #include <QVariant>
 
-class BRTNumberValueFormatter : public NumberFormatter
+class BRTNumberValueFormatter : public tabwright::NumberFormatter
 {
 public:
     enum ShowType : qint32 { Plain = 0, Percent = 1, Degree = 2, PerInch = 3 };

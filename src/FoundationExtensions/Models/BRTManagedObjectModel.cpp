@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+using namespace tabwright;
+
 BRTManagedObjectModel::BRTManagedObjectModel(QList<BRTEntityDescription> entities,
                                              QHash<QString, QString> localizationDictionary)
     : m_entities(std::move(entities)), m_localizationDictionary(std::move(localizationDictionary))

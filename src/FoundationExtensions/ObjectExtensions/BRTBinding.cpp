@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QMutex>
 
+using namespace tabwright;
+
 namespace {
 
 class NegateBooleanTransformer : public BRTValueTransformer

@@ -86,8 +86,8 @@ public:
     virtual std::optional<BRTBindingInfo> infoForBinding(const QString &binding) const = 0;
 };
 
-class KeyValueObservation;
-struct KeyValueChange;
+namespace tabwright { class KeyValueObservation; }
+namespace tabwright { struct KeyValueChange; }
 
 // The established bindings of one object, by binding name. Owned by it; its
 // destruction unbinds all. Main thread.
@@ -114,7 +114,7 @@ public:
     // announces insertions, removals and replacements); it gets the
     // transformed value and the change. Binding calls it with a setting.
     void setBindingChangeHandler(const QString &binding,
-                                 std::function<void(const QVariant &value, const KeyValueChange &change)> handler);
+                                 std::function<void(const QVariant &value, const tabwright::KeyValueChange &change)> handler);
 
     // Binds `binding` to `keyPath` of `object` and sets the component from the
     // model at once. Binding a name again replaces the old binding. An unknown
@@ -134,17 +134,17 @@ private:
     struct Binding
     {
         BRTBindingInfo info;
-        QPointer<KeyValueObservation> observation;
+        QPointer<tabwright::KeyValueObservation> observation;
     };
 
-    void modelChanged(const QString &binding, const QVariant &value, const KeyValueChange &change);
+    void modelChanged(const QString &binding, const QVariant &value, const tabwright::KeyValueChange &change);
     void endObservation(Binding &binding);
 
     QPointer<QObject> m_owner;
     // Parent of the observations, so that they end with the table.
     std::unique_ptr<QObject> m_context;
     QHash<QString, Binding> m_bindings;
-    QHash<QString, std::function<void(const QVariant &, const KeyValueChange &)>> m_handlers;
+    QHash<QString, std::function<void(const QVariant &, const tabwright::KeyValueChange &)>> m_handlers;
 };
 
 // The value that `info`'s transformer makes of a model value (unchanged

@@ -1,5 +1,7 @@
 #include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSMutableArray_Extension.h"
 
+using namespace tabwright;
+
 namespace BRTNSMutableArray_Extension::detail {
 
 namespace {

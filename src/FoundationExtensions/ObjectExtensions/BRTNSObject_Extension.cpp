@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+using namespace tabwright;
+
 namespace BRTNSObject_Extension {
 
 QString bundle()

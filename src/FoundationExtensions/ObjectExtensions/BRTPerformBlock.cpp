@@ -17,6 +17,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tabwright;
+
 namespace BRTNSObject_Extension {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 namespace BRTNSMutableArray_Extension {
 
 namespace {

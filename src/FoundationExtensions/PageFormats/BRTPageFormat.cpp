@@ -9,6 +9,8 @@
 
 #include <array>
 
+using namespace tabwright;
+
 namespace {
 
 struct Row

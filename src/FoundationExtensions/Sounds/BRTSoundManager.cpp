@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+using namespace tabwright;
+
 namespace {
 
 bool isSoundFile(const QString &fileName)

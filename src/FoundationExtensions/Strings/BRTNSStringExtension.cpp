@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tabwright;
+
 namespace BRTNSStringExtension {
 
 namespace {

@@ -46,7 +46,7 @@ inline constexpr quint32 RegularExpressionSearch = 1024;
 // --- class methods ---
 
 // The text of `data` in `encoding`; a null string when it does not decode.
-QString stringWithDataEncoding(const QByteArray &data, StringEncoding encoding);
+QString stringWithDataEncoding(const QByteArray &data, tabwright::StringEncoding encoding);
 QString stringByConvertCharactersToHTML(const QString &string);
 QString stringByConvertCharactersToXML(const QString &string);
 QString stringByConvertXMLToChars(const QString &string);
@@ -123,26 +123,26 @@ QString stringByAppendingEllipsis(const QString &self);
 // range beyond the text is a programmer error.
 QString stringByReplaceOccurrencesOfStringWithStringOptionsRange(const QString &self, const QString &target,
                                                                  const QString &replacement, quint32 options,
-                                                                 TextRange range);
+                                                                 tabwright::TextRange range);
 
 // The first line of the text drawn into `rectangle` with these attributes,
 // cut with "…" when it does not fit. Alignment 1 right, 2 centre, else left.
 void drawWithFontAttributesAlignmentVerticallyCenterInRectangle(const QString &self, QPainter &painter,
-                                                                const TextAttributes &attributes, quint64 alignment,
+                                                                const tabwright::TextAttributes &attributes, quint64 alignment,
                                                                 bool verticallyCenter, const QRectF &rectangle);
 // The same with a font and a colour (each left out when not given).
 void drawWithFontColorAlignmentVerticallyCenterInRectangle(const QString &self, QPainter &painter,
                                                            const std::optional<QFont> &font, const QColor &color,
                                                            quint64 alignment, bool verticallyCenter,
                                                            const QRectF &rectangle);
-void drawWithFontAttributesAlignmentRectangle(const QString &self, QPainter &painter, const TextAttributes &attributes,
+void drawWithFontAttributesAlignmentRectangle(const QString &self, QPainter &painter, const tabwright::TextAttributes &attributes,
                                               quint64 alignment, const QRectF &rectangle);
 void drawWithFontColorAlignmentRectangle(const QString &self, QPainter &painter, const std::optional<QFont> &font,
                                          const QColor &color, quint64 alignment, const QRectF &rectangle);
 
 // At most `maxCharacters` around `range`, with "…" where text is cut off
 // and line breaks shown as spaces.
-QString displayStringForRangeWithMaxCharacters(const QString &self, TextRange range, qint64 maxCharacters);
+QString displayStringForRangeWithMaxCharacters(const QString &self, tabwright::TextRange range, qint64 maxCharacters);
 // The other form of an ISBN, its check digit computed anew; "" when the
 // text is too short to be one.
 QString convertISBN10ToISBN13(const QString &self);

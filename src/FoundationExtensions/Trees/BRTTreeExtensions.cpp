@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 bool BRTExtensions::hasMembersOfClass(const QSet<QObject *> &set, const QMetaObject &metaObject)
 {
     return std::any_of(set.begin(), set.end(),

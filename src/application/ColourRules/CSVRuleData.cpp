@@ -3,6 +3,8 @@
 #include "tabwright/platform/ColorArchive.h"
 #include "tabwright/platform/KeyedArchive.h"
 
+using namespace tabwright;
+
 namespace {
 const QString NameKey = QStringLiteral("name");
 const QString MatchStringKey = QStringLiteral("matchString");

@@ -14,6 +14,8 @@
 
 #include <mutex>
 
+using namespace tabwright;
+
 namespace {
 const QString RulesKey = QStringLiteral("rules");
 

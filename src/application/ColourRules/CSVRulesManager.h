@@ -52,7 +52,7 @@ public:
 
     // Moves the rules at `indexes` to the gap `index` of the list as it was
     // before the move (a drop in the rule list), then stores the list.
-    void moveRulesToIndex(const IndexSet &indexes, qint64 index);
+    void moveRulesToIndex(const tabwright::IndexSet &indexes, qint64 index);
 
     // The background colour for a cell's text: the empty-cell colour for an
     // empty or null text, else the colour of the first active rule that

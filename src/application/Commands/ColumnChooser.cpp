@@ -15,6 +15,8 @@
 
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr int TypingPauseMs = 150;

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+using namespace tabwright;
+
 namespace ColumnPopUp {
 
 void addEditableColumns(QComboBox *popUp, const CSVTableColumnArray &columns)

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 void CommandSheets::beginDimmedSheet(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEnd)
 {
     BRTSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(window);

@@ -24,7 +24,7 @@ namespace CommandSheets {
 // Dims `window`, then begins `sheet` on it; `didEnd` runs once the dimming
 // is cleaned up, with the tag of the button that ended the sheet (0 for
 // Escape).
-void beginDimmedSheet(QDialog *sheet, QWidget *window, SheetPresenter::DidEnd didEnd);
+void beginDimmedSheet(QDialog *sheet, QWidget *window, tabwright::SheetPresenter::DidEnd didEnd);
 
 // The same, handing the code to `owner`'s end action while the owner lives.
 template <typename Owner>

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 CountField::CountField(QWidget *parent)
     : QLineEdit(parent)
     , m_limit(std::numeric_limits<qint64>::max())

@@ -10,6 +10,8 @@
 
 #include <QKeySequence>
 
+using namespace tabwright;
+
 void installFindSortCommands(CSVDocumentWindow &window)
 {
     CSVDocument *document = window.document();

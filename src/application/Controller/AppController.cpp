@@ -37,6 +37,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 // How soon files handed over while a dialog is up are tried again.

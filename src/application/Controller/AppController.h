@@ -68,7 +68,7 @@ public:
     // triggered item sends its encoding to reopenWithEncoding().
     void buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *document = nullptr);
     // Reads the document (the current one when null) again with `encoding`.
-    void reopenWithEncoding(StringEncoding encoding, CSVDocument *document = nullptr);
+    void reopenWithEncoding(tabwright::StringEncoding encoding, CSVDocument *document = nullptr);
     // Reopening needs a document with a file.
     bool validateReopenWithEncoding(CSVDocument *document = nullptr) const;
 

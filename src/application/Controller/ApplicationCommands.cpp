@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <QPointer>
 
+using namespace tabwright;
+
 void installApplicationCommands(CSVDocumentWindow &window, AppController &app)
 {
     const QPointer<AppController> controller(&app);

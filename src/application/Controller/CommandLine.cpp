@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <iterator>
 
+using namespace tabwright;
+
 namespace {
 
 const QString EndOfOptions = QStringLiteral("--");

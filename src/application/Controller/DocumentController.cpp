@@ -38,6 +38,8 @@
 #include <memory>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 DocumentController *sharedController = nullptr;

@@ -69,7 +69,7 @@ public:
     // the user confirmed; null and OpenAssistant::cancelledError() when the
     // user cancelled, null and the read's error when the file cannot be read.
     std::unique_ptr<CSVDocument> makeDocumentWithContentsOfURLOfTypeError(const QString &path, const QString &type,
-                                                                          Error *error);
+                                                                          tabwright::Error *error);
     // Opens a file as the user asked for it (Open…, Open Recent, the command
     // line): an open document of that file is brought to the front, any
     // other goes through the assistant. Failures are shown, a cancel is not.
@@ -92,7 +92,7 @@ public:
     bool validateAction(const QString &actionName, CSVDocument *document) const;
 
     // Shows a failure over `window`; a cancelled assistant shows nothing.
-    void presentError(const QString &title, const Error &error, QWidget *window);
+    void presentError(const QString &title, const tabwright::Error &error, QWidget *window);
 
     // ---- Autosave
 
@@ -183,8 +183,8 @@ private:
     void openFilesThatWaited();
     // `files` and the files open, recent or of the last session.
     QStringList knownFiles(const QStringList &files) const;
-    void offerInterruptedSave(const InterruptedWrite &write);
-    void offerInterruptedSaves(const QList<InterruptedWrite> &found);
+    void offerInterruptedSave(const tabwright::InterruptedWrite &write);
+    void offerInterruptedSaves(const QList<tabwright::InterruptedWrite> &found);
     QStringList runOpenPanel(const QString &titleKey);
     QWidget *currentWindow() const;
     // The window a new one is cascaded from: the last new one while shown,

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPointer>
 
+using namespace tabwright;
+
 namespace {
 
 const QString FileMenu = QStringLiteral("File");

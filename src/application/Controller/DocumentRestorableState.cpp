@@ -8,6 +8,8 @@
 #include <QCborArray>
 #include <QUrl>
 
+using namespace tabwright;
+
 namespace {
 
 const QString ImportPresetKey = QStringLiteral("ImportPreset");

@@ -25,7 +25,7 @@ void restoreStateWithCoder(CSVDocument &document, const QCborMap &coder);
 
 // An index set as a list of [location, length] pairs, so that a million
 // selected rows cost one pair; anything malformed decodes as empty.
-QCborValue archivedIndexSet(const IndexSet &indexes);
-IndexSet indexSetFromArchive(const QCborValue &value);
+QCborValue archivedIndexSet(const tabwright::IndexSet &indexes);
+tabwright::IndexSet indexSetFromArchive(const QCborValue &value);
 
 } // namespace DocumentRestorableState

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 void LastClosedWindowFrame::remember(const QWidget *window)
 {
     if (window)

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+using namespace tabwright;
+
 qsizetype RecentDocuments::maximumCount()
 {
     return 10;

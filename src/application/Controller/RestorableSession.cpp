@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace tabwright;
+
 namespace {
 
 const QString DocumentsKey = QStringLiteral("Documents");

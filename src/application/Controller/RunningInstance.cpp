@@ -15,6 +15,8 @@
 #include <QDeadlineTimer>
 #include <QtEndian>
 
+using namespace tabwright;
+
 namespace {
 
 const QString OpenKey = QStringLiteral("open");

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QThread>
 
+using namespace tabwright;
+
 namespace {
 
 // How soon a waiting request looks again.

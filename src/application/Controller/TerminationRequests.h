@@ -15,7 +15,7 @@
 #include <optional>
 
 class AppController;
-class TerminationSignals;
+namespace tabwright { class TerminationSignals; }
 
 class TerminationRequests : public QObject
 {
@@ -37,7 +37,7 @@ private:
     void terminateWhenFree();
 
     AppController &m_controller;
-    TerminationSignals *m_signals = nullptr;
+    tabwright::TerminationSignals *m_signals = nullptr;
     QTimer m_retry;
     // The level of the event loop that runs the application; none before
     // startAnswering().

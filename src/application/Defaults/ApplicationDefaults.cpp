@@ -14,6 +14,8 @@
 
 #include <optional>
 
+using namespace tabwright;
+
 void registerApplicationDefaults()
 {
     UserDefaults::standardUserDefaults()->registerDefaults({

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tabwright;
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif

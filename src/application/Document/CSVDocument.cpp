@@ -29,6 +29,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 // Delay between the window (or a re-read) and the sheets it raises, so that

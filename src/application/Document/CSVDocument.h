@@ -48,13 +48,13 @@ enum CSVDisplayMode : qint64 {
     CSVDisplayModeDuplicateRows = 3,
 };
 
-class CSVDocument : public Document, public BRTCSVParserDelegate
+class CSVDocument : public tabwright::Document, public BRTCSVParserDelegate
 {
     Q_OBJECT
 public:
     using PresetPointer = std::shared_ptr<CSVImportExportPreset>;
     // Guesses the text encoding of a file; see setEncodingForFileFunction().
-    using EncodingForFileFunction = std::function<StringEncoding(const QString &path)>;
+    using EncodingForFileFunction = std::function<tabwright::StringEncoding(const QString &path)>;
 
     // The document type of every file the document reads.
     static inline const QString DocumentType = QStringLiteral("CSVDoc");
@@ -69,12 +69,12 @@ public:
     // takes all of them but trimming). Null, with the error, when the file
     // cannot be opened at all; a file read only in part opens read-only.
     static std::unique_ptr<CSVDocument> initWithContentsOfURLOfTypeWithPresetError(
-        const QString &path, const QString &type, const CSVImportExportPreset &preset, Error *error);
+        const QString &path, const QString &type, const CSVImportExportPreset &preset, tabwright::Error *error);
     // A document of the given rows (kept, not copied), with no file and no
     // header; the presets take the given preset's settings.
     static std::unique_ptr<CSVDocument> initWithRowsWithPresetError(const CSVRowArray &rows,
                                                                     const CSVImportExportPreset &preset,
-                                                                    Error *error);
+                                                                    tabwright::Error *error);
 
     static bool autosavesInPlace() { return true; }
 
@@ -167,7 +167,7 @@ public:
     // undo and redo of those) it is forgotten, so that Replace can never
     // write to a row the user was not shown. The selection follows its rows.
     void forgetFindHit();
-    bool hasFindHit() const { return m_findReplaceRow != NotFound; }
+    bool hasFindHit() const { return m_findReplaceRow != tabwright::NotFound; }
     // The rows shown changed: the hit and the ruler's Find All markers,
     // which are positions among them too, are both forgotten.
     void forgetRowFindResults();
@@ -209,7 +209,7 @@ public:
     qint64 numberOfSelectedColumns() const;
     // Visible position of the column with that identifier, or NotFound.
     qint64 indexOfColumnWithIdentifier(const QString &identifier) const;
-    IndexSet displayIndexesOfRows(const CSVRowArray &rows) const; // where these rows are shown
+    tabwright::IndexSet displayIndexesOfRows(const CSVRowArray &rows) const; // where these rows are shown
 
     // ---- Resets
 
@@ -225,28 +225,28 @@ public:
 
     // ---- Reading
 
-    bool readFromFile(const QString &path, const QString &type, Error *error) override;
+    bool readFromFile(const QString &path, const QString &type, tabwright::Error *error) override;
 
     // ---- Saving and exporting
 
     // Writes the rows with the export preset (see writeToDeviceWithExportPreset()).
-    bool writeToFile(QIODevice &device, const QString &type, Error *error) override;
+    bool writeToFile(QIODevice &device, const QString &type, tabwright::Error *error) override;
     // Writes the document to `path` with `preset`, through a temporary that
     // replaces the file only when the whole write succeeded. The document's
     // file, name and edited state stay as they are. A failure names its
     // cause (for a character the encoding lacks: the row and the encoding).
-    bool writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, Error *error,
+    bool writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, tabwright::Error *error,
                                                const CSVImportExportPreset &preset);
     // The write itself: the shown columns in visible order, a line of column
     // titles first when the preset asks for it, then all rows in storage
     // order (also while filtered) or, with the preset's selected-rows switch
     // and at least one selected row, the selected rows in shown order. A
     // field beyond a short row's end is written empty; the row stays short.
-    bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
+    bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, tabwright::Error *error);
     // A save refused because cells end in an escape (CSVUnwritableCells) is
     // offered again with plain backslashes; any other failure shows as the
     // base shows it.
-    void presentError(const QString &title, const Error &error) override;
+    void presentError(const QString &title, const tabwright::Error &error) override;
 
     // Edited only while editable: a read-only document is never saved or
     // asked about on closing. Text typed into an open cell editor counts as
@@ -269,7 +269,7 @@ public:
     // Reads the file again; forgets the undo history and leaves the filtered
     // and duplicate views. What Save writes is again what the file holds:
     // the export preset takes the file's settings back.
-    bool revertToContentsOfFile(const QString &path, const QString &type, Error *error) override;
+    bool revertToContentsOfFile(const QString &path, const QString &type, tabwright::Error *error) override;
     // Appends the rows of another file as one undoable step, its fields in
     // the shown columns in shown order and the rest in new columns, as a
     // paste of the same text places them; every row is padded to the new
@@ -279,7 +279,7 @@ public:
     void insertRowsFromURLWithPreset(const QString &path, const CSVImportExportPreset &preset);
     // Reads the document's file again with `encoding`; asks first when the
     // document has unsaved changes.
-    void reopenWithEncoding(StringEncoding encoding);
+    void reopenWithEncoding(tabwright::StringEncoding encoding);
 
     // The sheet over rows of different lengths: repair or read-only. Worded
     // for the rows just inserted from another file when `ofInsertedRows`.
@@ -300,19 +300,19 @@ public:
     void parserDidReadFieldBuffer(BRTCSVParser *parser, BRTCSVTextBuffer &field) override;
     void parserDidEndLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) override;
-    void parserDidFailWithError(BRTCSVParser *parser, const Error &error) override;
+    void parserDidFailWithError(BRTCSVParser *parser, const tabwright::Error &error) override;
 
     // ---- Undoable primitives. Each registers its exact opposite, carries
     // the action name over to undo and redo, changes the model and
     // refreshes the display; the caller names the action afterwards.
 
     void removeCSVRow(const CSVRowPointer &row);
-    void removeCSVRowsAtIndexes(const IndexSet &indexes);
-    void removeCSVRowsInRange(IndexRange range);
+    void removeCSVRowsAtIndexes(const tabwright::IndexSet &indexes);
+    void removeCSVRowsInRange(tabwright::IndexRange range);
     void replaceCSVRowWithCSVRow(const CSVRowPointer &oldRow, const CSVRowPointer &newRow);
     void insertCSVRowAtIndex(const CSVRowPointer &row, qint64 index);
     void insertCSVRowsAtIndex(const CSVRowArray &rows, qint64 index);
-    void insertCSVRowsAtIndexes(const CSVRowArray &rows, const IndexSet &indexes);
+    void insertCSVRowsAtIndexes(const CSVRowArray &rows, const tabwright::IndexSet &indexes);
     void removeTableColumn(const CSVTableColumnPointer &column);
     void insertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index);
     // Batch forms, one undo record and one refresh each: `columns` shown
@@ -338,13 +338,13 @@ public:
 protected:
     bool commitEditing() override;
     bool hasEditInProgress() const override;
-    bool saveFromSavePanel(SaveOperation operation, const QString &path, Error *error) override;
+    bool saveFromSavePanel(SaveOperation operation, const QString &path, tabwright::Error *error) override;
     // The file holds what was written: a later Revert reads it as written.
     void didWriteDocumentFile() override;
     // Where a backslash escapes, a cell that ends in an escape would not read
     // back as it is: nothing is written, and the refusal names the first such
     // cell and how many there are.
-    bool canWriteContents(Error *error) override;
+    bool canWriteContents(tabwright::Error *error) override;
 
 private:
     struct ReadResult;
@@ -356,9 +356,9 @@ private:
     // cancelled read opens nothing and reports Document::ReadCancelledError.
     // `finish` (may be empty) runs on the reading thread after a read that
     // opened the file, under the same progress.
-    ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, Error *error,
+    ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, tabwright::Error *error,
                         const std::function<void(ReadResult &)> &finish = {});
-    ReadResult readRowsWatched(const QString &path, const CSVImportExportPreset &preset, Error *error,
+    ReadResult readRowsWatched(const QString &path, const CSVImportExportPreset &preset, tabwright::Error *error,
                                BRTCSVReadObserver *observer);
     void takePresetsFromStoreOrDetection(const QString &path);
     // The columns buildTableViewColumns() makes, on any thread: for
@@ -370,9 +370,9 @@ private:
     void setTableColumns(CSVTableColumnArray columns);
     void setReadIsIncomplete(bool incomplete);
     void finishReread();
-    void performReopenWithEncoding(StringEncoding encoding);
+    void performReopenWithEncoding(tabwright::StringEncoding encoding);
     void scheduleAlerts(bool mismatchSheet);
-    void showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, StringEncoding encoding);
+    void showIncompleteReadAlert(const QString &titleKey, const QString &messageKey, tabwright::StringEncoding encoding);
     // Read Again inserts the rows of the file at `path` anew.
     void showChangedDuringInsertAlert(const QString &path, const CSVImportExportPreset &preset);
     // Begins `alert` as a sheet on the document window, which is dimmed
@@ -385,7 +385,7 @@ private:
     // Pads rows that come back into the table to numberOfColumns() fields
     // when columns were added since they left it.
     void fillOutReturningRows(const CSVRowArray &rows, qint64 widthWhenTheyLeft);
-    void reinsertRemovedRows(const CSVRowArray &rows, const IndexSet &indexes, const CSVRowArray &removalOrder,
+    void reinsertRemovedRows(const CSVRowArray &rows, const tabwright::IndexSet &indexes, const CSVRowArray &removalOrder,
                              qint64 scrollIndex);
     void insertTableColumn(const CSVTableColumnPointer &column, qint64 index, bool selectAndScroll);
     // Undo and redo highlight what they brought back or changed.
@@ -397,9 +397,9 @@ private:
     qint64 displayIndexOfRow(const CSVRowPointer &row) const;
     qint64 storageIndexOfRow(const CSVRowPointer &row) const;
     // Removes rows from the filtered list by identity; their former positions.
-    IndexSet removeRowsFromFilteredList(const CSVRowArray &rows);
-    void refreshAfterRemovingRows(const IndexSet &displayIndexes, bool clearSelection);
-    void refreshAfterInsertingRows(const CSVRowArray &rows, const IndexSet &storageIndexes, qint64 scrollIndex);
+    tabwright::IndexSet removeRowsFromFilteredList(const CSVRowArray &rows);
+    void refreshAfterRemovingRows(const tabwright::IndexSet &displayIndexes, bool clearSelection);
+    void refreshAfterInsertingRows(const CSVRowArray &rows, const tabwright::IndexSet &storageIndexes, qint64 scrollIndex);
     // Rows whose fields changed are told to the display once per turn of
     // the event loop.
     void refreshChangedRows(const CSVRowArray &rows);
@@ -427,8 +427,8 @@ private:
     // same encoding keeps both; the user choosing another drops them.
     struct FileTextForm
     {
-        StringEncoding asked;
-        StringEncodings::MarkedForm form;
+        tabwright::StringEncoding asked;
+        tabwright::StringEncodings::MarkedForm form;
     };
     std::optional<FileTextForm> m_fileTextForm;
     QVariantMap m_attributes;
@@ -453,10 +453,10 @@ private:
     CSVRowArray m_importedContent;
     CSVRowLengths m_importedLengths;
     CSVRowBuilder m_importedRowContent{true};
-    std::optional<Error> m_readError;
+    std::optional<tabwright::Error> m_readError;
     bool m_readingFile = false;
 
-    qint64 m_findReplaceMode = NotFound;
+    qint64 m_findReplaceMode = tabwright::NotFound;
     QString m_oldFindReplaceString = QStringLiteral("");
     QString m_findReplaceString = QStringLiteral("");
     QString m_findReplaceReplaceString = QStringLiteral("");
@@ -464,7 +464,7 @@ private:
     bool m_findReplaceIgnoreCase = false;
     bool m_findReplaceUseRegex = false;
     bool m_findReplaceSelectedRowsOnly = false;
-    qint64 m_findReplaceRow = NotFound;
+    qint64 m_findReplaceRow = tabwright::NotFound;
     QString m_findReplaceColumnFoundIdentifier;
 
     // ---- Row, column and column content commands (kept together) ----

@@ -4,6 +4,8 @@
 
 #include "tabwright/platform/UndoManager.h"
 
+using namespace tabwright;
+
 void CSVDocument::appendEmptyFieldsToEveryRow(qint64 count)
 {
     if (count <= 0)

@@ -28,11 +28,11 @@ public:
     // Anything may have changed, the number of rows shown included.
     virtual void reloadData() = 0;
     // The rows now shown at these positions are new; the others moved down.
-    virtual void rowsInserted(const IndexSet &rows) = 0;
+    virtual void rowsInserted(const tabwright::IndexSet &rows) = 0;
     // The rows that were shown at these positions are gone.
-    virtual void rowsRemoved(const IndexSet &rows) = 0;
+    virtual void rowsRemoved(const tabwright::IndexSet &rows) = 0;
     // The same rows are shown; the fields of these have changed.
-    virtual void rowsChanged(const IndexSet &rows) = 0;
+    virtual void rowsChanged(const tabwright::IndexSet &rows) = 0;
 
     // Columns, mirrored from the document's tableColumns().
     virtual void columnsReloaded() = 0;
@@ -57,8 +57,8 @@ public:
     virtual void columnTitleChanged(qint64 column) = 0;
 
     // Selection and scrolling.
-    virtual IndexSet selectedRowIndexes() const = 0;
-    virtual void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) = 0;
+    virtual tabwright::IndexSet selectedRowIndexes() const = 0;
+    virtual void selectRowIndexes(const tabwright::IndexSet &rows, bool byExtendingSelection) = 0;
     virtual void scrollRowToVisible(qint64 row) = 0;
     // Makes the cell at (shown row, visible column) the one the keyboard
     // types into, the selection as it is, and scrolls it into view; the
@@ -68,10 +68,10 @@ public:
     virtual void makeCellCurrent(qint64 row, qint64 column) { setCurrentCell(row, column); }
     // The shown row and visible column of the cell the keyboard types into,
     // or NotFound.
-    virtual qint64 currentRow() const { return NotFound; }
-    virtual qint64 currentColumn() const { return NotFound; }
-    virtual IndexSet selectedColumnIndexes() const = 0;
-    virtual void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) = 0;
+    virtual qint64 currentRow() const { return tabwright::NotFound; }
+    virtual qint64 currentColumn() const { return tabwright::NotFound; }
+    virtual tabwright::IndexSet selectedColumnIndexes() const = 0;
+    virtual void selectColumnIndexes(const tabwright::IndexSet &columns, bool byExtendingSelection) = 0;
     virtual void scrollColumnToVisible(qint64 column) = 0;
 
     // The row-number ruler: its width follows the number of rows.

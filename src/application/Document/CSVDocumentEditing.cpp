@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 const QString RangeException = QStringLiteral("NSRangeException");

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // Walks positions 0 ..< n of an owner that answers valueAt(position).

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 // Columns a row can hold (its field count stays below 2^31).

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace tabwright;
+
 namespace CSVLikelyCuts {
 
 namespace {

@@ -75,6 +75,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+using namespace tabwright;
 #endif
 
 namespace CSVPieceCuts {

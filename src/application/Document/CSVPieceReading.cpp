@@ -21,6 +21,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tabwright;
+
 namespace CSVPieceReading {
 
 namespace {

@@ -27,9 +27,9 @@ struct Result
 {
     CSVRowArray rows;
     CSVRowLengths lengths;          // of `rows`
-    std::optional<Error> failure;   // as the reader reported it; the rows before it are kept
+    std::optional<tabwright::Error> failure;   // as the reader reported it; the rows before it are kept
     bool cancelled = false;         // the observer stopped the read: no rows
-    BRTCSVLineEndType detectedLineEnd = NotFound;
+    BRTCSVLineEndType detectedLineEnd = tabwright::NotFound;
     quint64 commentLines = 0;       // lines skipped as comments
 };
 

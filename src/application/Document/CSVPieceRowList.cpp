@@ -10,6 +10,8 @@
 
 #include <sys/mman.h>
 
+using namespace tabwright;
+
 CSVPieceRowList::CSVPieceRowList(CSVPieceRowList &&other) noexcept
     : m_rows(std::exchange(other.m_rows, nullptr))
     , m_moved(std::exchange(other.m_moved, 0))

@@ -12,6 +12,8 @@
 #include <exception>
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 CSVReadProgress::Timing currentTiming;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 // Where an element of `before` at `index` stands in `now`; when it is gone,

@@ -28,7 +28,7 @@ public:
     // The replay begins, with these rows and columns shown and the current
     // cell at this place (NotFound: none).
     void begin(const CSVRowArray &shownRows, const CSVTableColumnArray &columns, qint64 currentRow,
-               qint64 currentColumn, const IndexSet &selectedRows, const IndexSet &selectedColumns);
+               qint64 currentColumn, const tabwright::IndexSet &selectedRows, const tabwright::IndexSet &selectedColumns);
     bool isActive() const { return m_active; }
 
     void rowsInserted(const CSVRowArray &rows);
@@ -40,11 +40,11 @@ public:
 
     struct Outcome
     {
-        IndexSet rows;    // shown positions to select, or
-        IndexSet columns; // visible positions to select
+        tabwright::IndexSet rows;    // shown positions to select, or
+        tabwright::IndexSet columns; // visible positions to select
         bool selectsColumns = false;
-        qint64 currentRow = NotFound;
-        qint64 currentColumn = NotFound;
+        qint64 currentRow = tabwright::NotFound;
+        qint64 currentColumn = tabwright::NotFound;
     };
     // The replay is done: what to highlight among what is shown now.
     Outcome end(const CSVRowArray &shownRows, const CSVTableColumnArray &columns);
@@ -59,8 +59,8 @@ private:
     bool m_active = false;
     CSVRowArray m_rowsBefore;
     CSVTableColumnArray m_columnsBefore;
-    qint64 m_currentRow = NotFound;
-    qint64 m_currentColumn = NotFound;
+    qint64 m_currentRow = tabwright::NotFound;
+    qint64 m_currentColumn = tabwright::NotFound;
     CSVRowArray m_selectedRows;
     CSVTableColumnArray m_selectedColumns;
     std::vector<const CSVRow *> m_insertedRows;

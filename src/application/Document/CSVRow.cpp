@@ -15,6 +15,8 @@
 
 #include <sys/mman.h>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr qsizetype kLargestLength = std::numeric_limits<quint32>::max();

@@ -2,6 +2,8 @@
 
 #include "tabwright/application/Document/CSVDocument.h"
 
+using namespace tabwright;
+
 CSVShownColumnPlacement::CSVShownColumnPlacement(const CSVDocument &document)
 {
     const qint64 width = std::max<qint64>(document.numberOfColumns(), 0);

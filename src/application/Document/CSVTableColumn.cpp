@@ -5,6 +5,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 CSVTableColumnPointer CSVTableColumn::tableColumnWithNameIdentifierWidthContentAlignment(
     const QString &name, const QString &identifier, double width, qint64 contentAlignment)
 {

@@ -84,6 +84,6 @@ private:
     // The settings, made with their defaults on first use.
     Settings &settings();
 
-    qint64 m_storageIndex = NotFound;
+    qint64 m_storageIndex = tabwright::NotFound;
     std::unique_ptr<Settings> m_settings;
 };

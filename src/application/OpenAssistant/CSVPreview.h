@@ -15,7 +15,7 @@
 // The settings a preview is read with.
 struct CSVPreviewOptions
 {
-    StringEncoding encoding = StringEncodings::UTF8;
+    tabwright::StringEncoding encoding = tabwright::StringEncodings::UTF8;
     BRTCSVSeparatorType separatorType = BRTCSVSeparatorComma;
     bool trimSpaces = false;
     bool backslashEscapes = true;
@@ -28,7 +28,7 @@ struct CSVPreview
     std::optional<QStringList> firstRow;  // the header row, when asked for and the file has a row
     qsizetype numberOfColumns = 0;        // the longest row read, header included
     bool encodingErrorOccured = false;    // bytes that the encoding cannot decode ended the read
-    BRTCSVLineEndType detectedLineEnd = NotFound;
+    BRTCSVLineEndType detectedLineEnd = tabwright::NotFound;
 };
 
 // At most `length` code units of `text`, never half of a surrogate pair.

@@ -3,6 +3,8 @@
 #include "tabwright/application/Window/CellDisplayText.h"
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 CSVPreviewModel::CSVPreviewModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_undefinedContent(localizedString(QStringLiteral("LSUndefinedContent")))

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 
 CSVPreview CSVPreviewReader::readPreview(const CSVPreviewSource &source, const CSVPreviewOptions &options)
 {

@@ -28,7 +28,7 @@ private:
     void parserDidReadField(BRTCSVParser *parser, const QString &field) override;
     void parserDidEndLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) override;
-    void parserDidFailWithError(BRTCSVParser *parser, const Error &error) override;
+    void parserDidFailWithError(BRTCSVParser *parser, const tabwright::Error &error) override;
 
     QList<QStringList> m_rows;
     QStringList m_parserRow;

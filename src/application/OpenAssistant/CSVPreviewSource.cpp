@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // The number of bytes at the end of `bytes` that belong to a character the

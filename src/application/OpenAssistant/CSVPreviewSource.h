@@ -29,7 +29,7 @@ public:
     // The bytes read, cut after the last whole character of `encoding` when
     // the file goes on: a character cut in two by the limit must not show as
     // bytes that cannot be decoded.
-    QByteArray headForEncoding(StringEncoding encoding) const;
+    QByteArray headForEncoding(tabwright::StringEncoding encoding) const;
 
 private:
     QString m_path;

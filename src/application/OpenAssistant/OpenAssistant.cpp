@@ -3,6 +3,8 @@
 #include "tabwright/application/OpenAssistant/OpenAssistantWindow.h"
 #include "tabwright/platform/SheetPresenter.h"
 
+using namespace tabwright;
+
 Error OpenAssistant::cancelledError()
 {
     return Error(ErrorDomain, UserCancelledError);

@@ -18,13 +18,13 @@ inline const QString ErrorDomain = QStringLiteral("OpenAssistantErrorDomain");
 enum ErrorCode { UserCancelledError = 1 };
 
 // What a cancelled open assistant reports; callers show nothing for it.
-Error cancelledError();
-bool isCancelledError(const Error &error);
+tabwright::Error cancelledError();
+bool isCancelledError(const tabwright::Error &error);
 
 // Opening a file: on OK stores the choices as the user's defaults and answers
 // the preset to read the file with (its line end is the one found in the
 // file); on Cancel answers nothing and cancelledError() in `error`.
-std::optional<CSVImportExportPreset> runOpenAssistant(const QString &path, QWidget *parent, Error *error);
+std::optional<CSVImportExportPreset> runOpenAssistant(const QString &path, QWidget *parent, tabwright::Error *error);
 
 // Importing a file's rows into a document: the same choices, titled as an
 // import; the user's defaults are left as they are.

@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr int ColumnWidth = 200;

@@ -72,7 +72,7 @@ private:
     void buildTableViewColumns();
 
     CSVPreviewSource m_source;
-    BRTCSVLineEndType m_detectedLineEnd = NotFound;
+    BRTCSVLineEndType m_detectedLineEnd = tabwright::NotFound;
     // The user picked a line ending in the pop-up.
     bool m_lineEndingChosen = false;
     bool m_showingDetectedLineEnd = false;

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 QToolButton *slotButton(const QString &iconPath, const QString &fallbackText, const QString &toolTip)

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 CellColorRuleModel::CellColorRuleModel(CSVRulesManager *manager, QObject *parent)
     : QAbstractTableModel(parent)
     , m_manager(manager)

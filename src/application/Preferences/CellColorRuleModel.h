@@ -51,8 +51,8 @@ public:
     // the move itself (refused with nothing remembered or row -1).
     bool validateDrop(qint64 row) const;
     bool acceptDrop(qint64 row);
-    const std::optional<IndexSet> &indexesOfMovedRows() const { return m_indexesOfMovedRows; }
-    bool beginDrag(const IndexSet &rows);
+    const std::optional<tabwright::IndexSet> &indexesOfMovedRows() const { return m_indexesOfMovedRows; }
+    bool beginDrag(const tabwright::IndexSet &rows);
 
     // The rules changed under the model (added, edited, removed).
     void reload();
@@ -62,6 +62,6 @@ private:
 
     CSVRulesManager *m_manager;
     int m_swatchWidth = 60;
-    std::optional<IndexSet> m_indexesOfMovedRows;
+    std::optional<tabwright::IndexSet> m_indexesOfMovedRows;
     mutable QHash<QRgb, QImage> m_swatches; // of the current width
 };

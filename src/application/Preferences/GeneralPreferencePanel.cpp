@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 QString autoSaveTitle(int minutes)

@@ -5,5 +5,5 @@
 
 inline QString preferencesText(const char *key)
 {
-    return StringsTable::localizedString(QStringLiteral("Preferences"), QString::fromLatin1(key));
+    return tabwright::StringsTable::localizedString(QStringLiteral("Preferences"), QString::fromLatin1(key));
 }

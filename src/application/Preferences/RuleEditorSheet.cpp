@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 RuleEditorSheet::RuleEditorSheet(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ruleEditorWindow"));

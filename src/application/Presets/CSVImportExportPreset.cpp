@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/KeyedArchive.h"
 
+using namespace tabwright;
+
 namespace {
 const QString SeparatorTypeKey = QStringLiteral("aSeparatorType");
 const QString StringEncodingKey = QStringLiteral("aStringEncoding");

@@ -19,7 +19,7 @@ public:
     CSVImportExportPreset();
 
     // The four values given, the other switches off; touched.
-    CSVImportExportPreset(BRTCSVSeparatorType separatorType, StringEncoding stringEncoding,
+    CSVImportExportPreset(BRTCSVSeparatorType separatorType, tabwright::StringEncoding stringEncoding,
                           BRTCSVLineEndType lineEndingType, bool firstRowIsHeader);
 
     // Decodes the keyed archive written by encodeWithCoder(); touched whatever
@@ -41,8 +41,8 @@ public:
     BRTCSVSeparatorType separatorType() const { return m_separatorType; }
     void setSeparatorType(BRTCSVSeparatorType separatorType);
 
-    StringEncoding stringEncoding() const { return m_stringEncoding; }
-    void setStringEncoding(StringEncoding stringEncoding);
+    tabwright::StringEncoding stringEncoding() const { return m_stringEncoding; }
+    void setStringEncoding(tabwright::StringEncoding stringEncoding);
 
     BRTCSVLineEndType lineEndingType() const { return m_lineEndingType; }
     void setLineEndingType(BRTCSVLineEndType lineEndingType);
@@ -86,7 +86,7 @@ private:
     }
 
     BRTCSVSeparatorType m_separatorType = BRTCSVSeparatorComma;
-    StringEncoding m_stringEncoding = StringEncodings::UTF8;
+    tabwright::StringEncoding m_stringEncoding = tabwright::StringEncodings::UTF8;
     BRTCSVLineEndType m_lineEndingType = BRTCSVLineEndCRLF;
     bool m_firstRowIsHeader = false;
     bool m_trimSpaces = false;

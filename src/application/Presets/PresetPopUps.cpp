@@ -7,6 +7,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 void fill(QComboBox *popUp, std::initializer_list<std::pair<const char *, qint64>> items)

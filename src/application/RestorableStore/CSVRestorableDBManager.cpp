@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+using namespace tabwright;
+
 namespace {
 
 const char *const CreateTableSQL =

@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/KeyedArchive.h"
 
+using namespace tabwright;
+
 namespace {
 const QString ImportPresetKey = QStringLiteral("ImportPreset");
 const QString ExportPresetKey = QStringLiteral("ExportPreset");

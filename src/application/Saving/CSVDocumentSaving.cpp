@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QScopeGuard>
 
+using namespace tabwright;
+
 bool CSVDocument::isDocumentEdited() const
 {
     // Text typed into a cell that is still open is a change all the same.

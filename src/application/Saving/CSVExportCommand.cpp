@@ -15,6 +15,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+using namespace tabwright;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcExport, "tabwright.export")

@@ -15,6 +15,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 QString text(const char *key)

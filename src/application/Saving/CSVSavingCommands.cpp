@@ -4,6 +4,8 @@
 #include "tabwright/application/Saving/CSVExportCommand.h"
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 void installSavingCommands(CSVDocumentWindow &window)
 {
     window.addCommand(QStringLiteral("File"), QStringLiteral("exportDocument"),

@@ -3,6 +3,8 @@
 #include "tabwright/platform/DocumentAlerts.h"
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 namespace {
 
 const QString kDomain = QStringLiteral("CSVUnwritableCells");

@@ -18,9 +18,9 @@ struct CSVUnwritableCells
     qint64 row = 0;      // the shown number of the row; 0: the column titles
     qint64 column = 0;   // the shown position of the column, from 1
 
-    Error refusal() const;
+    tabwright::Error refusal() const;
     // The cells a refusal names; none for any other error.
-    static std::optional<CSVUnwritableCells> ofRefusal(const Error &error);
+    static std::optional<CSVUnwritableCells> ofRefusal(const tabwright::Error &error);
 
     // Says which cells of `displayName` cannot be saved with backslash
     // escapes, and offers to save with plain backslashes (then every cell

@@ -41,6 +41,8 @@
 #include <new>
 #include <unordered_map>
 
+using namespace tabwright;
+
 namespace {
 
 const char *const MenuKeys[] = {"File", "Edit", "Rows", "Columns", "Find", "View", "Window", "Help"};

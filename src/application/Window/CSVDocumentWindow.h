@@ -33,7 +33,7 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class UndoMenuItems;
+namespace tabwright { class UndoMenuItems; }
 
 class CSVDocumentWindow : public QMainWindow, public CSVDocumentDisplay, public CSVTableHeaderViewDelegate
 {
@@ -116,9 +116,9 @@ public:
 
     // Remembers the rows of a drag that starts; false (refused) unless the
     // document is editable, shows all rows and has two rows or more.
-    bool beginRowDrag(const IndexSet &rows);
+    bool beginRowDrag(const tabwright::IndexSet &rows);
     void endRowDrag();
-    const std::optional<IndexSet> &indexesOfMovedRows() const { return m_indexesOfMovedRows; }
+    const std::optional<tabwright::IndexSet> &indexesOfMovedRows() const { return m_indexesOfMovedRows; }
     // Whether the remembered rows may be dropped into the gap before `row`.
     bool validateRowDrop(qint64 row) const;
     // Moves the remembered rows to that gap as one undoable step.
@@ -127,9 +127,9 @@ public:
     // ---- CSVDocumentDisplay
 
     void reloadData() override;
-    void rowsInserted(const IndexSet &rows) override;
-    void rowsRemoved(const IndexSet &rows) override;
-    void rowsChanged(const IndexSet &rows) override;
+    void rowsInserted(const tabwright::IndexSet &rows) override;
+    void rowsRemoved(const tabwright::IndexSet &rows) override;
+    void rowsChanged(const tabwright::IndexSet &rows) override;
     void columnsReloaded() override;
     void columnInserted(qint64 column) override;
     void columnRemoved(qint64 column) override;
@@ -137,15 +137,15 @@ public:
     void columnsRemoved(qint64 first, qint64 count) override;
     void columnMoved(qint64 from, qint64 to) override;
     void columnTitleChanged(qint64 column) override;
-    IndexSet selectedRowIndexes() const override;
-    void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection) override;
+    tabwright::IndexSet selectedRowIndexes() const override;
+    void selectRowIndexes(const tabwright::IndexSet &rows, bool byExtendingSelection) override;
     void scrollRowToVisible(qint64 row) override;
     void setCurrentCell(qint64 row, qint64 column) override;
     void makeCellCurrent(qint64 row, qint64 column) override;
     qint64 currentRow() const override;
     qint64 currentColumn() const override;
-    IndexSet selectedColumnIndexes() const override;
-    void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection) override;
+    tabwright::IndexSet selectedColumnIndexes() const override;
+    void selectColumnIndexes(const tabwright::IndexSet &columns, bool byExtendingSelection) override;
     void scrollColumnToVisible(qint64 column) override;
     void rulerNeedsDisplay() override;
     void removeAllRulerMarkers() override;
@@ -198,7 +198,7 @@ private:
     CSVMainToolbar *m_toolbar = nullptr;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_statusLabel = nullptr;
-    UndoMenuItems *m_undoMenuItems = nullptr;
+    tabwright::UndoMenuItems *m_undoMenuItems = nullptr;
 
     QHash<QString, QMenu *> m_menus;
     QList<Command> m_commands;
@@ -214,7 +214,7 @@ private:
     std::function<void(const CSVTableColumnPointer &, qint64, const QPoint &)> m_headerMenuHandler;
     std::function<void()> m_searchMenuBuilder;
 
-    std::optional<IndexSet> m_indexesOfMovedRows;
+    std::optional<tabwright::IndexSet> m_indexesOfMovedRows;
     bool m_applyingColumnWidths = false;
     bool m_refreshScheduled = false;
     bool m_didShow = false;

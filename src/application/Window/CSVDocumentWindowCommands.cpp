@@ -11,6 +11,8 @@
 #include "tabwright/application/Window/LicenseMenuCommand.h"
 #include "tabwright/application/Window/CSVTableKeyCommands.h"
 
+using namespace tabwright;
+
 // Each feature adds one line here: installXxxCommands(window), declared in
 // its own header.
 void installDocumentCommands(CSVDocumentWindow &window)

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QWidgetAction>
 
+using namespace tabwright;
+
 CSVMainToolbar::CSVMainToolbar(QWidget *parent) : QToolBar(parent)
 {
     setObjectName(Identifier);

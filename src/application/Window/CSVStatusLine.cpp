@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 QString statusLineText(qint64 selectedRows, qint64 shownRows, qint64 totalRows)
 {
     QString selection;

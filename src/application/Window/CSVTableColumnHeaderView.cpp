@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 CSVTableColumnHeaderView::CSVTableColumnHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsMovable(true);

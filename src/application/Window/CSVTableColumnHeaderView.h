@@ -80,7 +80,7 @@ private:
     CSVTableColumnPointer tableColumn(int logicalIndex) const;
 
     CSVTableHeaderViewDelegate *m_delegate = nullptr;
-    qint64 m_indexOfColumnToMark = NotFound;
+    qint64 m_indexOfColumnToMark = tabwright::NotFound;
     QPointer<QItemSelectionModel> m_tableSelection;
     QItemSelectionModel *m_emptySelection = nullptr;
     QMetaObject::Connection m_selectionConnection;

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+using namespace tabwright;
+
 namespace {
 
 const QString RemoveSelectedRows = QStringLiteral("removeSelectedRows");

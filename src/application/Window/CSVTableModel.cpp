@@ -11,6 +11,8 @@
 
 #include <QBrush>
 
+using namespace tabwright;
+
 namespace {
 
 Qt::Alignment alignmentForContent(qint64 contentAlignment)

@@ -45,9 +45,9 @@ public:
     // Anything may have changed: the row count is brought in line at once
     // (rows added or taken at the end) and the cells are repainted.
     void reloadRows();
-    void rowsInsertedAt(const IndexSet &rows);
-    void rowsRemovedAt(const IndexSet &rows);
-    void rowsChanged(const IndexSet &rows);
+    void rowsInsertedAt(const tabwright::IndexSet &rows);
+    void rowsRemovedAt(const tabwright::IndexSet &rows);
+    void rowsChanged(const tabwright::IndexSet &rows);
     void reloadColumns();
     void columnInserted(int column);
     void columnRemoved(int column);

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+using namespace tabwright;
+
 namespace {
 
 // A tool tip longer than this shows the start of the text.

@@ -41,14 +41,14 @@ public:
 
     // The selection as the document sees it: whole rows, or whole columns
     // (visible positions). Kept up to date on every selection change.
-    const IndexSet &selectedRowIndexes() const { return m_selectedRows; }
-    const IndexSet &selectedColumnIndexes() const { return m_selectedColumns; }
+    const tabwright::IndexSet &selectedRowIndexes() const { return m_selectedRows; }
+    const tabwright::IndexSet &selectedColumnIndexes() const { return m_selectedColumns; }
     bool selectsColumns() const { return m_selectsColumns; }
     // A command's selection: the current cell goes to the first of `rows`
     // (in its column) or of `columns` (in its row), scrolled into view; an
     // empty one leaves it where it is, scrolled into view.
-    void selectRowIndexes(const IndexSet &rows, bool byExtendingSelection);
-    void selectColumnIndexes(const IndexSet &columns, bool byExtendingSelection);
+    void selectRowIndexes(const tabwright::IndexSet &rows, bool byExtendingSelection);
+    void selectColumnIndexes(const tabwright::IndexSet &columns, bool byExtendingSelection);
     // Makes `cell` the current cell, the selection as it is, and scrolls it
     // into view; an invalid one changes nothing.
     void setCurrentCell(const QModelIndex &cell);
@@ -142,8 +142,8 @@ private:
     bool showToolTipForCell(const QPoint &position, const QPoint &globalPosition);
 
     CSVDocumentWindow *m_window = nullptr;
-    IndexSet m_selectedRows;
-    IndexSet m_selectedColumns;
+    tabwright::IndexSet m_selectedRows;
+    tabwright::IndexSet m_selectedColumns;
     bool m_selectsColumns = false;
     bool m_returnEndsEdit = false;
     QPersistentModelIndex m_editedIndex;

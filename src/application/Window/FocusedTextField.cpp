@@ -11,6 +11,8 @@
 
 #include <utility>
 
+using namespace tabwright;
+
 namespace FocusedTextField {
 namespace {
 

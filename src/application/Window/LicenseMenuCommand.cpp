@@ -4,6 +4,8 @@
 #include "tabwright/application/Window/CSVDocumentWindow.h"
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 void installLicenseMenuCommand(CSVDocumentWindow &window)
 {
     window.addCommand(QStringLiteral("Help"), QStringLiteral("showLicenseWindow"),

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace tabwright;
+
 using namespace BRTNSBezierPathExtension;
 using namespace PathTests;
 

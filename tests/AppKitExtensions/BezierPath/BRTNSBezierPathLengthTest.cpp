@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 using namespace BRTNSBezierPathExtension;
 using namespace PathTests;
 

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace tabwright;
+
 using namespace BRTNSBezierPathExtension;
 using namespace PathTests;
 

@@ -13,18 +13,18 @@
 
 namespace PathTests {
 
-inline BezierPath line(QPointF a, QPointF b)
+inline tabwright::BezierPath line(QPointF a, QPointF b)
 {
-    BezierPath path;
+    tabwright::BezierPath path;
     path.moveTo(a);
     path.lineTo(b);
     return path;
 }
 
 // A closed square drawn with three line-tos and a close-path.
-inline BezierPath square(double side, bool fourthLine = false)
+inline tabwright::BezierPath square(double side, bool fourthLine = false)
 {
-    BezierPath path;
+    tabwright::BezierPath path;
     path.moveTo({0, 0});
     path.lineTo({side, 0});
     path.lineTo({side, side});
@@ -35,17 +35,17 @@ inline BezierPath square(double side, bool fourthLine = false)
     return path;
 }
 
-inline BezierPath circle(double radius, QPointF centre = {0, 0})
+inline tabwright::BezierPath circle(double radius, QPointF centre = {0, 0})
 {
-    return BezierPath::pathWithOvalInRect(
+    return tabwright::BezierPath::pathWithOvalInRect(
         {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius});
 }
 
 // `count` curve-tos, each a half arc 10 wide and 10 high, alternating up
 // and down.
-inline BezierPath wave(int count)
+inline tabwright::BezierPath wave(int count)
 {
-    BezierPath path;
+    tabwright::BezierPath path;
     path.moveTo({0, 0});
     for (int i = 0; i < count; ++i) {
         const double x = 10.0 * i, h = i % 2 ? -13.333 : 13.333;
@@ -54,9 +54,9 @@ inline BezierPath wave(int count)
     return path;
 }
 
-inline BezierPath polygon(int corners, double radius)
+inline tabwright::BezierPath polygon(int corners, double radius)
 {
-    BezierPath path;
+    tabwright::BezierPath path;
     path.moveTo({radius, 0});
     for (int i = 1; i < corners; ++i) {
         const double a = 2 * std::numbers::pi * i / corners;
@@ -67,28 +67,28 @@ inline BezierPath polygon(int corners, double radius)
 }
 
 // The distance from p to the nearest point of any line or curve of `path`.
-inline double distanceToPath(const BezierPath &path, QPointF p)
+inline double distanceToPath(const tabwright::BezierPath &path, QPointF p)
 {
     double best = INFINITY;
     QPointF current, start;
     for (qsizetype i = 0; i < path.elementCount(); ++i) {
-        const BezierPath::Element &e = path.element(i);
+        const tabwright::BezierPath::Element &e = path.element(i);
         QPointF nearest;
         switch (e.kind) {
-        case PathElement::MoveTo:
+        case tabwright::PathElement::MoveTo:
             current = start = e.p[0];
             continue;
-        case PathElement::LineTo:
+        case tabwright::PathElement::LineTo:
             nearest = ZQNearestPointOnSegment(p, current, e.p[0]);
             current = e.p[0];
             break;
-        case PathElement::CurveTo: {
+        case tabwright::PathElement::CurveTo: {
             const QPointF v[4] = {current, e.p[0], e.p[1], e.p[2]};
             nearest = ZQNearestPointOnCurve(v, nullptr, p);
             current = e.p[2];
             break;
         }
-        case PathElement::ClosePath:
+        case tabwright::PathElement::ClosePath:
             nearest = ZQNearestPointOnSegment(p, current, start);
             current = start;
             break;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tabwright;
+
 using namespace ClipperExtensions;
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 using namespace Editing_BRTAppKitExtensions;
 using namespace PathTests;
 

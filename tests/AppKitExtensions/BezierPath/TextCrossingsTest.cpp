@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 using namespace Text_BRTAppKitExtensions;
 using namespace PathTests;
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <limits>
 
+using namespace tabwright;
+
 using namespace Text_BRTAppKitExtensions;
 using namespace PathTests;
 

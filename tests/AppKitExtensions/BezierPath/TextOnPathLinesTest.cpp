@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+using namespace tabwright;
+
 using namespace Text_BRTAppKitExtensions;
 using namespace TextOnPathTests;
 using namespace PathTests;

@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+using namespace tabwright;
+
 using namespace Text_BRTAppKitExtensions;
 using namespace TextOnPathTests;
 using namespace PathTests;

@@ -21,25 +21,25 @@ inline QFont dejaVu(double size)
     return font;
 }
 
-inline AttributedString text(const QString &string, double size = 12, TextAttributes more = {})
+inline tabwright::AttributedString text(const QString &string, double size = 12, tabwright::TextAttributes more = {})
 {
-    more.insert(TextAttribute::Font, dejaVu(size));
-    return AttributedString(string, more);
+    more.insert(tabwright::TextAttribute::Font, dejaVu(size));
+    return tabwright::AttributedString(string, more);
 }
 
 inline QVariant paragraph(Qt::Alignment alignment)
 {
-    ParagraphStyle style;
+    tabwright::ParagraphStyle style;
     style.alignment = alignment;
     return QVariant::fromValue(style);
 }
 
 // From (50, 250) over (250, 50) to (450, 250): the upper half of the circle
 // of radius 200 around (250, 250), in two quarter cubics.
-inline BezierPath upperHalfCircle()
+inline tabwright::BezierPath upperHalfCircle()
 {
     const double k = 200 * 0.5522847498;
-    BezierPath path;
+    tabwright::BezierPath path;
     path.moveTo({50, 250});
     path.cubicTo({50, 250 - k}, {250 - k, 50}, {250, 50});
     path.cubicTo({250 + k, 50}, {450, 250 - k}, {450, 250});
@@ -57,7 +57,7 @@ struct Placement
 // Records what it is handed.
 struct RecordingHelper : Text_BRTAppKitExtensions::TextOnPathPlacement
 {
-    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(LayoutManager &, qsizetype glyph,
+    void layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(tabwright::LayoutManager &, qsizetype glyph,
                                                                       QPointF location, double angle,
                                                                       double) override
     {

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+using namespace tabwright;
+
 using namespace Text_BRTAppKitExtensions;
 using namespace PathTests;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 using namespace BRTNSGradientExtensions;
 
 namespace {

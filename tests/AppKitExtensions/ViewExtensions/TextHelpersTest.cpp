@@ -9,6 +9,8 @@
 #include <QTextBlockFormat>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 TEST(LayoutManagerTest, LineHeightComesFromOneSharedUnhintedLayoutManager)

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 using namespace BRTNSWindowExtension;
 
 namespace {

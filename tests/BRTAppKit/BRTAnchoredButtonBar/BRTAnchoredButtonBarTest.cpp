@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tabwright;
+
 namespace {
 
 int grey(float level)

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 int over(int under, int colour, double alpha)

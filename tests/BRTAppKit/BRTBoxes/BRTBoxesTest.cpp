@@ -11,6 +11,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 // --- Base view ---

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 class LabelledItem : public QObject

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 const QColor Yellow = QColor::fromRgbF(1, 1, 0, 1);

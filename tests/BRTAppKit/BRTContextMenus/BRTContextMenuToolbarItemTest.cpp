@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 QImage squareImage(QColor colour)

@@ -13,6 +13,8 @@
 
 #include <atomic>
 
+using namespace tabwright;
+
 namespace {
 
 int brightness(QRgb pixel)

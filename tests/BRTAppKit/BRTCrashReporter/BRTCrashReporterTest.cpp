@@ -23,6 +23,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 const QString Exe = QStringLiteral("Name");

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Closes the next alert once it is up and keeps its title and a picture.

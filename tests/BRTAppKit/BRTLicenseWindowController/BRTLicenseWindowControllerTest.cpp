@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 void sendMouse(URLTextView *view, QEvent::Type type, QPointF point, Qt::MouseButtons buttons,

@@ -21,6 +21,8 @@
 #include <memory>
 #include <numeric>
 
+using namespace tabwright;
+
 namespace {
 
 // Rows of three columns whose cells say where they are; nothing is stored.

@@ -18,6 +18,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 // Rows: 0 Library, 1 Music, 2 Films, 3 Devices, 4 Phone, 5 Disk.

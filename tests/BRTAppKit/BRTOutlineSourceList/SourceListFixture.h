@@ -27,7 +27,7 @@ public:
     bool groupsAlwaysExpanded = true;
     qint64 claimedExtraChildren = 0; // children counted but never given
     QStringList heard;
-    Notification lastNotification;
+    tabwright::Notification lastNotification;
     QMenu *menu = nullptr;
     BRTSourceListItem menuItem = reinterpret_cast<BRTSourceListItem>(1);
 
@@ -109,18 +109,18 @@ public:
         return menu;
     }
     bool respondsToNotification(const QString &) const override { return true; }
-    void record(const Notification &n)
+    void record(const tabwright::Notification &n)
     {
         heard.append(n.name);
         lastNotification = n;
     }
-    void sourceListSelectionIsChanging(const Notification &n) override { record(n); }
-    void sourceListSelectionDidChange(const Notification &n) override { record(n); }
-    void sourceListItemWillExpand(const Notification &n) override { record(n); }
-    void sourceListItemDidExpand(const Notification &n) override { record(n); }
-    void sourceListItemWillCollapse(const Notification &n) override { record(n); }
-    void sourceListItemDidCollapse(const Notification &n) override { record(n); }
-    void sourceListDeleteKeyPressedOnRows(const Notification &n) override { record(n); }
+    void sourceListSelectionIsChanging(const tabwright::Notification &n) override { record(n); }
+    void sourceListSelectionDidChange(const tabwright::Notification &n) override { record(n); }
+    void sourceListItemWillExpand(const tabwright::Notification &n) override { record(n); }
+    void sourceListItemDidExpand(const tabwright::Notification &n) override { record(n); }
+    void sourceListItemWillCollapse(const tabwright::Notification &n) override { record(n); }
+    void sourceListItemDidCollapse(const tabwright::Notification &n) override { record(n); }
+    void sourceListDeleteKeyPressedOnRows(const tabwright::Notification &n) override { record(n); }
 };
 
 inline Entry group(const QString &name, std::initializer_list<QString> children)

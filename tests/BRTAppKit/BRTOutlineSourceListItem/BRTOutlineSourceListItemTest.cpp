@@ -7,6 +7,8 @@
 #include <QCborArray>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 using Item = BRTOutlineSourceListItem;

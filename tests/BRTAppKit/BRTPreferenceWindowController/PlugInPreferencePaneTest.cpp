@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 const QString Bundle = QStringLiteral(TEST_PREF_PANE_BUNDLE);

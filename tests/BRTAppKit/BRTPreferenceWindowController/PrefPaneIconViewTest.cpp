@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 struct IconViewScene

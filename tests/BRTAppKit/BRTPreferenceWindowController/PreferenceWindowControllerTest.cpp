@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 namespace {
 
 const QString AutosaveName = QStringLiteral("TestPreferenceWindow");

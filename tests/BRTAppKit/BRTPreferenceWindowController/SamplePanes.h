@@ -38,7 +38,7 @@ public:
                                                    : QStringLiteral("First pane: a short page"));
             layout->addWidget(owner.m_text);
             page->resize(420, owner.m_tall ? 320 : 160);
-            paneLog() << QStringLiteral("view built, default %1").arg(UserDefaults::standardUserDefaults()
+            paneLog() << QStringLiteral("view built, default %1").arg(tabwright::UserDefaults::standardUserDefaults()
                                                                             ->stringForKey("SamplePaneDefault"));
             return page;
         });
@@ -96,7 +96,7 @@ protected:
     void init() override
     {
         m_tall = s_nextTall;
-        UserDefaults::standardUserDefaults()->registerDefaults({{"SamplePaneDefault", "registered"}});
+        tabwright::UserDefaults::standardUserDefaults()->registerDefaults({{"SamplePaneDefault", "registered"}});
         paneLog() << QStringLiteral("init");
     }
     void viewDidLoad() override { paneLog() << QStringLiteral("viewDidLoad %1").arg(identifier()); }

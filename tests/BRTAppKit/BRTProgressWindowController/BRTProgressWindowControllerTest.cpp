@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 const QString Ellipsis = QString(QChar(0x2026));

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // A list of 200 x 150 with a one-pixel frame and enough rows to scroll.

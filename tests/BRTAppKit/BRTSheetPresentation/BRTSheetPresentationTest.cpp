@@ -19,6 +19,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)

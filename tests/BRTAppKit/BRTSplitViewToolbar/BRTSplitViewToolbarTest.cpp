@@ -18,6 +18,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 BRTSplitViewToolbarButton *buttonOfWidth(int width, int align)

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+using namespace tabwright;
+
 namespace {
 
 class Document : public QObject

@@ -3,6 +3,8 @@
 #include "tabwright/platform/NotificationCenter.h"
 #include "TestSupport.h"
 
+using namespace tabwright;
+
 namespace {
 
 // Sends one drag event and answers the action taken, IgnoreAction when refused.

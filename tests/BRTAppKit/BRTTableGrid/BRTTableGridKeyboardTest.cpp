@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+using namespace tabwright;
+
 namespace {
 
 struct Keystroke

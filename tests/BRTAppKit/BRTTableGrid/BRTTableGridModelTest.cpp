@@ -6,6 +6,8 @@
 
 #include <QScrollBar>
 
+using namespace tabwright;
+
 namespace {
 
 // Only the two counts and the values: everything else takes the defaults.

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+using namespace tabwright;
+
 namespace {
 
 struct ShiftClickCase

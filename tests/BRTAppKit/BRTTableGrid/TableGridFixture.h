@@ -32,7 +32,7 @@ struct ArrayDataSource : BRTTableGridDataSource
     bool validatesDrops = false;
     Qt::DropAction validation = Qt::CopyAction;
     QList<QPair<qint64, qint64>> clearedCells;
-    QList<QPair<IndexSet, qint64>> moves;
+    QList<QPair<tabwright::IndexSet, qint64>> moves;
     QList<QPair<qint64, qint64>> acceptedDrops;
     int validations = 0;
 
@@ -53,27 +53,27 @@ struct ArrayDataSource : BRTTableGridDataSource
     QColor tableGridBackgroundColorForColumnRow(BRTTableGrid *, qint64 c, qint64 r) override { return colours.value({c, r}); }
 
     bool respondsToTableGridWriteColumnsWithIndexesToPasteboard() const override { return true; }
-    bool tableGridWriteColumnsWithIndexesToPasteboard(BRTTableGrid *, const IndexSet &, QMimeData *) override
+    bool tableGridWriteColumnsWithIndexesToPasteboard(BRTTableGrid *, const tabwright::IndexSet &, QMimeData *) override
     {
         return writesPasteboard;
     }
     bool respondsToTableGridWriteRowsWithIndexesToPasteboard() const override { return true; }
-    bool tableGridWriteRowsWithIndexesToPasteboard(BRTTableGrid *, const IndexSet &, QMimeData *) override
+    bool tableGridWriteRowsWithIndexesToPasteboard(BRTTableGrid *, const tabwright::IndexSet &, QMimeData *) override
     {
         return writesPasteboard;
     }
     bool respondsToTableGridCanMoveColumnsToIndex() const override { return true; }
-    bool tableGridCanMoveColumnsToIndex(BRTTableGrid *, const IndexSet &, qint64) override { return allowsMoves; }
+    bool tableGridCanMoveColumnsToIndex(BRTTableGrid *, const tabwright::IndexSet &, qint64) override { return allowsMoves; }
     bool respondsToTableGridCanMoveRowsToIndex() const override { return true; }
-    bool tableGridCanMoveRowsToIndex(BRTTableGrid *, const IndexSet &, qint64) override { return allowsMoves; }
+    bool tableGridCanMoveRowsToIndex(BRTTableGrid *, const tabwright::IndexSet &, qint64) override { return allowsMoves; }
     bool respondsToTableGridMoveColumnsToIndex() const override { return true; }
-    bool tableGridMoveColumnsToIndex(BRTTableGrid *, const IndexSet &set, qint64 index) override
+    bool tableGridMoveColumnsToIndex(BRTTableGrid *, const tabwright::IndexSet &set, qint64 index) override
     {
         moves.append({set, index});
         return true;
     }
     bool respondsToTableGridMoveRowsToIndex() const override { return true; }
-    bool tableGridMoveRowsToIndex(BRTTableGrid *, const IndexSet &set, qint64 index) override
+    bool tableGridMoveRowsToIndex(BRTTableGrid *, const tabwright::IndexSet &set, qint64 index) override
     {
         moves.append({set, index});
         return true;
@@ -82,7 +82,7 @@ struct ArrayDataSource : BRTTableGridDataSource
     Qt::DropAction tableGridValidateDropProposedColumnRow(BRTTableGrid *, const QDropEvent *, qint64 c, qint64 r) override
     {
         ++validations;
-        return c == NotFound || r == NotFound ? Qt::IgnoreAction : validation;
+        return c == tabwright::NotFound || r == tabwright::NotFound ? Qt::IgnoreAction : validation;
     }
     bool respondsToTableGridAcceptDropColumnRow() const override { return validatesDrops; }
     bool tableGridAcceptDropColumnRow(BRTTableGrid *, const QDropEvent *, qint64 c, qint64 r) override
@@ -168,12 +168,12 @@ protected:
     }
     void key(int key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(grid, Qt::Key(key), modifiers); }
 
-    IndexSet columns() const { return *grid->selectedColumnIndexes(); }
-    IndexSet rows() const { return *grid->selectedRowIndexes(); }
-    void select(IndexRange columnRange, IndexRange rowRange)
+    tabwright::IndexSet columns() const { return *grid->selectedColumnIndexes(); }
+    tabwright::IndexSet rows() const { return *grid->selectedRowIndexes(); }
+    void select(tabwright::IndexRange columnRange, tabwright::IndexRange rowRange)
     {
-        grid->setSelectedColumnIndexes(makeTableGridIndexes(IndexSet(columnRange)));
-        grid->setSelectedRowIndexes(makeTableGridIndexes(IndexSet(rowRange)));
+        grid->setSelectedColumnIndexes(makeTableGridIndexes(tabwright::IndexSet(columnRange)));
+        grid->setSelectedRowIndexes(makeTableGridIndexes(tabwright::IndexSet(rowRange)));
     }
 
     ArrayDataSource source;
@@ -181,7 +181,7 @@ protected:
     TestGrid *grid = nullptr;
 };
 
-inline IndexSet cells(qint64 first, qint64 last)
+inline tabwright::IndexSet cells(qint64 first, qint64 last)
 {
-    return IndexSet(IndexRange{first, last - first + 1});
+    return tabwright::IndexSet(tabwright::IndexRange{first, last - first + 1});
 }

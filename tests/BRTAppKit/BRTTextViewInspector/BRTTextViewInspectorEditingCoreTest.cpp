@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 
+using namespace tabwright;
+
 using namespace BRTTextViewInspectorAttribute;
 
 namespace {

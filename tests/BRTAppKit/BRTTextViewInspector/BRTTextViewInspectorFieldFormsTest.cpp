@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 class Entry : public QObject

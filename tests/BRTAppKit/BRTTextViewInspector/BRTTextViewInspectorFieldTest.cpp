@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 using Label = BRTTextViewInspectorFieldLabel;

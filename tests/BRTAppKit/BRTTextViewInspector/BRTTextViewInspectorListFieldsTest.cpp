@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // A model object of a token list: a name and the label it is filed under.

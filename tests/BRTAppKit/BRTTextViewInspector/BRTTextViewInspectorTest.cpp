@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tabwright;
+
 using namespace BRTTextViewInspectorAttribute;
 
 namespace {

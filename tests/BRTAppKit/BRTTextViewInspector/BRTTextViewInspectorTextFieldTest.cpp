@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 class Contact : public QObject

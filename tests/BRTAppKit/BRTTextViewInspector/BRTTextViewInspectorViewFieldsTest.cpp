@@ -26,6 +26,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 // A model object with one property, to bind fields to.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr double Widened02 = 0.20000000298023224;

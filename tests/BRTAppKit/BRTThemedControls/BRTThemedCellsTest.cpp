@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 TEST(BRTTButtonCell, anUnborderedCellAlwaysChangesItsBackgroundWhenHighlighted)
 {
     BRTTButtonCell unbordered;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 const QColor BackdropColor(60, 110, 160);

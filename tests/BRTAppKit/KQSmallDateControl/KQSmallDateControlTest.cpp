@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 struct Window

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 QPoint upArrow(const Stepper &stepper) { return QPoint(stepper.width() / 2, 3); }

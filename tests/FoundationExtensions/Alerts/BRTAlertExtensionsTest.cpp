@@ -23,6 +23,8 @@
 
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 const QString Identifier = QStringLiteral("TBWDefaultRowDeleteAlertSuppress");

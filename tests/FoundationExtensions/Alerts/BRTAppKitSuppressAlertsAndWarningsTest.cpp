@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 using namespace BRTAppKitSuppressAlertsAndWarnings;

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 using namespace BRTNSMutableAttributedStringExtensions;
 
 TEST(BRTNSMutableAttributedStringExtensions, DetectURLsLinksWholeAddressWords)

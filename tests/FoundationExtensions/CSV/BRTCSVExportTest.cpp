@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // Writes `rows` with the given settings and answers the bytes.

@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <random>
 
+using namespace tabwright;
+
 namespace {
 
 const QByteArray kAlphabet[] = {

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+using namespace tabwright;
+
 using CSVTrace::Options;
 using CSVTrace::parseBytes;
 using CSVTrace::parseText;

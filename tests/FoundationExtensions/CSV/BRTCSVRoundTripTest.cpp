@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <random>
 
+using namespace tabwright;
+
 namespace {
 
 using Rows = QList<QStringList>;

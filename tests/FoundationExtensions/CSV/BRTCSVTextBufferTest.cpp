@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace tabwright;
+
 namespace {
 
 BRTCSVTextBuffer bufferOf(const QString &text)

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace tabwright;
+
 namespace {
 
 // `size` bytes of 'a' made as they are read, so a large input costs no

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace tabwright;
+
 namespace CSVReference {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 
+using namespace tabwright;
+
 namespace CSVTrace {
 
 QString escapeField(const QString &field)

@@ -35,7 +35,7 @@ public:
     void parserDidReadField(BRTCSVParser *parser, const QString &field) override;
     void parserDidEndLine(BRTCSVParser *parser, quint64 line) override;
     void parserDidEndDocument(BRTCSVParser *parser, const QString &csvFile) override;
-    void parserDidFailWithError(BRTCSVParser *parser, const Error &error) override;
+    void parserDidFailWithError(BRTCSVParser *parser, const tabwright::Error &error) override;
 
 private:
     void record(BRTCSVParser *parser, const QString &event);
@@ -49,14 +49,14 @@ struct Options
     bool trimSpaces = false;
     bool backslashEscapes = true;
     quint64 chunkSize = 16384;
-    StringEncoding encoding = 4;
+    tabwright::StringEncoding encoding = 4;
 };
 
 // Gives `parser` the delimiter, trimming, escaping and chunk size of `options`.
 void configure(BRTCSVParser &parser, const Options &options);
 
 // A reader on `bytes` held in memory.
-std::unique_ptr<BRTCSVParser> readerOnBytes(const QByteArray &bytes, StringEncoding encoding = 4);
+std::unique_ptr<BRTCSVParser> readerOnBytes(const QByteArray &bytes, tabwright::StringEncoding encoding = 4);
 
 // Parses `bytes` from a memory device and answers the trace.
 QString parseBytes(const QByteArray &bytes, const Options &options = {});

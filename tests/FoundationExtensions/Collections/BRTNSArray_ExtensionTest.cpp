@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 using namespace BRTNSArray_Extension;

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 QList<int> count(int n)
 {

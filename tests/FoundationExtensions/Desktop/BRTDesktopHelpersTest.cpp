@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 TEST(BRTNSWorkspaceExtension, MailGoesToXdgEmailAsSeparateArguments)

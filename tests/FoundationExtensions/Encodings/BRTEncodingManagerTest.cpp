@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 using namespace StringEncodings;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+using namespace tabwright;
+
 namespace {
 
 QRectF resized(QRectF rect, ZQHandleCode code, QPointF p, ZQHandleCode *result)

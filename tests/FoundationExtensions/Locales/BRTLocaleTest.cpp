@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 class EnglishLocale : public ::testing::Test

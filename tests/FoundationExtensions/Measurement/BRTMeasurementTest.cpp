@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Formats are compiled for the locale current when a pattern is set.

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 using namespace BRTNSObject_Extension;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace tabwright;
+
 using namespace BRTNSMutableArray_Extension;
 
 namespace {

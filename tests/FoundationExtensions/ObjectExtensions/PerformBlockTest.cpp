@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace tabwright;
+
 using namespace BRTNSObject_Extension;
 
 namespace {

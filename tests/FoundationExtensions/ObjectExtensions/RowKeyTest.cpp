@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tabwright;
+
 using namespace BRTNSMutableArray_Extension;
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 const QSizeF A4(BRTConvertUnitValue(BRTMillimeterUnit, BRTPointUnit, 210),

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 class BRTSoundManagerTest : public ::testing::Test

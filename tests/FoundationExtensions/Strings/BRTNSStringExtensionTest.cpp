@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 using namespace BRTNSStringExtension;
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 using namespace BRTNSTreeNode_Extensions;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 using Rule = CSVRulesManager::Rule;
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Records what the menu asks of its window; answers validation from a set

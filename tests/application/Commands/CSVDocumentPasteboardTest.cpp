@@ -21,6 +21,8 @@
 
 #include <random>
 
+using namespace tabwright;
+
 using namespace CSVPasteboardFormat;
 namespace Pasteboard = CSVDocumentPasteboard;
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 std::unique_ptr<CSVDocument> documentOf(const QList<QStringList> &rows)

@@ -16,6 +16,8 @@
 #include <limits>
 #include <random>
 
+using namespace tabwright;
+
 using namespace CSVPasteboardFormat;
 
 namespace {

@@ -30,6 +30,8 @@
 
 #include <limits>
 
+using namespace tabwright;
+
 using namespace CSVFieldTransforms;
 
 TEST(FieldTransformsTest, CaseTrimAndIntegerValue)

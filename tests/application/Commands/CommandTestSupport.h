@@ -70,20 +70,20 @@ struct CommandFixture
             identifiers.append(column->identifier());
         return identifiers.join(',');
     }
-    UndoManager *undo() const { return document->undoManager(); }
+    tabwright::UndoManager *undo() const { return document->undoManager(); }
     // Closes the step being collected, as the end of the event turn does.
     void endStep() { undo()->closeEventGroup(); }
     QString lastActionName() { endStep(); return undo()->undoActionName(); }
     void selectRows(std::initializer_list<qint64> rows)
     {
-        IndexSet set;
+        tabwright::IndexSet set;
         for (qint64 row : rows)
             set.addIndex(row);
         display.rowSelection = set;
     }
     void selectColumns(std::initializer_list<qint64> columns)
     {
-        IndexSet set;
+        tabwright::IndexSet set;
         for (qint64 column : columns)
             set.addIndex(column);
         display.columnSelection = set;
@@ -97,7 +97,7 @@ struct CommandFixture
 
 inline QString key(const char *name)
 {
-    return localizedString(QString::fromLatin1(name));
+    return tabwright::localizedString(QString::fromLatin1(name));
 }
 
 // The button of `dialog` titled by `titleKey`'s text.
@@ -114,6 +114,6 @@ inline QMap<QString, qint64> endingButtonTags(QDialog *sheet)
 {
     QMap<QString, qint64> tags;
     for (QAbstractButton *button : sheet->findChild<QDialogButtonBox *>()->buttons())
-        tags.insert(button->text(), Tag::tag(button, -1));
+        tags.insert(button->text(), tabwright::Tag::tag(button, -1));
     return tags;
 }

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 UserDefaults &defaults()

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // How many different colours a picture holds: a blank or one-colour grab

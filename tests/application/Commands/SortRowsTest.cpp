@@ -16,6 +16,8 @@
 #include <memory>
 #include <random>
 
+using namespace tabwright;
+
 namespace {
 
 CSVRowArray rowsOf(const QList<QStringList> &rows)

@@ -49,7 +49,7 @@ inline FakeDocumentWindow *fakeWindowOf(CSVDocument *document)
 
 inline void resetApplicationState()
 {
-    UserDefaults::standardUserDefaults()->resetAll();
+    tabwright::UserDefaults::standardUserDefaults()->resetAll();
     RestorableSession().save({});
 }
 

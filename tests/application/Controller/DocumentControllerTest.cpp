@@ -52,6 +52,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 
 namespace {

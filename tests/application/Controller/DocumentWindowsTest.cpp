@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // Answers what the opener was asked to open while it lives.

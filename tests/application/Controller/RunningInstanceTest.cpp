@@ -24,6 +24,8 @@
 #include <chrono>
 #include <future>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 using HandOver = RunningInstance::HandOver;
 using Reading = RunningInstance::Reading;

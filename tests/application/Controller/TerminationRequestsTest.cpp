@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 
 namespace {

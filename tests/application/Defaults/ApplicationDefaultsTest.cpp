@@ -10,6 +10,8 @@
 #include <QRawFont>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 UserDefaults *defaults()
 {

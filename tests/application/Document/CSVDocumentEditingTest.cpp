@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 // A document of rows "r0" ... "r<n-1>", each with a second field "x".

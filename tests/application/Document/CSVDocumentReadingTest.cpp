@@ -33,6 +33,8 @@
 #include <functional>
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 QList<QStringList> contentsOf(const CSVRowArray &rows)

@@ -14,8 +14,8 @@ namespace CSVOneThreadRead {
 struct Read
 {
     QList<QStringList> rows;
-    std::optional<Error> failure;
-    BRTCSVLineEndType lineEnd = NotFound;
+    std::optional<tabwright::Error> failure;
+    BRTCSVLineEndType lineEnd = tabwright::NotFound;
     quint64 commentLines = 0;
 };
 

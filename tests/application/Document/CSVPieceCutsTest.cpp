@@ -14,6 +14,8 @@
 #include <numeric>
 #include <random>
 
+using namespace tabwright;
+
 namespace {
 
 // Every place from 1 to the end of `bytes`.

@@ -19,6 +19,8 @@
 
 #include <sched.h>
 
+using namespace tabwright;
+
 TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
 {
     QTemporaryDir folder;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 CSVRowArray rowsOf(std::initializer_list<QStringList> fields)

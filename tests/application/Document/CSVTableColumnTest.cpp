@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 TEST(CSVTableColumnTest, NumberedColumnsReadAsColumnsWithTheirSettingsGiven)
 {
     const CSVTableColumnPointer numbered = CSVTableColumn::numberedColumnForStorageIndex(7);

@@ -22,8 +22,8 @@ public:
     }
 
     QStringList log;
-    IndexSet rowSelection;
-    IndexSet columnSelection;
+    tabwright::IndexSet rowSelection;
+    tabwright::IndexSet columnSelection;
     QString searchString;
 
     void clearLog() { log.clear(); }
@@ -31,23 +31,23 @@ public:
     QStringList calls(const QString &prefix) const { return log.filter(QRegularExpression("^" + QRegularExpression::escape(prefix))); }
 
     void reloadData() override { log << QStringLiteral("reloadData"); }
-    void rowsInserted(const IndexSet &rows) override
+    void rowsInserted(const tabwright::IndexSet &rows) override
     {
         log << QStringLiteral("rowsInserted%1").arg(rows.description());
-        for (const IndexRange &range : rows.ranges())
+        for (const tabwright::IndexRange &range : rows.ranges())
             rowSelection.shiftIndexesStartingAtIndexBy(range.location, range.length);
     }
-    void rowsRemoved(const IndexSet &rows) override
+    void rowsRemoved(const tabwright::IndexSet &rows) override
     {
         log << QStringLiteral("rowsRemoved%1").arg(rows.description());
         // One pass over both sets: a kept row moves up by the removed rows
         // before it (range by range, tens of thousands of ranges cost
         // minutes under the thread sanitizer).
-        IndexSet kept;
+        tabwright::IndexSet kept;
         qint64 removedBefore = 0;
         auto removed = rows.ranges().begin();
         const auto removedEnd = rows.ranges().end();
-        for (const IndexRange &selected : rowSelection.ranges()) {
+        for (const tabwright::IndexRange &selected : rowSelection.ranges()) {
             qint64 index = selected.location;
             while (index < selected.end()) {
                 for (; removed != removedEnd && removed->end() <= index; ++removed)
@@ -63,7 +63,7 @@ public:
         }
         rowSelection = kept;
     }
-    void rowsChanged(const IndexSet &rows) override { log << QStringLiteral("rowsChanged%1").arg(rows.description()); }
+    void rowsChanged(const tabwright::IndexSet &rows) override { log << QStringLiteral("rowsChanged%1").arg(rows.description()); }
 
     void columnsReloaded() override { log << QStringLiteral("columnsReloaded"); }
     void columnInserted(qint64 column) override { log << QStringLiteral("columnInserted(%1)").arg(column); }
@@ -90,8 +90,8 @@ public:
     }
     void columnTitleChanged(qint64 column) override { log << QStringLiteral("columnTitleChanged(%1)").arg(column); }
 
-    IndexSet selectedRowIndexes() const override { return rowSelection; }
-    void selectRowIndexes(const IndexSet &rows, bool extend) override
+    tabwright::IndexSet selectedRowIndexes() const override { return rowSelection; }
+    void selectRowIndexes(const tabwright::IndexSet &rows, bool extend) override
     {
         log << QStringLiteral("selectRows%1%2").arg(rows.description(), extend ? QStringLiteral("+") : QString());
         if (!extend)
@@ -103,8 +103,8 @@ public:
     {
         log << QStringLiteral("current(%1,%2)").arg(row).arg(column);
     }
-    IndexSet selectedColumnIndexes() const override { return columnSelection; }
-    void selectColumnIndexes(const IndexSet &columns, bool extend) override
+    tabwright::IndexSet selectedColumnIndexes() const override { return columnSelection; }
+    void selectColumnIndexes(const tabwright::IndexSet &columns, bool extend) override
     {
         log << QStringLiteral("selectColumns%1%2").arg(columns.description(), extend ? QStringLiteral("+") : QString());
         if (!extend)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 QByteArray numberedLines(int count, const QByteArray &lineEnd = "\n")

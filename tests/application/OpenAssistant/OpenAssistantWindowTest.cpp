@@ -36,6 +36,8 @@
 
 #include <sys/stat.h>
 
+using namespace tabwright;
+
 namespace {
 
 const QStringList SixKeys = {TBWDefaultEcodingKey,          TBWDefaultSeparatorKey,  TBWDefaultLineEndingKey,

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 UserDefaults *defaults()

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 TEST(CSVImportExportPreset, StartsFreshWithTheDefaults)
 {
     const CSVImportExportPreset preset;

@@ -23,6 +23,8 @@
 #include <functional>
 #include <thread>
 
+using namespace tabwright;
+
 namespace {
 
 QUrl fileURL(const QString &path)

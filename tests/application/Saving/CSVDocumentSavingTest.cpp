@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 CSVImportExportPreset commaPreset(bool header = false)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 using OpenedFileSupport::OpenedFile;
 
 namespace {

@@ -39,6 +39,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tabwright;
+
 namespace {
 
 // A document of the given rows; the window belongs to it.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 // R selected rows, C selected columns, N rows, T columns, E editable, D duplicates.

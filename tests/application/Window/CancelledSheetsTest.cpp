@@ -25,6 +25,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 using OpenedFileSupport::OpenedFile;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 using OpenedFileSupport::OpenedFile;

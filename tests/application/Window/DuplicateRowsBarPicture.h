@@ -39,6 +39,6 @@ inline void expectDuplicateRowsBarInPicture(const QImage &picture, CSVDocumentWi
     const auto *label = bar->findChild<QLabel *>(QStringLiteral("DuplicateRowsBarLabel"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->text(), localizedString(QStringLiteral("LSDuplicateRowsBarText")));
+    EXPECT_EQ(label->text(), tabwright::localizedString(QStringLiteral("LSDuplicateRowsBarText")));
     EXPECT_LE(bar->mapTo(window, QPoint(0, bar->height())).y(), window->tableView()->mapTo(window, QPoint()).y());
 }

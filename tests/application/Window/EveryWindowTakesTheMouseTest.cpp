@@ -16,6 +16,8 @@
 
 #include <iostream>
 
+using namespace tabwright;
+
 using OpenedFileSupport::OpenedFile;
 
 namespace {

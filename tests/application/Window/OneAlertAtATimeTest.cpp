@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+using namespace tabwright;
+
 using OpenedFileSupport::OpenedFile;
 
 namespace {

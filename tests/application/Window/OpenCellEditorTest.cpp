@@ -27,6 +27,8 @@
 #include <memory>
 #include <utility>
 
+using namespace tabwright;
+
 namespace {
 
 struct EditedWindow

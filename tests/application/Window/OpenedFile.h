@@ -47,7 +47,7 @@ struct OpenedFile
     // `encoding`: the one the user picks in the assistant, when not the one
     // it proposes.
     OpenedFile(const QString &name, const QByteArray &contents, bool titleLine = false,
-               std::optional<StringEncoding> encoding = std::nullopt)
+               std::optional<tabwright::StringEncoding> encoding = std::nullopt)
     {
         resetApplicationState();
         app = std::make_unique<AppController>();
@@ -57,7 +57,7 @@ struct OpenedFile
             if (encoding) {
                 BRTEncodingPopUpButton *popUp = assistant->encodingPopUp();
                 int index = popUp->count() - 1;
-                while (index >= 0 && popUp->itemData(index).value<StringEncoding>() != *encoding)
+                while (index >= 0 && popUp->itemData(index).value<tabwright::StringEncoding>() != *encoding)
                     --index;
                 EXPECT_GE(index, 0) << "no item for encoding " << *encoding;
                 popUp->setCurrentIndex(index);
@@ -162,7 +162,7 @@ struct OpenedFile
         QMessageBox *alert = TestSupport::waitForAlert();
         ASSERT_NE(alert, nullptr);
         for (QAbstractButton *button : alert->buttons())
-            if (button->text() == localizedString(QString::fromLatin1(key))) {
+            if (button->text() == tabwright::localizedString(QString::fromLatin1(key))) {
                 ScreenPress::click(button);
                 QApplication::processEvents();
                 return;

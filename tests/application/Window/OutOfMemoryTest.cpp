@@ -40,6 +40,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace tabwright;
+
 namespace {
 
 std::unique_ptr<CSVDocument> openCommaSeparated(const QString &path, Error *error)

@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 using OpenedFileSupport::OpenedFile;
 

@@ -37,6 +37,8 @@
 #include <memory>
 #include <optional>
 
+using namespace tabwright;
+
 namespace {
 
 IndexSet indexes(std::initializer_list<qint64> list)

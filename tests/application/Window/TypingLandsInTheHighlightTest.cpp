@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 using OpenedFileSupport::OpenedFile;
 

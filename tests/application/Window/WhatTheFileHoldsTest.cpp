@@ -28,6 +28,8 @@
 #include <QMessageBox>
 #include <QStringEncoder>
 
+using namespace tabwright;
+
 using OpenedFileSupport::OpenedFile;
 
 namespace {

@@ -24,7 +24,7 @@ public:
     void parserDidReadField(BRTCSVParser *, const QString &field) override { rows.last().append(field); }
     void parserDidEndLine(BRTCSVParser *, quint64) override {}
     void parserDidEndDocument(BRTCSVParser *, const QString &) override {}
-    void parserDidFailWithError(BRTCSVParser *, const Error &) override { failed = true; }
+    void parserDidFailWithError(BRTCSVParser *, const tabwright::Error &) override { failed = true; }
 };
 
 } // namespace
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Fields fields;
     std::unique_ptr<BRTCSVParser> parser = BRTCSVParser::initWithCSVStringEncodingError(
-        QStringLiteral("name,note\nAda,\"one, two\"\n"), StringEncodings::UTF8, nullptr);
+        QStringLiteral("name,note\nAda,\"one, two\"\n"), tabwright::StringEncodings::UTF8, nullptr);
     if (!parser) {
         std::fprintf(stderr, "FAILED: no reader\n");
         return 1;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+
 class TestPrefPane : public QObject, public BRTPrefPaneBundleProtocol
 {
     Q_OBJECT

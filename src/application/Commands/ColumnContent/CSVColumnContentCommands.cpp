@@ -14,6 +14,8 @@
 #include <limits>
 #include <set>
 
+using namespace tabwright;
+
 namespace {
 
 constexpr qint64 kOK = 1;

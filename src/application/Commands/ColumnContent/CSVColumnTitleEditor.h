@@ -42,7 +42,7 @@ public:
     void abortActionForShowTitleEditWindow(qint64 tag);
 
     bool isOpen() const { return m_attachedWindow; }
-    CalloutWindow *attachedWindow() const { return m_attachedWindow; }
+    tabwright::CalloutWindow *attachedWindow() const { return m_attachedWindow; }
     QLineEdit *editHeaderTitleField() const { return m_field; }
     CSVTableColumnPointer editedTableColumn() const { return m_editedTableColumn; }
 
@@ -55,7 +55,7 @@ private:
     QPointer<CSVDocument> m_document;
     QPointer<QWidget> m_window;
     QPointer<QHeaderView> m_headerView;
-    QPointer<CalloutWindow> m_attachedWindow;
+    QPointer<tabwright::CalloutWindow> m_attachedWindow;
     QLineEdit *m_field = nullptr; // lives in the callout
     CSVTableColumnPointer m_editedTableColumn;
     std::function<void(QWidget *)> m_attachedWindowHandler;

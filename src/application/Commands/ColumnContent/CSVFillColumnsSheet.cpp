@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 const QStringList kModeKeys{QStringLiteral("LSFillReplace"), QStringLiteral("LSFillAppend"),

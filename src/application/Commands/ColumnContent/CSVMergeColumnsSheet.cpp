@@ -15,6 +15,8 @@
 #include <QListView>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 CSVMergeColumnsSheet::CSVMergeColumnsSheet(QWidget *parent)
     : QDialog(parent)
 {

@@ -4,6 +4,8 @@
 
 #include <QMimeData>
 
+using namespace tabwright;
+
 void CSVMergeOrderingModel::setEntries(std::vector<CSVMergeOrderingEntry> entries)
 {
     beginResetModel();

@@ -31,7 +31,7 @@ public:
 
     // Moves the entries at `rows` to the gap before `dropRow`, keeping their
     // order (a drop between rows). Refused with fewer than two entries.
-    bool moveEntriesToRow(const IndexSet &rows, qint64 dropRow);
+    bool moveEntriesToRow(const tabwright::IndexSet &rows, qint64 dropRow);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -48,5 +48,5 @@ public:
 private:
     std::vector<CSVMergeOrderingEntry> m_entries;
     // The rows of the drag under way.
-    mutable IndexSet m_draggedRows;
+    mutable tabwright::IndexSet m_draggedRows;
 };

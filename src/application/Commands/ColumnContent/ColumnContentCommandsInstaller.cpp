@@ -9,6 +9,8 @@
 
 #include <QMenu>
 
+using namespace tabwright;
+
 void installColumnContentCommands(CSVDocumentWindow &window)
 {
     auto *commands = new CSVColumnContentCommands(window.document(), &window);

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QWidget>
 
+using namespace tabwright;
+
 namespace {
 
 // The tag of the adjust width item.

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+using namespace tabwright;
+
 namespace {
 
 // The column menu of one window, living as long as the window.

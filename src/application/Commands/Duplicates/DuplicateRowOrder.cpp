@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 using BRTNSMutableArray_Extension::RowKey;

@@ -9,6 +9,8 @@
 #include <bit>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // Stands for a field past a short row's end in the hash.

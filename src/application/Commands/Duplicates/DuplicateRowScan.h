@@ -42,7 +42,7 @@ public:
     qint64 column() const { return m_column; }
 
     // The storage indexes of the marked rows, or nothing when cancelled.
-    std::optional<IndexSet> markedRowIndexes(const CSVRowArray &rows, const ProgressHandler &progress = {},
+    std::optional<tabwright::IndexSet> markedRowIndexes(const CSVRowArray &rows, const ProgressHandler &progress = {},
                                              const CancelTest &isCancelled = {}) const;
     // For each row, the index of the first row equal to it (its own index
     // when no row above is equal), or nothing when cancelled. The mode plays

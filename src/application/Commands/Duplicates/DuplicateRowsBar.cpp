@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace tabwright;
+
 QPushButton *DuplicateRowsBar::endButton(BRTContainerBox *bar)
 {
     if (auto *button = bar->findChild<QPushButton *>(QLatin1String(EndButtonName)))

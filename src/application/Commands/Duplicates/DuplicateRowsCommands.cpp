@@ -4,6 +4,8 @@
 #include "tabwright/application/Commands/Duplicates/DuplicateRowsController.h"
 #include "tabwright/platform/StringsTable.h"
 
+using namespace tabwright;
+
 void installDuplicateRowsCommands(CSVDocumentWindow &window)
 {
     auto *controller = new DuplicateRowsController(window.document(), &window, window.duplicateRowsBar(), &window);

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace tabwright;
+
 // What the worker hands to the completion: the marked storage indexes (none
 // when cancelled) and, when showing, the marked rows in their shown order.
 struct DuplicateRowsController::ScanResult

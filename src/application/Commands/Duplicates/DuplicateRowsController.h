@@ -75,7 +75,7 @@ private:
     void openOptionSheet(Mode mode);
     struct ScanResult;
     void completeScan(Mode mode, const CSVRowArray &scannedRows, const ScanResult &result, bool cancelled);
-    void applyRemoval(const IndexSet &marked);
+    void applyRemoval(const tabwright::IndexSet &marked);
     void applyShow(const CSVRowArray &sortedDuplicates);
     void showResultAlert(const QString &titleKey, const QString &informativeText);
     void refreshDisplay();

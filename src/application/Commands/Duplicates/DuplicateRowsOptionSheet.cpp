@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 DuplicateRowsOptionSheet::DuplicateRowsOptionSheet(Purpose purpose, QWidget *parent)
     : QDialog(parent)
     , m_purpose(purpose)

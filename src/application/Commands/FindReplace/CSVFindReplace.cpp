@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tabwright;
+
 namespace {
 
 // The columns a walk visits, in visible order.

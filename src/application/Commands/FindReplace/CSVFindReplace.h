@@ -68,10 +68,10 @@ private:
     // rows only" the selection taken when the search started. A search
     // goes on with its rows while its hit is remembered and the selection
     // is still the one the finder left; else it starts with the current one.
-    IndexSet searchRows();
-    bool searchNextInRows(const IndexSet &rows, bool recursive);
+    tabwright::IndexSet searchRows();
+    bool searchNextInRows(const tabwright::IndexSet &rows, bool recursive);
     // The walk of Find Next over `rows` from the remembered hit on.
-    std::shared_ptr<FindWalk> findNextWalk(const IndexSet &rows, bool recursive);
+    std::shared_ptr<FindWalk> findNextWalk(const tabwright::IndexSet &rows, bool recursive);
     // Remembers the walk's hit, or forgets the old one; true with a hit.
     bool finishFindNext(const FindWalk &walk);
     // Find Next for the menu and the sheet: searches (past the time budget
@@ -93,8 +93,8 @@ private:
     std::unique_ptr<FindPattern> m_pattern;
     QString m_patternKey;
     CSVRowPointer m_hitRow;
-    std::optional<IndexSet> m_selectedSearchRows;
-    IndexSet m_selectionLeft; // the selection presenting the hit made
+    std::optional<tabwright::IndexSet> m_selectedSearchRows;
+    tabwright::IndexSet m_selectionLeft; // the selection presenting the hit made
     int m_timeLimit = FindPattern::kDefaultTimeLimit;
     int m_timeBudget = kDefaultTimeBudget;
     QStringList m_walkColumnIdentifiers; // of the Find Next walk's columns

@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
+using namespace tabwright;
+
 namespace {
 
 icu::UnicodeString unicodeAlias(QStringView text)

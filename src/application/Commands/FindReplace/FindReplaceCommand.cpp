@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+using namespace tabwright;
+
 FindReplaceCommand::FindReplaceCommand(CSVDocument *document, QWidget *window, FindResultPresenter *presenter)
     : QObject(window), m_document(document), m_window(window), m_finder(document, presenter)
 {

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 FindReplaceSheet::FindReplaceSheet(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(localizedString(QStringLiteral("LSFindReplaceTitle")));

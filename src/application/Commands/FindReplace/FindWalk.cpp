@@ -2,6 +2,8 @@
 
 #include "tabwright/application/Commands/FindReplace/FindPattern.h"
 
+using namespace tabwright;
+
 FindWalk::FindWalk(Kind kind, CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
                    QString replacement)
     : m_kind(kind)

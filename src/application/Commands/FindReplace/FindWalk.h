@@ -27,11 +27,11 @@ class FindWalk
 public:
     enum class Kind { FindNext, FindAll, ReplaceAll };
 
-    FindWalk(Kind kind, CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
+    FindWalk(Kind kind, CSVRowArray rows, const tabwright::IndexSet &searched, std::vector<qint64> storageIndexes,
              QString replacement = {});
     // Find Next: from column position `firstColumn` of `firstRow` on; with
     // `wrap` a pass that finds nothing there searches all rows once more.
-    static FindWalk findNext(CSVRowArray rows, const IndexSet &searched, std::vector<qint64> storageIndexes,
+    static FindWalk findNext(CSVRowArray rows, const tabwright::IndexSet &searched, std::vector<qint64> storageIndexes,
                              qint64 firstRow, qint64 firstColumn, bool wrap);
 
     // True once the pass is over: every row walked, or the pattern failed
@@ -45,7 +45,7 @@ public:
     qint64 rowsDone() const { return m_rowsDone; }
     const std::optional<QString> &failure() const { return m_failure; }
     // Rows with a hit (Find All: one per row) and their line numbers.
-    const IndexSet &hitRows() const { return m_hitRows; }
+    const tabwright::IndexSet &hitRows() const { return m_hitRows; }
     const QList<quint64> &lines() const { return m_lines; }
     // Find Next: the hit's row and column position, if it found one.
     std::optional<std::pair<qint64, qint64>> hit() const { return m_hit; }
@@ -58,7 +58,7 @@ private:
 
     Kind m_kind;
     CSVRowArray m_rows;
-    std::vector<IndexRange> m_ranges;
+    std::vector<tabwright::IndexRange> m_ranges;
     std::vector<qint64> m_storageIndexes;
     QString m_replacement;
     size_t m_range = 0;
@@ -68,7 +68,7 @@ private:
     qint64 m_firstColumn = 0; // for the first row walked only
     std::optional<QString> m_failure;
     std::optional<std::pair<qint64, qint64>> m_hit;
-    IndexSet m_hitRows;
+    tabwright::IndexSet m_hitRows;
     QList<quint64> m_lines;
     CSVFieldEdits m_edits;
 };

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+using namespace tabwright;
+
 RulerFindResultPresenter::RulerFindResultPresenter(BRTLineNumberRulerWithMarker *ruler, QWidget *window)
     : QObject(window), m_ruler(ruler), m_window(window)
 {

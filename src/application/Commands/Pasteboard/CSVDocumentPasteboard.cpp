@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tabwright;
+
 using namespace CSVPasteboardFormat;
 using CSVDocumentPasteboard::PasteProblem;
 

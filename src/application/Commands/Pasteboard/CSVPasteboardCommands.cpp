@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QObject>
 
+using namespace tabwright;
+
 namespace {
 
 void showDocumentFromPasteboard()

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <utility>
 
+using namespace tabwright;
+
 using namespace CSVPasteboardFormat;
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+
+using namespace tabwright;
 #endif
 
 using namespace CSVPasteboardFormat;

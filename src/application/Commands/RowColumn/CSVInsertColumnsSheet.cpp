@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 CSVInsertColumnsSheet::CSVInsertColumnsSheet(QWidget *parent)
     : QDialog(parent)
 {

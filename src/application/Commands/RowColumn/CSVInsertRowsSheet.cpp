@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 CSVInsertRowsSheet::CSVInsertRowsSheet(QWidget *parent)
     : QDialog(parent)
 {

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace tabwright;
+
 namespace {
 
 // The code of the confirmation's second button, "yes, remove", and the code

@@ -55,10 +55,10 @@ private:
     CSVDocumentDisplay *display() const;
     void nameUndoAction(const QString &key);
     void removeSelected(const Removal &removal, qint64 tag);
-    void removeAfterConfirmation(const Removal &removal, const IndexSet &indexes, qint64 code,
+    void removeAfterConfirmation(const Removal &removal, const tabwright::IndexSet &indexes, qint64 code,
                                  bool suppressionTicked);
-    void removeDisplayedRows(const IndexSet &displayIndexes);
-    void removeTableColumns(const IndexSet &positions);
+    void removeDisplayedRows(const tabwright::IndexSet &displayIndexes);
+    void removeTableColumns(const tabwright::IndexSet &positions);
     // Appends `count` new storage columns and shows them from visible
     // position `position` on, in creation order (and an empty row when the
     // table has none); the first of them, in the current row, becomes the
@@ -71,5 +71,5 @@ private:
     QPointer<QWidget> m_window;
     QPointer<CSVInsertRowsSheet> m_insertRowsWindow;
     QPointer<CSVInsertColumnsSheet> m_insertColumnsWindow;
-    qint64 m_idxOfFirstSelectedRow = NotFound;
+    qint64 m_idxOfFirstSelectedRow = tabwright::NotFound;
 };

@@ -7,6 +7,8 @@
 
 #include <QMenu>
 
+using namespace tabwright;
+
 void installRowColumnCommands(CSVDocumentWindow &window)
 {
     auto *commands = new CSVRowColumnCommands(window.document(), &window);

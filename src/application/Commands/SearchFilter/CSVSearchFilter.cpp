@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tabwright;
+
 namespace CSVSearchFilter {
 
 namespace {

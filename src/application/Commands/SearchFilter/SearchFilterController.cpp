@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace tabwright;
+
 SearchFilterController::SearchFilterController(CSVDocument *document, QLineEdit *searchField, QObject *parent)
     : QObject(parent), m_document(document), m_searchField(searchField), m_typingPause(new QTimer(this))
 {

@@ -17,6 +17,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace tabwright;
+
 namespace CSVRowSorter {
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+using namespace tabwright;
+
 SortRowsCommand::SortRowsCommand(CSVDocument *document, QWidget *window)
     : QObject(window), m_document(document), m_window(window)
 {

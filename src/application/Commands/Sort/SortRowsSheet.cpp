@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace tabwright;
+
 namespace {
 
 QButtonGroup *addRadioGroup(QWidget *parent, QFormLayout *form, const QString &labelKey,

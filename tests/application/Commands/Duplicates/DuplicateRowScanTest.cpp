@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace tabwright;
+
 namespace {
 
 using Mode = DuplicateRowScan::Mode;

@@ -29,6 +29,8 @@
 
 #include <functional>
 
+using namespace tabwright;
+
 namespace {
 
 using Mode = DuplicateRowScan::Mode;

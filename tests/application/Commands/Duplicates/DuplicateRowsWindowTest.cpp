@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tabwright;
+
 namespace {
 
 using TestSupport::waitFor;

@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace tabwright;
+
 namespace {
 
 using namespace CommandMaking;

@@ -50,6 +50,8 @@
 
 #include <iostream>
 
+using namespace tabwright;
+
 using namespace ControllerTestSupport;
 
 namespace {

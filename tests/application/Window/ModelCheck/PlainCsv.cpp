@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace tabwright;
+
 namespace {
 
 bool isLineBreak(QChar ch)

@@ -18,7 +18,7 @@ struct FileSettings
 {
     int separator = 0; // 0 ",", 1 ";", 2 TAB
     int lineEnd = 0;   // 0 CR LF, 1 CR, 2 LF
-    StringEncoding encoding = 4;
+    tabwright::StringEncoding encoding = 4;
     bool titleLine = false;
     bool forceQuotes = false;
     // A backslash escapes the character after it; else it is plain text.
@@ -33,10 +33,10 @@ struct FileSettings
 namespace PlainCsv {
 
 // The encodings a run writes and reads.
-inline constexpr StringEncoding Utf8 = 4;
-inline constexpr StringEncoding Latin1 = 5;
-inline constexpr StringEncoding Utf16 = 10;
-inline constexpr StringEncoding WindowsLatin1 = 12;
+inline constexpr tabwright::StringEncoding Utf8 = 4;
+inline constexpr tabwright::StringEncoding Latin1 = 5;
+inline constexpr tabwright::StringEncoding Utf16 = 10;
+inline constexpr tabwright::StringEncoding WindowsLatin1 = 12;
 
 // Where a backslash escapes: whether the field's text leaves an escape
 // pending at its end (a backslash escapes the next character, unless that is
@@ -56,10 +56,10 @@ QString line(const QStringList &fields, const FileSettings &settings);
 // The text in bytes: UTF-8 without a mark, UTF-16 with the mark FF FE and
 // little-endian, the two Latin encodings a byte per character. Nothing when a
 // character has no form there.
-std::optional<QByteArray> encoded(const QString &text, StringEncoding encoding);
+std::optional<QByteArray> encoded(const QString &text, tabwright::StringEncoding encoding);
 // The bytes as text: a UTF-8 mark dropped, UTF-16 in the order its mark
 // says (big-endian without one). Nothing when they do not decode.
-std::optional<QString> decoded(const QByteArray &bytes, StringEncoding encoding);
+std::optional<QString> decoded(const QByteArray &bytes, tabwright::StringEncoding encoding);
 // The whole file: every line, then encoded. Nothing when a character has no
 // form in the encoding or, where a backslash escapes, a field ends in an
 // escape.

@@ -127,7 +127,7 @@ struct PlainTable
     QList<QStringList> fileLines; // as reading them with `file` gives them
     // The encoding the file was last read in and the byte-order mark it
     // started with: a save in that encoding keeps the mark and its order.
-    StringEncoding readEncoding = 4;
+    tabwright::StringEncoding readEncoding = 4;
     QByteArray readMark;
     // The settings of File > Export, once it has run.
     std::optional<FileSettings> exportSettings;

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace tabwright;
+
 // ---------------------------------------------------------------------------
 // Printing and reading back
 

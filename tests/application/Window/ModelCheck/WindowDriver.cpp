@@ -28,6 +28,8 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+using namespace tabwright;
+
 
 CSVDocumentWindow *WindowDriver::window() const
 {
