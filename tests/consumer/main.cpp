@@ -2,7 +2,9 @@
 // installed headers, shows it and checks that every part is there, laid out
 // and given its data; the library's compiled-in strings must be found too.
 // The program has headers of its own named like the library's (own/, first
-// on its include path), which the library's headers must not take for theirs.
+// on its include path), which the library's headers must not take for theirs,
+// and a global `Error` and `Document` of its own beside the library's, which
+// live in the namespace tabwright.
 #include "Document.h"
 #include "Geometry.h"
 #include "IndexSet.h"
@@ -11,11 +13,17 @@
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGrid.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridDataSource.h"
+#include "tabwright/platform/Document.h"
+#include "tabwright/platform/Error.h"
 #include "tabwright/platform/StringsTable.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <type_traits>
+
+static_assert(!std::is_same_v<Error, tabwright::Error>, "the program's Error is its own");
+static_assert(!std::is_same_v<Document, tabwright::Document>, "the program's Document is its own");
 
 namespace {
 
@@ -49,7 +57,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Numbers numbers;
-    const MyAppDocument document{3, MyAppError{0}};
+    const Document document{3};
     const MyAppSize size{640, 400};
     const MyAppIndexSet columns{0, 1, 2, 3};
 
@@ -70,12 +78,14 @@ int main(int argc, char **argv)
     check(split.dividerCount() == 1, "one divider between the two panes");
     check(list->isVisible() && list->width() > 0 && list->height() > 0, "the source list is shown");
     check(grid->isVisible() && grid->width() > 0 && grid->height() > 0, "the grid is shown");
-    check(grid->numberOfColumns() == qint64(columns.size()) && grid->numberOfRows() == document.rows,
+    check(grid->numberOfColumns() == qint64(columns.size()) && grid->numberOfRows() == document.rows(),
           "the grid read its data source");
     check(tabwright::StringsTable::localizedString(QStringLiteral("BRTPreferenceWindow"), QStringLiteral("BRTPWWindowTitle"))
               != QStringLiteral("BRTPWWindowTitle"),
           "the library's strings tables are compiled in");
-    if (failures == 0)
+    // The program's own error carries the outcome.
+    const Error outcome{failures};
+    if (outcome.code == 0)
         std::printf("a grid, a split view and a source list are built from the installed libraries\n");
-    return failures == 0 ? 0 : 1;
+    return outcome.code == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Reads a quoted CSV text with the installed reader and checks its fields,
-// beside an error type of the program's own in a header named like the
-// library's.
+// beside a global error type of the program's own, named like the library's
+// and in a header named like the library's.
 #include "Error.h"
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     const QList<QStringList> expected{{QStringLiteral("name"), QStringLiteral("note")},
                                       {QStringLiteral("Ada"), QStringLiteral("one, two")}};
     // The program's own error type carries the outcome.
-    MyAppError outcome;
+    Error outcome;
     if (fields.failed || fields.rows != expected) {
         std::fprintf(stderr, "FAILED: read %s\n", qPrintable(fields.rows.isEmpty() ? QString() : fields.rows.first().join('|')));
         outcome.code = 1;

@@ -1,8 +1,9 @@
-// The outside program's own error, named like one of the library's headers:
-// the library's headers must never take this one for theirs.
+// The outside program's own error, a global `Error` named like one of the
+// library's headers and one of its classes: the library's headers must never
+// take this header for theirs, nor its class clash with theirs.
 #pragma once
 
-struct MyAppError
+struct Error
 {
     int code = 0;
 };
