@@ -25,8 +25,6 @@
 #include <cstring>
 #include <vector>
 
-using namespace tabwright;
-
 namespace {
 
 using namespace CSVPasteboardFormat;
