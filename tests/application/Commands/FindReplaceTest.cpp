@@ -1,5 +1,6 @@
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "ScreenPress.h"
+#include "TestSupport.h"
 #include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 #include "FindSortTestSupport.h"
@@ -541,15 +542,6 @@ bool runEventsUntil(const std::function<bool()> &done)
     return done();
 }
 
-BRTProgressWindow *shownProgressSheet()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *sheet = qobject_cast<BRTProgressWindow *>(widget); sheet && sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
@@ -596,10 +588,10 @@ TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
     g.finder.setRegexTimeLimit(0); // no limit per field: each one is slow
     g.settings(QStringLiteral("(a+)+$"), QStringLiteral("x"), true);
     g.finder.performMode(CSVFindReplace::ReplaceAll);
-    ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() != nullptr; }));
-    BRTProgressWindow *sheet = shownProgressSheet();
+    ASSERT_TRUE(runEventsUntil([] { return TestSupport::shownWindow<BRTProgressWindow>() != nullptr; }));
+    BRTProgressWindow *sheet = TestSupport::shownWindow<BRTProgressWindow>();
     ScreenPress::click(sheet->cancelButton());
-    ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() == nullptr; }));
+    ASSERT_TRUE(runEventsUntil([] { return TestSupport::shownWindow<BRTProgressWindow>() == nullptr; }));
     EXPECT_TRUE(g.presenter.markers.isEmpty());
     EXPECT_EQ(g.document->rowArrays().last()->field(0), "aaa");
     EXPECT_FALSE(g.document->undoManager()->canUndo());

@@ -7,11 +7,16 @@
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVRowColumnCommands.h"
+#include "tabwright/application/Commands/RowColumn/EmptyRowsMaker.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "ScreenPress.h"
 #include "TestSupport.h"
 #include "tabwright/platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -385,7 +390,8 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
     type(rows->numberOfRowsToInsert(), QStringLiteral("2000000"));
     QTest::keyClick(rows->numberOfRowsToInsert(), Qt::Key_Return);
     EXPECT_FALSE(rows->isVisible());
-    EXPECT_EQ(f.document->rowArrays().size(), 2'000'001);
+    // So many are made behind the progress sheet.
+    EXPECT_TRUE(TestSupport::waitFor([&f] { return f.document->rowArrays().size() == 2'000'001; }, 30000));
     f.undo()->undo();
     ASSERT_EQ(f.document->rowArrays().size(), 1);
 
@@ -433,6 +439,51 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
         EXPECT_EQ(f.document->rowArrays().size(), 1) << c.typed;
         EXPECT_EQ(f.document->tableColumns().size(), 2002) << c.typed;
     }
+}
+
+// Rows too many to make in a moment are made behind the progress sheet, over
+// the window, with Cancel: Cancel leaves the document as it was; otherwise
+// they are inserted where asked, as one step that Undo takes back.
+TEST_F(RowColumnCommandsTest, ManyRowsAreMadeBehindTheProgressSheetAndCancelChangesNothing)
+{
+    CommandFixture f(QStringLiteral("a,b|c,d"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    const qint64 many = EmptyRowsMaker::MadeAtOnceBelow + 5;
+    const auto insertAtEnd = [&] {
+        commands.insertRows();
+        CSVInsertRowsSheet *sheet = commands.insertRowsWindow();
+        sheet->insertAtMatrix()->button(CSVInsertRowsSheet::AtEnd)->setChecked(true);
+        sheet->numberOfRowsToInsert()->setText(QString::number(many));
+        ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
+    };
+
+    // The work waits for the user's answer, as slow work would.
+    EmptyRowsMaker::setStepHook([](const std::function<bool()> &cancelled) {
+        const QDeadlineTimer deadline(10000);
+        while (!cancelled() && !deadline.hasExpired())
+            QThread::msleep(5);
+    });
+    insertAtEnd();
+    ASSERT_TRUE(TestSupport::waitFor([] { return TestSupport::shownWindow<BRTProgressWindow>() != nullptr; }, 5000));
+    BRTProgressWindow *progress = TestSupport::shownWindow<BRTProgressWindow>();
+    EXPECT_EQ(progress->titleTextField()->text(), localizedString(QStringLiteral("LSUDInsertRows")));
+    ScreenPress::click(progress->cancelButton());
+    ASSERT_TRUE(TestSupport::waitFor([] { return TestSupport::shownWindow<BRTProgressWindow>() == nullptr; }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(f.rows(), QStringLiteral("a,b|c,d"));
+    EXPECT_FALSE(f.document->isDocumentEdited());
+    EXPECT_FALSE(f.undo()->canUndo());
+    EmptyRowsMaker::setStepHook({});
+
+    insertAtEnd();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return f.document->rowArrays().size() == 2 + many; }, 30000));
+    EXPECT_EQ(f.document->rowArrays().at(1)->field(0), QStringLiteral("c"));
+    EXPECT_TRUE(f.document->rowArrays().at(2)->field(0).isEmpty());
+    EXPECT_EQ(f.document->rowArrays().at(2)->size(), 2);
+    EXPECT_NE(f.document->rowArrays().at(2), f.document->rowArrays().at(3)) << "each row its own";
+    EXPECT_EQ(f.undo()->undoActionName(), localizedString(QStringLiteral("LSUDInsertRows")));
+    f.undo()->undo();
+    EXPECT_EQ(f.rows(), QStringLiteral("a,b|c,d"));
 }
 
 // Only the position keeps its last choice: the count goes back to 1 and the

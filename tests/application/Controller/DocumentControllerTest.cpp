@@ -138,15 +138,6 @@ private:
     CSVReadProgress::Timing m_saved;
 };
 
-BRTProgressWindow *shownProgressWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<BRTProgressWindow *>(widget); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
 TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
 {
     const LongReads longReads;
@@ -161,12 +152,12 @@ TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
     bool cancelOffered = false;
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
-        BRTProgressWindow *window = shownProgressWindow();
+        BRTProgressWindow *window = TestSupport::shownWindow<BRTProgressWindow>();
         if (!window)
             return;
         shownTitle = window->titleTextField()->text();
         cancelOffered = window->cancelButton()->isEnabled();
-        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        ScreenPress::click(window->cancelButton());
         press.stop();
     });
     press.start(10);
@@ -176,7 +167,7 @@ TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
     EXPECT_TRUE(cancelOffered);
     EXPECT_TRUE(controller()->documents().isEmpty());
     EXPECT_EQ(TestSupport::closeAlerts(), 0) << "a cancelled read is no failure";
-    EXPECT_EQ(shownProgressWindow(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<BRTProgressWindow>(), nullptr);
 
     // Not cancelled, the same long read opens the file as any other.
     CSVReadProgress::setBeforeReadHook({});
@@ -184,7 +175,7 @@ TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(fieldsOf(*document, 1), (QStringList{"1", "2"}));
-    EXPECT_EQ(shownProgressWindow(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<BRTProgressWindow>(), nullptr);
 }
 
 namespace {
