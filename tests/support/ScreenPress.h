@@ -68,4 +68,10 @@ struct WalkResult
 // closed again. `name` labels the faults.
 void walkWindow(QWidget *window, const QString &name, WalkResult &result);
 
+// Walks one window as walkWindow does, fails the test with each fault and
+// prints how many controls it walked; answers that number.
+int expectWindowTakesTheMouse(QWidget *window, const QString &name);
+// The same for a control shown in a window of its own.
+int expectControlTakesTheMouse(QWidget *control, const QString &name);
+
 } // namespace ScreenPress

@@ -198,6 +198,7 @@ TEST(ContextMenuWidgets, Draw)
 
     const QImage picture = window.grab().toImage();
     EXPECT_TRUE(TestSupport::saveScreenshot(QPixmap::fromImage(picture), "context-menu-widgets.png"));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&window, "context menu widgets"), 2);
     EXPECT_TRUE(TestSupport::saveScreenshot(QPixmap::fromImage(picture.scaled(picture.size() * 3)),
                                             "context-menu-widgets-x3.png"));
 

@@ -2,8 +2,10 @@
 #include "../BRTCrashReporter/LoopbackHttpServer.h"
 #include "../BRTCrashReporter/NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UserDefaults.h"
 
+#include <QTest>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -189,4 +191,13 @@ TEST_F(FeedbackProviderTest, WithoutAnAddressTheMessageCanBeCopiedOrSavedInstead
         EXPECT_EQ(TestSupport::closeAlerts(), 0);
         provider.closeFeedbackWindow();
     }
+}
+
+TEST_F(FeedbackProviderTest, ItsWindowTakesTheMouse)
+{
+    BRTFeedbackProvider provider;
+    fill(provider);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(provider.feedbackWindow()));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(provider.feedbackWindow(), "feedback window"), 5);
+    provider.feedbackWindow()->hide();
 }

@@ -6,6 +6,7 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,12 +49,14 @@ TEST(BRTRatingIndicatorTest, ClampsAndSetsTheStarClickedOn)
     EXPECT_EQ(rating.rating(), 0);
 
     QSignalSpy chosen(&rating, &BRTRatingIndicator::ratingChosen);
-    QTest::mouseClick(&rating, Qt::LeftButton, {}, rating.starRect(2).center().toPoint());
+    rating.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rating));
+    ScreenPress::clickAt(&rating, rating.starRect(2).center().toPoint());
     EXPECT_EQ(rating.rating(), 3);
     EXPECT_EQ(chosen.count(), 1);
 
     rating.setEditable(false);
-    QTest::mouseClick(&rating, Qt::LeftButton, {}, rating.starRect(4).center().toPoint());
+    ScreenPress::clickAt(&rating, rating.starRect(4).center().toPoint());
     EXPECT_EQ(rating.rating(), 3);
     EXPECT_EQ(chosen.count(), 1);
 
@@ -73,11 +76,13 @@ TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
     box.resize(126, 21);
     box.setAllowsMixedState(true);
     box.setCheckState(Qt::PartiallyChecked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Unchecked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
 
     box.setCheckState(Qt::PartiallyChecked);
