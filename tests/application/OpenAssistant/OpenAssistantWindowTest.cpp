@@ -199,8 +199,7 @@ TEST_F(OpenAssistantTest, AnEditInThePreviewChangesNothing)
     QTableView *table = window.previewTableView();
     const QModelIndex cell = table->model()->index(1, 0);
     const QPoint point = table->visualRect(cell).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+    ScreenPress::doubleClickAt(table->viewport(), point);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor) << "an editor opens on the cell";
     EXPECT_EQ(editor->text(), QStringLiteral("Ada Lovelace"));

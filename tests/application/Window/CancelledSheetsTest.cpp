@@ -124,8 +124,8 @@ const SheetCase kSheets[] = {
     {"Merge Columns",
      [](OpenedFile &file) -> QWidget * {
          file.clickHeader(0);
-         QTest::mouseClick(file.window->headerView()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                           file.headerCentre(2));
+         ScreenPress::clickAt(file.window->headerView()->viewport(), file.headerCentre(2), Qt::LeftButton,
+                              Qt::ControlModifier);
          file.choose(QStringLiteral("mergeSelectedColumns"));
          auto *sheet = shownSheet<CSVMergeColumnsSheet>(file);
          if (sheet)
@@ -171,7 +171,7 @@ TEST(CancelledSheets, CancelOrEscapeChangesNothing)
             } else {
                 QAbstractButton *cancel = cancelButton(sheet);
                 ASSERT_TRUE(cancel);
-                QTest::mouseClick(cancel, Qt::LeftButton);
+                ScreenPress::click(cancel);
             }
             QApplication::processEvents();
             // The duplicate scan and the title editor finish a moment later.

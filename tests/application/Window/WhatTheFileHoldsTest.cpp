@@ -69,8 +69,7 @@ void choose(QFileDialog *panel, const Options &options)
         ScreenPress::choose(popUp, index);
     }
     if (options.titleLine && view->firstRowIsHeaderButton()->isChecked() != *options.titleLine)
-        QTest::mouseClick(view->firstRowIsHeaderButton(), Qt::LeftButton, {},
-                          QPoint(6, view->firstRowIsHeaderButton()->height() / 2));
+        ScreenPress::click(view->firstRowIsHeaderButton());
 }
 
 enum class PanelEnd { Save, Cancel, Escape };
@@ -89,8 +88,7 @@ void end(QFileDialog *panel, PanelEnd how, const QString &path = QString())
         break;
     }
     case PanelEnd::Cancel:
-        QTest::mouseClick(panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        ScreenPress::click(panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel));
         break;
     case PanelEnd::Escape:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -125,7 +123,7 @@ void exportTo(OpenedFile &file, const Options &options, PanelEnd how, const QStr
 
 void retitle(OpenedFile &file, int column, const QString &title)
 {
-    QTest::mouseDClick(file.window->headerView()->viewport(), Qt::LeftButton, {}, file.headerCentre(column));
+    ScreenPress::doubleClickAt(file.window->headerView()->viewport(), file.headerCentre(column));
     QApplication::processEvents();
     ASSERT_TRUE(file.window->attachedWindow());
     auto *field = file.window->attachedWindow()->findChild<QLineEdit *>();
