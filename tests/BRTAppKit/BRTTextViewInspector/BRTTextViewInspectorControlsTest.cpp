@@ -39,6 +39,47 @@ TEST(BRTOptionalDateEditTest, ShowsNoDateUntilGivenOneAndKeepsTheTimeOfDayOfAPic
     EXPECT_EQ(chosen.count(), 1); // setting a value is no choice of the user
 }
 
+// A year is typed with all its digits, whatever the locale's short form; a
+// date beyond the picker's range is refused with a word naming its range.
+TEST(BRTOptionalDateEditTest, TakesEveryDigitOfAYearAndNamesTheRangeOfARefusedDate)
+{
+    const QLocale before;
+    const auto typeYear = [](BRTOptionalDateEdit &picker, const QString &year) {
+        picker.setDateTimeValue(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+        picker.setCurrentSection(QDateTimeEdit::YearSection);
+        picker.setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(&picker, year);
+        QTest::keyClick(&picker, Qt::Key_Return);
+    };
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        BRTOptionalDateEdit picker;
+        EXPECT_EQ(picker.displayFormat(), QStringLiteral("M/d/yyyy"));
+        picker.show();
+        picker.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        picker.setFocus();
+        typeYear(picker, QStringLiteral("1752"));
+        EXPECT_EQ(picker.dateTimeValue().date(), QDate(1752, 5, 17)) << "not folded into 2017";
+        EXPECT_TRUE(picker.refusal().isEmpty());
+    }
+    {
+        QLocale::setDefault(QLocale::c());
+        BRTOptionalDateEdit picker;
+        picker.show();
+        picker.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        picker.setFocus();
+        QSignalSpy refused(&picker, &BRTOptionalDateEdit::inputRefused);
+        typeYear(picker, QStringLiteral("10000"));
+        ASSERT_GE(refused.count(), 1) << "the fifth digit is refused with a word";
+        EXPECT_TRUE(picker.refusal().endsWith(QStringLiteral(" is not a date this field takes: type a date from "
+                                                             "2 Jan 0100 to 31 Dec 9999.")))
+            << picker.refusal().toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(BRTRatingIndicatorTest, ClampsAndSetsTheStarClickedOn)
 {
     BRTRatingIndicator rating;
