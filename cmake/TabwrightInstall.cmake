@@ -90,7 +90,7 @@ set(TABWRIGHT_LIBRARIES
   tw_brtappkit BRTAppKit BRTAppKit)
 # Headers only their own library's sources include: left out of the install.
 set(TABWRIGHT_INTERNAL_HEADERS
-  DefaultsFileCheck.h PosixFile.h WriteNote.h InterruptedWriteCheck.h
+  DefaultsFileCheck.h PosixFile.h WriteNote.h InterruptedWriteCheck.h NotedFileSearch.h
   BRTAlertSheetCompletionHandlerRunner.h StreamingTextDecoder.h Utf8Sequence.h
   BezierPathWalk.h EditingSupport.h PathTrimCursor.h TextOnPathSupport.h
   BRTBuiltInThemes.h BRTCoverFlowContentIndex.h BRTCoverFlowPictures.h BRTFormPoster.h BRTReportAlert.h
@@ -198,10 +198,11 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 # The long descriptions in lines Debian's tools show unwrapped (under 80).
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Editor for CSV, TSV and other separated-values files as tables
 Tabwright opens comma-, tab- and otherwise separated text files as
-tables, lets you edit them cell by cell and saves them back in the same
-form. It recognises a file's separator, quoting and text encoding, sorts,
-filters, finds and replaces, finds duplicate rows, colours cells by rules
-and undoes every change.")
+tables, lets you edit them cell by cell and saves them as separated text
+again. It proposes a file's separator, line ending and text encoding; a
+save quotes the fields that need it, or every field when asked, whatever
+quoting the file had. It sorts, filters, finds and replaces, finds
+duplicate rows, colours cells by rules and undoes every change.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME tabwright-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

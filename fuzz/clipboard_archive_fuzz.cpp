@@ -2,11 +2,10 @@
 // program may put on the clipboard. The bytes are read as a rows archive, as
 // a columns archive and as text. Every row made must stand at the place of
 // the source row it was made of; the fields of text must be those of a plain
-// splitter written here. An input of up to kFullyCheckedBytes is also held
-// to Qt's own CBOR reader, and whatever was read is written by the clipboard
-// writer and read again from its clipboard data, and must come back the same
-// (faults show in small inputs; the large seeds are there to cut an archive
-// or text into pieces, and are checked for places and fields only).
+// splitter written here. Every archive taken is held to Qt's own CBOR reader
+// (a broken UTF-8 text in it read as the reader reads it, with U+FFFD), and
+// whatever was read is written by the clipboard writer and read again from
+// its clipboard data, and must come back the same.
 #include "tabwright/application/Commands/Pasteboard/CSVPasteboardReader.h"
 
 #include "tabwright/application/Document/CSVRow.h"
@@ -14,6 +13,7 @@
 #include <QByteArray>
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QMimeData>
 #include <QStringDecoder>
@@ -29,8 +29,6 @@ namespace {
 
 using namespace CSVPasteboardFormat;
 using Rows = QList<QStringList>;
-
-constexpr qsizetype kFullyCheckedBytes = 4096;
 
 [[noreturn]] void fail(const char *what)
 {
@@ -121,21 +119,98 @@ Rows textRows(const QByteArray &text)
     return rows;
 }
 
+// The head of a CBOR item of major type `major` with argument `value`.
+void appendHead(QByteArray &out, quint8 major, quint64 value)
+{
+    const quint8 type = quint8(major << 5);
+    if (value < 24) {
+        out += char(type | value);
+        return;
+    }
+    int bytes = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
+    out += char(type | (bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27));
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char(value >> (8 * i));
+}
+
+// Copies the item the reader stands on into `out`, each text in it decoded
+// with U+FFFD for a broken sequence and written again as valid UTF-8; every
+// other item as it was, containers as ones of indefinite length. False
+// where the bytes end or break off.
+bool copyWithTextsRepaired(QCborStreamReader &reader, const QByteArray &bytes, QByteArray &out, int depth)
+{
+    if (depth > 1024)
+        return false;
+    switch (reader.type()) {
+    case QCborStreamReader::Array:
+    case QCborStreamReader::Map: {
+        const bool map = reader.isMap();
+        out += char(map ? 0xBF : 0x9F);
+        if (!reader.enterContainer())
+            return false;
+        while (reader.hasNext()) {
+            if (!copyWithTextsRepaired(reader, bytes, out, depth + 1)
+                || (map && !copyWithTextsRepaired(reader, bytes, out, depth + 1)))
+                return false;
+        }
+        out += char(0xFF);
+        return reader.lastError() == QCborError::NoError && reader.leaveContainer();
+    }
+    case QCborStreamReader::String: {
+        QByteArray text;
+        for (;;) {
+            char chunk[4096];
+            const auto read = reader.readStringChunk(chunk, sizeof chunk);
+            if (read.status == QCborStreamReader::EndOfString)
+                break;
+            if (read.status != QCborStreamReader::Ok)
+                return false;
+            text.append(chunk, read.data);
+        }
+        const QByteArray repaired = QString::fromUtf8(text).toUtf8();
+        appendHead(out, 3, quint64(repaired.size()));
+        out += repaired;
+        return true;
+    }
+    case QCborStreamReader::Tag: {
+        const qint64 begin = reader.currentOffset();
+        if (!reader.next())
+            return false;
+        out += bytes.mid(begin, reader.currentOffset() - begin);
+        return copyWithTextsRepaired(reader, bytes, out, depth);
+    }
+    case QCborStreamReader::Invalid:
+        return false;
+    default: {
+        const qint64 begin = reader.currentOffset();
+        if (!reader.next())
+            return false;
+        out += bytes.mid(begin, reader.currentOffset() - begin);
+        return true;
+    }
+    }
+}
+
 // An archive as Qt's CBOR reader sees it: its columns (none for a rows
-// archive) and rows. Nothing where Qt finds a broken UTF-8 text, which the
-// reader takes as U+FFFD; any other failure is one.
+// archive) and rows. A broken UTF-8 text, which Qt refuses, is read as the
+// reader takes it, as U+FFFD; any other failure is one.
 struct QtArchive
 {
     QList<CSVColumnDescription> columns;
     Rows rows;
 };
 
-std::optional<QtArchive> readByQt(const QByteArray &bytes)
+QtArchive readByQt(const QByteArray &bytes)
 {
     QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(bytes, &error);
-    if (error.error == QCborError::InvalidUtf8String)
-        return std::nullopt;
+    QCborValue value = QCborValue::fromCbor(bytes, &error);
+    if (error.error == QCborError::InvalidUtf8String) {
+        QCborStreamReader reader(bytes);
+        QByteArray repaired;
+        if (!copyWithTextsRepaired(reader, bytes, repaired, 0))
+            fail("an archive taken cannot be walked");
+        value = QCborValue::fromCbor(repaired, &error);
+    }
     if (error.error != QCborError::NoError || !value.isMap())
         fail("an archive taken is none to Qt");
     QtArchive archive;
@@ -184,18 +259,16 @@ QString asQtReadsIt(QString text)
 
 void checkAgainstQt(const QByteArray &bytes, Rows rows, QList<CSVColumnDescription> columns = {})
 {
-    const std::optional<QtArchive> expected = readByQt(bytes);
-    if (!expected)
-        return;
+    const QtArchive expected = readByQt(bytes);
     for (QStringList &row : rows) {
         for (QString &field : row)
             field = asQtReadsIt(field);
     }
     for (CSVColumnDescription &column : columns)
         column.name = asQtReadsIt(column.name);
-    if (expected->rows != rows)
+    if (expected.rows != rows)
         fail("an archive's fields differ from what Qt reads in it");
-    if (!sameColumns(expected->columns, columns))
+    if (!sameColumns(expected.columns, columns))
         fail("an archive's columns differ from what Qt reads in it");
 }
 
@@ -279,13 +352,10 @@ void checkColumnsRoundTrip(const QList<CSVColumnDescription> &columns, const Row
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const bool fully = bytes.size() <= kFullyCheckedBytes;
     if (const std::optional<CSVRowArray> rows = CSVPasteboardReader::rowsFromRowsArchive(bytes, pieceFactory)) {
         const Rows fields = fieldsInPlace(*rows);
-        if (fully) {
-            checkAgainstQt(bytes, fields);
-            checkRoundTrip(fields);
-        }
+        checkAgainstQt(bytes, fields);
+        checkRoundTrip(fields);
     }
     if (auto archive = CSVPasteboardReader::ColumnsArchive::fromData(bytes)) {
         if (archive->columns().isEmpty() || archive->columns().size() > MaximumColumnCount)
@@ -298,17 +368,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (row.size() != archive->columns().size())
                 fail("a row without one field per column");
         }
-        if (fully) {
-            checkAgainstQt(bytes, fields, archive->columns());
-            checkColumnsRoundTrip(archive->columns(), fields);
-        }
+        checkAgainstQt(bytes, fields, archive->columns());
+        checkColumnsRoundTrip(archive->columns(), fields);
     }
     if (const std::optional<CSVRowArray> rows = CSVPasteboardReader::rowsFromText(bytes, pieceFactory)) {
         const Rows fields = fieldsInPlace(*rows);
         if (fields != textRows(bytes))
             fail("text read into other fields than its lines and TABs hold");
-        if (fully)
-            checkRoundTrip(fields);
+        checkRoundTrip(fields);
     }
     return 0;
 }

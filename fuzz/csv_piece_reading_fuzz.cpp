@@ -5,14 +5,18 @@
 // separator and trimming stands between lines (checked at every line feed
 // of the whole file); the pieces must be taken whenever there is a place to
 // cut, and where there is none only when the reading failed; their rows,
-// column count, line end, comment count and failure must be those of
-// reading on one thread; and every row must be let go with the result.
+// column count, comment count and whether the reading failed must be those
+// of the plain reference reader of the tests, which shares nothing with the
+// reader (a fault of the reader's own shows even where reading on one
+// thread has it too), and their line end and failure those of reading on
+// one thread; and every row must be let go with the result.
 //
 // fuzz/seeds/csv_piece_reading_fuzz holds seeds of about 3 KiB. libFuzzer
 // makes inputs no longer than its largest seed and lets them grow only
 // slowly: run it with -len_control=0 -max_len=65536, so that inputs of up
 // to 64 KiB come at once and a short run cuts files into many pieces.
 #include "CSVOneThreadRead.h"
+#include "CSVReferenceReader.h"
 #include "tabwright/application/Document/CSVPieceCuts.h"
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
@@ -124,6 +128,32 @@ void checkCuts(const QByteArray &bytes, const Reading &reading)
 }
 
 
+// What reading the file must give: the rows (blank lines dropped, as the
+// document drops them: `""` alone on a line is a row), the comment lines
+// and whether the reading fails from the reference reader; the line end,
+// and the failure's words, from reading on one thread.
+CSVOneThreadRead::Read expectedRead(const QByteArray &bytes, const Reading &reading)
+{
+    CSVTrace::Options options;
+    options.delimiter = reading.delimiter;
+    options.trimSpaces = reading.trimSpaces;
+    options.encoding = StringEncodings::UTF8;
+    const CSVReference::Reading reference = CSVReference::read(bytes, options);
+    const CSVOneThreadRead::Read oneThread = CSVOneThreadRead::read(filePath(), reading.delimiter, reading.trimSpaces);
+    if (reference.failed != oneThread.failure.has_value())
+        fail(QStringLiteral("reading on one thread %1, the reference %2")
+                 .arg(oneThread.failure ? "fails" : "does not fail", reference.failed ? "fails" : "does not"));
+    CSVOneThreadRead::Read expected;
+    for (const CSVReference::Line &line : reference.lines) {
+        if (line.fields != QStringList{QString()} || line.hadQuotedField)
+            expected.rows.append(line.fields);
+    }
+    expected.commentLines = reference.commentLines;
+    expected.lineEnd = oneThread.lineEnd;
+    expected.failure = oneThread.failure;
+    return expected;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -180,9 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail(QStringLiteral("pieces of a file without a cut"));
         if (read) {
             ++inputsTaken;
-            const CSVOneThreadRead::Read expected =
-                CSVOneThreadRead::read(filePath(), QString::fromUtf16(kDelimiters[separator]), trimSpaces);
-            const QString difference = CSVOneThreadRead::differenceOf(*read, expected);
+            const QString difference = CSVOneThreadRead::differenceOf(
+                *read, expectedRead(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
+                                    Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces}));
             if (!difference.isEmpty())
                 fail(difference);
         }

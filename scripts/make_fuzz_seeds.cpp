@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringEncoder>
 #include <QVariant>
 
 #include <cstdio>
@@ -47,7 +48,85 @@ const struct
     {"open-quote", "a,\"b\nc,d\ne,f\ng,h\n"},
     // A line of one empty field in quotes is a row, told apart from a blank line.
     {"quoted-empty-lines", "a,b\n\"\"\n\nc,\"\"\n\"\"\r\n\"\""},
+    // Every line break but LF (CR alone, VT, FF, U+0085, U+2028, U+2029)
+    // ending a comment line and a line of fields, and inside a quoted stretch.
+    {"line-breaks", "#c\ra,b\r\"q\rr\",s\r"
+                    "#c\va,b\v\"q\vr\",s\v"
+                    "#c\fa,b\f\"q\fr\",s\f"
+                    "#c\xC2\x85" "a,b\xC2\x85" "\"q\xC2\x85" "r\",s\xC2\x85"
+                    "#c\xE2\x80\xA8" "a,b\xE2\x80\xA8" "\"q\xE2\x80\xA8" "r\",s\xE2\x80\xA8"
+                    "#c\xE2\x80\xA9" "a,b\xE2\x80\xA9" "\"q\xE2\x80\xA9" "r\",s\xE2\x80\xA9" "t\n"},
 };
+
+// The reader target's encodings by the index its second byte gives them,
+// with the line breaks each can write: every encoding writes CR, VT and FF
+// (and LF); U+0085, U+2028 and U+2029 only some.
+struct SeedEncoding
+{
+    const char *name;
+    quint8 index;
+    QString breaks;
+};
+
+const SeedEncoding kSeedEncodings[] = {
+    {"utf-8", 0, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+    {"utf-16-with-mark", 4, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+    {"utf-16le", 5, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+    {"utf-32", 6, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+    {"latin-1", 7, QStringLiteral("\r\v\f\u0085")},
+    {"windows-1252", 8, QStringLiteral("\r\v\f")},
+    {"shift-jis", 9, QStringLiteral("\r\v\f")},
+    {"gb18030", 10, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+    {"mac-roman", 11, QStringLiteral("\r\v\f")},
+    {"ascii", 12, QStringLiteral("\r\v\f")},
+    {"utf-16be", 13, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+    {"utf-32le", 14, QStringLiteral("\r\v\f\u0085\u2028\u2029")},
+};
+
+// ASCII text and line breaks in one of the encodings above.
+QByteArray encoded(const QString &text, quint8 index)
+{
+    switch (index) {
+    case 0: return text.toUtf8();
+    case 4: return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
+    case 5: return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    case 6: return QStringEncoder(QStringEncoder::Utf32BE).encode(text);
+    case 13: return QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+    case 14: return QStringEncoder(QStringEncoder::Utf32LE).encode(text);
+    case 10: {
+        // GB 18030 writes these three in four bytes each, ASCII as itself.
+        QByteArray bytes;
+        for (const QChar c : text) {
+            switch (c.unicode()) {
+            case 0x0085: bytes += "\x81\x30\x81\x35"; break;
+            case 0x2028: bytes += "\x81\x36\xA6\x35"; break;
+            case 0x2029: bytes += "\x81\x36\xA6\x36"; break;
+            default: bytes += char(c.unicode()); break;
+            }
+        }
+        return bytes;
+    }
+    default: return text.toLatin1(); // Latin-1 and the ASCII text of the others
+    }
+}
+
+// Each line break an encoding writes ends a comment line and a line of
+// fields and stands in a quoted stretch, read one byte at a time and in
+// larger pieces with trimming.
+void writeLineBreakSeeds()
+{
+    for (const SeedEncoding &encoding : kSeedEncodings) {
+        QString text;
+        for (const QChar lineBreak : encoding.breaks)
+            text += QStringLiteral("#c%1a,b%1\"q%1r\",s%1").arg(lineBreak);
+        text += QStringLiteral("t\n");
+        const QByteArray bytes = encoded(text, encoding.index);
+        const QString name = QStringLiteral("line-breaks-") + QString::fromLatin1(encoding.name);
+        write(QStringLiteral("csv_reader_fuzz"), name, QByteArray("\x00", 1) + char(encoding.index) + bytes);
+        write(QStringLiteral("csv_reader_fuzz"), name + QStringLiteral("-trimmed"),
+              QByteArray("\x24", 1) + char(encoding.index) + bytes);
+    }
+}
 
 void writeCsvSeeds()
 {
@@ -174,6 +253,10 @@ void writeClipboardSeeds()
                               {QStringLiteral("rows"), rows({{"1", "Anna", "Z\xC3\xBCrich"}, {"2", "Bob", "\t"}})}})
               .toCbor());
     write(target, QStringLiteral("text"), QByteArray("id\tname\n1\tAnna\n2\t\"quoted\"\n"));
+    // A field whose UTF-8 breaks off, which the reader takes as U+FFFD (Qt's
+    // own writer makes none: written by hand).
+    write(target, QStringLiteral("rows-broken-utf8"),
+          QByteArray("\xA1\x64rows\x82\x82\x62ok\x64\x61\xC3\x28\x62\x81\x63\xE2\x82z"));
     writeLargeClipboardSeeds(target);
 }
 
@@ -188,6 +271,7 @@ int main(int argc, char **argv)
     root = QDir(QString::fromLocal8Bit(argv[1]));
     root.mkpath(QStringLiteral("."));
     writeCsvSeeds();
+    writeLineBreakSeeds();
     writeDefaultsSeeds();
     writeClipboardSeeds();
     return 0;

@@ -61,7 +61,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0:suppressions=$SUPPRESSIONS/ubsan.supp"
-export TSAN_OPTIONS="suppressions=$SUPPRESSIONS/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+# A race whose earlier access has left the thread's history goes unreported
+# without a word: a longer history keeps the probe's races (and the suites')
+# from being lost so.
+export TSAN_OPTIONS="suppressions=$SUPPRESSIONS/tsan.supp:print_suppressions=0:second_deadlock_stack=1:history_size=7"
 
 LOG_DIR="$BUILD_DIR/sanitize-logs"
 rm -rf "$LOG_DIR"
@@ -70,9 +73,10 @@ mkdir -p "$LOG_DIR"
 # The test programs leave out races wholly inside Qt. A race on memory of
 # ours, or one our code takes part in, must still be reported, also where
 # Qt's code makes both accesses: a probe with the same filter and
-# suppressions runs races written to be found, and each must be reported.
-# A case may name a frame its race shows, where a report without it would
-# not be the race it was written for.
+# suppressions runs races written to be found, each several times, as a
+# race the sanitizer sees only in some runs would pass a single one; each
+# run must report. A case may name a frame its race shows, where a report
+# without it would not be the race it was written for.
 if [[ $mode == tsan ]]; then
   probe="$BUILD_DIR/race-probe"
   mkdir -p "$BUILD_DIR/race-probe-moc"
@@ -82,17 +86,19 @@ if [[ $mode == tsan ]]; then
   clang++ -std=c++20 -O1 -gline-tables-only -fPIC -fsanitize=thread -fno-omit-frame-pointer \
     -I "$BUILD_DIR/race-probe-moc" \
     "$ROOT/scripts/sanitizers/race-probe.cpp" "$ROOT/tests/support/QtRaceFilter.cpp" \
-    $(pkg-config --cflags --libs Qt6Core) -o "$probe"
+    $(pkg-config --cflags --libs Qt6Gui) -o "$probe"
   while read -r case frame; do
-    log="$LOG_DIR/race-probe-$case.log"
-    "$probe" "$case" >"$log" 2>&1 || true
-    if ! grep -q '^WARNING: ThreadSanitizer: data race' "$log" \
-      || { [[ -n $frame ]] && ! grep -qF " $frame" "$log"; }; then
-      echo "A race written to be found went unreported: $case (see $log)." >&2
-      exit 1
-    fi
+    for run in 1 2 3 4 5; do
+      log="$LOG_DIR/race-probe-$case-$run.log"
+      timeout -k 10 300 "$probe" "$case" >"$log" 2>&1 || true
+      if ! grep -q '^WARNING: ThreadSanitizer: data race' "$log" \
+        || { [[ -n $frame ]] && ! grep -qF " $frame" "$log"; }; then
+        echo "A race written to be found went unreported in run $run: $case (see $log)." >&2
+        exit 1
+      fi
+    done
   done < <("$probe" --list)
-  echo "Race probe: every race written to be found is reported."
+  echo "Race probe: every race written to be found is reported in each of 5 runs."
 fi
 
 # The number of lines of a log matching a pattern.

@@ -4,9 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # - --help and --version print to standard output and exit 0 with no
 #   display at all (a window system it tried to reach would fail it) and
 #   leave the home untouched;
-# - an unknown option, a value given to an option that takes none and an
-#   option without the value it needs are each an error on standard error
-#   with exit status 2, with no display too;
+# - an unknown option (also beside --help or --version), a value given to
+#   an option that takes none and an option without the value it needs are
+#   each an error on standard error with exit status 2, with no display too;
 # - after "--" a file named "--help" is a file: the program starts and runs
 #   (it is stopped after a few seconds) instead of printing the help.
 # Arguments: PROGRAM, VERSION, SCRATCH.
@@ -49,10 +49,12 @@ endif()
 # With no display at all too: the option is judged before the windowing
 # system is reached.
 foreach(platform offscreen xcb)
-  run_program(${platform} 30 --bogus a.csv)
-  if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unknown option 'bogus'")
-    problem("an unknown option is an error with exit status 2 (${platform})")
-  endif()
+  foreach(arguments "--bogus;a.csv" "--bogus;--help" "--version;--bogus")
+    run_program(${platform} 30 ${arguments})
+    if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unknown option 'bogus'")
+      problem("an unknown option is an error with exit status 2, also beside --help or --version (${platform}: ${arguments})")
+    endif()
+  endforeach()
   run_program(${platform} 30 --version=1)
   if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "^tabwright: Unexpected value after '--version'")
     problem("a value given to --version is an error with exit status 2 (${platform})")

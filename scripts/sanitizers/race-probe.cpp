@@ -12,14 +12,18 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <sys/mman.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -194,6 +198,126 @@ int rawDataHandedOverWhileRefilled(int argc, char **argv)
     return received.size() == blockSize ? 0 : 1;
 }
 
+} // namespace
+
+// Outside the unnamed namespace, so that a report's frame reads as the name.
+int writtenArray[64];
+
+static int sumOfWrittenArray()
+{
+    int sum = 0;
+    for (int value : writtenArray)
+        sum += value;
+    return sum;
+}
+
+static int firstByteOf(const QImage &image)
+{
+    return image.constBits()[0];
+}
+
+namespace {
+
+// A thread of ours writes our global array, then renames a QObject (Qt
+// emits objectNameChanged, which nobody listens to); the main thread reads
+// the array in a queued call posted before the thread started. No emit
+// orders the write with that call.
+int arrayWrittenThenObjectRenamed(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QObject named;
+    int sum = -1;
+    QMetaObject::invokeMethod(&application, [&sum] { sum = sumOfWrittenArray(); }, Qt::QueuedConnection);
+    // Relaxed: the flag orders nothing the sanitizer could take for a lock.
+    std::atomic<bool> renamed{false};
+    std::thread writer([&] {
+        for (int &value : writtenArray)
+            value = 1;
+        named.setObjectName(QStringLiteral("written"));
+        renamed.store(true, std::memory_order_relaxed);
+    });
+    while (!renamed.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    QCoreApplication::processEvents();
+    writer.join();
+    return sum >= 0 ? 0 : 1;
+}
+
+// A picture made and painted by Qt on a job of ours on Qt's global pool
+// (QtConcurrent::run's thread), handed to the main thread through a
+// relaxed pointer, which orders nothing.
+class PaintedOnThePool
+{
+public:
+    PaintedOnThePool()
+    {
+        QThreadPool::globalInstance()->start([this] {
+            auto *image = new QImage(64, 64, QImage::Format_ARGB32);
+            QPainter painter(image);
+            painter.fillRect(image->rect(), Qt::red);
+            painter.end();
+            painted.store(image, std::memory_order_relaxed);
+        });
+    }
+    ~PaintedOnThePool()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        delete painted.load(std::memory_order_relaxed);
+    }
+    const QImage *image() const { return painted.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<QImage *> painted{nullptr};
+};
+
+// Reads the first byte of the picture in a timer's event, once it is there.
+class PictureTimer : public QObject
+{
+public:
+    explicit PictureTimer(const PaintedOnThePool &pool) : pool(pool) { startTimer(1); }
+    int firstByte = -1;
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        if (const QImage *image = pool.image(); image && firstByte < 0) {
+            firstByte = firstByteOf(*image);
+            QCoreApplication::quit();
+        }
+    }
+
+private:
+    const PaintedOnThePool &pool;
+};
+
+int pictureFromThePoolReadOnATimer(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    PaintedOnThePool pool;
+    PictureTimer timer(pool);
+    QCoreApplication::exec();
+    return timer.firstByte >= 0 ? 0 : 1;
+}
+
+// The same picture read in a queued functor, posted again until it is there.
+int pictureFromThePoolReadInAQueuedCall(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    PaintedOnThePool pool;
+    int firstByte = -1;
+    std::function<void()> look = [&] {
+        if (const QImage *image = pool.image()) {
+            firstByte = firstByteOf(*image);
+            QCoreApplication::quit();
+        } else {
+            QMetaObject::invokeMethod(&application, look, Qt::QueuedConnection);
+        }
+    };
+    QMetaObject::invokeMethod(&application, look, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    return firstByte >= 0 ? 0 : 1;
+}
+
 struct Case
 {
     const char *name;
@@ -209,6 +333,9 @@ constexpr Case cases[] = {
     {"string-changed-while-copied", stringChangedWhileCopied, ""},
     {"raw-data-handed-over-while-refilled", rawDataHandedOverWhileRefilled, "QByteArray::replace"},
     {"bytes-freed-after-an-unordered-copy", bytesFreedAfterAnUnorderedCopy, "QArrayData::reallocateUnaligned"},
+    {"array-written-then-object-renamed", arrayWrittenThenObjectRenamed, "sumOfWrittenArray"},
+    {"picture-from-the-pool-read-on-a-timer", pictureFromThePoolReadOnATimer, "firstByteOf"},
+    {"picture-from-the-pool-read-in-a-queued-call", pictureFromThePoolReadInAQueuedCall, "firstByteOf"},
 };
 
 } // namespace

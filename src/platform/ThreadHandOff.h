@@ -72,4 +72,18 @@ void send(Job &&job, Queue &&queue, Order *finished = nullptr)
 #endif
 }
 
+// What this thread did with a block shared by a reference count (an image's
+// pixels) happens before the block is freed, on whichever thread lets go of
+// the last reference. Qt's count orders the two, and the sanitizer cannot
+// see it: the test programs' race filter takes a free for an acquire of the
+// block's own address, and this releases that address.
+inline void doneWithSharedBlock(const void *block)
+{
+#ifdef TABWRIGHT_THREAD_SANITIZER
+    __tsan_release(const_cast<void *>(block));
+#else
+    (void)block;
+#endif
+}
+
 } // namespace ThreadHandOff

@@ -1001,6 +1001,42 @@ TEST(InterruptedWrites, TheFilesNotesMayBeOfAreToldFromTheirHeaders)
     QFile::remove(note + QStringLiteral(".damaged"));
 }
 
+// A file found by its identity where the note's name leads nowhere is the
+// noted one only on the noted device: an inode number alone names a file on
+// every volume, and Keep File, offered for a file taken for the noted one,
+// would drop the only whole copy.
+TEST(InterruptedWrites, ANoteNeverNamesAFileOnAnotherDeviceWithTheSameInode)
+{
+    SKIP_WHERE_PROCESSES_CANNOT_START();
+    const QByteArray before = linesOf(300000, 'o');
+    const struct {
+        const char *name;
+        quint64 deviceOffBy;
+        bool noted;
+    } cases[] = {
+        {"the same device and inode", 0, true},
+        {"the same inode on another device", 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir place;
+        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
+        const QString file = place.filePath(QStringLiteral("drive/table.csv"));
+        const QString moved = place.filePath(QStringLiteral("moved/table.csv"));
+        ASSERT_TRUE(writeFile(file, before));
+        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(file + ".link").constData()), 0);
+        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
+        const QString note = noteOfWriteTo(file);
+        // The note's name leads nowhere now: only the identity can tell
+        // the file.
+        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
+        rewriteNote(note, [&](WriteNote &read) { read.fileDevice += c.deviceOffBy; });
+        EXPECT_EQ(InterruptedWrites::anyNoteNames(moved), c.noted);
+        EXPECT_EQ(InterruptedWrites::pendingFor(moved).size(), c.noted ? 1 : 0);
+        QFile::remove(note);
+    }
+}
+
 // A copy kept in the notes' folder (the file's folder took no new file)
 // while the file's folder is out of reach: the note waits, never offering
 // the file as written since (whose Keep File would drop the only whole

@@ -2,9 +2,14 @@
 // than the process may use, and on a busy machine at least half of them.
 #include "tabwright/platform/UsableCores.h"
 
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <sched.h>
 
@@ -62,4 +67,38 @@ TEST(UsableCores, NeverMoreThanTheAffinityAllows)
     EXPECT_LE(free, UsableCores::allowed());
     EXPECT_GE(UsableCores::threadsNow(), std::min(2, UsableCores::allowed()));
     EXPECT_LE(UsableCores::threadsNow(), UsableCores::allowed());
+}
+
+// Threads of this test spinning on every allowed core: a machine as busy as
+// it can be. A count of the ready tasks is taken at one moment, so a few
+// looks are allowed before the spinning threads all show.
+TEST(UsableCores, UnderLoadFewerThreadsThanAllowed)
+{
+    const int allowed = UsableCores::allowed();
+    if (allowed < 2)
+        GTEST_SKIP() << "one core: there is no fewer";
+    std::atomic<bool> stop{false};
+    std::atomic<int> spinning{0};
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < allowed; ++i)
+        spinners.emplace_back([&] {
+            ++spinning;
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    while (spinning.load() < allowed)
+        std::this_thread::yield();
+    // Half of the cores, where that is fewer than all of them.
+    const int halfOfThem = std::min(allowed, std::max(2, allowed / 2));
+    int fewestFree = allowed;
+    int fewestThreads = allowed;
+    for (const QDeadlineTimer deadline(3000); !deadline.hasExpired() && (fewestFree > 1 || fewestThreads > halfOfThem);) {
+        fewestFree = std::min(fewestFree, UsableCores::freeNow());
+        fewestThreads = std::min(fewestThreads, UsableCores::threadsNow());
+    }
+    stop = true;
+    for (std::thread &spinner : spinners)
+        spinner.join();
+    EXPECT_EQ(fewestFree, 1);
+    EXPECT_EQ(fewestThreads, halfOfThem);
 }

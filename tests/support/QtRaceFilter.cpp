@@ -1,55 +1,46 @@
-// Under the thread sanitizer: leaves out the races that lie wholly inside Qt.
+// Under the thread sanitizer: leaves out the races that lie wholly inside Qt,
+// and tells the sanitizer of the one order Qt's queued calls make.
 //
 // Debian builds Qt without the sanitizer, so it sees neither Qt's locks nor
 // its atomics, only the copies, allocations and frees Qt makes through the C
 // library. Where Qt hands memory of its own to another thread under those
-// locks (an event posted to another thread's queue, a file dialog's helper
-// thread filling the dialog's model, the network thread's wake-ups) the
-// hand-over looks unordered. Many of those paths run through Qt functions
-// without exported names, which a suppression file cannot name.
+// locks (a pool thread ending its job, a file dialog's helper thread filling
+// the dialog's model, the network thread's wake-ups) the hand-over looks
+// unordered. Many of those paths run through Qt functions without exported
+// names, which a suppression file cannot name.
 //
-// So a race report is left out only when
-// - both racing accesses are such calls made by Qt itself (or by GLib's
-//   event loop, which Qt's event dispatcher drives), and
-// - the report names the memory, and each block it names is one Qt (or
-//   GLib) allocated, or a descriptor it opened, with no frame of ours on
-//   the stack that asked for it.
-// The one exception to the first rule: a QPointer of ours letting go of
-// the weak count Qt made for its object (an atomic step our code inlines)
-// while Qt frees that count on another thread. Qt's own count step before
-// the free orders the two, and the sanitizer cannot see it. Where the
-// report comes as the count is freed, it names no block: then our step
-// must be on the very address QObject's destructor frees.
-// A queued signal hands its arguments from the emitting thread to the
-// receiving one through Qt's event queue, whose lock the sanitizer cannot
-// see either: Qt copies the arguments into an event it allocates there, and
-// the receiver reads them (and Qt frees them) on its own thread. So every
-// emitted signal counts as a release and every queued call delivered as an
-// acquire of one sync object, which orders what the emitting thread wrote
-// before the emit; what it writes after the emit still races with what the
-// receiver reads. The event and the argument copies Qt allocates during the
-// emit, after that release: a race of delivery (the receiver's slot, or Qt
-// freeing the event) with Qt's allocation of the block is left out too.
-// A block freed by Qt on one of its own threads while no code of ours runs
-// there (a pool thread deleting its finished job, or the job or queue page
-// Qt's drawing made for it) after Qt's own call made or copied it on
-// another thread, or one Qt made or filled on such a thread and frees on
-// another (the arguments a file dialog's helper thread queues, a reply's
-// buffer the network thread grew, an image whose stripes Qt's drawing
-// filled on its pool): Qt handed the block over under its own lock. The
-// report names no block, as the block is gone by then; had our code passed
-// it on, or touched it, that access of ours would be a race of its own.
-// And a block Qt made (also at our request) that Qt's calls copy on two
-// threads, one of them a thread of Qt's own running no code of ours: the
-// post-event list a file dialog's or the network's helper thread queues
-// to, an image whose stripes Qt's drawing fills on its pool. Such a thread
-// reaches only what Qt gave it, under a lock (or a semaphore) of Qt's own.
+// Queued calls. A signal emitted to a receiver on another thread is copied
+// into an event Qt posts to that thread's queue; the delivery of that event
+// comes after the emit. So the emitting thread releases the event's own
+// address as its emit ends (and once as Qt makes the event, for a blocking
+// call, whose emit ends only after the delivery), and the receiving thread
+// acquires it as the event is delivered, waiting a moment if the emit has
+// not yet ended. Nothing else is ordered: an emit nobody queues a call for,
+// a call posted without an emit (our own hand-overs say their order
+// themselves: ThreadHandOff.h), or one emit against the delivery of
+// another. The events are told from Qt's other blocks by their size, which
+// the first delivery checks.
+//
+// Reports. A rule that leaves out a race names what each of the two threads
+// runs, and one of the two always runs none of our code: only Qt's call,
+// with nothing of ours below it on the stack.
+// - A block Qt made (or a descriptor Qt opened) that Qt's calls copy,
+//   allocate or free on two threads, one of them a thread of Qt's own
+//   running none of our code: a pool thread deleting its finished job, the
+//   post-event list a file dialog's or the network's helper thread queues
+//   to, an image whose stripes Qt's drawing fills on its pool. Such a
+//   thread reaches only what Qt gave it, under a lock of Qt's own.
+// - Qt's free of a block after Qt's call on another thread, one of the two
+//   on a thread running none of our code. The report names no block, as
+//   the block is gone by then; had our code passed it on or touched it,
+//   that access of ours would be a race of its own.
 // Every other race is reported: one in which our code reads or writes, one
 // on memory our code allocated (a QString or QByteArray our code made
-// included) or mapped (a report without a location), also where Qt copies,
-// moves or frees it on threads that run code of ours; and every race when
-// TABWRIGHT_TSAN_ALL_RACES is set. scripts/sanitizers/race-probe.cpp holds
-// a race written to be found for each of these rules.
+// included) or mapped (a report without a location), one of two threads
+// both running code of ours, also where only Qt's calls touch the memory.
+// TABWRIGHT_TSAN_ALL_RACES=1 drops every rule and the ordering of queued
+// calls. scripts/sanitizers/race-probe.cpp holds races written to be found
+// past each of these rules.
 #if defined(__SANITIZE_THREAD__)
 #define TW_RACE_FILTER 1
 #elif defined(__has_feature)
@@ -60,11 +51,14 @@
 
 #ifdef TW_RACE_FILTER
 #include <dlfcn.h>
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/tsan_interface.h>
+#include <sched.h>
+#include <time.h>
 
 #include <QEvent>
-#include <QSharedPointer>
 
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" {
@@ -76,6 +70,11 @@ int __tsan_get_report_mop(void *report, unsigned long idx, int *tid, void **addr
 int __tsan_get_report_loc(void *report, unsigned long idx, const char **type, void **addr, unsigned long *start,
                           unsigned long *size, int *tid, int *fd, int *suppressable, void **trace,
                           unsigned long trace_size);
+}
+
+extern "C" {
+void AnnotateIgnoreReadsBegin(const char *file, int line);
+void AnnotateIgnoreReadsEnd(const char *file, int line);
 }
 
 struct QSignalSpyCallbackSet;
@@ -193,23 +192,6 @@ TW_UNCHECKED bool isQtsOwnCall(void *const *trace, int frames)
     return frames == 2 && isQtCall(trace, frames);
 }
 
-// True when the stack runs the delivery of a posted event: Qt's event
-// handling calls the slot of a queued call, or frees the event after it.
-TW_UNCHECKED bool isDeliveringPostedEvent(void *const *trace, int frames)
-{
-    for (int i = 1; i < frames; ++i) {
-        if (!isQtCode(trace[i]))
-            continue;
-        const char *name = interceptedName(trace[i]);
-        if (equals(name, "_ZN7QObject5eventEP6QEvent")
-            || equals(name, "_ZN23QCoreApplicationPrivate16sendPostedEventsEP7QObjectiP11QThreadData")
-            || startsWith(name, "_ZN14QMetaCallEventD")
-            || equals(name, "_ZN9QInternal17activateCallbacksENS_8CallbackEPPv")) // acquireOnQueuedCall
-            return true;
-    }
-    return false;
-}
-
 // True when a stack's first frame is Qt's own allocation call.
 TW_UNCHECKED bool isQtAllocation(void *const *trace, int frames)
 {
@@ -219,72 +201,18 @@ TW_UNCHECKED bool isQtAllocation(void *const *trace, int frames)
     return equals(name, "malloc") || equals(name, "calloc") || startsWith(name, "_Znw") || startsWith(name, "_Zna");
 }
 
-// The name Qt exports for the function that makes an object's weak count.
-TW_UNCHECKED bool isWeakCountAllocation(void *const *trace, int frames)
-{
-    return frames >= 2 && isInterceptedCall(trace[0])
-           && equals(interceptedName(trace[1]), "_ZN15QtSharedPointer20ExternalRefCountData9getAndRefEPK7QObject");
-}
-
-using WeakCount = QtSharedPointer::ExternalRefCountData;
-
 // One racing access as the sanitizer reports it.
 struct Access
 {
-    void *address = nullptr;
-    int size = 0;
-    bool write = false;
-    bool atomic = false;
-    bool byQt = false;
+    bool byQt = false; // Qt's copy, allocation or free
     bool qtFree = false;
-    bool qtAllocation = false;
-    bool delivering = false;
-    bool noCodeOfOurs = false; // nothing of ours on the thread's stack
-    bool freedByObjectEnd = false; // Qt's free in QObject's destructor
+    bool noCodeOfOurs = false; // Qt's call, and nothing of ours on the thread's stack
 };
 
-// One block the report names.
-struct Block
+// Qt's call on each of the two threads, one of them running none of our code.
+TW_UNCHECKED bool areQtsCallsOnAThreadOfItsOwn(const Access &current, const Access &earlier)
 {
-    unsigned long start = 0;
-    unsigned long size = 0;
-    const char *type = nullptr;
-    bool qtsOwn = false;
-    bool byQt = false; // made by Qt's call, whoever asked
-    bool weakCount = false;
-};
-
-// The QPointer pattern: our code's atomic step down on the weak count Qt
-// made (the count is the first member), against Qt's free of that count.
-TW_UNCHECKED bool isWeakCountRelease(const Access &ours, const Access &qts, const Block &block)
-{
-    return ours.atomic && ours.write && !ours.byQt && ours.size == int(sizeof(int)) && qts.qtFree
-           && block.weakCount && block.size == sizeof(WeakCount)
-           && reinterpret_cast<unsigned long>(ours.address) == block.start;
-}
-
-// The free of a block Qt handed between threads: Qt's free on a thread that
-// runs no code of ours after Qt's call on another, or Qt's free of a block
-// Qt made, moved or filled on a thread that runs no code of ours.
-// The sanitizer names the current access first, the earlier one second.
-TW_UNCHECKED bool isQtsHandOverOfItsOwnBlock(const Access &current, const Access &earlier)
-{
-    return current.qtFree && earlier.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
-}
-
-// A heap block Qt made, copied by Qt on two threads, one of them Qt's own.
-TW_UNCHECKED bool isQtsBlockSharedWithItsOwnThread(const Access &current, const Access &earlier, const Block &block)
-{
-    return equals(block.type, "heap") && block.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
-}
-
-// The QPointer pattern where the report names no block: our code's atomic
-// step down on a count, then QObject's destructor freeing the block that
-// starts at that very address (the weak count is its first member).
-TW_UNCHECKED bool isWeakCountReleaseBeforeItsFree(const Access &ours, const Access &qts)
-{
-    return ours.atomic && ours.write && !ours.byQt && ours.size == int(sizeof(int)) && qts.freedByObjectEnd
-           && ours.address == qts.address;
+    return current.byQt && earlier.byQt && (current.noCodeOfOurs || earlier.noCodeOfOurs);
 }
 
 TW_UNCHECKED bool liesWhollyInsideQt(void *report)
@@ -301,73 +229,219 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
     if (!equals(description, "data-race") || mops != 2 || locations > 1)
         return false;
 
+    // The sanitizer names the current access first, the earlier one second.
     Access accesses[2];
     for (int i = 0; i < mops; ++i) {
         int tid = 0, size = 0, write = 0, atomic = 0;
+        void *address = nullptr;
         void *trace[capacity] = {};
-        Access &access = accesses[i];
-        if (!__tsan_get_report_mop(report, i, &tid, &access.address, &size, &write, &atomic, trace, capacity))
+        if (!__tsan_get_report_mop(report, i, &tid, &address, &size, &write, &atomic, trace, capacity))
             return false;
-        access.size = size;
-        access.write = write;
-        access.atomic = atomic;
         const int frames = frameCount(trace, capacity);
+        Access &access = accesses[i];
         access.byQt = isQtCall(trace, frames);
         access.qtFree = access.byQt && isFreeCall(trace[0]);
-        access.qtAllocation = isQtAllocation(trace, frames);
-        access.delivering = isDeliveringPostedEvent(trace, frames);
         access.noCodeOfOurs = isQtsOwnCall(trace, frames);
-        access.freedByObjectEnd = access.qtFree && startsWith(interceptedName(trace[1]), "_ZN7QObjectD");
     }
-    if (locations == 0)
-        return isQtsHandOverOfItsOwnBlock(accesses[0], accesses[1])
-               || isWeakCountReleaseBeforeItsFree(accesses[1], accesses[0]);
+    if (!areQtsCallsOnAThreadOfItsOwn(accesses[0], accesses[1]))
+        return false;
+    if (locations == 0) // the block is gone: Qt's free after Qt's call
+        return accesses[0].qtFree;
 
-    Block block;
-    {
-        const char *&type = block.type;
-        void *address = nullptr;
-        int tid = 0, fd = 0, suppressable = 0;
-        void *trace[capacity] = {};
-        if (!__tsan_get_report_loc(report, 0, &type, &address, &block.start, &block.size, &tid, &fd, &suppressable,
-                                   trace, capacity))
-            return false;
-        if (!(equals(type, "heap") || equals(type, "fd")))
-            return false;
-        const int frames = frameCount(trace, capacity);
-        block.qtsOwn = isQtsOwnCall(trace, frames);
-        block.byQt = isQtAllocation(trace, frames) || (isQtCall(trace, frames) && equals(interceptedName(trace[0]), "realloc"));
-        block.weakCount = equals(type, "heap") && isWeakCountAllocation(trace, frames);
-    }
-
-    // The sanitizer names the current access first, the earlier one second.
-    if (equals(block.type, "heap") && accesses[1].qtAllocation && accesses[0].delivering)
-        return true;
-    if (accesses[0].byQt && accesses[1].byQt)
-        return block.qtsOwn || isQtsBlockSharedWithItsOwnThread(accesses[0], accesses[1], block);
-    return isWeakCountRelease(accesses[0], accesses[1], block) || isWeakCountRelease(accesses[1], accesses[0], block);
+    const char *type = nullptr;
+    void *address = nullptr;
+    unsigned long start = 0, size = 0;
+    int tid = 0, fd = 0, suppressable = 0;
+    void *trace[capacity] = {};
+    if (!__tsan_get_report_loc(report, 0, &type, &address, &start, &size, &tid, &fd, &suppressable, trace, capacity))
+        return false;
+    const int frames = frameCount(trace, capacity);
+    if (equals(type, "fd"))
+        return isQtsOwnCall(trace, frames);
+    return equals(type, "heap")
+           && (isQtAllocation(trace, frames) || (isQtCall(trace, frames) && equals(interceptedName(trace[0]), "realloc")));
 }
 
-// The sync object of the queued calls (its address is all that counts).
-char queuedCalls;
+// Queued calls: the emit that posts an event happens before its delivery.
 
-void releaseOnEmit(QObject *, int, void **)
+// The size of Qt's queued call event, by which the allocation hook tells it
+// from Qt's other blocks (Qt 6.4 on a 64-bit system). The first delivery
+// checks it, so a Qt whose event differs stops the run instead of leaving
+// every queued call unordered.
+constexpr unsigned long queuedCallEventSize = 120;
+
+// The events posted by emits that have not yet ended, so that a delivery
+// can wait for its emit. An address in a slot is a pending event; with its
+// lowest bit set, one whose emit has ended. Plain atomic builtins in
+// unchecked functions: an atomic the sanitizer saw would order the threads
+// itself.
+constexpr int pendingSlots = 4096;
+constexpr unsigned long emptySlot = 0;
+constexpr unsigned long freedSlot = 2; // reusable; a search goes on past it
+constexpr unsigned long emitEnded = 1;
+unsigned long pendingEvents[pendingSlots];
+
+TW_UNCHECKED unsigned long load(const unsigned long &slot)
 {
-    __tsan_release(&queuedCalls);
+    return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
 }
 
-void releaseAfterEmit(QObject *, int)
+TW_UNCHECKED bool exchange(unsigned long &slot, unsigned long expected, unsigned long desired)
 {
-    __tsan_release(&queuedCalls);
+    return __atomic_compare_exchange_n(&slot, &expected, desired, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+TW_UNCHECKED int firstSlotOf(unsigned long event)
+{
+    return int((event >> 4) * 0x9E3779B97F4A7C15ul >> 52) % pendingSlots;
+}
+
+// The slot holding `event` (pending or ended); null when none does.
+TW_UNCHECKED unsigned long *slotOf(unsigned long event)
+{
+    for (int i = 0, slot = firstSlotOf(event); i < pendingSlots; ++i, slot = (slot + 1) % pendingSlots) {
+        const unsigned long value = load(pendingEvents[slot]);
+        if (value == emptySlot)
+            return nullptr;
+        if ((value & ~emitEnded) == event)
+            return &pendingEvents[slot];
+    }
+    return nullptr;
+}
+
+// False when the table is full: the event then goes unwaited for.
+TW_UNCHECKED bool addPending(unsigned long event)
+{
+    for (int i = 0, slot = firstSlotOf(event); i < pendingSlots; ++i, slot = (slot + 1) % pendingSlots)
+        if (exchange(pendingEvents[slot], emptySlot, event) || exchange(pendingEvents[slot], freedSlot, event))
+            return true;
+    return false;
+}
+
+TW_UNCHECKED void forget(unsigned long event)
+{
+    if (unsigned long *slot = slotOf(event)) {
+        const unsigned long value = load(*slot);
+        exchange(*slot, value, freedSlot);
+    }
+}
+
+// The emits under way on this thread (nested where a slot emits), each
+// with the queued call events made while it was the innermost one.
+struct Emit
+{
+    static constexpr int capacity = 16;
+    unsigned long events[capacity];
+    int count;
+};
+constexpr int nestedEmits = 32;
+thread_local Emit emits[nestedEmits];
+thread_local int emitDepth;
+
+TW_UNCHECKED Emit *innermostEmit()
+{
+    return emitDepth > 0 && emitDepth <= nestedEmits ? &emits[emitDepth - 1] : nullptr;
+}
+
+TW_UNCHECKED bool isEmittedHere(unsigned long event)
+{
+    for (int depth = 0; depth < emitDepth && depth < nestedEmits; ++depth)
+        for (int i = 0; i < emits[depth].count; ++i)
+            if (emits[depth].events[i] == event)
+                return true;
+    return false;
+}
+
+TW_UNCHECKED void beginEmit(QObject *, int, void **)
+{
+    if (++emitDepth <= nestedEmits)
+        emits[emitDepth - 1].count = 0;
+}
+
+TW_UNCHECKED void endEmit(QObject *, int)
+{
+    if (Emit *current = innermostEmit())
+        for (int i = 0; i < current->count; ++i) {
+            const unsigned long event = current->events[i];
+            unsigned long *slot = slotOf(event);
+            if (slot && load(*slot) == event) {
+                __tsan_release(reinterpret_cast<void *>(event));
+                exchange(*slot, event, event | emitEnded);
+            }
+        }
+    if (emitDepth > 0)
+        --emitDepth;
+}
+
+// Every allocation of the process: an event Qt makes during an emit.
+TW_UNCHECKED void onAllocation(const volatile void *block, size_t size)
+{
+    Emit *current = innermostEmit();
+    if (!current || size != queuedCallEventSize)
+        return;
+    const auto event = reinterpret_cast<unsigned long>(block);
+    // A blocking call is delivered before its emit ends; what the emit did
+    // before it made the event is ordered all the same.
+    __tsan_release(const_cast<void *>(block));
+    if (current->count < Emit::capacity && addPending(event))
+        current->events[current->count++] = event;
+}
+
+// Every free of the process. A block shared by reference count (a QString's
+// or QByteArray's data, an object's weak count: the count is the block's
+// first word) is freed by Qt after its own atomic step down on the count,
+// which the sanitizer cannot see, while the steps our code inlines are
+// releases on that very word: the free acquires them. An event deleted
+// undelivered (its receiver gone) leaves the table.
+TW_UNCHECKED void onFree(const volatile void *block)
+{
+    if (!block)
+        return;
+    __tsan_acquire(const_cast<void *>(block));
+    if (__sanitizer_get_allocated_size(const_cast<void *>(block)) == queuedCallEventSize)
+        forget(reinterpret_cast<unsigned long>(block));
+}
+
+TW_UNCHECKED long monotonicMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 // Called before every event Qt delivers, on the receiving thread; false lets
 // Qt deliver it.
-bool acquireOnQueuedCall(void **data)
+TW_UNCHECKED bool acquireOnQueuedCall(void **data)
 {
     const QEvent *event = static_cast<const QEvent *>(data[1]);
-    if (event && event->type() == QEvent::MetaCall)
-        __tsan_acquire(&queuedCalls);
+    if (!event)
+        return false;
+    // Its type is read before the acquire that orders it (the call reading
+    // it is instrumented).
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    const bool queuedCall = event->type() == QEvent::MetaCall;
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+    if (!queuedCall)
+        return false;
+    const auto address = reinterpret_cast<unsigned long>(event);
+    const size_t size = __sanitizer_get_allocated_size(event);
+    if (size != 0 && size != queuedCallEventSize) {
+        std::fprintf(stderr, "QtRaceFilter: Qt's queued call event is %zu bytes, not %lu: set queuedCallEventSize.\n",
+                     size, queuedCallEventSize);
+        std::abort();
+    }
+    if (!isEmittedHere(address)) {
+        // The emit is on another thread and ends in a moment, unless it
+        // waits for this thread: bounded.
+        const long deadline = monotonicMilliseconds() + 1000;
+        for (unsigned long *slot = slotOf(address); slot && load(*slot) == address;) {
+            if (monotonicMilliseconds() > deadline)
+                break;
+            sched_yield();
+        }
+    }
+    __tsan_acquire(const_cast<QEvent *>(event));
+    forget(address);
     return false;
 }
 
@@ -380,9 +454,14 @@ struct SignalSpyCallbacks
     void (*slotEnd)(QObject *, int);
 };
 
+const bool seesEveryRace = std::getenv("TABWRIGHT_TSAN_ALL_RACES") != nullptr;
+
 const bool queuedCallsOrdered = [] {
-    static SignalSpyCallbacks callbacks{releaseOnEmit, nullptr, releaseAfterEmit, nullptr};
+    if (seesEveryRace)
+        return false;
+    static SignalSpyCallbacks callbacks{beginEmit, nullptr, endEmit, nullptr};
     qt_register_signal_spy_callbacks(reinterpret_cast<QSignalSpyCallbackSet *>(&callbacks));
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, onFree);
     return QInternal::registerCallback(QInternal::EventNotifyCallback, acquireOnQueuedCall);
 }();
 
@@ -393,8 +472,7 @@ namespace __tsan {
 struct ReportDesc;
 TW_UNCHECKED bool OnReport(const ReportDesc *report, bool suppressed)
 {
-    return suppressed
-           || (!std::getenv("TABWRIGHT_TSAN_ALL_RACES") && liesWhollyInsideQt(const_cast<ReportDesc *>(report)));
+    return suppressed || (!seesEveryRace && liesWhollyInsideQt(const_cast<ReportDesc *>(report)));
 }
 } // namespace __tsan
 #endif

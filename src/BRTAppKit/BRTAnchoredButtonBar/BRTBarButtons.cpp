@@ -158,8 +158,12 @@ void BRTAnchoredPopUpButton::paintEvent(QPaintEvent *)
 
 void BRTAnchoredPopUpButton::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        QPushButton::mousePressEvent(event);
+        return;
+    }
     BRTNSViewExtension::bwBringToFront(*this);
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
+    if (!isEnabled()) {
         QPushButton::mousePressEvent(event);
         return;
     }

@@ -37,11 +37,19 @@ int integerValueOfString(const QString &text)
     return int(std::clamp<qint64>(negative ? -value : value, INT_MIN, INT_MAX));
 }
 
+// A number's whole part, held where an int reaches; NaN gives -1, no label.
+int integerValueOfNumber(double value)
+{
+    if (std::isnan(value))
+        return -1;
+    return int(qBound(double(INT_MIN), std::trunc(value), double(INT_MAX)));
+}
+
 // A number's or a string's integer value; nothing for any other kind.
 std::optional<int> integerValue(const QVariant &value)
 {
     if (KeyValue::isNumber(value))
-        return int(qBound(double(INT_MIN), std::trunc(value.toDouble()), double(INT_MAX)));
+        return integerValueOfNumber(value.toDouble());
     if (value.typeId() == QMetaType::QString)
         return integerValueOfString(value.toString());
     return std::nullopt;
@@ -81,6 +89,11 @@ void BRTColorLabelWidgetCell::setColorLabelType(int type)
     m_colorLabelType = qBound(-1, type, 7);
     if (m_controlView)
         m_controlView->update();
+}
+
+void BRTColorLabelWidgetCell::setDoubleValue(double value)
+{
+    setIntValue(integerValueOfNumber(value));
 }
 
 void BRTColorLabelWidgetCell::setStringValue(const QString &text)

@@ -45,9 +45,11 @@ public:
     int intValue() const { return colorLabelType(); }
     void setIntValue(int value) { setColorLabelType(value); }
     float floatValue() const { return float(m_colorLabelType); }
-    void setFloatValue(float value) { setIntValue(int(value)); }
+    void setFloatValue(float value) { setDoubleValue(value); }
     double doubleValue() const { return double(m_colorLabelType); }
-    void setDoubleValue(double value) { setIntValue(int(value)); }
+    // Cut toward zero; beyond the range it takes the nearer end, and NaN,
+    // which names no label, gives -1.
+    void setDoubleValue(double value);
     QString stringValue() const { return QString::number(m_colorLabelType); }
     void setStringValue(const QString &text);
     // The type as an int.

@@ -2,6 +2,7 @@
 
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowPictures.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSImageExtension.h"
+#include "tabwright/platform/DrawingThreads.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,6 +15,9 @@ BRTCoverFlowImageLoader::BRTCoverFlowImageLoader(QObject *parent)
     m_pool.setMaxThreadCount(1);
     // Keep the one thread: loads often come in bursts.
     m_pool.setExpiryTimeout(-1);
+    // Smooth scaling spreads over Qt's global pool, as drawing does: its
+    // threads are made here, so that no load needs a new one.
+    DrawingThreads::makeReady();
 }
 
 BRTCoverFlowImageLoader::~BRTCoverFlowImageLoader()
@@ -74,9 +78,14 @@ BRTCoverFlowImageLoader::Result BRTCoverFlowImageLoader::load(const Request &req
             result.capped = true;
         }
     }
-    if (image.isNull())
-        return result;
-    result.picture = BRTNSImage_Extension::imageRefCopy(image);
-    result.composite = BRTCoverFlowPictures::compositeWithReflection(result.picture, request.itemSize, request.pixelsPerPoint);
+    if (!image.isNull()) {
+        result.picture = BRTNSImage_Extension::imageRefCopy(image);
+        result.composite =
+            BRTCoverFlowPictures::compositeWithReflection(result.picture, request.itemSize, request.pixelsPerPoint);
+    }
+    // The caller's picture, shared with it, is read no more here: the main
+    // thread may free it as soon as it lets go of its own share.
+    if (request.kind == Request::Image && !request.image.isNull())
+        ThreadHandOff::doneWithSharedBlock(request.image.constBits());
     return result;
 }

@@ -342,6 +342,10 @@ void BRTProgressWindowController::updateGUI()
     }
 
     // A hidden button leaves its room to the bar (see the window's layout).
+    // The window is redrawn on a timer, since the work sets its value without
+    // telling anyone, so a cancel stays disabled here: enabling it again
+    // would undo the cancel's own step a moment later and offer a button
+    // that can do nothing more.
     QPushButton *cancelButton = m_window->cancelButton();
     cancelButton->setVisible(descriptor->allowCancel());
     cancelButton->setEnabled(descriptor->allowCancel() && !m_isCancelled);

@@ -57,6 +57,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -627,11 +628,13 @@ void BRTCSVParser::readByteOrderMark()
 
 // One read of up to chunkSize bytes into `buffer` from `at` on, which ends
 // right after them: the number of bytes, or -1 after a failure, which is
-// kept in m_inputError.
+// kept in m_inputError. The buffer grows with what the device gives, so a
+// chunk size far beyond the input holds only the input.
 qint64 BRTCSVParser::readBytes(QByteArray &buffer, qsizetype at)
 {
+    constexpr qint64 FirstRoom = qint64(1) << 24;
     qint64 count = -1;
-    qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    qint64 wanted = qint64(std::clamp<quint64>(m_chunkSize, 1, quint64(std::numeric_limits<qint64>::max())));
     if (m_rangeEnd >= 0) {
         wanted = std::min(wanted, m_rangeLeft);
         if (wanted == 0) {
@@ -645,17 +648,29 @@ qint64 BRTCSVParser::readBytes(QByteArray &buffer, qsizetype at)
         buffer.resize(at);
         return -1;
     }
-    buffer.resize(at + wanted);
+    qint64 room = std::min(wanted, FirstRoom);
+    buffer.resize(at + room);
     const auto cut = qScopeGuard([&] {
         buffer.resize(at + std::max<qint64>(count, 0));
         if (m_readObserver && count > 0)
             m_readObserver->parserDidReadBytes(count);
     });
     try {
-        count = m_stream->read(buffer.data() + at, wanted);
+        count = m_stream->read(buffer.data() + at, room);
         while (count == 0 && m_stream->isSequential() && !m_stream->atEnd()
                && m_stream->waitForReadyRead(-1))
-            count = m_stream->read(buffer.data() + at, wanted);
+            count = m_stream->read(buffer.data() + at, room);
+        // A device that filled the room may have more, up to the chunk size;
+        // a failure after some bytes is met again by the next read.
+        while (count == room && room < wanted) {
+            const qint64 more = std::min(wanted - room, room);
+            buffer.resize(at + room + more);
+            const qint64 got = m_stream->read(buffer.data() + at + room, more);
+            if (got <= 0)
+                break;
+            count += got;
+            room += more;
+        }
     } catch (const std::exception &exception) {
         const QString reason = QString::fromLocal8Bit(exception.what());
         failInput(Error(kErrorDomain, kCodeInput, reason,

@@ -118,26 +118,6 @@ ArgumentsLeftToTheProgram withoutQtOptions(const QStringList &arguments)
     return left;
 }
 
-// The arguments less the options the program does not know (before "--"),
-// so that a parser reports only the faults of its own options.
-QStringList withoutUnknownOptions(const QStringList &arguments)
-{
-    QStringList names;
-    for (const QCommandLineOption &option : programOptions())
-        names += option.names();
-    QStringList known;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (i > 0 && argument == EndOfOptions) {
-            known += arguments.mid(i);
-            break;
-        }
-        if (i == 0 || !argument.startsWith(u'-') || names.contains(writtenOption(argument).name))
-            known.append(argument);
-    }
-    return known;
-}
-
 QString programName(const QStringList &arguments)
 {
     return arguments.isEmpty() ? InfoDictionary::executableName() : QFileInfo(arguments.constFirst()).fileName();
@@ -192,25 +172,19 @@ CommandLine CommandLine::fromMain(int argc, char **argv)
 std::optional<CommandLineAnswer> CommandLine::answerBeforeStart() const
 {
     // Every fault ends the start before the windowing system is reached,
-    // with or without a display. A fault in the use of Qt's or the
-    // program's own options comes first; then the help or the version is
-    // answered whatever unknown options stand beside it; then an unknown
-    // option is refused.
+    // with or without a display, also beside --help or --version: a fault
+    // in the use of Qt's options, then any option the program does not
+    // know or does not take so; only a command line without a fault is
+    // answered with the help or the version.
     const QString program = programName(m_arguments);
     const ArgumentsLeftToTheProgram left = withoutQtOptions(m_arguments);
     if (!left.fault.isEmpty())
         return usageError(left.fault, program);
-    QCommandLineParser known;
-    describeOptions(known);
-    if (!known.parse(withoutUnknownOptions(left.arguments)))
-        return usageError(known.errorText(), program);
-    if (std::optional<CommandLineAnswer> answer = answerToQuestion(known, program))
-        return answer;
-    QCommandLineParser rest;
-    describeOptions(rest);
-    if (!rest.parse(left.arguments))
-        return usageError(rest.errorText(), program);
-    return std::nullopt;
+    QCommandLineParser parser;
+    describeOptions(parser);
+    if (!parser.parse(left.arguments))
+        return usageError(parser.errorText(), program);
+    return answerToQuestion(parser, program);
 }
 
 std::optional<CommandLineAnswer> CommandLine::answerAfterStart(const QStringList &argumentsLeftByQt)

@@ -37,9 +37,9 @@ public:
     static CommandLine fromMain(int argc, char **argv);
 
     // An error for an option given a value it does not take or lacking one
-    // it needs; else the help or the version, when asked for before any
-    // "--"; else an error for an option that is neither the program's nor
-    // Qt's.
+    // it needs, or for an option that is neither the program's nor Qt's
+    // (also beside --help or --version); else the help or the version,
+    // when asked for before any "--".
     std::optional<CommandLineAnswer> answerBeforeStart() const;
     // An error for an option that neither Qt nor the program knows, else
     // none, and files() names what to open.

@@ -179,13 +179,18 @@ TEST(EditingMoves, ClosedSubpaths)
                                            BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
     EXPECT_TRUE(Geometry::equalPoints(pointOf(round, PartcodeForElementPoint(4, 1)), {10, -3}));
 
-    // An open subpath followed by a closed one is not straightened across
-    // its ends.
+    // A subpath counts as closed when a close-path follows anywhere, so an
+    // open subpath before a closed one is straightened across its ends as a
+    // closed one is: its last handle turns opposite the first about the
+    // move-to. Alone, the open subpath's last handle stays.
     BezierPath open = twoCurves();
     open.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
     moveControlPointPartcodeToPointOptions(open, 8, {1, 5},
                                            BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
-    EXPECT_TRUE(Geometry::equalPoints(pointOf(open, 13), {18, -5}));
+    EXPECT_TRUE(Geometry::equalPoints(pointOf(open, 13), {-1, -5})) << pointOf(open, 13).x() << "," << pointOf(open, 13).y();
+    BezierPath openAlone = twoCurves();
+    moveControlPointPartcodeToPointOptions(openAlone, 8, {1, 5}, BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
+    EXPECT_TRUE(Geometry::equalPoints(pointOf(openAlone, 13), {18, -5}));
 }
 
 TEST(EditingMoves, Inserting)

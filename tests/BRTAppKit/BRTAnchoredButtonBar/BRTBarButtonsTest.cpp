@@ -2,6 +2,7 @@
 #include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
 #include "TestSupport.h"
 #include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include <QMenu>
 #include <QTest>
@@ -207,6 +208,31 @@ TEST(BarButtonsTest, PopUpMenuChoosesItsItem)
     EXPECT_EQ(activated, 1);
     EXPECT_EQ(pop.indexOfSelectedItem(), 1);
     EXPECT_TRUE(pop.menu()->actions().at(1)->isChecked());
+}
+
+// Only the primary button presses a pop-up: another button's press neither
+// opens its menu nor raises it over its neighbours.
+TEST(BarButtonsTest, PopUpRaisesOnlyOnItsPrimaryPress)
+{
+    BarScene scene(true);
+    auto *pop = new BRTAnchoredPopUpButton(scene.bar);
+    pop->addItemWithTitle(QStringLiteral("All"));
+    pop->setGeometry(90, -1, 60, 24);
+    pop->show();
+    scene.buttons[0]->raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    WindowMouse::press(pop, Qt::RightButton, QPoint(10, 12));
+    WindowMouse::release(pop, Qt::RightButton, QPoint(10, 12));
+    EXPECT_EQ(scene.bar->children().last(), scene.buttons[0]);
+    bool menuShown = false;
+    QTimer::singleShot(0, [&] {
+        menuShown = pop->menu()->isVisible();
+        pop->menu()->close();
+    });
+    WindowMouse::press(pop, Qt::LeftButton, QPoint(10, 12));
+    WindowMouse::release(pop, Qt::LeftButton, QPoint(10, 12));
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(scene.bar->children().last(), pop);
 }
 
 TEST(BarButtonsTest, UnanchoredButtonsAre22PointsHigh)

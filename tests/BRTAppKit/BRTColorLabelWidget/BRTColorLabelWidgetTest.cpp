@@ -6,6 +6,8 @@
 #include "WindowMouse.h"
 
 #include <QDateTime>
+#include <cmath>
+#include <limits>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -76,6 +78,29 @@ TEST(ColorLabelWidgetCellTest, EverySetterKeepsTheTypeWithinRange)
     cell.setStringValue(QStringLiteral(" 6 apples"));
     EXPECT_EQ(cell.intValue(), 6);
     EXPECT_EQ(BRTColorLabelWidgetCell(QStringLiteral("4")).colorLabelType(), 4);
+}
+
+// A number far outside the label range (or no number at all) still lands in
+// it: past either end it takes that end, and NaN is no value.
+TEST(ColorLabelWidgetCellTest, NumbersBeyondAnyIntegerStayInRange)
+{
+    const struct
+    {
+        double value;
+        int type;
+    } cases[] = {{1e10, 7}, {2147483648.0, 7}, {-1e10, -1}, {-2147483649.0, -1}, {std::nan(""), -1},
+                 {std::numeric_limits<double>::infinity(), 7}};
+    for (const auto &c : cases) {
+        BRTColorLabelWidgetCell cell;
+        cell.setDoubleValue(c.value);
+        EXPECT_EQ(cell.intValue(), c.type) << c.value;
+        BRTColorLabelWidgetCell single;
+        single.setFloatValue(float(c.value));
+        EXPECT_EQ(single.intValue(), c.type) << c.value;
+        BRTColorLabelWidgetCell object;
+        object.setObjectValue(c.value);
+        EXPECT_EQ(object.intValue(), c.type) << c.value;
+    }
 }
 
 TEST(ColorLabelWidgetCellTest, ObjectValues)

@@ -190,6 +190,22 @@ TEST(CSVReaderTrace, JoiningDelimitersStandAlone)
     });
 }
 
+// Characters of four bytes in UTF-8 (first byte F0): one that joins the
+// next character as a prepend one does (U+110BD), and others that join
+// nothing.
+TEST(CSVReaderTrace, CharactersOfFourBytes)
+{
+    expectTraces({
+        {"quoted, with a delimiter", QStringLiteral("\"\U0001F600,\U00010348\",x"), QStringLiteral("S|L1|F:\U0001F600,\U00010348|F:x|E1|D")},
+        {"after a quoted stretch", QStringLiteral("\"\U0001F600,\U00010348\"\U0001F600,x"), QStringLiteral("S|L1|F:\"\U0001F600,\U00010348\"\U0001F600|F:x|E1|D")},
+        {"before a line separator", QStringLiteral("\U0001F600\u2028\U00010348"), QStringLiteral("S|L1|F:\U0001F600|E1|L2|F:\U00010348|E2|D")},
+        {"trimmed", QStringLiteral(" \U0001F600 ,\U000110BD "), QStringLiteral("S|L1|F:\U0001F600|F:\U000110BD|E1|D"), withTrim()},
+        {"prepend before a comma", QStringLiteral("\U000110BD,b"), QStringLiteral("S|L1|F:\U000110BD|F:b|E1|D")},
+        {"prepend before a line feed", QStringLiteral("a\U000110BD\nb"), QStringLiteral("S|L1|F:a\U000110BD|E1|L2|F:b|E2|D")},
+        {"prepend takes the quote after it", QStringLiteral("a\U000110BD\"b,c\"\nd"), QStringLiteral("S|L1|F:a\U000110BD\"b|F:c\"\\nd|E1|D")},
+    });
+}
+
 TEST(CSVReaderTrace, ByteOrderMarks)
 {
     const QByteArray utf16le("a\0,\0b\0", 6);

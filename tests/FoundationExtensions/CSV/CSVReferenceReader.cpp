@@ -252,6 +252,8 @@ public:
     }
 
     QStringList events{QStringLiteral("S")};
+    QList<Line> lines;
+    quint64 commentLines = 0;
 
     void handle(const QString &character, char32_t previous)
     {
@@ -259,6 +261,7 @@ public:
         const bool endsLine = isLineBreak(c) && !isLineBreak(previous);
         if (m_state == 0) {
             if (character == u"#") {
+                ++commentLines;
                 m_state = 3;
                 return;
             }
@@ -362,6 +365,7 @@ private:
     void finishLine()
     {
         events << CSVTrace::lineEndEvent(m_line, m_lineFields, m_lineHadQuotedField);
+        lines.append({m_lineFields, m_lineHadQuotedField});
         m_state = 0;
     }
 
@@ -376,9 +380,7 @@ private:
     bool m_balancedEscapes = true;
 };
 
-} // namespace
-
-QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
+Machine readAll(const QByteArray &bytes, const CSVTrace::Options &options, bool *failed)
 {
     Decoded decoded = decodeAll(bytes, options.encoding);
     if (options.encoding == StringEncodings::UTF8 && decoded.text.startsWith(QChar(0xFEFF)))
@@ -390,11 +392,30 @@ QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
         previous = firstCodePoint(character);
     }
     machine.finishInput();
-    if (decoded.failed)
+    *failed = decoded.failed;
+    return machine;
+}
+
+} // namespace
+
+QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
+{
+    bool failed = false;
+    Machine machine = readAll(bytes, options, &failed);
+    if (failed)
         machine.events << QStringLiteral("X1:unable to interpret current chunk as a string");
     else
         machine.events << QStringLiteral("D");
     return machine.events.join(u'|');
+}
+
+Reading read(const QByteArray &bytes, const CSVTrace::Options &options)
+{
+    Reading reading;
+    const Machine machine = readAll(bytes, options, &reading.failed);
+    reading.lines = machine.lines;
+    reading.commentLines = machine.commentLines;
+    return reading;
 }
 
 } // namespace CSVReference

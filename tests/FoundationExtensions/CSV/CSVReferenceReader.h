@@ -14,4 +14,20 @@ namespace CSVReference {
 
 QString trace(const QByteArray &bytes, const CSVTrace::Options &options = {});
 
+// The same reading as lines of fields: each line, blank ones too, with
+// whether a field of it was in quotes; the comment lines passed over; and
+// whether the decoding stopped at bytes it could not read.
+struct Line
+{
+    QStringList fields;
+    bool hadQuotedField = false;
+};
+struct Reading
+{
+    QList<Line> lines;
+    quint64 commentLines = 0;
+    bool failed = false;
+};
+Reading read(const QByteArray &bytes, const CSVTrace::Options &options = {});
+
 } // namespace CSVReference

@@ -27,7 +27,6 @@ TEST(CommandLine, HelpAndVersionAnswerBeforeTheApplicationStarts)
         {"tabwright -help", "Usage: tabwright [options] [files...]\n"},
         // Qt's own options are not known yet and do not get in the way.
         {"tabwright -platform offscreen --help", "Usage: tabwright"},
-        {"tabwright --bogus --help", "Usage: tabwright"},
         {"tabwright --version", "Tabwright "},
         {"tabwright -v", "Tabwright "},
         {"tabwright --version --help", "Usage: tabwright"},
@@ -62,6 +61,10 @@ TEST(CommandLine, UnknownOptionsAreRefusedBeforeTheApplicationStarts)
     };
     const Case cases[] = {
         {"tabwright --bogus", "bogus"},
+        // Asking for the help or the version does not hide the fault.
+        {"tabwright --bogus --help", "bogus"},
+        {"tabwright --version --bogus", "bogus"},
+        {"tabwright -h -x", "x"},
         {"tabwright a.csv -x b.csv", "x"},
         {"/opt/bin/tabwright -platform offscreen --bogus a.csv", "bogus"},
         {"tabwright -reverse -z", "z"},

@@ -679,7 +679,7 @@ TEST(RecentDocumentsTest, AStoredListOfAnyLengthOrKindIsCutToTheKeptLength)
 // ---------------------------------------------------------------------------
 // Reopen with encoding
 
-TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEncodingAndNeedsADocumentWithAFile)
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstWithoutCheckMarksAndNeedsADocumentWithAFile)
 {
     QMenu menu;
     app->buildReopenWithEncodingMenu(&menu);
@@ -707,20 +707,15 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEnc
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(app->validateReopenWithEncoding());
-    // The encoding the document was read with is checked, and only it.
-    const auto checkedTags = [&menu, document] {
-        AppController::checkCurrentEncodingInReopenMenu(&menu, document);
-        QList<StringEncoding> checked;
-        for (QAction *item : menu.actions()) {
-            if (item->isChecked())
-                checked << item->data().value<quint64>();
-        }
-        return checked;
+    // The items carry no check mark, before and after a reopening.
+    const auto checkable = [&menu] {
+        return std::count_if(menu.actions().cbegin(), menu.actions().cend(),
+                             [](const QAction *item) { return item->isCheckable() || item->isChecked(); });
     };
-    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::UTF8});
+    EXPECT_EQ(checkable(), 0);
     menu.actions().at(latin1)->trigger();
     EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
-    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::ISOLatin1});
+    EXPECT_EQ(checkable(), 0);
 }
 
 } // namespace
@@ -897,8 +892,8 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
 // The same offer when the notes are checked off the GUI thread at start:
 // the first window (an untitled one, or that of a file no note is of) is
 // there while the check is held back, and the offer comes once it ends; the
-// file of the note waits for the offer on its own, is read as put back, and
-// keeps no other file waiting.
+// file of the note, named or restored from the last session, waits for the
+// offer on its own, is read as put back, and keeps no other file waiting.
 TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -909,16 +904,24 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
         const char *name;
         QStringList files;
         QStringList whileChecking; // the files of the windows shown meanwhile ("": untitled)
+        QStringList lastSession;
     } cases[] = {
-        {"untitled", {}, {QString()}},
-        {"the file of the note, then a file no note is of", {path, other}, {other}},
-        {"the file of the note alone", {path}, {}},
+        {"untitled", {}, {QString()}, {}},
+        {"the file of the note, then a file no note is of", {path, other}, {other}, {}},
+        {"the file of the note alone", {path}, {}, {}},
+        {"the file of the note, restored from the last session", {}, {}, {path}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         killASaveInPlaceHalfway(path, before);
         const QByteArray cutOff = TestSupport::fileContents(path);
         startApplication();
+        UserDefaults::standardUserDefaults()->setBoolForKey(!c.lastSession.isEmpty(),
+                                                            TBWDefaultOpenLastEditedDocumentKey);
+        QList<RestorableSession::Entry> session;
+        for (const QString &file : c.lastSession)
+            session.append({file, QCborMap(), {}});
+        ASSERT_TRUE(RestorableSession().save(session));
         // The check waits until the test has looked at the first window.
         QSemaphore looked;
         std::atomic<bool> checkedAfterLooking{false};
@@ -956,7 +959,7 @@ TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart
         EXPECT_EQ(said, QStringLiteral("A save of “%1” was interrupted.").arg(path));
         EXPECT_EQ(TestSupport::fileContents(path), before);
         EXPECT_TRUE(InterruptedWrites::pendingFor(path).isEmpty());
-        if (c.files.contains(path)) {
+        if (c.files.contains(path) || c.lastSession.contains(path)) {
             CSVDocument *document = controller()->documentForPath(path);
             ASSERT_NE(document, nullptr) << "opened after the offer";
             EXPECT_EQ(fieldsOf(*document, 0), (QStringList{"kept", "row"})) << "read before the copy was put back";

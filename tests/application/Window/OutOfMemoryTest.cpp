@@ -284,7 +284,7 @@ TEST(OutOfMemory, ReadingAFileTooLargeForTheMemoryLeftFailsWithAClearMessage)
             std::exit(!failed && other && other->rowArrays().size() == 2 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0),
-        "Tabwright ran out of memory while reading .rows.csv.\\. The file has not been changed\\.");
+        "Tabwright ran out of memory while reading “rows\\.csv”\\. The file has not been changed\\.");
 }
 
 TEST(OutOfMemory, UnderAnyLimitAReadOpensTheWholeFileOrSaysItRanOutOfMemory)
@@ -314,7 +314,7 @@ TEST(OutOfMemory, UnderAnyLimitAReadOpensTheWholeFileOrSaysItRanOutOfMemory)
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(0),
-            "opened " + std::to_string(kManyRows) + " rows|ran out of memory while reading .rows.csv.");
+            "opened " + std::to_string(kManyRows) + " rows|ran out of memory while reading “rows\\.csv”");
     }
 }
 
