@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -221,10 +222,12 @@ TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessageForEveryOperati
         sheet->findSearchTextField()->setText(QStringLiteral("a("));
         sheet->findReplaceTextField()->setText(QStringLiteral("x"));
         sheet->findUseRegexButton()->setChecked(true);
+        const int plainHeight = sheet->height();
         sheet->pressButtonWithTag(operation);
         EXPECT_TRUE(sheet->isVisible()) << operation;
         EXPECT_FALSE(sheet->messageLabel()->isHidden()) << operation;
         EXPECT_TRUE(sheet->messageLabel()->text().contains(QStringLiteral("not valid"))) << operation;
+        EXPECT_GT(sheet->height(), plainHeight) << operation << ": the sheet grows for the message";
         // Nothing ran: no hit, no beep, no marker, no change, nothing stored.
         EXPECT_FALSE(document->hasFindHit()) << operation;
         EXPECT_EQ(presenter.beeps, 0) << operation;
@@ -232,6 +235,12 @@ TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessageForEveryOperati
         EXPECT_EQ(columnText(document->rowArrays()), "a(b|ab") << operation;
         EXPECT_FALSE(document->undoManager()->canUndo()) << operation;
         EXPECT_NE(UserDefaults::standardUserDefaults()->stringForKey(TBWDefaultSearchStringKey), "a(") << operation;
+
+        // Typing takes the message away, and the room it took.
+        QTest::keyClick(sheet->findSearchTextField(), Qt::Key_End);
+        QTest::keyClick(sheet->findSearchTextField(), Qt::Key_Backspace);
+        EXPECT_TRUE(sheet->messageLabel()->isHidden()) << operation;
+        EXPECT_EQ(sheet->height(), plainHeight) << operation;
 
         // Mended, the same button runs the operation.
         sheet->findSearchTextField()->setText(QStringLiteral("a\\("));

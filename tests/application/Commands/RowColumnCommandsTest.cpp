@@ -21,11 +21,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -50,6 +54,27 @@ protected:
         BRTAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(defaults(), false, identifier);
     }
 };
+
+// A refusal under a count field is read, not guessed at: its letters stand
+// out from the sheet, it shows whole, and the sheet grows for it rather than
+// squeezing the controls below.
+void expectRefusalShownWhole(QDialog *sheet, QLabel *message, const char *typed)
+{
+    QApplication::processEvents();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << typed << ": the refusal is cut";
+    for (QWidget *control : sheet->findChildren<QWidget *>()) {
+        if (control->isVisible() && control != message && !control->inherits("QLabel") && control->parentWidget()->layout())
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                << typed << ": " << control->metaObject()->className() << " is squeezed";
+    }
+    const QImage shown = message->grab().toImage();
+    const int background = qGray(sheet->palette().color(QPalette::Window).rgb());
+    int letterPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            letterPixels += std::abs(qGray(shown.pixel(x, y)) - background) > 96;
+    EXPECT_GT(letterPixels, 50) << typed << ": the refusal's letters do not stand out from the sheet";
+}
 
 const QString kTenRows = QStringLiteral("r0,a|r1,b|r2,c|r3,d|r4,e|r5,f|r6,g|r7,h|r8,i|r9,j");
 
@@ -370,7 +395,7 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
     CSVRowColumnCommands commands(f.document.get(), &f.window);
     const auto type = [](CountField *field, const QString &text) {
         field->window()->activateWindow();
-        QTest::qWaitForWindowActive(field->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(field->window()));
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
@@ -420,6 +445,7 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
             field = commands.insertColumnsWindow()->numberOfColumnsToInsert();
         }
         EXPECT_TRUE(field->messageLabel()->isHidden()) << c.typed;
+        const int plainHeight = sheet->height();
         type(field, QString::fromUtf8(c.typed));
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "every keystroke is taken";
         ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
@@ -429,11 +455,13 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
         EXPECT_TRUE(field->messageLabel()->text().contains(says))
             << c.typed << ": " << field->messageLabel()->text().toStdString();
         EXPECT_EQ(field->selectedText(), field->text()) << "selected for mending";
+        expectRefusalShownWhole(sheet, field->messageLabel(), c.typed);
         if (c.says.isEmpty())
             TestSupport::saveSheetScreenshot(sheet, c.rows ? "insert-rows-limit.png" : "insert-columns-limit.png");
         // Typing anew takes the word away.
         QTest::keyClick(field, Qt::Key_1);
         EXPECT_TRUE(field->messageLabel()->isHidden());
+        EXPECT_EQ(sheet->height(), plainHeight) << c.typed << ": the sheet keeps the room of a refusal gone";
         QTest::keyClick(sheet, Qt::Key_Escape);
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(f.document->rowArrays().size(), 1) << c.typed;

@@ -1043,8 +1043,12 @@ TEST_F(DocumentControllerTest, ALargeNoteIsNeverReadOnTheInterfaceThread)
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         if (QMessageBox *offer = TestSupport::visibleAlert())
             QTest::keyClick(offer, Qt::Key_Escape);
-        else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget()))
-            assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget())) {
+            // Pressed where it is drawn, once it is.
+            QPushButton *ok = assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            if (ok->isVisible() && ScreenPress::reachable(ok))
+                ScreenPress::click(ok);
+        }
     });
     answerer.start(10);
     const qint64 readBefore = bytesReadByThisThread();
