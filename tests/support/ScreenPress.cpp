@@ -222,8 +222,58 @@ bool ScreenPress::choose(QComboBox *popUp, int index)
     const QRect area = list->visualRect(item);
     if (!clickAt(list->viewport(), area.center()))
         return false;
-    QTest::qWaitFor([list] { return !list->isVisible(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 2000)) << "the list closes on the choice";
     return true;
+}
+
+namespace {
+
+// The menus from `menu` down to the one that holds `item`; empty when none
+// does.
+QList<QMenu *> menusLeadingTo(QMenu *menu, const QAction *item)
+{
+    if (menu->actions().contains(item))
+        return {menu};
+    for (QAction *entry : menu->actions()) {
+        if (QMenu *submenu = entry->menu()) {
+            QList<QMenu *> below = menusLeadingTo(submenu, item);
+            if (!below.isEmpty()) {
+                below.prepend(menu);
+                return below;
+            }
+        }
+    }
+    return {};
+}
+
+bool waitShown(QMenu *menu)
+{
+    if (QTest::qWaitFor([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
+                        2000))
+        return true;
+    ADD_FAILURE() << "the menu " << menu->title().toStdString() << " did not open";
+    return false;
+}
+
+} // namespace
+
+bool ScreenPress::chooseMenuItem(QMenu *menu, QAction *item, QPoint where)
+{
+    const QList<QMenu *> path = item ? menusLeadingTo(menu, item) : QList<QMenu *>();
+    if (path.isEmpty()) {
+        ADD_FAILURE() << "the item is not in the menu " << menu->title().toStdString();
+        return false;
+    }
+    menu->popup(where);
+    if (!waitShown(menu))
+        return false;
+    for (qsizetype level = 0; level + 1 < path.size(); ++level) {
+        QMenu *open = path.at(level);
+        if (!clickAt(open, open->actionGeometry(path.at(level + 1)->menuAction()).center()) || !waitShown(path.at(level + 1)))
+            return false;
+    }
+    QMenu *holder = path.last();
+    return clickAt(holder, holder->actionGeometry(item).center());
 }
 
 bool ScreenPress::clickAt(QWidget *control, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)

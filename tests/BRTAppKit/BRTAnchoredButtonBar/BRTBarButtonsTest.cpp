@@ -200,9 +200,11 @@ TEST(BarButtonsTest, PopUpMenuChoosesItsItem)
     pop.show();
     int activated = -1;
     QObject::connect(&pop, &BRTAnchoredPopUpButton::itemActivated, [&](int index) { activated = index; });
+    // The press opens the menu, where a click chooses the item.
     QTimer::singleShot(0, [&] {
-        pop.menu()->actions().at(1)->trigger();
-        pop.menu()->close();
+        QMenu *menu = pop.menu();
+        if (QTest::qWaitForWindowExposed(menu))
+            ScreenPress::clickAt(menu, menu->actionGeometry(menu->actions().at(1)).center());
     });
     ScreenPress::pressAt(&pop, QPoint(10, 10));
     EXPECT_EQ(activated, 1);

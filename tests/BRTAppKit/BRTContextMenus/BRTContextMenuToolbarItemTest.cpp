@@ -116,7 +116,7 @@ TEST(ContextMenuToolbarItem, IsEnabledByTheToolbarDelegateOrItsTarget)
     EXPECT_TRUE(f.item->isEnabled());
 
     f.toolbar.show();
-    QTest::qWaitForWindowExposed(&f.toolbar);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.toolbar));
     ScreenPress::click(f.item->popupCell());
     EXPECT_EQ(target.sender, f.item) << "the action goes to the target with the item as sender";
 }

@@ -61,7 +61,7 @@ void chooseEncoding(BRTEncodingPopUpButton *popUp, StringEncoding encoding)
     ASSERT_GE(index, 0) << "encoding " << encoding << " is not in the pop-up";
     // The user sees the window they choose in.
     popUp->window()->show();
-    QTest::qWaitForWindowExposed(popUp->window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popUp->window()));
     ScreenPress::choose(popUp, index);
 }
 
