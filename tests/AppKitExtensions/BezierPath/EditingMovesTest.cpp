@@ -179,18 +179,22 @@ TEST(EditingMoves, ClosedSubpaths)
                                            BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
     EXPECT_TRUE(Geometry::equalPoints(pointOf(round, PartcodeForElementPoint(4, 1)), {10, -3}));
 
-    // A subpath counts as closed when a close-path follows anywhere, so an
-    // open subpath before a closed one is straightened across its ends as a
-    // closed one is: its last handle turns opposite the first about the
-    // move-to. Alone, the open subpath's last handle stays.
-    BezierPath open = twoCurves();
-    open.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
-    moveControlPointPartcodeToPointOptions(open, 8, {1, 5},
-                                           BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
-    EXPECT_TRUE(Geometry::equalPoints(pointOf(open, 13), {-1, -5})) << pointOf(open, 13).x() << "," << pointOf(open, 13).y();
-    BezierPath openAlone = twoCurves();
-    moveControlPointPartcodeToPointOptions(openAlone, 8, {1, 5}, BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
-    EXPECT_TRUE(Geometry::equalPoints(pointOf(openAlone, 13), {18, -5}));
+    // An open subpath keeps its ends apart, also before a closed subpath:
+    // moving its first handle leaves its last handle where it is, and moving
+    // its last handle leaves its first, as when it stands alone.
+    for (const bool closedAfter : {false, true}) {
+        BezierPath first = twoCurves(), last = twoCurves();
+        if (closedAfter) {
+            first.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
+            last.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
+        }
+        moveControlPointPartcodeToPointOptions(first, 8, {1, 5},
+                                               BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
+        EXPECT_TRUE(Geometry::equalPoints(pointOf(first, 13), pointOf(twoCurves(), 13))) << closedAfter;
+        moveControlPointPartcodeToPointOptions(last, 13, {19, -4},
+                                               BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
+        EXPECT_TRUE(Geometry::equalPoints(pointOf(last, 8), pointOf(twoCurves(), 8))) << closedAfter;
+    }
 }
 
 TEST(EditingMoves, Inserting)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -66,6 +67,28 @@ inline void answerAssistantWhenShown(std::function<void(OpenAssistantWindow *)> 
             window->findChild<QDialogButtonBox *>()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     });
 }
+
+// Presses OK on every open assistant that shows while this lives, each once,
+// however long the one before took to be read.
+class AssistantsAnswered
+{
+public:
+    AssistantsAnswered()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *window = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
+            if (!window || window == m_answered)
+                return;
+            m_answered = window;
+            ScreenPress::click(window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<OpenAssistantWindow> m_answered;
+};
 
 inline void chooseSeparator(OpenAssistantWindow *window, BRTCSVSeparatorType separator)
 {
