@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 struct ShiftClickCase
@@ -375,6 +377,10 @@ TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndTheNextMoveExtends)
 {
     auto *timer = grid->contentView()->findChild<QTimer *>(QStringLiteral("autoscrollTimer"));
     ASSERT_NE(timer, nullptr);
+    // The test ticks by hand: the timer's own ticks would come between the
+    // steps of a slow run (the sanitizers'), as the presses now pass through
+    // the event loop.
+    timer->setInterval(std::numeric_limits<int>::max());
     QScrollBar *vertical = grid->contentView()->verticalScrollBar();
     QScrollBar *horizontal = grid->contentView()->horizontalScrollBar();
     ASSERT_GT(vertical->maximum(), 60);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -163,11 +164,12 @@ TEST(CancelledSheets, CancelOrEscapeChangesNothing)
             SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape" : ", Cancel"));
             OpenedFile file(QStringLiteral("sheets.csv"), contents);
             ASSERT_TRUE(file.document);
-            QWidget *sheet = c.open(file);
+            // The title editor deletes itself once it closes.
+            const QPointer<QWidget> sheet = c.open(file);
             ASSERT_TRUE(sheet);
             if (escape) {
                 QWidget *focus = QApplication::focusWidget();
-                QTest::keyClick(focus && sheet->isAncestorOf(focus) ? focus : sheet, Qt::Key_Escape);
+                QTest::keyClick(focus && sheet->isAncestorOf(focus) ? focus : sheet.data(), Qt::Key_Escape);
             } else {
                 QAbstractButton *cancel = cancelButton(sheet);
                 ASSERT_TRUE(cancel);
@@ -176,7 +178,7 @@ TEST(CancelledSheets, CancelOrEscapeChangesNothing)
             QApplication::processEvents();
             // The duplicate scan and the title editor finish a moment later.
             TestSupport::waitFor([] { return false; }, 300);
-            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_TRUE(!sheet || !sheet->isVisible());
             EXPECT_EQ(TestSupport::closeAlerts(), 0);
             EXPECT_FALSE(file.document->isDocumentEdited());
             EXPECT_FALSE(file.document->undoManager()->canUndo());
