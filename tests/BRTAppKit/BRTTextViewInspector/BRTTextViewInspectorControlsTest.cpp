@@ -132,9 +132,9 @@ TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
     box.setAllowsMixedState(false);
     EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(box.allowsMixedState());
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Unchecked);
     EXPECT_FALSE(box.isTristate());
 }

@@ -331,7 +331,7 @@ void pressSavePlain(QMessageBox *alert)
     QAbstractButton *button = alert->button(QMessageBox::Save);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), localizedString("LSAEscapesSavePlain"));
-    QTest::mouseClick(button, Qt::LeftButton);
+    ScreenPress::click(button);
     QApplication::processEvents();
 }
 
