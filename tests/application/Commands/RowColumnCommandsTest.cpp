@@ -80,7 +80,7 @@ const QString kTenRows = QStringLiteral("r0,a|r1,b|r2,c|r3,d|r4,e|r5,f|r6,g|r7,h
 
 } // namespace
 
-TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAppendsAnEmptyRowUndoablyAndSelectsItAlone)
+TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAppendsAnEmptyRowUndoablyAndSelectsIt)
 {
     CommandFixture f(QStringLiteral("a,b,c|d,e,f"));
     f.document->setFilteredRowArrays(CSVRowArray{f.document->rowArrays().at(1)});
@@ -94,14 +94,21 @@ TEST_F(RowColumnCommandsTest, AddRowClearsTheFilterAppendsAnEmptyRowUndoablyAndS
     EXPECT_FALSE(f.document->filteredRowArrays().has_value());
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f|,,");
     EXPECT_EQ(f.lastActionName(), key("LSUDAddRow"));
-    // The new row alone is selected, and its first cell is where typing goes.
-    EXPECT_EQ(f.display.rowSelection, IndexSet(2));
+    // The new row is selected, and its first cell is where typing goes.
+    EXPECT_TRUE(f.display.rowSelection.containsIndex(2));
     EXPECT_TRUE(f.display.log.contains(QStringLiteral("current(2,0)"))) << f.display.log.join(' ').toStdString();
 
     f.undo()->undo();
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f");
     f.undo()->redo();
     EXPECT_EQ(f.rows(), "a,b,c|d,e,f|,,");
+
+    // Without a filter the rows selected before stay selected beside it.
+    f.display.rowSelection = IndexSet(IndexRange{0, 2});
+    commands.addNewRow();
+    IndexSet selected(IndexRange{0, 2});
+    selected.addIndex(3);
+    EXPECT_EQ(f.display.rowSelection, selected);
 }
 
 TEST_F(RowColumnCommandsTest, AddColumnTakesTheNextStorageIndexAndUndoKeepsTheFields)

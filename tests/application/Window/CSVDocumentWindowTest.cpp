@@ -939,9 +939,9 @@ TEST(CSVDocumentWindow, FittedColumnsTakeTheWidthOfTheirCells)
         EXPECT_EQ(f.document->tableColumns().at(column)->width(), header->sectionSize(column)) << column;
 }
 
-// Add Row: the new row is the only one selected, the current one, and in
+// Add Row: the new row joins the selection, is the current one, and is in
 // sight, however far down it is.
-TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
+TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRow)
 {
     Fixture f(numberedRows(200));
     CSVTableView *table = f.window->tableView();
@@ -951,7 +951,9 @@ TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRowAlone)
     f.pressToolbarItem(QStringLiteral("AddRow"));
     QCoreApplication::processEvents();
     ASSERT_EQ(f.model()->rowCount(), 201);
-    EXPECT_EQ(f.window->selectedRowIndexes(), IndexSet(200));
+    IndexSet selected(IndexRange{2, 3});
+    selected.addIndex(200);
+    EXPECT_EQ(f.window->selectedRowIndexes(), selected);
     EXPECT_EQ(table->currentIndex().row(), 200);
     EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(f.model()->index(200, 0))));
     f.window->hide();

@@ -131,11 +131,10 @@ void CSVRowColumnCommands::addNewRow()
     const qint64 row = m_document->rowArrays().size();
     m_document->insertCSVRowAtIndex(CSVRow::rowWithEmptyFields(m_document->numberOfColumns()), row);
     nameUndoAction(QStringLiteral("LSUDAddRow"));
-    // The new row is the one to fill in next, from its first cell.
-    if (CSVDocumentDisplay *view = display()) {
-        view->selectRowIndexes(IndexSet(row), false);
+    // The insert added the new row to the selection; it is the one to fill
+    // in next, from its first cell.
+    if (CSVDocumentDisplay *view = display())
         view->makeCellCurrent(row, 0);
-    }
 }
 
 void CSVRowColumnCommands::addNewColumn()

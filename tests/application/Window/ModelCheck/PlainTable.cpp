@@ -492,8 +492,9 @@ void PlainTable::addRow()
     if (content.columns.isEmpty())
         addColumnAt(0, QString::number(storageWidth + 1));
     content.rows.append(Row{rowsMade++, {}});
-    // The new row is the one to fill in next, from its first cell.
-    highlightRows({shownRowCount() - 1}, false);
+    // The new row joins the selection and is the one to fill in next, from
+    // its first cell.
+    highlightRows({shownRowCount() - 1}, true);
     makeCurrent(shownRowCount() - 1, 0);
     keysInTable = true;
 }
