@@ -27,6 +27,8 @@
 
 #include <pwd.h>
 
+using namespace tabwright;
+
 namespace tabwright {
 
 namespace {
@@ -168,6 +170,7 @@ void Document::agreeWithFile(const QDateTime &date, const FileIdentity &identity
     if (m_fileLocation.isEmpty() && !m_filePath.isEmpty())
         m_fileLocation = FileLocation::whereNameLeads(m_filePath);
     m_changedFileQuestionPending = false;
+    m_changeLeftAlone = {};
     m_fileChangedDuringRead = false;
     watchFile(m_filePath);
 }
@@ -250,8 +253,17 @@ void Document::checkFileOnDisk()
                                  << error.localizedDescription();
         return;
     }
+    // A late word of the change the user has answered already (the watcher
+    // tells it after the question came up, or once more as it settles).
+    if (isChangeLeftAlone())
+        return;
     m_changedFileQuestionPending = true;
     askAboutChangedFileWhenActive();
+}
+
+bool Document::isChangeLeftAlone() const
+{
+    return m_changeLeftAlone.exists && FileIdentity::ofFile(m_filePath) == m_changeLeftAlone;
 }
 
 bool Document::isReplacedByAnotherOwner() const
@@ -263,6 +275,10 @@ void Document::askAboutChangedFileWhenActive()
 {
     if (!m_changedFileQuestionPending || m_askingAboutChangedFile)
         return;
+    if (isChangeLeftAlone()) {
+        m_changedFileQuestionPending = false;
+        return;
+    }
     const QList<QWidget *> shown = windows();
     if (std::none_of(shown.begin(), shown.end(), [](QWidget *window) { return window->isActiveWindow(); }))
         return;
@@ -290,6 +306,10 @@ void Document::resolveChangedFile(std::function<void(bool saveAnyway)> completio
             if (!guard)
                 return;
             guard->m_askingAboutChangedFile = false;
+            // Cancel: the file as it is now has been asked about. Only a
+            // later change of it asks again; a save always does.
+            if (choice == DocumentAlerts::ChangedFileChoice::Cancel)
+                guard->m_changeLeftAlone = FileIdentity::ofFile(guard->filePath());
             if (choice == DocumentAlerts::ChangedFileChoice::Revert) {
                 Error error;
                 if (!guard->revertToContentsOfFile(guard->filePath(), guard->fileType(), &error))

@@ -227,6 +227,8 @@ private:
     // where; saves there, runs Save As or cancels as the user answers.
     void resolveMovedFile(FileState state, const QByteArray &leadsTo, std::function<void(bool didSave)> completion);
     void askAboutChangedFileWhenActive();
+    // Whether the file is still as it was when the user last left it alone.
+    bool isChangeLeftAlone() const;
     // Another file in its place, of another owner than the one opened.
     bool isReplacedByAnotherOwner() const;
     void watchFile(const QString &path);
@@ -248,6 +250,9 @@ private:
     // A change on disk waits for the window to become active to be asked.
     bool m_changedFileQuestionPending = false;
     bool m_askingAboutChangedFile = false;
+    // The file as it was when the user last left it and the document as they
+    // are: the same change is not asked about again (a save still asks).
+    FileIdentity m_changeLeftAlone;
     bool m_fileChangedDuringRead = false;
     bool m_readOnly = false;
     qint64 m_changeCount = 0;

@@ -6,6 +6,8 @@
 
 #include <unicode/unum.h>
 
+using namespace tabwright;
+
 namespace tabwright {
 
 namespace {
@@ -95,14 +97,20 @@ QString NumberFormatter::stringFromNumber(double value) const
 
 std::optional<double> NumberFormatter::numberFromString(const QString &text) const
 {
+    const std::optional<double> value = numberReadFromString(text);
+    if (!value || (m_minimum && *value < *m_minimum) || (m_maximum && *value > *m_maximum))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> NumberFormatter::numberReadFromString(const QString &text) const
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
     int32_t position = 0;
     const std::optional<double> value = parseAt(m_icu->format.get(), trimmed, position);
     if (!value || position != trimmed.size())
-        return std::nullopt;
-    if ((m_minimum && *value < *m_minimum) || (m_maximum && *value > *m_maximum))
         return std::nullopt;
     return value;
 }

@@ -39,6 +39,8 @@ public:
     // The number the whole text stands for (surrounding white space
     // allowed), inside minimum and maximum; nothing otherwise.
     std::optional<double> numberFromString(const QString &text) const;
+    // The same whether or not the number lies inside minimum and maximum.
+    std::optional<double> numberReadFromString(const QString &text) const;
 
     // Object values: numbers, and strings read as their leading number.
     // Anything else formats as a null string.

@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidget.h"
+#include "ScreenPress.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedControl.h"
 
@@ -54,7 +55,7 @@ TEST(ScaledControls, AClickReachesThePartDrawnUnderIt)
         QWidget *control = c.make(window);
         BRTNSViewExtension::setScale(*control, QSizeF(c.scale, c.scale));
         window.show();
-        QTest::mouseClick(control, Qt::LeftButton, {}, c.pixel);
+        ScreenPress::clickAt(control, c.pixel);
         EXPECT_EQ(c.chosen(control), c.expected) << c.name;
     }
 }

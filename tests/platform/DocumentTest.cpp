@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -85,17 +86,6 @@ public:
 void endTurn()
 {
     QCoreApplication::processEvents();
-}
-
-// The shown alert or panel of type T, whether window-modal or not.
-template <class T>
-T *shownDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 // Grabs what the user would see; kept when there is a screenshot folder.
@@ -375,7 +365,7 @@ TEST_F(DocumentSaving, AReadOnlyDocumentIsNeverWrittenOverItsFile)
     // Save turns into Save As.
     bool didSave = true;
     document->saveDocument([&](bool saved) { didSave = saved; });
-    auto *panel = shownDialog<QFileDialog>();
+    auto *panel = TestSupport::shownWindow<QFileDialog>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
     panel->reject();
@@ -398,7 +388,7 @@ TEST_F(DocumentSaving, SaveDocumentShowsAFailureInAnAlert)
     bool didSave = true;
     document->saveDocument([&](bool saved) { didSave = saved; });
     EXPECT_FALSE(didSave);
-    auto *alert = shownDialog<QMessageBox>();
+    auto *alert = TestSupport::shownWindow<QMessageBox>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_EQ(alert->text(), "The document “alert.csv” could not be saved.");
@@ -458,12 +448,12 @@ TEST_F(DocumentSaving, RevertReadsTheFileAgainAndForgetsUndo)
     document->setText("edited");
     endTurn();
     document->revertDocumentToSaved();
-    click(shownDialog<QMessageBox>(), QMessageBox::Cancel);
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Cancel);
     EXPECT_EQ(document->text, "edited");
 
     document->revertDocumentToSaved();
-    checkScreenshot(shownDialog<QMessageBox>(), "revert.png");
-    click(shownDialog<QMessageBox>(), QMessageBox::Ok);
+    checkScreenshot(TestSupport::shownWindow<QMessageBox>(), "revert.png");
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Ok);
     EXPECT_EQ(document->text, "on disk");
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_FALSE(document->undoManager()->canUndo());
@@ -476,7 +466,7 @@ TEST_F(DocumentClosing, AnUneditedDocumentClosesWithoutAsking)
     QObject::connect(document.get(), &Document::closed, [&] { closed = true; });
     document->performClose();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<QMessageBox>(), nullptr);
 }
 
 TEST_F(DocumentClosing, SaveDontSaveAndCancel)
@@ -502,7 +492,7 @@ TEST_F(DocumentClosing, SaveDontSaveAndCancel)
         QObject::connect(document.get(), &Document::closed, [&] { closed = true; });
 
         EXPECT_FALSE(window->close()) << "closing the window asks first";
-        QMessageBox *alert = shownDialog<QMessageBox>();
+        QMessageBox *alert = TestSupport::shownWindow<QMessageBox>();
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         EXPECT_EQ(alert->parentWidget(), window);
@@ -528,13 +518,13 @@ TEST_F(DocumentClosing, SavingAnUntitledDocumentAsksForAPath)
     endTurn();
     bool canClose = false, answered = false;
     document.canCloseDocument([&](bool shouldClose) { answered = true; canClose = shouldClose; });
-    QMessageBox *alert = shownDialog<QMessageBox>();
+    QMessageBox *alert = TestSupport::shownWindow<QMessageBox>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal); // no window to attach to
     click(alert, QMessageBox::Save);
     EXPECT_FALSE(answered);
 
-    auto *panel = shownDialog<QFileDialog>();
+    auto *panel = TestSupport::shownWindow<QFileDialog>();
     ASSERT_NE(panel, nullptr);
     // Typed into the name field, which has the keyboard once the panel is
     // in front (selectFile() leaves a field being typed in alone).
@@ -556,9 +546,9 @@ TEST_F(DocumentClosing, AFailedSaveKeepsTheDocumentOpen)
     document->failWriteHalfway = true;
     bool canClose = true;
     document->canCloseDocument([&](bool shouldClose) { canClose = shouldClose; });
-    click(shownDialog<QMessageBox>(), QMessageBox::Save);
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Save);
     EXPECT_FALSE(canClose);
-    QMessageBox *error = shownDialog<QMessageBox>();
+    QMessageBox *error = TestSupport::shownWindow<QMessageBox>();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->informativeText(), "The disk is full.");
     EXPECT_EQ(TestSupport::fileContents(path("stay.csv")), "old");
@@ -618,7 +608,7 @@ TEST_F(DocumentSaving, AFileChangedBehindTheDocumentIsNeverOverwrittenSilently)
     // Cancel keeps both versions; Revert takes theirs; Save Anyway writes ours.
     bool didSave = true;
     document->saveDocument([&](bool saved) { didSave = saved; });
-    auto *question = shownDialog<QMessageBox>();
+    auto *question = TestSupport::shownWindow<QMessageBox>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
     EXPECT_EQ(buttonTitle(question, QMessageBox::Save), "Save Anyway");
@@ -629,7 +619,7 @@ TEST_F(DocumentSaving, AFileChangedBehindTheDocumentIsNeverOverwrittenSilently)
     EXPECT_EQ(document->text, "our edit");
 
     document->saveDocument([&](bool saved) { didSave = saved; });
-    click(shownDialog<QMessageBox>(), QMessageBox::Save);
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Save);
     EXPECT_TRUE(didSave);
     EXPECT_EQ(TestSupport::fileContents(path("shared.csv")), "our edit");
     EXPECT_FALSE(document->fileChangedOnDisk());
@@ -638,10 +628,60 @@ TEST_F(DocumentSaving, AFileChangedBehindTheDocumentIsNeverOverwrittenSilently)
     endTurn();
     writeBehindTheDocument(path("shared.csv"), "their second version");
     document->saveDocument([&](bool saved) { didSave = saved; });
-    click(shownDialog<QMessageBox>(), QMessageBox::Reset);
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Reset);
     EXPECT_FALSE(didSave);
     EXPECT_EQ(document->text, "their second version");
     EXPECT_FALSE(document->isDocumentEdited());
+    document->removeWindow(&window);
+}
+
+// Cancel leaves the file and the document as they are: the same change is
+// not asked about again when the watcher tells it late or the window becomes
+// active again, but a later change is, and a save always asks first.
+TEST_F(DocumentSaving, AChangeLeftAloneIsNotAskedAboutAgainButASaveStillAsks)
+{
+    auto document = openDocument("shared.csv", "ours before");
+    QWidget window;
+    document->addWindow(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    document->setText("our edit");
+    endTurn();
+    const auto questionShows = [] {
+        return TestSupport::waitFor([] { return TestSupport::shownWindow<QMessageBox>() != nullptr; }, 1000);
+    };
+
+    writeBehindTheDocument(path("shared.csv"), "their version");
+    document->checkFileOnDisk();
+    ASSERT_TRUE(questionShows());
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Cancel);
+
+    // The watcher's late word of the same change, and the window active
+    // again after another window had the focus.
+    document->checkFileOnDisk();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(questionShows()) << "the change answered with Cancel is asked about again";
+
+    bool didSave = true;
+    document->saveDocument([&](bool saved) { didSave = saved; });
+    ASSERT_NE(TestSupport::shownWindow<QMessageBox>(), nullptr) << "a save over the changed file must ask";
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Cancel);
+    EXPECT_FALSE(didSave);
+    EXPECT_EQ(TestSupport::fileContents(path("shared.csv")), "their version");
+
+    writeBehindTheDocument(path("shared.csv"), "their second version");
+    document->checkFileOnDisk();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(questionShows()) << "a new change is asked about";
+    click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Cancel);
+    EXPECT_EQ(document->text, "our edit");
     document->removeWindow(&window);
 }
 
@@ -651,14 +691,14 @@ TEST_F(DocumentSaving, AnUneditedDocumentReloadsAChangedFileQuietly)
     writeBehindTheDocument(path("watched.csv"), "second, longer");
     document->checkFileOnDisk();
     EXPECT_EQ(document->text, "second, longer");
-    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<QMessageBox>(), nullptr);
     EXPECT_FALSE(document->fileChangedOnDisk());
 
     // Our own save is no change by another program.
     document->setText("third");
     endTurn();
     document->saveDocument();
-    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<QMessageBox>(), nullptr);
     EXPECT_FALSE(document->fileChangedOnDisk());
 }
 
@@ -731,8 +771,8 @@ TEST_F(DocumentSaving, AFileChangedWhileItIsReadIsAskedAboutAndNeverOverwrittenS
             document->addWindow(&window);
             window.show();
             window.activateWindow();
-            ASSERT_TRUE(TestSupport::waitFor([] { return shownDialog<QMessageBox>() != nullptr; }));
-            QMessageBox *asked = shownDialog<QMessageBox>();
+            ASSERT_TRUE(TestSupport::waitFor([] { return TestSupport::shownWindow<QMessageBox>() != nullptr; }));
+            QMessageBox *asked = TestSupport::shownWindow<QMessageBox>();
             EXPECT_EQ(asked->text(), "The file “growing.csv” has been changed by another application.");
             EXPECT_EQ(asked->informativeText(), question);
             click(asked, QMessageBox::Cancel);
@@ -740,7 +780,7 @@ TEST_F(DocumentSaving, AFileChangedWhileItIsReadIsAskedAboutAndNeverOverwrittenS
             // Saving asks again; Cancel writes nothing.
             bool didSave = true;
             document->saveDocument([&](bool saved) { didSave = saved; });
-            asked = shownDialog<QMessageBox>();
+            asked = TestSupport::shownWindow<QMessageBox>();
             ASSERT_NE(asked, nullptr);
             EXPECT_EQ(asked->informativeText(), question);
             click(asked, QMessageBox::Cancel);
@@ -749,7 +789,7 @@ TEST_F(DocumentSaving, AFileChangedWhileItIsReadIsAskedAboutAndNeverOverwrittenS
 
             // Revert reads what the file holds now, and the two agree again.
             document->saveDocument();
-            click(shownDialog<QMessageBox>(), QMessageBox::Reset);
+            click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Reset);
             EXPECT_EQ(document->text, change.after);
             EXPECT_FALSE(document->fileChangedOnDisk());
             EXPECT_FALSE(document->fileChangedDuringRead());
@@ -937,7 +977,7 @@ TEST_F(DocumentSaving, ASaveWhoseNameLeadsElsewhereNowAsksAndNamesWhere)
         // Cancel writes nowhere.
         bool didSave = true;
         document->saveDocument([&](bool saved) { didSave = saved; });
-        auto *question = shownDialog<QMessageBox>();
+        auto *question = TestSupport::shownWindow<QMessageBox>();
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->text(), c.title);
         EXPECT_EQ(question->informativeText(), QString(c.message)
@@ -954,8 +994,8 @@ TEST_F(DocumentSaving, ASaveWhoseNameLeadsElsewhereNowAsksAndNamesWhere)
 
         // Save As offers the panel; its cancel writes nowhere either.
         document->saveDocument([&](bool saved) { didSave = saved; });
-        click(shownDialog<QMessageBox>(), QMessageBox::SaveAll);
-        auto *panel = shownDialog<QFileDialog>();
+        click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::SaveAll);
+        auto *panel = TestSupport::shownWindow<QFileDialog>();
         ASSERT_NE(panel, nullptr);
         panel->reject();
         EXPECT_FALSE(didSave);
@@ -964,14 +1004,14 @@ TEST_F(DocumentSaving, ASaveWhoseNameLeadsElsewhereNowAsksAndNamesWhere)
         // The answer writes where the question said; later saves go there
         // without asking.
         document->saveDocument([&](bool saved) { didSave = saved; });
-        click(shownDialog<QMessageBox>(), QMessageBox::Save);
+        click(TestSupport::shownWindow<QMessageBox>(), QMessageBox::Save);
         EXPECT_TRUE(didSave);
         const QString written = QString(c.name) == "gone" ? path("doc.csv") : target;
         EXPECT_EQ(TestSupport::fileContents(written), "our edit");
         document->setText("our second edit");
         endTurn();
         document->saveDocument([&](bool saved) { didSave = saved; });
-        EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+        EXPECT_EQ(TestSupport::shownWindow<QMessageBox>(), nullptr);
         EXPECT_EQ(TestSupport::fileContents(written), "our second edit");
         document->removeWindow(&window);
         QFile::remove(path("doc.csv"));
@@ -992,7 +1032,7 @@ TEST_F(DocumentSaving, AQuietReloadNeverFollowsALinkPutInTheFilesPlace)
     EXPECT_EQ(document->fileStateOnDisk(), Document::FileState::LeadsElsewhere);
     document->checkFileOnDisk();
     EXPECT_EQ(document->text, "ours");
-    EXPECT_EQ(shownDialog<QMessageBox>(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<QMessageBox>(), nullptr);
 }
 
 TEST_F(DocumentSaving, AFileOfAnotherOwnerPutInItsPlaceIsNeverTakenQuietly)
@@ -1011,7 +1051,7 @@ TEST_F(DocumentSaving, AFileOfAnotherOwnerPutInItsPlaceIsNeverTakenQuietly)
     EXPECT_EQ(document->text, "ours");
     bool didSave = true;
     document->saveDocument([&](bool saved) { didSave = saved; });
-    auto *question = shownDialog<QMessageBox>();
+    auto *question = TestSupport::shownWindow<QMessageBox>();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), "The file “shared.csv” has been changed by another application.");
     EXPECT_TRUE(question->informativeText().startsWith("Another file has taken its place, owned by "))

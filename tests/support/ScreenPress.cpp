@@ -20,9 +20,12 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -85,7 +88,8 @@ bool isControl(const QWidget *widget)
         return true;
     const QByteArray className = widget->metaObject()->className();
     // The library's own controls draw and track the mouse themselves.
-    if (className.startsWith("BRT") || className.startsWith("KQ") || className == "ColorWell")
+    if (className.startsWith("BRT") || className.startsWith("KQ") || className == "ColorWell"
+        || className == "Stepper")
         return true;
     return (widget->focusPolicy() & Qt::ClickFocus) != 0;
 }
@@ -218,8 +222,58 @@ bool ScreenPress::choose(QComboBox *popUp, int index)
     const QRect area = list->visualRect(item);
     if (!clickAt(list->viewport(), area.center()))
         return false;
-    QTest::qWaitFor([list] { return !list->isVisible(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 2000)) << "the list closes on the choice";
     return true;
+}
+
+namespace {
+
+// The menus from `menu` down to the one that holds `item`; empty when none
+// does.
+QList<QMenu *> menusLeadingTo(QMenu *menu, const QAction *item)
+{
+    if (menu->actions().contains(item))
+        return {menu};
+    for (QAction *entry : menu->actions()) {
+        if (QMenu *submenu = entry->menu()) {
+            QList<QMenu *> below = menusLeadingTo(submenu, item);
+            if (!below.isEmpty()) {
+                below.prepend(menu);
+                return below;
+            }
+        }
+    }
+    return {};
+}
+
+bool waitShown(QMenu *menu)
+{
+    if (QTest::qWaitFor([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
+                        2000))
+        return true;
+    ADD_FAILURE() << "the menu " << menu->title().toStdString() << " did not open";
+    return false;
+}
+
+} // namespace
+
+bool ScreenPress::chooseMenuItem(QMenu *menu, QAction *item, QPoint where)
+{
+    const QList<QMenu *> path = item ? menusLeadingTo(menu, item) : QList<QMenu *>();
+    if (path.isEmpty()) {
+        ADD_FAILURE() << "the item is not in the menu " << menu->title().toStdString();
+        return false;
+    }
+    menu->popup(where);
+    if (!waitShown(menu))
+        return false;
+    for (qsizetype level = 0; level + 1 < path.size(); ++level) {
+        QMenu *open = path.at(level);
+        if (!clickAt(open, open->actionGeometry(path.at(level + 1)->menuAction()).center()) || !waitShown(path.at(level + 1)))
+            return false;
+    }
+    QMenu *holder = path.last();
+    return clickAt(holder, holder->actionGeometry(item).center());
 }
 
 bool ScreenPress::clickAt(QWidget *control, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -247,7 +301,9 @@ bool ScreenPress::doubleClickAt(QWidget *control, QPoint point, Qt::MouseButton 
 {
     if (!checkedPress(control, point))
         return false;
-    QTest::mouseDClick(windowHandleOf(control), button, Qt::NoModifier, inWindow(control, point));
+    // Through WindowMouse's point, which sets QTest's record of held buttons
+    // straight first.
+    QTest::mouseDClick(windowHandleOf(control), button, Qt::NoModifier, WindowMouse::inWindow(control, point));
     return true;
 }
 
@@ -262,7 +318,10 @@ void ScreenPress::walkWindow(QWidget *window, const QString &name, WalkResult &r
     widgets.prepend(window);
     for (QWidget *widget : std::as_const(widgets)) {
         // Another window (a sheet over this one) is walked on its own.
-        if (widget->window() != window || !widget->isVisible() || !widget->isEnabled())
+        // A widget that lets presses through (a dimming over the content)
+        // takes none to be checked.
+        if (widget->window() != window || !widget->isVisible() || !widget->isEnabled()
+            || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
             continue;
         if (!isControl(widget) || insideControl(widget, window))
             continue;
@@ -282,6 +341,9 @@ void ScreenPress::walkWindow(QWidget *window, const QString &name, WalkResult &r
         // window that a modal one blocks never passes it on.
         QPointer<QAbstractButton> guard(button);
         PressRecorder recorder;
+        // A button that opens its menu on the press runs the menu in a loop
+        // of its own: the menu is closed from inside that loop.
+        QTimer::singleShot(0, qApp, [] { closePopups(); });
         WindowMouse::press(button, Qt::LeftButton, centre);
         const bool armed = guard && guard->isDown();
         const bool reached = isWithin(recorder.receiver, widget);
@@ -289,10 +351,37 @@ void ScreenPress::walkWindow(QWidget *window, const QString &name, WalkResult &r
         if (guard)
             WindowMouse::release(button, Qt::LeftButton, QPoint(-10000, -10000));
         closePopups();
-        if (!reached || !armed)
+        // The library's own buttons may act on the press or drag instead
+        // of going down (a grip, a pop-up): reaching them is what counts.
+        const bool drawnByLibrary = QByteArray(button->metaObject()->className()).startsWith("BRT");
+        if (!reached || (!armed && !drawnByLibrary))
             result.faults.append(QStringLiteral("%1: a press at %2 %3")
                                      .arg(name, describe(widget),
                                           reached ? QStringLiteral("does not press it")
                                                   : QStringLiteral("goes to %1").arg(describe(recorder.receiver))));
     }
+}
+
+int ScreenPress::expectWindowTakesTheMouse(QWidget *window, const QString &name)
+{
+    WalkResult walk;
+    walkWindow(window, name, walk);
+    std::cout << "walked " << walk.controls << " controls in " << walk.windows << " window (" << name.toStdString()
+              << ")\n";
+    EXPECT_EQ(walk.windows, 1) << name.toStdString();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join(QLatin1Char('\n')).toStdString();
+    return walk.controls;
+}
+
+int ScreenPress::expectControlTakesTheMouse(QWidget *control, const QString &name)
+{
+    QWidget window;
+    control->setParent(&window);
+    control->move(10, 10);
+    window.resize(control->width() + 20, control->height() + 20);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << name.toStdString();
+    const int controls = expectWindowTakesTheMouse(&window, name);
+    control->setParent(nullptr);
+    return controls;
 }

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <Qt>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QWidget;
 
 namespace ScreenPress {
@@ -32,6 +34,12 @@ QPoint pressPoint(const QWidget *control);
 // opens its list, a click on the item chooses it. Fails the test when either
 // press would not reach its target.
 bool choose(QComboBox *popUp, int index);
+
+// Chooses `item` from `menu` as the mouse does: the menu pops up at
+// `where` (global), a click on each submenu's item on the way opens it,
+// and a click on the item chooses it. Fails the test when the item is not
+// in the menu or a press would not reach it.
+bool chooseMenuItem(QMenu *menu, QAction *item, QPoint where = QPoint(80, 80));
 
 // A press and release of `button` at `control`'s centre, sent to its
 // top-level window. Fails the test (and sends nothing) when the control is
@@ -67,5 +75,11 @@ struct WalkResult
 // it, so no button's action runs during the walk; a pop-up a press opens is
 // closed again. `name` labels the faults.
 void walkWindow(QWidget *window, const QString &name, WalkResult &result);
+
+// Walks one window as walkWindow does, fails the test with each fault and
+// prints how many controls it walked; answers that number.
+int expectWindowTakesTheMouse(QWidget *window, const QString &name);
+// The same for a control shown in a window of its own.
+int expectControlTakesTheMouse(QWidget *control, const QString &name);
 
 } // namespace ScreenPress

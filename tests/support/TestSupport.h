@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QByteArray>
 #include <QEvent>
 #include <QObject>
@@ -45,6 +46,17 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000);
 
 // The first alert on screen, or null.
 QMessageBox *visibleAlert();
+
+// The top-level window of type T that is on screen, or null.
+template <class T>
+T *shownWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<T *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 // Runs the event loop until an alert is up; null after `milliseconds`.
 QMessageBox *waitForAlert(int milliseconds = 10000);
 // Closes every alert on screen (a test may leave one open) and answers how

@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
@@ -91,6 +92,16 @@ void fadeOutPictureOf(QWidget *overlay)
 }
 
 } // namespace
+
+void fitWindowToContent(QWidget &window)
+{
+    if (!window.isVisible())
+        return;
+    // The layout learns of the line now, not at the next pass of events.
+    if (QLayout *layout = window.layout())
+        layout->activate();
+    window.adjustSize();
+}
 
 void bwBringToFront(QWidget &self)
 {

@@ -33,6 +33,12 @@ enum class WindowOrderingMode { Below = -1, Out = 0, Above = 1 };
 // without a parent.
 void bwBringToFront(QWidget &self);
 
+// Fits a shown window to its content after a line in it was shown or
+// hidden: a wrapped line's height depends on its width, which the window's
+// minimum size does not follow, so the window would keep its size and
+// squeeze the controls under the line, or keep the room of a line gone.
+void fitWindowToContent(QWidget &window);
+
 // Every descendant widget, depth first in stacking order, each followed by
 // its own descendants; only those of `metaObject`'s class or a subclass
 // unless it is null. The widget itself is never included.

@@ -2,6 +2,9 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/StringsTable.h"
+
+#include <QToolTip>
 
 using namespace tabwright;
 
@@ -59,5 +62,30 @@ void BRTNumberTextField::setDoubleValue(double value)
 
 void BRTNumberTextField::commitText()
 {
-    setDoubleValue(m_formatter->numberFromString(text()).value_or(m_value));
+    const QString typed = text();
+    if (const std::optional<double> value = m_formatter->numberFromString(typed)) {
+        m_refusal.clear();
+        setDoubleValue(*value);
+        return;
+    }
+    m_refusal = refusalOf(typed);
+    // Return keeps the focus here: the text stays to be mended. Leaving the
+    // field shows the value it still holds.
+    if (hasFocus())
+        selectAll();
+    else
+        setDoubleValue(m_value);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), m_refusal, this);
+    emit textRefused(m_refusal);
+}
+
+QString BRTNumberTextField::refusalOf(const QString &typed) const
+{
+    const auto text = [](const char *key) { return StringsTable::localizedString(tableName(), QString::fromLatin1(key)); };
+    const std::optional<double> read = m_formatter->numberReadFromString(typed);
+    if (read && minimum() && *read < *minimum())
+        return text("BRTNumberTextFieldBelowMinimum").arg(typed.trimmed(), m_formatter->stringFromNumber(*minimum()));
+    if (read && maximum() && *read > *maximum())
+        return text("BRTNumberTextFieldAboveMaximum").arg(typed.trimmed(), m_formatter->stringFromNumber(*maximum()));
+    return text("BRTNumberTextFieldNotANumber").arg(typed.trimmed(), m_formatter->stringFromNumber(m_value));
 }

@@ -42,19 +42,28 @@ public:
     void setMinimum(std::optional<double> minimum) { m_formatter->setMinimum(minimum); }
 
     // The value; text that the format does not read (its sign included) or
-    // that lies out of range is refused when editing ends, and the last
+    // that lies out of range is refused when editing ends, with a word at
+    // the field that names the form or the bound: after Return the typed
+    // text stays, selected, to be mended; when the focus leaves, the last
     // value comes back.
     double doubleValue() const { return m_value; }
     void setDoubleValue(double value);
+    // Why the last text typed was refused; empty once one is taken.
+    QString refusal() const { return m_refusal; }
 
     QString format() const { return m_formatter->format(); }
     bool wraps() const { return m_wraps; }
     static QString inspectorClassName() { return QStringLiteral("BRTNumberTextFieldInspector"); }
 
+signals:
+    void textRefused(const QString &reason);
+
 private:
     void commitText();
+    QString refusalOf(const QString &typed) const;
 
     std::unique_ptr<BRTNumberValueFormatter> m_formatter;
     double m_value = 0;
+    QString m_refusal;
     bool m_wraps = true;
 };

@@ -1,14 +1,33 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
 
+#include "tabwright/platform/StringsTable.h"
+
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimeZone>
+#include <QToolTip>
+
+using namespace tabwright;
+
+namespace {
+
+// The locale's short date form with the year in full: a two-digit year would
+// fold every typed year into one century and drop the digits beyond two.
+QString shortFormatWithFullYear()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
+} // namespace
 
 BRTOptionalDateEdit::BRTOptionalDateEdit(QWidget *parent)
     : QDateEdit(parent)
 {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    setDisplayFormat(shortFormatWithFullYear());
     setCalendarPopup(false);
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -58,4 +77,35 @@ void BRTOptionalDateEdit::userChangedDate(QDate date)
         return;
     m_value = chosen;
     emit dateChosen();
+}
+
+QValidator::State BRTOptionalDateEdit::validate(QString &input, int &pos) const
+{
+    const QValidator::State state = QDateEdit::validate(input, pos);
+    if (state == QValidator::Invalid)
+        refuse(input);
+    return state;
+}
+
+void BRTOptionalDateEdit::fixup(QString &input) const
+{
+    // Editing ends on a text that is no date the picker takes: the last
+    // date comes back.
+    refuse(input);
+    QDateEdit::fixup(input);
+}
+
+void BRTOptionalDateEdit::refuse(const QString &typed) const
+{
+    if (!hasFocus())
+        return;
+    const QLocale locale;
+    // The lowest date stands for "no date": the first the user can pick is
+    // the day after it.
+    m_refusal = StringsTable::localizedString(QStringLiteral("BRTTextViewInspector"),
+                                              QStringLiteral("BRTOptionalDateEditRefused"))
+                    .arg(typed.trimmed(), locale.toString(minimumDate().addDays(1), displayFormat()),
+                         locale.toString(maximumDate(), displayFormat()));
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), m_refusal, const_cast<BRTOptionalDateEdit *>(this));
+    emit const_cast<BRTOptionalDateEdit *>(this)->inputRefused(m_refusal);
 }

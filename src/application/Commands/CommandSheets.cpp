@@ -9,8 +9,10 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QColor>
 #include <QLabel>
 #include <QLayout>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,9 +77,13 @@ CountField *CommandSheets::addCountField(QWidget *owner, QBoxLayout *layout, con
     auto *count = new CountField(owner);
     form->addRow(localizedString(labelKey), count);
     auto *message = new QLabel(owner);
-    message->setForegroundRole(QPalette::BrightText);
+    // Dark red on the window's own background, across the whole sheet: the
+    // refusal must be read, not guessed at in a narrow column.
+    QPalette palette = message->palette();
+    palette.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    message->setPalette(palette);
     count->setMessageLabel(message);
-    form->addRow(QString(), message);
+    form->addRow(message);
     layout->addLayout(form);
     return count;
 }

@@ -1,8 +1,10 @@
 #include "tabwright/application/Commands/CountField.h"
 
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/platform/StringsTable.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 
 #include <limits>
@@ -14,17 +16,13 @@ CountField::CountField(QWidget *parent)
     , m_limit(std::numeric_limits<qint64>::max())
 {
     // Whatever the user typed shows; a refusal goes when the text changes.
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (m_message)
-            m_message->hide();
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { setMessageShown(false); });
 }
 
 void CountField::setValue(qint64 value)
 {
     setText(QLocale().toString(value));
-    if (m_message)
-        m_message->hide();
+    setMessageShown(false);
 }
 
 qint64 CountField::value() const
@@ -75,17 +73,23 @@ bool CountField::check()
         showRefusal(m_limitMessage.arg(QLocale().toString(m_limit)));
         return false;
     }
-    if (m_message)
-        m_message->hide();
+    setMessageShown(false);
     return true;
 }
 
 void CountField::showRefusal(const QString &text)
 {
-    if (m_message) {
+    if (m_message)
         m_message->setText(text);
-        m_message->show();
-    }
+    setMessageShown(true);
     setFocus();
     selectAll();
+}
+
+void CountField::setMessageShown(bool shown)
+{
+    if (!m_message || m_message->isHidden() != shown)
+        return;
+    m_message->setVisible(shown);
+    BRTNSViewExtension::fitWindowToContent(*window());
 }

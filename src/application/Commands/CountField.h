@@ -36,6 +36,7 @@ public:
 
 private:
     void showRefusal(const QString &text);
+    void setMessageShown(bool shown);
 
     qint64 m_limit;
     QString m_limitMessage;

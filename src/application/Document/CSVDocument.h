@@ -313,6 +313,11 @@ public:
     void insertCSVRowAtIndex(const CSVRowPointer &row, qint64 index);
     void insertCSVRowsAtIndex(const CSVRowArray &rows, qint64 index);
     void insertCSVRowsAtIndexes(const CSVRowArray &rows, const tabwright::IndexSet &indexes);
+    // insertCSVRowsAtIndex for many rows, given `merged`: the document's rows
+    // with `rows` already laid in at `index` (off the interface thread). The
+    // lists are swapped, not copied, and the replaced one goes on the work
+    // pool.
+    void insertCSVRowsAtIndexMerged(const CSVRowArray &rows, qint64 index, CSVRowArray merged);
     void removeTableColumn(const CSVTableColumnPointer &column);
     void insertTableColumnAtIndex(const CSVTableColumnPointer &column, qint64 index);
     // Batch forms, one undo record and one refresh each: `columns` shown

@@ -7,6 +7,7 @@
 
 #include "tabwright/FoundationExtensions/ObjectExtensions/BRTNSMutableArray_Extension.h"
 #include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/platform/BackgroundRelease.h"
 #include "tabwright/platform/ProgrammerError.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UndoManager.h"
@@ -516,6 +517,22 @@ void CSVDocument::insertCSVRowsAtIndex(const CSVRowArray &rows, qint64 index)
     const IndexRange range{index, rows.size()};
     registerUndo([this, range] { removeCSVRowsInRange(range); });
     BRTNSMutableArray_Extension::insertObjectsFromArrayAtIndex(m_rowArrays, rows, index);
+    refreshAfterInsertingRows(rows, IndexSet(range), index);
+}
+
+void CSVDocument::insertCSVRowsAtIndexMerged(const CSVRowArray &rows, qint64 index, CSVRowArray merged)
+{
+    checkIndexForInsert("insertCSVRows:atIndex:merged:", index, m_rowArrays.size());
+    if (merged.size() != m_rowArrays.size() + rows.size())
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("-[CSVDocument insertCSVRows:atIndex:merged:]: %1 rows merged, %2 expected")
+                                   .arg(merged.size())
+                                   .arg(m_rowArrays.size() + rows.size()));
+    if (rows.isEmpty())
+        return;
+    const IndexRange range{index, rows.size()};
+    registerUndo([this, range] { removeCSVRowsInRange(range); });
+    BackgroundRelease::release(std::exchange(m_rowArrays, std::move(merged)));
     refreshAfterInsertingRows(rows, IndexSet(range), index);
 }
 

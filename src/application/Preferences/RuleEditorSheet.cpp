@@ -1,6 +1,7 @@
 #include "tabwright/application/Preferences/RuleEditorSheet.h"
 
 #include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/AppKitExtensions/ViewExtensions/ColorWell.h"
 #include "tabwright/application/ColourRules/RuleRegex.h"
 #include "tabwright/platform/SheetPresenter.h"
@@ -66,7 +67,7 @@ void RuleEditorSheet::clearMatchError()
         return;
     matchErrorField->clear();
     matchErrorField->hide();
-    adjustSize();
+    BRTNSViewExtension::fitWindowToContent(*this);
 }
 
 void RuleEditorSheet::abortRuleEditor(qint64 tag)
@@ -76,7 +77,7 @@ void RuleEditorSheet::abortRuleEditor(qint64 tag)
         if (!error.isEmpty()) {
             matchErrorField->setText(preferencesText("CellColorPrefInvalidRegex").arg(error));
             matchErrorField->show();
-            adjustSize();
+            BRTNSViewExtension::fitWindowToContent(*this);
             matchTextField->setFocus();
             return;
         }

@@ -14,6 +14,7 @@
 
 #include "../KeyRecorder.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 namespace {
 
@@ -284,6 +285,9 @@ TEST(OutlineEditing, ReturnEndsEditingInPlaceAndTabMovesOn)
     f.tree->edit(f.a1);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
+    // The outline and the editor over its row take the mouse.
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&f.window, "outline"), 1);
+    EXPECT_TRUE(ScreenPress::reachable(editor));
     editor->setText("A1 renamed");
     typeKey(editor, Qt::Key_Return, "\r");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

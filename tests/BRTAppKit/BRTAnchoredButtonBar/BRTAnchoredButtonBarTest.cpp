@@ -2,6 +2,8 @@
 #include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -256,16 +258,16 @@ TEST(AnchoredButtonBarTest, HandleDragsTheDivider)
 
     const int before = scene.split.positionOfDivider(0);
     const QPoint grip(left->width() - 8, 12);
-    QTest::mousePress(left, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(left, grip - QPoint(60, 0));
-    QTest::mouseRelease(left, Qt::LeftButton, {}, grip - QPoint(60, 0));
+    ScreenPress::pressAt(left, grip);
+    WindowMouse::move(left, grip - QPoint(60, 0));
+    ScreenPress::releaseAt(left, grip - QPoint(60, 0));
     EXPECT_EQ(scene.split.positionOfDivider(0), before - 60);
 
     // A press away from the handle leaves the divider where it is.
     const int after = scene.split.positionOfDivider(0);
-    QTest::mousePress(left, Qt::LeftButton, {}, QPoint(20, 12));
-    QTest::mouseMove(left, QPoint(80, 12));
-    QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(80, 12));
+    ScreenPress::pressAt(left, QPoint(20, 12));
+    WindowMouse::move(left, QPoint(80, 12));
+    ScreenPress::releaseAt(left, QPoint(80, 12));
     EXPECT_EQ(scene.split.positionOfDivider(0), after);
 
     // A bar taken away leaves no delegate behind.
@@ -283,8 +285,8 @@ TEST(AnchoredButtonBarTest, OnlyThePrimaryReleaseEndsAHandleDrag)
     left->awakeFromNib();
     const int before = scene.split.positionOfDivider(0);
     const QPoint grip(left->width() - 8, 12);
-    QTest::mousePress(left, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(left, grip - QPoint(30, 0));
+    ScreenPress::pressAt(left, grip);
+    WindowMouse::move(left, grip - QPoint(30, 0));
     EXPECT_EQ(scene.split.positionOfDivider(0), before - 30);
     for (const Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
         QMouseEvent press(QEvent::MouseButtonPress, grip - QPoint(30, 0), left->mapToGlobal(grip - QPoint(30, 0)),
@@ -294,10 +296,10 @@ TEST(AnchoredButtonBarTest, OnlyThePrimaryReleaseEndsAHandleDrag)
                             left->mapToGlobal(grip - QPoint(30, 0)), other, Qt::LeftButton, {});
         QApplication::sendEvent(left, &release);
     }
-    QTest::mouseMove(left, grip - QPoint(50, 0));
+    WindowMouse::move(left, grip - QPoint(50, 0));
     EXPECT_EQ(scene.split.positionOfDivider(0), before - 50) << "the drag goes on";
-    QTest::mouseRelease(left, Qt::LeftButton, {}, grip - QPoint(50, 0));
-    QTest::mouseMove(left, grip - QPoint(70, 0));
+    ScreenPress::releaseAt(left, grip - QPoint(50, 0));
+    WindowMouse::move(left, grip - QPoint(70, 0));
     EXPECT_EQ(scene.split.positionOfDivider(0), before - 50) << "the left release ended it";
 }
 
@@ -336,3 +338,17 @@ TEST(AnchoredButtonBarTest, NoTakeOverWhenFixedOrStacked)
 } // namespace
 
 #include "BRTAnchoredButtonBarTest.moc"
+
+// Two bars at the foot of the panes of a split view, each with buttons.
+TEST(AnchoredButtonBarTest, TheirWindowTakesTheMouse)
+{
+    SplitScene scene;
+    for (BRTAnchoredButtonBar *bar : scene.bars) {
+        for (int i = 0; i < 2; ++i) {
+            auto *button = new BRTAnchoredButton(i ? QStringLiteral("\u2212") : QStringLiteral("+"), bar);
+            button->setGeometry(30 * i, -1, 30, 24);
+            button->show();
+        }
+    }
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&scene.split, "button bars in a split view"), 5);
+}

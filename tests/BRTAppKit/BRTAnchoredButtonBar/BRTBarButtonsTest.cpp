@@ -1,6 +1,7 @@
 #include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTAnchoredButtonBar.h"
 #include "tabwright/BRTAppKit/BRTAnchoredButtonBar/BRTBarButtons.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "WindowMouse.h"
 
 #include <QMenu>
@@ -119,16 +120,16 @@ TEST(BarButtonsTest, PressingDarkensAndRaises)
     // Another button's press leaves the order alone.
     QObject *const lastBefore = scene.bar->children().last();
     ASSERT_NE(lastBefore, first);
-    QTest::mouseClick(first, Qt::RightButton, {}, QPoint(15, 12));
+    ScreenPress::clickAt(first, QPoint(15, 12), Qt::RightButton);
     EXPECT_EQ(scene.bar->children().last(), lastBefore);
-    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(15, 12));
+    ScreenPress::pressAt(first, QPoint(15, 12));
     EXPECT_EQ(scene.bar->children().last(), first);
     const QImage pressed = first->grab().toImage();
     TestSupport::saveScreenshot(QPixmap::fromImage(scene.picture().scaled(600, 72)),
                                 QStringLiteral("bar-button-pressed.png"));
     EXPECT_TRUE(greyNear(pressed, 10, 5, over(before.pixelColor(10, 5).red(), 0, 0.35)));
     EXPECT_TRUE(greyNear(pressed, 10, 0, over(before.pixelColor(10, 0).red(), 0, 0.35)));
-    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(15, 12));
+    ScreenPress::releaseAt(first, QPoint(15, 12));
     EXPECT_TRUE(greyNear(first->grab().toImage(), 10, 5, before.pixelColor(10, 5).red(), 0));
 }
 
@@ -201,11 +202,13 @@ TEST(BarButtonsTest, PopUpMenuChoosesItsItem)
     pop.show();
     int activated = -1;
     QObject::connect(&pop, &BRTAnchoredPopUpButton::itemActivated, [&](int index) { activated = index; });
+    // The press opens the menu, where a click chooses the item.
     QTimer::singleShot(0, [&] {
-        pop.menu()->actions().at(1)->trigger();
-        pop.menu()->close();
+        QMenu *menu = pop.menu();
+        if (QTest::qWaitForWindowExposed(menu))
+            ScreenPress::clickAt(menu, menu->actionGeometry(menu->actions().at(1)).center());
     });
-    QTest::mousePress(&pop, Qt::LeftButton, {}, QPoint(10, 10));
+    ScreenPress::pressAt(&pop, QPoint(10, 10));
     EXPECT_EQ(activated, 1);
     EXPECT_EQ(pop.indexOfSelectedItem(), 1);
     EXPECT_TRUE(pop.menu()->actions().at(1)->isChecked());
@@ -250,11 +253,11 @@ TEST(BarButtonsTest, UnanchoredButtonsAre22PointsHigh)
 
     // Pressed: dark over all but one point at top and bottom.
     const QImage before = button->grab().toImage();
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    ScreenPress::pressAt(button, QPoint(10, 10));
     const QImage pressed = button->grab().toImage();
     EXPECT_TRUE(greyNear(pressed, 25, 10, over(before.pixelColor(25, 10).red(), 0, 0.35)));
     EXPECT_TRUE(greyNear(pressed, 25, 0, before.pixelColor(25, 0).red(), 0));
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
+    ScreenPress::releaseAt(button, QPoint(10, 10));
     // Its bezel: face inset two points at top and bottom, 126 on row 1,
     // 151 on the row above the bottom.
     EXPECT_TRUE(greyNear(before, 25, 1, 126));
@@ -262,3 +265,13 @@ TEST(BarButtonsTest, UnanchoredButtonsAre22PointsHigh)
 }
 
 } // namespace
+
+// Each button of a bar, at either edge of a window, is what a press at it
+// reaches.
+TEST(BarButtonsTest, EveryButtonOfABarTakesTheMouse)
+{
+    for (bool bottom : {true, false}) {
+        BarScene scene(bottom);
+        EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&scene.window, bottom ? "bottom bar" : "top bar"), 3);
+    }
+}

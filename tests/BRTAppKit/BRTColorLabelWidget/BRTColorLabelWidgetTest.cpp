@@ -2,6 +2,8 @@
 #include "tabwright/BRTAppKit/BRTColorLabelWidget/BRTColorLabelWidget.h"
 #include "tabwright/platform/KeyValueValues.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -169,13 +171,13 @@ TEST(ColorLabelWidgetTest, PressAndSlideWriteIntoTheBoundModel)
     QObject::connect(&widget, &BRTColorLabelWidget::action, [&] { ++actions; });
     widget.show();
 
-    QTest::mousePress(&widget, Qt::LeftButton, {}, QPoint(20, 8));
+    ScreenPress::pressAt(&widget, QPoint(20, 8));
     EXPECT_EQ(item.label(), 1);
-    QTest::mouseMove(&widget, QPoint(100, 8));
+    WindowMouse::move(&widget, QPoint(100, 8));
     EXPECT_EQ(item.label(), 6);
-    QTest::mouseMove(&widget, QPoint(-40, 8));
+    WindowMouse::move(&widget, QPoint(-40, 8));
     EXPECT_EQ(item.label(), 0);
-    QTest::mouseRelease(&widget, Qt::LeftButton, {}, QPoint(-40, 8));
+    ScreenPress::releaseAt(&widget, QPoint(-40, 8));
     EXPECT_EQ(widget.colorLabelType(), 0);
     EXPECT_FALSE(item.writes.contains(-1));
     EXPECT_EQ(actions, 3);
@@ -238,3 +240,9 @@ TEST(ColorLabelWidgetTest, EnabledAndDisabledLook)
 } // namespace
 
 #include "BRTColorLabelWidgetTest.moc"
+
+TEST(ColorLabelWidgetTest, ItsWindowTakesTheMouse)
+{
+    BRTColorLabelWidget widget;
+    EXPECT_GE(ScreenPress::expectControlTakesTheMouse(&widget, "colour label widget"), 1);
+}

@@ -2,6 +2,7 @@
 #include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
 #include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,4 +202,16 @@ TEST(DelayedPopUpButton, OpensItsMenuUnderItselfOnPress)
     EXPECT_EQ(*position, w.window.mapToGlobal(QPoint(51, 58)));
     click(&button, QEvent::MouseButtonRelease);
     EXPECT_EQ(clicked.count, 1) << "opening the menu sends no action";
+}
+
+TEST(ContextMenuButton, ItsWindowTakesTheMouse)
+{
+    Window w;
+    auto *delayed = new BRTDelayedPopUpButton("Actions", &w.window);
+    delayed->setGeometry(50, 200, 32, 32);
+    auto *button = new BRTContextMenuButton(&w.window);
+    button->move(100, 200);
+    delayed->show();
+    button->show();
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&w.window, "context menu buttons"), 2);
 }

@@ -118,7 +118,7 @@ TEST(ContextMenuToolbarItem, IsEnabledByTheToolbarDelegateOrItsTarget)
     EXPECT_TRUE(f.item->isEnabled());
 
     f.toolbar.show();
-    QTest::qWaitForWindowExposed(&f.toolbar);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.toolbar));
     ScreenPress::click(f.item->popupCell());
     EXPECT_EQ(target.sender, f.item) << "the action goes to the target with the item as sender";
 }
@@ -210,6 +210,7 @@ TEST(ContextMenuWidgets, Draw)
 
     const QImage picture = window.grab().toImage();
     EXPECT_TRUE(TestSupport::saveScreenshot(QPixmap::fromImage(picture), "context-menu-widgets.png"));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&window, "context menu widgets"), 2);
     EXPECT_TRUE(TestSupport::saveScreenshot(QPixmap::fromImage(picture.scaled(picture.size() * 3)),
                                             "context-menu-widgets-x3.png"));
 

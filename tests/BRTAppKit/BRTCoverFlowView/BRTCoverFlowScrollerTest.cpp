@@ -1,6 +1,7 @@
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "WindowMouse.h"
 
 #include <QApplication>
@@ -159,27 +160,27 @@ TEST(BRTCoverFlowScroller, ArrowsAndKnobSendTheAction)
     s.setNumberOfIncrements(10);
     s.setIntegerValue(0);
 
-    QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    ScreenPress::pressAt(&s, QPoint(10, 8));
     EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::DecrementLine);
     // Held down, the arrow repeats.
     EXPECT_TRUE(TestSupport::waitFor([&] { return w.parts.size() >= 3; }));
-    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    ScreenPress::releaseAt(&s, QPoint(10, 8));
     EXPECT_EQ(s.hitPart(), BRTCoverFlowScroller::NoPart);
     for (auto part : w.parts)
         EXPECT_EQ(part, BRTCoverFlowScroller::DecrementLine);
 
     w.parts.clear();
-    QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(390, 8));
+    ScreenPress::clickAt(&s, QPoint(390, 8));
     EXPECT_EQ(w.parts, QList<BRTCoverFlowScroller::Part>{BRTCoverFlowScroller::IncrementLine});
 
     // Dragging the knob all the way moves the value to the end.
     w.parts.clear();
     const QPoint grab = s.rectForPart(BRTCoverFlowScroller::Knob).center().toPoint();
-    QTest::mousePress(&s, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(&s, grab + QPoint(160, 0));
+    ScreenPress::pressAt(&s, grab);
+    WindowMouse::move(&s, grab + QPoint(160, 0));
     const qint64 midway = s.integerValue();
-    QTest::mouseMove(&s, grab + QPoint(400, 0));
-    QTest::mouseRelease(&s, Qt::LeftButton, {}, grab + QPoint(400, 0));
+    WindowMouse::move(&s, grab + QPoint(400, 0));
+    ScreenPress::releaseAt(&s, grab + QPoint(400, 0));
     EXPECT_GT(midway, 0);
     EXPECT_LT(midway, 10);
     EXPECT_EQ(s.integerValue(), 10);
@@ -244,9 +245,9 @@ TEST(BRTCoverFlowScroller, OutlinesDimWhenTheWindowIsInactive)
     TestSupport::saveScreenshot(QPixmap::fromImage(active), "cover-flow-scroller-active.png");
 
     // The left arrow's triangle, pressed.
-    QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    ScreenPress::pressAt(&s, QPoint(10, 8));
     const QImage pressed = w.picture();
-    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(10, 8));
+    ScreenPress::releaseAt(&s, QPoint(10, 8));
 
     QWidget other;
     other.show();
@@ -264,4 +265,11 @@ TEST(BRTCoverFlowScroller, OutlinesDimWhenTheWindowIsInactive)
     const QRect knob = s.rectForPart(BRTCoverFlowScroller::Knob).toRect();
     EXPECT_LT(qRed(active.pixel(knob.center().x(), 13)), 40);
     EXPECT_GT(qRed(active.pixel(knob.center().x(), 3)), qRed(active.pixel(knob.center().x(), 13)));
+}
+
+TEST(BRTCoverFlowScroller, ItsWindowTakesTheMouse)
+{
+    ScrollerWindow w;
+    w.window.show();
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&w.window, "cover flow scroller"), 1);
 }

@@ -1,4 +1,6 @@
 #include "CoverFlowFixture.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
 #include "CapturedMessages.h"
@@ -6,6 +8,7 @@
 
 #include <QBuffer>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSemaphore>
 #include <QThread>
@@ -440,13 +443,12 @@ TEST_F(BRTCoverFlowInput, ReturnAndDoubleClickSendTheAction)
     // A double-click on item 3: the first click selects it, the second
     // sends the action and then selects it again.
     const QPoint side = sidePoint(3).toPoint();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, side);
-    QTest::mouseDClick(&view, Qt::LeftButton, {}, side);
+    ScreenPress::doubleClickAt(&view, side);
     view.finishAnimation();
     EXPECT_EQ(target.selections, (QList<qint64>{2, 3}));
     EXPECT_EQ(view.selectionIndex(), 3);
     // A third click is a plain click.
-    QTest::mouseClick(&view, Qt::LeftButton, {}, side);
+    ScreenPress::clickAt(&view, side);
     EXPECT_EQ(target.selections.size(), 2);
 }
 
@@ -465,12 +467,11 @@ TEST_F(BRTCoverFlowInput, OnlyReturnAndTheLeftButtonAct)
     EXPECT_TRUE(target.selections.isEmpty());
 
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mouseClick(&view, button, {}, sidePoint(3).toPoint());
-        QTest::mouseDClick(&view, button, {}, sidePoint(3).toPoint());
+        ScreenPress::doubleClickAt(&view, sidePoint(3).toPoint(), button);
         EXPECT_EQ(view.selectionIndex(), 2) << button;
     }
     EXPECT_TRUE(target.selections.isEmpty());
-    QTest::mouseClick(&view, Qt::LeftButton, {}, sidePoint(3).toPoint());
+    ScreenPress::clickAt(&view, sidePoint(3).toPoint());
     EXPECT_EQ(view.selectionIndex(), 3);
 }
 
@@ -482,14 +483,14 @@ TEST_F(BRTCoverFlowInput, ScrollerMovesTheSelection)
     ASSERT_TRUE(waitForPictures());
     BRTCoverFlowScroller *scroller = view.scroller();
     EXPECT_EQ(scroller->integerValue(), 2);
-    QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(10, 8));
+    ScreenPress::clickAt(scroller, QPoint(10, 8));
     EXPECT_EQ(view.selectionIndex(), 1);
-    QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(scroller->width() - 10, 8));
+    ScreenPress::clickAt(scroller, QPoint(scroller->width() - 10, 8));
     EXPECT_EQ(view.selectionIndex(), 2);
     const QPoint knob = scroller->rectForPart(BRTCoverFlowScroller::Knob).center().toPoint();
-    QTest::mousePress(scroller, Qt::LeftButton, {}, knob);
-    QTest::mouseMove(scroller, knob + QPoint(400, 0));
-    QTest::mouseRelease(scroller, Qt::LeftButton, {}, knob + QPoint(400, 0));
+    ScreenPress::pressAt(scroller, knob);
+    WindowMouse::move(scroller, knob + QPoint(400, 0));
+    ScreenPress::releaseAt(scroller, knob + QPoint(400, 0));
     EXPECT_EQ(view.selectionIndex(), 4);
     view.finishAnimation();
     // The last picture stands in the middle, and the scroller shows it.
@@ -537,6 +538,9 @@ TEST_F(BRTCoverFlowInput, AccessoryFollowsTheSelectionAndTakesKeys)
 {
     view.setContent(colouredContent());
     KeyTakingController controller;
+    // A strip below the row, as an accessory is; one as large as the view
+    // would leave the items no room to be pressed.
+    controller.view()->resize(101, 30);
     view.setAccessoryController(&controller);
     view.finishAnimation();
     EXPECT_EQ(controller.representedObject(), view.content().at(0));
@@ -545,7 +549,8 @@ TEST_F(BRTCoverFlowInput, AccessoryFollowsTheSelectionAndTakesKeys)
     QTest::keyClick(&view, Qt::Key_A);
     EXPECT_EQ(controller.keys, QList<int>{Qt::Key_A});
     view.setAccessoryController(nullptr);
-    click(view.rectForItemAtIndex(2).center());
+    click(sidePoint(2));
+    EXPECT_EQ(view.selectionIndex(), 2);
     EXPECT_EQ(controller.representedObject(), view.content().at(1));
 }
 
@@ -629,4 +634,19 @@ TEST_F(BRTCoverFlowLoading, ChangedPictureReloadsOnlyItsItem)
     view.imageLoader()->waitForDone();
     QApplication::processEvents();
     EXPECT_FALSE(view.itemStateAtIndex(0).hasImage);
+}
+
+// The view with pictures, its scroller shown and an accessory below the row.
+TEST_F(BRTCoverFlowLayout, ItsWindowTakesTheMouse)
+{
+    view.setContent(colouredContent());
+    view.setShowsScrollbar(true);
+    BRTViewController controller;
+    auto *button = new QPushButton(QStringLiteral("Accessory"), controller.view());
+    button->resize(101, 30);
+    controller.view()->resize(101, 30);
+    view.setAccessoryController(&controller);
+    ASSERT_TRUE(waitForPictures());
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&view, "cover flow"), 3);
+    view.setAccessoryController(nullptr);
 }

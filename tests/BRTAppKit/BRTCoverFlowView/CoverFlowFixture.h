@@ -5,6 +5,7 @@
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowScroller.h"
 #include "tabwright/BRTAppKit/BRTCoverFlowView/BRTCoverFlowView.h"
 
+#include "ScreenPress.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ struct CoverFlowFixture : ::testing::Test
 
     void click(QPointF at, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::mouseClick(&view, Qt::LeftButton, modifiers, at.toPoint());
+        ScreenPress::clickAt(&view, at.toPoint(), Qt::LeftButton, modifiers);
         view.finishAnimation();
     }
 

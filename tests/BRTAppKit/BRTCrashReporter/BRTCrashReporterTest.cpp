@@ -2,8 +2,10 @@
 #include "LoopbackHttpServer.h"
 #include "NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UserDefaults.h"
 
+#include <QTest>
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -292,4 +294,15 @@ TEST_F(CrashReporterTest, ACrashingProgramLeavesOneLogThatIsOfferedOnce)
     BRTCrashReporter::checkForCrash();
     TestSupport::closeAlerts();
     EXPECT_EQ(answerer.seen, 1);
+}
+
+TEST_F(CrashReporterTest, ItsWindowTakesTheMouse)
+{
+    writeFile(crashPath("Name_1.crash"), "the report");
+    BRTCrashReporter reporter;
+    reporter.prepareReporterDialog();
+    reporter.reporterWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reporter.reporterWindow()));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(reporter.reporterWindow(), "crash reporter"), 3);
+    reporter.reporterWindow()->hide();
 }

@@ -3,6 +3,7 @@
 #include "tabwright/FoundationExtensions/Encodings/BRTSelectEncodingsPanel.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UserDefaults.h"
 
 #include <QAbstractItemView>
@@ -174,4 +175,10 @@ TEST_F(EncodingPopUpButtonTest, ChoosingAnEncodingInTheListReportsIt)
     EXPECT_EQ(recorder.chosen, QList<StringEncoding>{0x80000632ULL});
     EXPECT_EQ(popUp.selectedEncoding(), GB18030);
     EXPECT_FALSE(panelIsShown());
+}
+
+TEST_F(EncodingPopUpButtonTest, ItsWindowTakesTheMouse)
+{
+    popUp.show();
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&popUp, "encoding pop-up"), 1);
 }

@@ -3,8 +3,10 @@
 #include "../BRTCrashReporter/LoopbackHttpServer.h"
 #include "../BRTCrashReporter/NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UserDefaults.h"
 
+#include <QTest>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -192,6 +194,15 @@ TEST_F(FeedbackProviderTest, WithoutAnAddressTheMessageCanBeCopiedOrSavedInstead
         EXPECT_EQ(TestSupport::closeAlerts(), 0);
         provider.closeFeedbackWindow();
     }
+}
+
+TEST_F(FeedbackProviderTest, ItsWindowTakesTheMouse)
+{
+    BRTFeedbackProvider provider;
+    fill(provider);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(provider.feedbackWindow()));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(provider.feedbackWindow(), "feedback window"), 5);
+    provider.feedbackWindow()->hide();
 }
 
 // The page button opens its address as any link of a text opens: every

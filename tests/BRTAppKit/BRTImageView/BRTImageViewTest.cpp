@@ -5,6 +5,7 @@
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentation.h"
 #include "tabwright/BRTAppKit/BRTSheetPresentation/BRTSheetPresentationView.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -66,7 +67,7 @@ struct ImageWindow
     }
     BRTPictureTakerDialog *openPicker()
     {
-        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(60, 60));
+        ScreenPress::clickAt(view, QPoint(60, 60));
         return BRTPictureTaker::pictureTaker()->sheet();
     }
 };
@@ -174,7 +175,7 @@ TEST(BRTImageView, aClickOpensThePickerOverADimmedWindowAndCancelChangesNothing)
     // Only the primary button opens the picker.
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         BRTPictureTakerDialog *before = BRTPictureTaker::pictureTaker()->sheet();
-        QTest::mouseClick(w.view, button, {}, QPoint(60, 60));
+        ScreenPress::clickAt(w.view, QPoint(60, 60), button);
         EXPECT_EQ(BRTPictureTaker::pictureTaker()->sheet(), before) << button;
         EXPECT_FALSE(before && before->isVisible()) << button;
         EXPECT_FALSE(w.overlay()) << button;
@@ -230,7 +231,7 @@ TEST(BRTImageView, okTakesThePickedFileAndSendsTheAction)
     EXPECT_TRUE(sheet->errorText().isEmpty());
     EXPECT_TRUE(sheet->okButton()->isEnabled());
     TestSupport::saveScreenshot(sheet->grab(), "picture-taker.png");
-    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    ScreenPress::click(sheet->okButton());
     EXPECT_EQ(w.view->image().size(), QSize(30, 60));
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(counter.sender, w.view);
@@ -243,7 +244,19 @@ TEST(BRTImageView, okTakesThePickedFileAndSendsTheAction)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->image().size(), QSize(30, 60));
     ASSERT_TRUE(sheet->loadFile(TestSupport::writeScratchFile("second.png", pngBytes(filled(8, 8, Qt::cyan)))));
-    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    ScreenPress::click(sheet->okButton());
     EXPECT_EQ(w.view->image().size(), QSize(8, 8));
     EXPECT_EQ(counter.count, 1);
+}
+
+// The view in its window, and the picker it opens over it.
+TEST(BRTImageView, itsWindowAndThePickerTakeTheMouse)
+{
+    ImageWindow w;
+    w.view->setImage(filled(80, 60, Qt::darkGreen));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&w.window, "image view"), 1);
+    ASSERT_TRUE(ScreenPress::click(w.view));
+    BRTPictureTakerDialog *picker = BRTPictureTaker::pictureTaker()->sheet();
+    ASSERT_TRUE(picker && TestSupport::waitFor([picker] { return picker->isVisible(); }));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(picker, "picture picker"), 2);
 }

@@ -2,6 +2,7 @@
 #include "tabwright/FoundationExtensions/AttributedStrings/BRTNSMutableAttributedStringExtensions.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/TextStorage.h"
 #include "tabwright/BRTAppKit/BRTLicenseWindowController/URLTextView.h"
 
@@ -100,7 +101,7 @@ TEST(BRTLicenseWindowController, EscapeAndTheCloseButtonCloseTheWindow)
         std::function<void()> close;
     } cases[] = {
         {"Escape in the text", [controller] { QTest::keyClick(controller->textView(), Qt::Key_Escape); }},
-        {"the Close button", [&] { QTest::mouseClick(closeButton(), Qt::LeftButton); }},
+        {"the Close button", [&] { ScreenPress::click(closeButton()); }},
     };
     for (const auto &c : cases) {
         controller->showLicenseWindow();
@@ -257,4 +258,13 @@ TEST(URLTextView, PlainTextSelectsAndTheHandShowsOnlyOverVisibleLinks)
     rects = linked.view.linkCursorRects();
     ASSERT_EQ(rects.size(), 1);
     EXPECT_TRUE(rects.first().contains(linked.centreOf("www.last.example")));
+}
+
+TEST(BRTLicenseWindowController, ItsWindowTakesTheMouse)
+{
+    BRTLicenseWindowController *controller = BRTLicenseWindowController::sharedLicenseWindow();
+    controller->showLicenseWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(controller->window(), "licence window"), 2);
+    controller->window()->hide();
 }

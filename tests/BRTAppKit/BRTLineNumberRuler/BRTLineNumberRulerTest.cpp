@@ -3,6 +3,7 @@
 #include "tabwright/platform/Foundation.h"
 #include "tabwright/platform/KeyedArchive.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "TextRecorder.h"
 
 #include <QAbstractTableModel>
@@ -741,4 +742,10 @@ TEST(BRTLineNumberRuler, PicturesShowTheTagsOnTheMarkedRowsOnly)
         if (c.rows == 12)
             TestSupport::saveScreenshot(window.copy(0, 0, 80, 110).scaled(320, 440), "ruler-small-corner-x4.png");
     }
+}
+
+TEST(BRTLineNumberRuler, ItsWindowTakesTheMouse)
+{
+    RulerWindow w(40);
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&w.window, "line number ruler"), 2);
 }

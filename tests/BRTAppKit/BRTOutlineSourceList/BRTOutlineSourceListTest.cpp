@@ -4,6 +4,8 @@
 #include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 #include "IndexSets.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include <QAction>
 #include <QCursor>
@@ -81,11 +83,11 @@ TEST(BRTOutlineSourceList, GroupRowsAreNeverSelected)
 {
     SourceListWindow f(twoGroups());
     ASSERT_EQ(f.list->numberOfRows(), 6);
-    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(0));
+    ScreenPress::clickAt(f.list->viewport(), f.rowCentre(0));
     EXPECT_TRUE(f.list->selectedRowIndexes().isEmpty());
-    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    ScreenPress::clickAt(f.list->viewport(), f.rowCentre(2));
     EXPECT_EQ(f.list->selectedRowIndexes(), rows({2}));
-    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(3));
+    ScreenPress::clickAt(f.list->viewport(), f.rowCentre(3));
     EXPECT_EQ(f.list->selectedRowIndexes(), rows({2}));
 
     f.list->selectRowIndexesByExtendingSelection(rows({0, 3, 5}), false);
@@ -219,7 +221,7 @@ TEST(BRTOutlineSourceList, AlwaysExpandedGroupsStayOpen)
     const QRect triangle = f.list->frameOfOutlineCellAtRow(3);
     ASSERT_FALSE(triangle.isEmpty());
     f.client.heard.clear();
-    QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, triangle.center());
+    ScreenPress::clickAt(f.list->viewport(), triangle.center());
     EXPECT_EQ(f.list->numberOfRows(), 4);
     EXPECT_EQ(f.client.heard, (QStringList{BRTOutlineSourceListItemWillCollapse, BRTOutlineSourceListItemDidCollapse}));
     EXPECT_EQ(f.client.lastNotification.userInfo.value("NSObject").value<void *>(), &f.client.groups[1]);
@@ -288,8 +290,8 @@ TEST(BRTOutlineSourceList, WillExpandComesBeforeTheItemChangesWhateverExpandsIt)
         std::function<void(LazyWindow &)> collapse;
     } cases[] = {
         {"triangle",
-         [](LazyWindow &w) { QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, w.list->frameOfOutlineCellAtRow(1).center()); },
-         [](LazyWindow &w) { QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, w.list->frameOfOutlineCellAtRow(1).center()); }},
+         [](LazyWindow &w) { ScreenPress::clickAt(w.list->viewport(), w.list->frameOfOutlineCellAtRow(1).center()); },
+         [](LazyWindow &w) { ScreenPress::clickAt(w.list->viewport(), w.list->frameOfOutlineCellAtRow(1).center()); }},
         {"arrows",
          [](LazyWindow &w) {
              w.list->selectRowIndexesByExtendingSelection(IndexSet(1), false);
@@ -495,10 +497,10 @@ TEST(BRTOutlineSourceList, DraggingARowAsksTheDataSource)
     f.client.writesItems = false;
     f.list->selectRowIndexesByExtendingSelection(rows({1}), false);
     const QPoint start = f.rowCentre(1);
-    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, start);
+    ScreenPress::pressAt(f.list->viewport(), start);
     for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(f.list->viewport(), start + QPoint(0, 12 * step));
-    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, start + QPoint(0, 48));
+        WindowMouse::move(f.list->viewport(), start + QPoint(0, 12 * step));
+    ScreenPress::releaseAt(f.list->viewport(), start + QPoint(0, 48));
     EXPECT_EQ(f.client.written, QStringList{"Music"});
 }
 
@@ -571,9 +573,9 @@ TEST(BRTOutlineSourceList, SelectionNotificationsReachTheDelegate)
 {
     SourceListWindow f(twoGroups());
     f.client.heard.clear();
-    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    ScreenPress::pressAt(f.list->viewport(), f.rowCentre(2));
     EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionIsChanging});
-    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(2));
+    ScreenPress::releaseAt(f.list->viewport(), f.rowCentre(2));
     EXPECT_EQ(f.client.heard,
               (QStringList{BRTOutlineSourceListSelectionIsChanging, BRTOutlineSourceListSelectionDidChange}));
     EXPECT_EQ(f.client.lastNotification.object, static_cast<const void *>(f.list));
@@ -688,7 +690,7 @@ TEST(BRTOutlineSourceList, TheDelegateDecidesWhichUnselectedCellsTrackClicks)
     };
     for (const auto &c : clicks) {
         f.client.asked.clear();
-        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.rowCentre(c.row));
+        ScreenPress::clickAt(f.list->viewport(), f.rowCentre(c.row));
         EXPECT_EQ(f.client.asked, c.asked) << c.row;
         EXPECT_EQ(f.list->selectedRowIndexes(), c.selected) << c.row;
         EXPECT_EQ(f.client.cell.checked, c.checked) << c.row;
@@ -701,4 +703,10 @@ TEST(BRTOutlineSourceList, TheDelegateDecidesWhichUnselectedCellsTrackClicks)
     // Without an answer of the client's, no unselected cell tracks.
     SourceListWindow plain(twoGroups());
     EXPECT_FALSE(plain.list->outlineViewShouldTrackCellForItem(plain.list->itemDelegate(), plain.list->itemAtRow(1)));
+}
+
+TEST(BRTOutlineSourceList, ItsWindowTakesTheMouse)
+{
+    SourceListWindow w(twoGroups());
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&w.window, "source list"), 1);
 }

@@ -1,6 +1,8 @@
 #include "tabwright/BRTAppKit/BRTPreferenceWindowController/BRTPrefPaneIconView.h"
+#include "ScreenPress.h"
 #include "SamplePanes.h"
 
+#include <QTest>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -143,3 +145,12 @@ TEST(PrefPaneIconViewTest, ColumnChangesKeepPendingWorkAndZeroColumnsCountAsOne)
 }
 
 } // namespace
+
+TEST(PrefPaneIconViewTest, ItsWindowTakesTheMouse)
+{
+    IconViewScene scene({QStringLiteral("General"), QStringLiteral("Colours")});
+    scene.view.resize(scene.view.frame().size());
+    scene.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.view));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&scene.view, "pane icons"), 1);
+}

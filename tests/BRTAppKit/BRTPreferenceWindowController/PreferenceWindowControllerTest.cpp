@@ -6,7 +6,9 @@
 #include "tabwright/platform/ProgrammerError.h"
 #include "SamplePanes.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
+#include <QTest>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMimeData>
@@ -122,10 +124,14 @@ TEST_F(PreferenceWindowTest, SwitchingPanesSendsTheHooksInOrderAndKeepsTheTopEdg
     window->show();
     TestSupport::saveScreenshot(window->grab(), "prefs-1-first-pane.png");
     const QRect before = window->geometry();
+    // In front first, as it is when the user reaches its toolbar.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QApplication::processEvents();
     paneLog().clear();
 
     auto *toolbar = window->findChild<BRTPreferenceToolbar *>();
-    toolbar->itemWithIdentifier("Tall")->trigger();
+    ScreenPress::click(toolbar->widgetForAction(toolbar->itemWithIdentifier("Tall")));
     EXPECT_EQ(paneLog(), QStringList({"Tall.loadMainView", "Tall.mainView", "A.willUnselect",
                                       "delegate.willSelect Tall", "Tall.willSelect", "delegate.didUnselect A",
                                       "A.didUnselect", "Tall.didSelect"}));
@@ -513,3 +519,18 @@ TEST_F(PreferenceWindowTest, TheOverviewShowsAllPanesByCategory)
 }
 
 } // namespace
+
+// The window with each pane: its toolbar's pane buttons and the pane.
+TEST_F(PreferenceWindowTest, ItsWindowTakesTheMouseWithEachPane)
+{
+    auto controller = makeController();
+    BRTWindow *window = controller->window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const char *pane : {"A", "Tall"}) {
+        ASSERT_TRUE(controller->selectPaneWithIdentifier(QString::fromLatin1(pane)));
+        ASSERT_TRUE(TestSupport::waitFor([&] { return !controller->isAnimatingResize(); }, 5000));
+        EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(window, QStringLiteral("preferences: ") + pane), 2);
+    }
+    window->close();
+}

@@ -588,3 +588,23 @@ TEST_F(ProgressWindowTest, TheSheetShowsTheStageOverTheDocument)
 }
 
 } // namespace
+
+// The sheet over its window while work runs; the walk's press on Cancel is
+// let go outside it, so the work goes on.
+TEST_F(ProgressWindowTest, TheSheetTakesTheMouse)
+{
+    controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel("Scan", 0, 10, 0, true);
+    std::atomic<bool> started{false};
+    controller->operationQueue()->addOperationWithBlock([this, &started](const Operation &) {
+        started = true;
+        release.acquire();
+    });
+    Completion completion;
+    controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
+    ASSERT_TRUE(waitUntil([&] { return started.load() && cancelButton()->isVisible(); }));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(controller->window(), "progress sheet"), 1);
+    EXPECT_FALSE(controller->currentProgressDescriptor()->isCancelled());
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return completion.calls > 0; }));
+    EXPECT_EQ(completion.cancelled, false);
+}

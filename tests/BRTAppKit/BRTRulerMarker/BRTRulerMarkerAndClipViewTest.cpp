@@ -4,6 +4,8 @@
 #include "tabwright/BRTAppKit/BRTScrollView/BRTScrollView.h"
 
 #include "TestSupport.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -151,10 +153,10 @@ TEST(BRTRulerView, DraggingMovesAMovableMarkerAndReportsIt)
     QSignalSpy ended(h, &BRTRulerView::didMoveMarker);
 
     // Gripped 2 points inside its image, dragged 25 to the right in two steps.
-    QTest::mousePress(h, Qt::LeftButton, {}, QPoint(58, 10));
-    QTest::mouseMove(h, QPoint(70, 11));
-    QTest::mouseMove(h, QPoint(83, 12));
-    QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(83, 12));
+    ScreenPress::pressAt(h, QPoint(58, 10));
+    WindowMouse::move(h, QPoint(70, 11));
+    WindowMouse::move(h, QPoint(83, 12));
+    ScreenPress::releaseAt(h, QPoint(83, 12));
     EXPECT_EQ(h->markers().at(0)->markerLocation(), 65);
     ASSERT_EQ(moved.count(), 2);
     EXPECT_EQ(moved.at(0).at(1).toDouble(), 52);
@@ -164,9 +166,9 @@ TEST(BRTRulerView, DraggingMovesAMovableMarkerAndReportsIt)
     EXPECT_TRUE(RulerScene::isDark(h->grab().toImage(), QPoint(82, 9)));
 
     // The same drag on the marker that may not move changes nothing.
-    QTest::mousePress(h, Qt::LeftButton, {}, QPoint(134, 10));
-    QTest::mouseMove(h, QPoint(160, 10));
-    QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(160, 10));
+    ScreenPress::pressAt(h, QPoint(134, 10));
+    WindowMouse::move(h, QPoint(160, 10));
+    ScreenPress::releaseAt(h, QPoint(160, 10));
     EXPECT_EQ(h->markers().at(1)->markerLocation(), 120);
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(ended.count(), 1);
@@ -289,3 +291,10 @@ TEST(BRTCenteringClipView, RecentresAsTheWindowResizes)
 }
 
 } // namespace
+
+TEST(BRTRulerView, ItsWindowTakesTheMouse)
+{
+    RulerScene scene;
+    scene.horizontal->addMarker(markerAt(BRTRulerMarker::leftEdgeRulerMarkerForRulerView(scene.horizontal), 40));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&scene.area, "rulers"), 4);
+}

@@ -205,3 +205,14 @@ TEST_F(BRTSheetPresentationTest, OverlayComesAndGoesWithAnAlertSheet)
 }
 
 } // namespace
+
+// The dimming lies over the content without taking its presses: every
+// control under it is still what a press reaches once the sheet is gone
+// (while it is up, the window-modal sheet holds the input).
+TEST_F(BRTSheetPresentationTest, TheDimmedWindowTakesTheMouse)
+{
+    presentation->prepareSheetPresentationForWindow(&window);
+    ASSERT_EQ(overlays().size(), 1);
+    ASSERT_TRUE(waitForTheFade(overlays().first()));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&window, "dimmed window"), 3);
+}

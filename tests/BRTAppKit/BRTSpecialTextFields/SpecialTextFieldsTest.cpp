@@ -6,6 +6,7 @@
 #include "tabwright/BRTAppKit/BRTURLClickField/BRTURLClickField.h"
 #include "tabwright/platform/NotificationCenter.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -54,20 +55,22 @@ TEST(BRTURLClickField, opensItsAddressOncePerPressAndNothingForABadOne)
     EXPECT_TRUE(label.URLString().isEmpty());
     EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(label.textInteractionFlags(), Qt::NoTextInteraction);
-    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    ScreenPress::clickAt(&label, QPoint(5, 5));
     EXPECT_TRUE(opened.urls.isEmpty());
 
     label.setURLString("https://example.org/tabwright");
-    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 20));
+    ScreenPress::clickAt(&label, QPoint(150, 20));
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls.first(), QUrl("https://example.org/tabwright"));
     // Only the primary button opens it.
-    QTest::mouseClick(&label, Qt::RightButton, {}, QPoint(150, 20));
-    QTest::mouseClick(&label, Qt::MiddleButton, {}, QPoint(150, 20));
+    ScreenPress::clickAt(&label, QPoint(150, 20), Qt::RightButton);
+    ScreenPress::clickAt(&label, QPoint(150, 20), Qt::MiddleButton);
     EXPECT_EQ(opened.urls.size(), 1);
 
     label.setURLString("http://exa mple.org/%zz");
-    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    ScreenPress::clickAt(&label, QPoint(5, 5));
     EXPECT_EQ(opened.urls.size(), 1);
 
     const QImage picture = label.grab().toImage();
@@ -119,26 +122,47 @@ TEST(BRTNumberTextField, typedTextIsReadByTheFormatOrRefused)
     auto *other = new QLineEdit(&window);
     field->setGeometry(10, 10, 120, 24);
     other->setGeometry(10, 40, 120, 24);
+    field->setMinimum(-5);
     field->setMaximum(100);
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     field->setFocus();
-    // Typed in turn; what the format does not read, the sign included, is
-    // refused and the last value comes back.
-    struct Case { const char *typed; double value; QString shown; };
+    QStringList refusals;
+    QObject::connect(field, &BRTNumberTextField::textRefused, [&](const QString &why) { refusals.append(why); });
+    // Typed in turn and ended with Return; what the format does not read,
+    // the sign included, or what lies beyond a bound is refused with a word
+    // naming the form or the bound, and stays in the field to be mended.
+    struct Case { const char *typed; double value; QString shown; QString refusal; };
     const Case cases[] = {
-        {"12.5%", 12.5, "12.5000%"},
-        {"7", 12.5, "12.5000%"},      // no sign
-        {"7.25abc", 12.5, "12.5000%"},
-        {"250%", 12.5, "12.5000%"},   // above the maximum
-        {" 3% ", 3, "3.0000%"},
+        {"12.5%", 12.5, "12.5000%", {}},
+        {"7", 12.5, "7", "“7” is not a number this field reads: type it as 12.5000%."}, // no sign
+        {"7.25abc", 12.5, "7.25abc", "“7.25abc” is not a number this field reads: type it as 12.5000%."},
+        {"250%", 12.5, "250%", "“250%” is more than this field takes: type 100.0000% or less."},
+        {"-6%", 12.5, "-6%", "“-6%” is less than this field takes: type -5.0000% or more."},
+        {" 3% ", 3, "3.0000%", {}},
     };
     for (const Case &c : cases) {
         field->selectAll();
+        refusals.clear();
         QTest::keyClicks(field, c.typed);
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_DOUBLE_EQ(field->doubleValue(), c.value) << c.typed;
         EXPECT_EQ(field->text(), c.shown) << c.typed;
+        EXPECT_EQ(field->refusal(), c.refusal) << c.typed;
+        EXPECT_EQ(refusals, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << c.typed;
+        if (!c.refusal.isEmpty())
+            EXPECT_EQ(field->selectedText(), field->text()) << c.typed;
     }
+    // Leaving the field with a refused text shows the value it still holds,
+    // and says why.
+    field->selectAll();
+    QTest::keyClicks(field, "300%");
+    other->setFocus();
+    EXPECT_DOUBLE_EQ(field->doubleValue(), 3);
+    EXPECT_EQ(field->text(), "3.0000%");
+    EXPECT_EQ(field->refusal(), "“300%” is more than this field takes: type 100.0000% or less.");
+    field->setFocus();
     // Without a sign in the format, a bare number is the whole text.
     field->setShowNumberType(0);
     field->selectAll();
@@ -278,7 +302,7 @@ TEST(BRTPopUpButton, drawsItsTitleInTheCellsRectangleAndPopsUp)
     EXPECT_TRUE(ink);
     TestSupport::saveScreenshot(button->grab(), "label-popup-button.png");
 
-    QTest::mouseClick(button, Qt::LeftButton);
+    ScreenPress::click(button);
     ASSERT_TRUE(TestSupport::waitFor([&] { return button->view()->isVisible(); }, 10000));
     QTest::keyClick(button->view(), Qt::Key_Down);
     QTest::keyClick(button->view(), Qt::Key_Return);
@@ -308,4 +332,27 @@ TEST(BRTPopUpButton, itsCellHasAnImageWhenTheSelectedItemHasOne)
     EXPECT_TRUE(button.cell().hasImage());
     button.clear();
     EXPECT_FALSE(button.cell().hasImage());
+}
+
+// Each of the special fields, side by side in one window.
+TEST(SpecialTextFields, theirWindowTakesTheMouse)
+{
+    QWidget window;
+    auto *link = new BRTURLClickField(&window);
+    link->setText(QStringLiteral("Tabwright home"));
+    link->setURLString(QStringLiteral("https://example.org/tabwright"));
+    auto *number = new BRTNumberTextField(&window);
+    auto *measurement = new BRTAppMeasurementTextField(&window);
+    auto *completing = new BRTAutoCompleteTextField(&window);
+    auto *popUp = new BRTPopUpButton(&window);
+    popUp->addItems({"Label", "Name"});
+    int y = 10;
+    for (QWidget *field : std::initializer_list<QWidget *>{link, number, measurement, completing, popUp}) {
+        field->setGeometry(10, y, 160, 24);
+        y += 30;
+    }
+    window.resize(180, y);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&window, "special text fields"), 5);
 }

@@ -3,6 +3,7 @@
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitSubview.h"
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitView.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -144,6 +145,7 @@ TEST(BRTSplitSubviewResizeButton, ResizesItsPaneInASplitView)
     for (int x = 185; x < 200; ++x)
         differing += picture.pixelColor(x, 105) != paneColour || picture.pixelColor(x, 119) != paneColour;
     EXPECT_GT(differing, 10);
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&window, "split view with a grip"), 2);
     drag(grip, {-100});
     EXPECT_TRUE(sidebar->isCollapsed());
 }

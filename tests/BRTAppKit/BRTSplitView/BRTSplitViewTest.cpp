@@ -3,6 +3,7 @@
 #include "tabwright/BRTAppKit/BRTSplitView/BRTSplitViewController.h"
 
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QLabel>
 #include <QApplication>
@@ -177,3 +178,9 @@ TEST(BRTSplitView, ResizablePaneInterface)
 }
 
 } // namespace
+
+TEST(BRTSplitView, ItsWindowTakesTheMouse)
+{
+    ThreePanes scene;
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&scene.window, "split view"), 4);
+}

@@ -5,6 +5,7 @@
 #include "tabwright/platform/NotificationCenter.h"
 
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "WindowMouse.h"
 
 #include <QApplication>
@@ -393,9 +394,12 @@ TEST(BRTSplitViewToolbar, GripGivesItsDividerAGrabStripAndDragsIt)
 
     BRTSplitViewToolbarDraggingHandle *grip = f.bar->draggingHandler();
     const QPoint start = grip->rect().center() + QPoint(3, 0);
-    QTest::mousePress(grip, Qt::LeftButton, {}, start);
-    QTest::mouseMove(grip, start + QPoint(50, 0));
-    QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(50, 0));
+    // The pointer in the window's terms, which stay put while the grip goes
+    // along with the divider.
+    const QPoint pointer = grip->mapTo(&f.window, start);
+    ScreenPress::pressAt(grip, start);
+    WindowMouse::move(&f.window, pointer + QPoint(50, 0));
+    ScreenPress::releaseAt(&f.window, pointer + QPoint(50, 0));
     EXPECT_EQ(f.splitView->sizes(), (QList<int>{250, 150}));
     // A right click during the drag leaves it going.
     const QPoint moved = grip->rect().center() + QPoint(3, 0);
@@ -487,9 +491,10 @@ TEST(BRTSplitViewToolbar, GripDragsAlongEitherSplit)
         EXPECT_EQ(*f.controller.splitViewAdditionalEffectiveRectOfDividerAtIndex(f.splitView, 0), c.strip);
         BRTSplitViewToolbarDraggingHandle *grip = f.bar->draggingHandler();
         const QPoint start = grip->mapFrom(f.splitView, c.strip.center());
-        QTest::mousePress(grip, Qt::LeftButton, {}, start);
-        QTest::mouseMove(grip, start + c.drag);
-        QTest::mouseRelease(grip, Qt::LeftButton, {}, start + c.drag);
+        const QPoint pointer = grip->mapTo(&f.window, start);
+        ScreenPress::pressAt(grip, start);
+        WindowMouse::move(&f.window, pointer + c.drag);
+        ScreenPress::releaseAt(&f.window, pointer + c.drag);
         EXPECT_EQ(f.splitView->sizes(), c.sizes) << c.orientation;
     }
 }
@@ -533,4 +538,13 @@ TEST(BRTSplitViewToolbar, ANewBarHasAZeroFrame)
     BRTSplitSubview splitPane;
     splitPane.resize(300, 400);
     EXPECT_EQ(splitPane.installToolbar()->geometry(), QRect(0, 376, 300, 24));
+}
+
+// The bar's buttons over the pane's content, in either orientation.
+TEST(BRTSplitViewToolbar, ItsWindowTakesTheMouse)
+{
+    for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        PanesWithToolbar scene(orientation);
+        EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&scene.window, "split view toolbar"), 5);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "tabwright/platform/NotificationCenter.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 using namespace tabwright;
 
@@ -44,13 +46,13 @@ protected:
     void startColumnMove(IndexRange range)
     {
         BRTTableGridHeaderView *header = grid->columnHeaderView();
-        QTest::mouseClick(header, Qt::LeftButton, {}, columnHeaderPoint(range.location));
+        ScreenPress::clickAt(header, columnHeaderPoint(range.location));
         grid->setSelectedColumnIndexes(makeTableGridIndexes(IndexSet(range)));
         const QPoint start = columnHeaderPoint(range.location);
-        QTest::mousePress(header, Qt::LeftButton, {}, start);
-        QTest::mouseMove(header, start + QPoint(3, 0));
-        QTest::mouseMove(header, start + QPoint(6, 0));
-        QTest::mouseRelease(header, Qt::LeftButton, {}, start + QPoint(6, 0));
+        ScreenPress::pressAt(header, start);
+        WindowMouse::move(header, start + QPoint(3, 0));
+        WindowMouse::move(header, start + QPoint(6, 0));
+        ScreenPress::releaseAt(header, start + QPoint(6, 0));
     }
     QPoint columnDropPoint(qint64 column, int offset) const { return gridCellPoint(column, 2) + QPoint(offset, 0); }
     QPoint gridCellPoint(qint64 column, qint64 row) const { return viewport()->mapTo(grid, cellPoint(column, row)); }
@@ -132,11 +134,11 @@ TEST_F(TableGridDragTest, RowsDroppedBelowTheLastRowGoToTheEnd)
         EXPECT_EQ(image.pixelColor(100, markY - 2), grid->selectionColor());
         deliver(grid, QEvent::Drop, lowerHalf, drag->mimeData());
     };
-    QTest::mouseClick(grid->rowHeaderView(), Qt::LeftButton, {}, rowHeaderPoint(2));
+    ScreenPress::clickAt(grid->rowHeaderView(), rowHeaderPoint(2));
     const QPoint start = rowHeaderPoint(2);
-    QTest::mousePress(grid->rowHeaderView(), Qt::LeftButton, {}, start);
-    QTest::mouseMove(grid->rowHeaderView(), start + QPoint(0, 5));
-    QTest::mouseRelease(grid->rowHeaderView(), Qt::LeftButton, {}, start + QPoint(0, 5));
+    ScreenPress::pressAt(grid->rowHeaderView(), start);
+    WindowMouse::move(grid->rowHeaderView(), start + QPoint(0, 5));
+    ScreenPress::releaseAt(grid->rowHeaderView(), start + QPoint(0, 5));
     ASSERT_EQ(source.moves.size(), 1);
     EXPECT_EQ(source.moves[0].second, 8);
     EXPECT_EQ(rows(), IndexSet(7));

@@ -2,11 +2,14 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "WindowMouse.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <limits>
 
 using namespace tabwright;
 
@@ -121,7 +124,7 @@ TEST_F(TableGridTest, ClickingAwayCommitsTheEdit)
     QTest::keyClicks(grid, "z");
     ASSERT_TRUE(grid->contentView()->isEditing());
     QTest::keyClicks(grid->contentView()->fieldEditor(), "ed");
-    QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, columnHeaderPoint(5));
+    ScreenPress::clickAt(grid->columnHeaderView(), columnHeaderPoint(5));
     EXPECT_FALSE(grid->contentView()->isEditing());
     EXPECT_EQ(source.values.value({2, 2}).toString(), "zed");
     EXPECT_EQ(columns(), IndexSet(5));
@@ -134,27 +137,28 @@ TEST_F(TableGridTest, ClickingAwayCommitsTheEdit)
 
 TEST_F(TableGridTest, HeaderClicksSelectWholeColumnsAndRows)
 {
+    showAllColumns();
     BRTTableGridHeaderView *header = grid->columnHeaderView();
-    QTest::mouseClick(header, Qt::LeftButton, {}, columnHeaderPoint(4));
+    ScreenPress::clickAt(header, columnHeaderPoint(4));
     EXPECT_EQ(columns(), IndexSet(4));
     EXPECT_EQ(rows(), cells(0, source.rows - 1));
 
     // A drag across headers selects the range and keeps all rows.
-    QTest::mousePress(header, Qt::LeftButton, {}, columnHeaderPoint(2));
-    QTest::mouseMove(header, columnHeaderPoint(5));
-    QTest::mouseRelease(header, Qt::LeftButton, {}, columnHeaderPoint(5));
+    ScreenPress::pressAt(header, columnHeaderPoint(2));
+    WindowMouse::move(header, columnHeaderPoint(5));
+    ScreenPress::releaseAt(header, columnHeaderPoint(5));
     EXPECT_EQ(columns(), cells(2, 5));
     EXPECT_EQ(rows(), cells(0, source.rows - 1));
 
     // A click on a column selected as a whole selects it alone on release.
-    QTest::mousePress(header, Qt::LeftButton, {}, columnHeaderPoint(3));
+    ScreenPress::pressAt(header, columnHeaderPoint(3));
     EXPECT_TRUE(header->shouldDragItems());
     EXPECT_EQ(columns(), cells(2, 5));
-    QTest::mouseRelease(header, Qt::LeftButton, {}, columnHeaderPoint(3));
+    ScreenPress::releaseAt(header, columnHeaderPoint(3));
     EXPECT_EQ(columns(), IndexSet(3));
 
     // Shift-click on a header changes nothing.
-    QTest::mouseClick(header, Qt::LeftButton, Qt::ShiftModifier, columnHeaderPoint(6));
+    ScreenPress::clickAt(header, columnHeaderPoint(6), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(columns(), IndexSet(3));
 
     // A row header sets the rows first, then all columns.
@@ -162,7 +166,7 @@ TEST_F(TableGridTest, HeaderClicksSelectWholeColumnsAndRows)
     auto token = NotificationCenter::defaultCenter()->addObserver(
         nullptr, BRTTableGridDidChangeSelectionNotification, static_cast<const void *>(grid),
         [&](const Notification &) { order << QStringLiteral("%1x%2").arg(columns().count()).arg(rows().count()); });
-    QTest::mouseClick(grid->rowHeaderView(), Qt::LeftButton, {}, rowHeaderPoint(6));
+    ScreenPress::clickAt(grid->rowHeaderView(), rowHeaderPoint(6));
     NotificationCenter::defaultCenter()->removeObserver(token);
     EXPECT_EQ(order, QList<QString>({"1x1", "8x1"}));
     EXPECT_EQ(rows(), IndexSet(6));
@@ -190,9 +194,9 @@ TEST_F(TableGridTest, HeaderClicksKeepTheAnchorEdges)
         ASSERT_EQ(grid->stickyColumnEdge(), BRTTableGridRightEdge);
         ASSERT_EQ(grid->stickyRowEdge(), BRTTableGridBottomEdge);
         if (c.columnHeader)
-            QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, columnHeaderPoint(c.header));
+            ScreenPress::clickAt(grid->columnHeaderView(), columnHeaderPoint(c.header));
         else
-            QTest::mouseClick(grid->rowHeaderView(), Qt::LeftButton, {}, rowHeaderPoint(c.header));
+            ScreenPress::clickAt(grid->rowHeaderView(), rowHeaderPoint(c.header));
         EXPECT_EQ(grid->stickyColumnEdge(), BRTTableGridRightEdge) << c.header;
         EXPECT_EQ(grid->stickyRowEdge(), BRTTableGridBottomEdge) << c.header;
         click(c.shiftClicked.first, c.shiftClicked.second, Qt::ShiftModifier);
@@ -203,32 +207,35 @@ TEST_F(TableGridTest, HeaderClicksKeepTheAnchorEdges)
 
 TEST_F(TableGridTest, DraggingAColumnEdgeResizesIt)
 {
+    showAllColumns();
     BRTTableGridHeaderView *header = grid->columnHeaderView();
     const double edge = grid->layout().columnX(2); // between columns 1 and 2
     const QPoint start(int(edge) - 2, 9);
-    QTest::mouseMove(header, QPoint(30, 9));
+    WindowMouse::move(header, QPoint(30, 9));
     EXPECT_FALSE(header->canResize());
-    QTest::mouseMove(header, start);
+    WindowMouse::move(header, start);
     EXPECT_TRUE(header->canResize());
     EXPECT_EQ(header->cursor().shape(), Qt::SplitHCursor);
     const BRTTableGridIndexes before = grid->selectedColumnIndexes();
-    QTest::mousePress(header, Qt::LeftButton, {}, start);
+    ScreenPress::pressAt(header, start);
     for (int step : {2, 5, 7})
-        QTest::mouseMove(header, start + QPoint(step, 0));
-    QTest::mouseRelease(header, Qt::LeftButton, {}, start + QPoint(7, 0));
+        WindowMouse::move(header, start + QPoint(step, 0));
+    ScreenPress::releaseAt(header, start + QPoint(7, 0));
     EXPECT_EQ(grid->widthForColumn(1), 67);
     EXPECT_EQ(grid->selectedColumnIndexes(), before) << "a resize selects nothing";
     EXPECT_EQ(grid->contentView()->frameSize().width(), grid->layout().cellsWidth());
 
-    // Past the minimum, then released far from any edge: the next click selects.
+    // Past the minimum and released; away from any edge, the next click
+    // selects.
     const QPoint edge2(int(grid->layout().columnX(2)) - 1, 9);
-    QTest::mouseMove(header, edge2);
-    QTest::mousePress(header, Qt::LeftButton, {}, edge2);
-    QTest::mouseMove(header, edge2 - QPoint(60, 0));
-    QTest::mouseRelease(header, Qt::LeftButton, {}, columnHeaderPoint(5));
+    WindowMouse::move(header, edge2);
+    ScreenPress::pressAt(header, edge2);
+    WindowMouse::move(header, edge2 - QPoint(60, 0));
+    ScreenPress::releaseAt(header, edge2 - QPoint(60, 0));
     EXPECT_EQ(grid->widthForColumn(1), 20);
+    WindowMouse::move(header, columnHeaderPoint(5));
     EXPECT_FALSE(header->canResize());
-    QTest::mouseClick(header, Qt::LeftButton, {}, columnHeaderPoint(5));
+    ScreenPress::clickAt(header, columnHeaderPoint(5));
     EXPECT_EQ(columns(), IndexSet(5));
 
     // Rows are never resized: the row strip has no bands.
@@ -283,7 +290,7 @@ TEST_F(TableGridTest, PicturesOfTheSelection)
     EXPECT_EQ(outlineColour.red(), outlineColour.blue()) << "the unfocused selection is grey";
 
     // A selected header is tinted.
-    QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, columnHeaderPoint(2));
+    ScreenPress::clickAt(grid->columnHeaderView(), columnHeaderPoint(2));
     const QImage header = grid->grab().toImage();
     TestSupport::saveScreenshot(grid->grab(), "table-grid-selected-header.png");
     const QPoint selectedHeader = grid->headerRectOfColumn(2).topLeft().toPoint() + QPoint(3, 3);
@@ -372,6 +379,10 @@ TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndTheNextMoveExtends)
 {
     auto *timer = grid->contentView()->findChild<QTimer *>(QStringLiteral("autoscrollTimer"));
     ASSERT_NE(timer, nullptr);
+    // The test ticks by hand: the timer's own ticks would come between the
+    // steps of a slow run (the sanitizers'), as the presses now pass through
+    // the event loop.
+    timer->setInterval(std::numeric_limits<int>::max());
     QScrollBar *vertical = grid->contentView()->verticalScrollBar();
     QScrollBar *horizontal = grid->contentView()->horizontalScrollBar();
     ASSERT_GT(vertical->maximum(), 60);
@@ -382,7 +393,7 @@ TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndTheNextMoveExtends)
     // Room below the grid, so that the pointer can leave the cells inside the window.
     window->resize(420, 400);
 
-    WindowMouse::press(viewport(), Qt::LeftButton, cellPoint(1, 2));
+    ScreenPress::pressAt(viewport(), cellPoint(1, 2));
     EXPECT_TRUE(timer->isActive());
     const QPoint below(cellPoint(2, 0).x(), viewport()->height() + 25);
     WindowMouse::move(viewport(), below);
@@ -413,7 +424,7 @@ TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndTheNextMoveExtends)
     EXPECT_EQ(vertical->value(), scrolled);
     EXPECT_EQ(rows(), cells(2, source.rows - 3));
 
-    WindowMouse::release(viewport(), Qt::LeftButton, inside);
+    ScreenPress::releaseAt(viewport(), inside);
     EXPECT_FALSE(timer->isActive());
 }
 
@@ -465,12 +476,12 @@ TEST_F(TableGridTest, AClickOnAScaledGridHitsTheCellDrawnThere)
         EXPECT_EQ(picture.pixelColor(at), marked) << c.scale;
         EXPECT_NE(picture.pixelColor(at + QPoint(0, int(20 * c.scale))), marked) << c.scale;
 
-        QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
+        ScreenPress::clickAt(viewport(), at);
         EXPECT_EQ(columns(), IndexSet(c.column)) << c.scale;
         EXPECT_EQ(rows(), IndexSet(c.row)) << c.scale;
 
         const QPointF header = grid->columnHeaderView()->headerRectOfColumn(c.column).center();
-        QTest::mouseClick(grid->columnHeaderView(), Qt::LeftButton, {}, (header * c.scale).toPoint());
+        ScreenPress::clickAt(grid->columnHeaderView(), (header * c.scale).toPoint());
         EXPECT_EQ(columns(), IndexSet(c.column)) << c.scale;
         EXPECT_EQ(rows(), cells(0, source.rows - 1)) << c.scale;
         if (c.scale == 2)
@@ -505,4 +516,9 @@ TEST_F(TableGridTest, FieldEditorKeepsValuesOfAnyLength)
             EXPECT_EQ(source.values.value({2, 1}).toString(), value + typed);
         }
     }
+}
+
+TEST_F(TableGridTest, ItsWindowTakesTheMouse)
+{
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(window.get(), "table grid"), 1);
 }

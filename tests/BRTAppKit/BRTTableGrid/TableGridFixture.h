@@ -6,6 +6,8 @@
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridContentView.h"
 #include "tabwright/BRTAppKit/BRTTableGrid/BRTTableGridHeaderView.h"
 #include "IndexSets.h"
+#include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -130,6 +132,13 @@ protected:
     }
 
     QWidget *viewport() const { return grid->contentView()->viewport(); }
+    // Room for every column, so that each header is on screen to be pressed.
+    void showAllColumns()
+    {
+        window->resize(720, 320);
+        grid->setGeometry(10, 10, 700, 300);
+        QApplication::processEvents();
+    }
 
     // The middle of a cell, in viewport coordinates.
     QPoint cellPoint(qint64 column, qint64 row) const
@@ -144,13 +153,13 @@ protected:
 
     void click(qint64 column, qint64 row, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, cellPoint(column, row));
+        ScreenPress::clickAt(viewport(), cellPoint(column, row), Qt::LeftButton, modifiers);
     }
     void dragCells(QPoint from, QPoint to)
     {
-        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(viewport(), to);
-        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+        ScreenPress::pressAt(viewport(), from);
+        WindowMouse::move(viewport(), to);
+        ScreenPress::releaseAt(viewport(), to);
     }
     // Presses the same spot `count` times in quick succession.
     void multiClick(QWidget *widget, QPoint point, int count)

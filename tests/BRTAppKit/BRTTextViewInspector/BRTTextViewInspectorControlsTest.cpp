@@ -6,6 +6,7 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,47 @@ TEST(BRTOptionalDateEditTest, ShowsNoDateUntilGivenOneAndKeepsTheTimeOfDayOfAPic
     EXPECT_EQ(chosen.count(), 1); // setting a value is no choice of the user
 }
 
+// A year is typed with all its digits, whatever the locale's short form; a
+// date beyond the picker's range is refused with a word naming its range.
+TEST(BRTOptionalDateEditTest, TakesEveryDigitOfAYearAndNamesTheRangeOfARefusedDate)
+{
+    const QLocale before;
+    const auto typeYear = [](BRTOptionalDateEdit &picker, const QString &year) {
+        picker.setDateTimeValue(QDateTime(QDate(2024, 5, 17), QTime(9, 0)));
+        picker.setCurrentSection(QDateTimeEdit::YearSection);
+        picker.setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(&picker, year);
+        QTest::keyClick(&picker, Qt::Key_Return);
+    };
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        BRTOptionalDateEdit picker;
+        EXPECT_EQ(picker.displayFormat(), QStringLiteral("M/d/yyyy"));
+        picker.show();
+        picker.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        picker.setFocus();
+        typeYear(picker, QStringLiteral("1752"));
+        EXPECT_EQ(picker.dateTimeValue().date(), QDate(1752, 5, 17)) << "not folded into 2017";
+        EXPECT_TRUE(picker.refusal().isEmpty());
+    }
+    {
+        QLocale::setDefault(QLocale::c());
+        BRTOptionalDateEdit picker;
+        picker.show();
+        picker.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+        picker.setFocus();
+        QSignalSpy refused(&picker, &BRTOptionalDateEdit::inputRefused);
+        typeYear(picker, QStringLiteral("10000"));
+        ASSERT_GE(refused.count(), 1) << "the fifth digit is refused with a word";
+        EXPECT_TRUE(picker.refusal().endsWith(QStringLiteral(" is not a date this field takes: type a date from "
+                                                             "2 Jan 0100 to 31 Dec 9999.")))
+            << picker.refusal().toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
 TEST(BRTRatingIndicatorTest, ClampsAndSetsTheStarClickedOn)
 {
     BRTRatingIndicator rating;
@@ -48,12 +90,14 @@ TEST(BRTRatingIndicatorTest, ClampsAndSetsTheStarClickedOn)
     EXPECT_EQ(rating.rating(), 0);
 
     QSignalSpy chosen(&rating, &BRTRatingIndicator::ratingChosen);
-    QTest::mouseClick(&rating, Qt::LeftButton, {}, rating.starRect(2).center().toPoint());
+    rating.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rating));
+    ScreenPress::clickAt(&rating, rating.starRect(2).center().toPoint());
     EXPECT_EQ(rating.rating(), 3);
     EXPECT_EQ(chosen.count(), 1);
 
     rating.setEditable(false);
-    QTest::mouseClick(&rating, Qt::LeftButton, {}, rating.starRect(4).center().toPoint());
+    ScreenPress::clickAt(&rating, rating.starRect(4).center().toPoint());
     EXPECT_EQ(rating.rating(), 3);
     EXPECT_EQ(chosen.count(), 1);
 
@@ -73,11 +117,13 @@ TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
     box.resize(126, 21);
     box.setAllowsMixedState(true);
     box.setCheckState(Qt::PartiallyChecked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Unchecked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
 
     // Disallowing the mixed state keeps what the box shows; the next click
@@ -86,9 +132,9 @@ TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
     box.setAllowsMixedState(false);
     EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(box.allowsMixedState());
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(&box, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Unchecked);
     EXPECT_FALSE(box.isTristate());
 }

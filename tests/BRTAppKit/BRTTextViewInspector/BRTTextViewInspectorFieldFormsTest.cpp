@@ -18,6 +18,7 @@
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTokenLineEdit.h"
 #include "tabwright/platform/KeyValueValues.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,6 +155,9 @@ TEST(BRTTextViewInspectorFieldForms, EveryKindShowsItsControlOrItsText)
     EXPECT_GT(country->view()->width(), 126);
     EXPECT_TRUE(form.inspector->stringRepresentation().contains(QStringLiteral("example.com")));
     TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-fields-editable.png"));
+    // Each control lies in the text's viewport, on its own line: a press at
+    // it reaches it and not the text around it.
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&form.window, "inspector, editable"), 7);
 
     form.inspector->setEditableState(false);
     QApplication::processEvents();
@@ -186,18 +190,18 @@ TEST(BRTTextViewInspectorFieldForms, UrlButtonOpensWebPagesAndBeepsForOtherSchem
     form.inspector->setEditableState(true);
     form.show();
     QWidget *button = url->buttonField()->view();
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ScreenPress::click(button);
     EXPECT_EQ(opened, QStringList{QStringLiteral("http://example.com")});
     // No full stop: not a valid address, the button cannot be pressed.
     url->textField()->setValue(QStringLiteral("file:///etc/passwd"));
     EXPECT_FALSE(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ScreenPress::click(button);
     // Valid as a text but no web page: refused with a beep.
     url->textField()->setValue(QStringLiteral("file:///etc/passwd.bak"));
     form.inspector->recreateFieldTextStorage();
     QApplication::processEvents();
     ASSERT_TRUE(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ScreenPress::click(button);
     EXPECT_EQ(opened, QStringList{QStringLiteral("http://example.com")});
     EXPECT_EQ(beeps, 1);
 
@@ -228,12 +232,13 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
     EXPECT_EQ(form.buttons(QStringLiteral("removeRowButton")).size(), 2); // not on the first row
     EXPECT_EQ(form.buttons(QStringLiteral("addRowButton")).first()->size(), QSize(16, 18));
     TestSupport::saveScreenshot(form.window.grab(), QStringLiteral("inspector-list-rows.png"));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&form.window, "inspector list rows"), 5);
 
     // Add on row 1: a new row 2 with row 1's label, keyboard in it, no rebuild.
     QPointer<QToolButton> pressed = form.buttons(QStringLiteral("addRowButton")).first();
     auto *rowB = qobject_cast<BRTTextViewInspectorTokenListFieldItem *>(tags->rowAtIndex(1));
     const int rowBY = rowB->view()->y();
-    QTest::mouseClick(pressed, Qt::LeftButton);
+    ScreenPress::click(pressed);
     QApplication::processEvents();
     ASSERT_EQ(tags->rowCount(), 4);
     auto *added = qobject_cast<BRTTextViewInspectorTokenListFieldItem *>(tags->rowAtIndex(1));
@@ -261,17 +266,17 @@ TEST(BRTTextViewInspectorFieldForms, ListRowsAreAddedAndRemovedInPlaceWithTheirB
 
     // An empty row after "x" by its add button.
     form.show();
-    QTest::mouseClick(form.buttons(QStringLiteral("addRowButton")).at(1), Qt::LeftButton);
+    ScreenPress::click(form.buttons(QStringLiteral("addRowButton")).at(1));
     QApplication::processEvents();
     ASSERT_EQ(tags->rowCount(), 5);
     EXPECT_TRUE(KeyValue::isNil(tags->rowAtIndex(2)->value()));
 
     // Remove the empty row 3: only the row goes; then row "b": its object too.
     form.show();
-    QTest::mouseClick(form.buttons(QStringLiteral("removeRowButton")).at(1), Qt::LeftButton);
+    ScreenPress::click(form.buttons(QStringLiteral("removeRowButton")).at(1));
     EXPECT_EQ(tags->rowCount(), 4);
     EXPECT_EQ(controller.count(), 4);
-    QTest::mouseClick(form.buttons(QStringLiteral("removeRowButton")).at(1), Qt::LeftButton);
+    ScreenPress::click(form.buttons(QStringLiteral("removeRowButton")).at(1));
     EXPECT_EQ(tags->rowCount(), 3);
     EXPECT_EQ(controller.count(), 3);
     QApplication::processEvents();

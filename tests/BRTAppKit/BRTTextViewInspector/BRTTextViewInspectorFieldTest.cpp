@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
+#include "ScreenPress.h"
 #include "TestSupport.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorField.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorTextField.h"
@@ -233,7 +234,7 @@ TEST_F(LabelledField, ChoosingALabelPushesOnceAndTellsTheDelegateOnce)
     const int writesBefore = watchLabelSelection();
 
     std::unique_ptr<QMenu> menu = field.labelMenu();
-    menu->actions().at(1)->trigger(); // "work"
+    ScreenPress::chooseMenuItem(menu.get(), menu->actions().at(1)); // "work"
     EXPECT_EQ(model.writes, writesBefore + 1);
     EXPECT_EQ(model.kind(), QVariant(2));
     ASSERT_EQ(delegate.calls.size(), 1);
@@ -241,7 +242,7 @@ TEST_F(LabelledField, ChoosingALabelPushesOnceAndTellsTheDelegateOnce)
     EXPECT_EQ(delegate.calls[0].second, work);
     EXPECT_EQ(field.label(), work);
 
-    menu->actions().at(1)->trigger(); // the current label: nothing
+    ScreenPress::chooseMenuItem(menu.get(), menu->actions().at(1)); // the current label: nothing
     EXPECT_EQ(model.writes, writesBefore + 1);
     EXPECT_EQ(delegate.calls.size(), 1);
 }

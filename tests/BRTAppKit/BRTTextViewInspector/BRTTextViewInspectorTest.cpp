@@ -1,5 +1,6 @@
 #include "tabwright/BRTAppKit/BRTPopUpButton/BRTPopUpButton.h"
 #include "ScreenPress.h"
+#include "WindowMouse.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspector.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorAttributes.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
@@ -140,7 +141,7 @@ struct Form
         const QRect caret = inspector->cursorRect(cursor);
         return QPoint(caret.x() + 2, caret.center().y());
     }
-    void click(qint64 index) { QTest::mouseClick(inspector->viewport(), Qt::LeftButton, {}, pointOf(index)); }
+    void click(qint64 index) { ScreenPress::clickAt(inspector->viewport(), pointOf(index)); }
     // A "Name" field bound to the person's name, in the shown editable
     // form, being edited.
     BRTTextViewInspectorTextField *editBoundName()
@@ -755,9 +756,9 @@ TEST(BRTTextViewInspector, otherInputPathsPassTheSameRules)
     // value's end.
     const TextRange ada = form.valueRun(name);
     form.click(ada.location + 1);
-    QTest::mousePress(form.inspector->viewport(), Qt::LeftButton, {}, form.pointOf(ada.location + 1));
-    QTest::mouseMove(form.inspector->viewport(), form.pointOf(form.valueRun(city).location + 3));
-    QTest::mouseRelease(form.inspector->viewport(), Qt::LeftButton, {}, form.pointOf(form.valueRun(city).location + 3));
+    ScreenPress::pressAt(form.inspector->viewport(), form.pointOf(ada.location + 1));
+    WindowMouse::move(form.inspector->viewport(), form.pointOf(form.valueRun(city).location + 3));
+    ScreenPress::releaseAt(form.inspector->viewport(), form.pointOf(form.valueRun(city).location + 3));
     EXPECT_EQ(form.inspector->activeField(), name);
     EXPECT_EQ(form.inspector->selectedRange().end(), ada.end());
 

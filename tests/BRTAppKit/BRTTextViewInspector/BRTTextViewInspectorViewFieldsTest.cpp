@@ -1,6 +1,7 @@
 // View fields, country and language fields: what each kind shows for the
 // values a binding may bring, and what a user's choice writes back.
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTMixedStateCheckBox.h"
+#include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTOptionalDateEdit.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTRatingIndicator.h"
 #include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorCheckboxField.h"
@@ -238,12 +239,12 @@ TEST(BRTTextViewInspectorViewFieldTest, ClickingAMixedCheckBoxPushesItsOnValueTh
     BRTMixedStateCheckBox *box = field->checkBox();
     ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
     box->show();
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(box, QPoint(8, 10));
     EXPECT_FALSE(box->allowsMixedState());
     EXPECT_EQ(box->checkState(), Qt::Checked);
     EXPECT_EQ(model.value(), QVariant(true));
     EXPECT_EQ(field->value(), QVariant(true));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 10));
+    ScreenPress::clickAt(box, QPoint(8, 10));
     EXPECT_EQ(model.value(), QVariant(0));
 
     // Read-only texts: ticked and mixed have one, unticked none.
@@ -282,7 +283,7 @@ TEST(BRTTextViewInspectorViewFieldTest, RatingShowsTheOneDistinctNumberClampedAn
     Model model;
     field->bind(QStringLiteral("value"), &model, QStringLiteral("value"));
     stars->show();
-    QTest::mouseClick(stars, Qt::LeftButton, {}, stars->starRect(3).center().toPoint());
+    ScreenPress::clickAt(stars, stars->starRect(3).center().toPoint());
     EXPECT_EQ(model.value(), QVariant(4));
     EXPECT_EQ(field->value(), QVariant(4));
     field->setEditable(false);

@@ -6,6 +6,7 @@
 #include "tabwright/BRTAppKit/BRTTSegmentedControl/BRTTSegmentedControl.h"
 #include "tabwright/platform/SystemColors.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QAbstractItemView>
 #include <QEnterEvent>
@@ -76,7 +77,7 @@ TEST(BRTTButton, showsThePressedBackgroundOnlyWhileTheMouseIsDown)
     window.show();
     const QPoint probe(4, 4);
     EXPECT_EQ(pixelOf(window, *button, probe), BackdropColor);
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 15));
+    ScreenPress::pressAt(button, QPoint(50, 15));
     EXPECT_TRUE(button->cell().isHighlighted() || button->isDown());
     const QColor pressed = pixelOf(window, *button, probe);
     EXPECT_NE(pressed, BackdropColor);
@@ -84,7 +85,7 @@ TEST(BRTTButton, showsThePressedBackgroundOnlyWhileTheMouseIsDown)
     const QColor shadow = systemColor(SystemColor::ControlShadow);
     EXPECT_NEAR(pressed.red(), shadow.red() * 0.7 + BackdropColor.red() * 0.3, 3);
     EXPECT_NEAR(pressed.blue(), shadow.blue() * 0.7 + BackdropColor.blue() * 0.3, 3);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 15));
+    ScreenPress::releaseAt(button, QPoint(50, 15));
     EXPECT_EQ(pixelOf(window, *button, probe), BackdropColor);
 }
 
@@ -149,7 +150,7 @@ TEST(BRTTPopUpButton, aClickOpensTheMenuAndTheCellShowsTheSelectedItem)
     popUp->setItemIcon(0, QIcon(QPixmap::fromImage(circleImage())));
     (void)window.grab();
     EXPECT_FALSE(popUp->cell().image().isNull());
-    QTest::mouseClick(popUp, Qt::LeftButton, {}, QPoint(70, 13));
+    ScreenPress::clickAt(popUp, QPoint(70, 13));
     EXPECT_TRUE(TestSupport::waitFor([&] { return popUp->view()->isVisible(); }, 10000));
     (void)window.grab();
     EXPECT_TRUE(popUp->cell().isHighlighted());
@@ -168,12 +169,12 @@ TEST(BRTTSegmentedControl, aClickSelectsTheSegmentUnderTheMouse)
     window.show();
     qsizetype reported = -1;
     QObject::connect(control, &BRTTSegmentedControl::selectedSegmentChanged, [&](qsizetype index) { reported = index; });
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->rectForSegment(2).center().toPoint());
+    ScreenPress::clickAt(control, control->rectForSegment(2).center().toPoint());
     EXPECT_EQ(control->cell().selectedSegment(), 2);
     EXPECT_EQ(reported, 2);
-    QTest::mousePress(control, Qt::LeftButton, {}, QPoint(30, 12));
+    ScreenPress::pressAt(control, QPoint(30, 12));
     EXPECT_TRUE(control->cell().isHighlighted());
-    QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(90, 12)); // released on another segment
+    ScreenPress::releaseAt(control, QPoint(90, 12)); // released on another segment
     EXPECT_FALSE(control->cell().isHighlighted());
     EXPECT_EQ(control->cell().selectedSegment(), 2);
 }
@@ -289,3 +290,17 @@ INSTANTIATE_TEST_SUITE_P(Themes, BRTThemedGallery,
                          testing::Values("BRTGrayTheme", "BRTLightGrayTheme", "BRTGlassTheme", "BRTWhiteTheme",
                                          "BRTFlatDarkTheme", "BRTHUDTheme", "NoSuchTheme"),
                          [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+TEST(BRTThemedControls, theirWindowTakesTheMouse)
+{
+    BackdropWindow window;
+    themedButton(window, QStringLiteral("BRTGrayTheme"), QRect(10, 10, 100, 30));
+    auto *popUp = new BRTTPopUpButton(QRect(10, 50, 140, 26), &window);
+    popUp->addItems({QStringLiteral("First"), QStringLiteral("Second")});
+    auto *segments = new BRTTSegmentedControl(&window);
+    segments->setGeometry(10, 90, 180, 24);
+    segments->cell().setSegmentCount(3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&window, "themed controls"), 3);
+}

@@ -2,6 +2,7 @@
 #include "tabwright/BRTAppKit/KQSmallDateControl/KQSmallDateControl.h"
 #include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,13 +36,13 @@ struct Window
     }
     void clickField(int position)
     {
-        QTest::mouseClick(control, Qt::LeftButton, {}, control->fieldRect(position).center().toPoint());
+        ScreenPress::clickAt(control, control->fieldRect(position).center().toPoint());
     }
     // The strip under a field, where the selection mark is.
     void clickStrip(int position)
     {
         const QPoint p(int(control->fieldRect(position).center().x()), control->height() - 3);
-        QTest::mouseClick(control, Qt::LeftButton, {}, p);
+        ScreenPress::clickAt(control, p);
     }
 };
 
@@ -208,7 +209,7 @@ TEST(KQSmallDateControl, theMarkAndTheStripLieUnderTheFields)
     QObject::connect(control, &KQSmallDateControl::textDidEndEditing, [&] { ++ends; });
     // Only the primary button selects a field.
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mouseClick(control, button, {}, control->fieldRect(0).center().toPoint());
+        ScreenPress::clickAt(control, control->fieldRect(0).center().toPoint(), button);
         EXPECT_FALSE(control->isEditing()) << button;
         EXPECT_EQ(control->selected(), 1) << button;
     }
@@ -311,12 +312,12 @@ TEST(KQSmallDateControl, theStepperFollowsTheSelectedFieldAndStepsIt)
     EXPECT_EQ(stepper->maxValue(), 12);
     EXPECT_EQ(stepper->value(), 1);
     const QPoint up(stepper->width() / 2, 3), down(stepper->width() / 2, stepper->height() - 3);
-    QTest::mouseClick(stepper, Qt::LeftButton, {}, up);
+    ScreenPress::clickAt(stepper, up);
     // February of a leap year: the day comes down to 29; the editor shows it.
     EXPECT_EQ(control->date(), QDate(2004, 2, 29));
     EXPECT_EQ(control->fieldEditor()->text(), "02");
-    QTest::mouseClick(stepper, Qt::LeftButton, {}, down);
-    QTest::mouseClick(stepper, Qt::LeftButton, {}, down);
+    ScreenPress::clickAt(stepper, down);
+    ScreenPress::clickAt(stepper, down);
     EXPECT_EQ(control->month(), 12); // wraps round
 
     // Typing moves the stepper along while the text is in range, else the
@@ -389,10 +390,16 @@ TEST(KQSmallDateControl, anUnhandledReturnReachesTheDefaultButton)
     QObject::connect(ok, &QPushButton::clicked, [&] { ++clicked; });
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->fieldRect(2).center().toPoint());
+    ScreenPress::clickAt(control, control->fieldRect(2).center().toPoint());
     ASSERT_TRUE(control->isEditing());
     QTest::keyClicks(control->fieldEditor(), "2024");
     QTest::keyClick(control->fieldEditor(), Qt::Key_Return);
     EXPECT_EQ(control->year(), 2024);
     EXPECT_EQ(clicked, 1);
+}
+
+TEST(KQSmallDateControl, itsWindowTakesTheMouse)
+{
+    Window w;
+    EXPECT_GE(ScreenPress::expectWindowTakesTheMouse(&w.window, "date control"), 3);
 }

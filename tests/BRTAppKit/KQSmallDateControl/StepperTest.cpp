@@ -1,6 +1,7 @@
 #include "ActionRecorder.h"
 #include "tabwright/BRTAppKit/KQSmallDateControl/Stepper.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "WindowMouse.h"
 
 #include <QTest>
@@ -33,7 +34,7 @@ TEST(Stepper, clicksStepWithinTheLimitsAndSendTheAction)
         stepper.setTarget(&counter);
         stepper.setAction(ActionRecorder::Action);
         stepper.show();
-        QTest::mouseClick(&stepper, Qt::LeftButton, {}, c.up ? upArrow(stepper) : downArrow(stepper));
+        ScreenPress::clickAt(&stepper, c.up ? upArrow(stepper) : downArrow(stepper));
         EXPECT_EQ(stepper.value(), c.expected) << c.start << (c.up ? " up" : " down");
         EXPECT_EQ(counter.count, 1);
         EXPECT_EQ(counter.sender, &stepper);
@@ -53,10 +54,10 @@ TEST(Stepper, valuesAreClampedAndADisabledStepperIgnoresClicks)
     stepper.setValueWraps(false);
     stepper.setValue(2000);
     stepper.show();
-    QTest::mouseClick(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    ScreenPress::clickAt(&stepper, upArrow(stepper));
     EXPECT_EQ(stepper.value(), 2010);
     stepper.setEnabled(false);
-    QTest::mouseClick(&stepper, Qt::LeftButton, {}, upArrow(stepper));
+    ScreenPress::clickAt(&stepper, upArrow(stepper));
     EXPECT_EQ(stepper.value(), 2010);
 }
 
@@ -86,6 +87,12 @@ TEST(Stepper, aHeldArrowRepeatsUntilReleased)
     EXPECT_EQ(stepper.trackedArrow(), Stepper::NoArrow);
     EXPECT_EQ(stepper.grab().toImage().pixel(upperFace), face.rgb());
     const double released = stepper.value();
-    QTest::mouseClick(&stepper, Qt::LeftButton, {}, downArrow(stepper));
+    ScreenPress::clickAt(&stepper, downArrow(stepper));
     EXPECT_EQ(stepper.value(), released - 1);
+}
+
+TEST(Stepper, itsWindowTakesTheMouse)
+{
+    Stepper stepper;
+    EXPECT_GE(ScreenPress::expectControlTakesTheMouse(&stepper, "stepper"), 1);
 }

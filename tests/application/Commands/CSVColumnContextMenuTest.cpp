@@ -1,4 +1,5 @@
 #include "tabwright/application/Commands/ColumnMenu/CSVColumnContextMenu.h"
+#include "ScreenPress.h"
 
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/Tag.h"
@@ -145,7 +146,8 @@ TEST(ColumnContextMenuTest, ItemsRunTheWindowsCommands)
         CSVColumnContextMenu menu(target);
         menu.rebuildForColumn(3);
         target.log.clear();
-        itemWithTitleKey(menu.columnContextMenu().menu().get(), c.key)->trigger();
+        const auto shown = menu.columnContextMenu().menu();
+        ScreenPress::chooseMenuItem(shown.get(), itemWithTitleKey(shown.get(), c.key));
         EXPECT_EQ(target.log, c.log);
     }
 }

@@ -10,6 +10,7 @@
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/Tag.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UndoManager.h"
 #include "tabwright/platform/UserDefaults.h"
 
@@ -123,23 +124,28 @@ TEST(CommandsInWindowTest, OtherButtonsThanThePrimaryOneDoNothing)
     const QPoint centre = table->visualRect(cell).center();
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(int(button));
-        QTest::mouseDClick(header->viewport(), button, Qt::NoModifier, title);
-        QApplication::processEvents();
+        // Through the window, as a hand's: the right button's first press
+        // opens the context menu, which a user closes again.
+        const auto closeMenu = [] {
+            QApplication::processEvents();
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        };
+        ScreenPress::doubleClickAt(header->viewport(), title, button);
+        closeMenu();
         EXPECT_EQ(f.window->attachedWindow(), nullptr);
 
-        QTest::mouseClick(table->viewport(), button, {}, centre);
-        QTest::mouseDClick(table->viewport(), button, {}, centre);
-        QApplication::processEvents();
+        ScreenPress::doubleClickAt(table->viewport(), centre, button);
+        closeMenu();
         EXPECT_EQ(table->indexWidget(cell), nullptr);
         EXPECT_FALSE(table->selectionModel()->isRowSelected(1, {}));
     }
     // The primary button's double click opens both.
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+    ScreenPress::doubleClickAt(table->viewport(), centre);
     ASSERT_NE(table->indexWidget(cell), nullptr);
     EXPECT_TRUE(table->selectionModel()->isRowSelected(1, {}));
     TestSupport::pressKey(table->indexWidget(cell), Qt::Key_Escape);
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    ScreenPress::doubleClickAt(header->viewport(), title);
     QApplication::processEvents();
     EXPECT_NE(f.window->attachedWindow(), nullptr);
 }
@@ -157,14 +163,14 @@ TEST(CommandsInWindowTest, TheTitleEditorStaysClosedInAReadOnlyDocument)
 
     QHeaderView *header = f.window->headerView();
     const QPoint middle(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    ScreenPress::doubleClickAt(header->viewport(), middle);
     QApplication::processEvents();
     EXPECT_EQ(f.window->attachedWindow(), nullptr);
     EXPECT_FALSE(f.document->undoManager()->canUndo());
 
     // Editable again, the same double click opens it.
     f.document->setIsEditable(true);
-    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    ScreenPress::doubleClickAt(header->viewport(), middle);
     QApplication::processEvents();
     EXPECT_NE(f.window->attachedWindow(), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "ScreenPress.h"
+#include "TestSupport.h"
 #include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "tabwright/application/Commands/FindReplace/CSVFindReplace.h"
 #include "FindSortTestSupport.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -222,10 +224,12 @@ TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessageForEveryOperati
         sheet->findSearchTextField()->setText(QStringLiteral("a("));
         sheet->findReplaceTextField()->setText(QStringLiteral("x"));
         sheet->findUseRegexButton()->setChecked(true);
+        const int plainHeight = sheet->height();
         sheet->pressButtonWithTag(operation);
         EXPECT_TRUE(sheet->isVisible()) << operation;
         EXPECT_FALSE(sheet->messageLabel()->isHidden()) << operation;
         EXPECT_TRUE(sheet->messageLabel()->text().contains(QStringLiteral("not valid"))) << operation;
+        EXPECT_GT(sheet->height(), plainHeight) << operation << ": the sheet grows for the message";
         // Nothing ran: no hit, no beep, no marker, no change, nothing stored.
         EXPECT_FALSE(document->hasFindHit()) << operation;
         EXPECT_EQ(presenter.beeps, 0) << operation;
@@ -233,6 +237,12 @@ TEST(FindReplaceTest, ABadExpressionKeepsTheSheetOpenWithAMessageForEveryOperati
         EXPECT_EQ(columnText(document->rowArrays()), "a(b|ab") << operation;
         EXPECT_FALSE(document->undoManager()->canUndo()) << operation;
         EXPECT_NE(UserDefaults::standardUserDefaults()->stringForKey(TBWDefaultSearchStringKey), "a(") << operation;
+
+        // Typing takes the message away, and the room it took.
+        QTest::keyClick(sheet->findSearchTextField(), Qt::Key_End);
+        QTest::keyClick(sheet->findSearchTextField(), Qt::Key_Backspace);
+        EXPECT_TRUE(sheet->messageLabel()->isHidden()) << operation;
+        EXPECT_EQ(sheet->height(), plainHeight) << operation;
 
         // Mended, the same button runs the operation.
         sheet->findSearchTextField()->setText(QStringLiteral("a\\("));
@@ -543,15 +553,6 @@ bool runEventsUntil(const std::function<bool()> &done)
     return done();
 }
 
-BRTProgressWindow *shownProgressSheet()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *sheet = qobject_cast<BRTProgressWindow *>(widget); sheet && sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
@@ -598,10 +599,10 @@ TEST(FindReplaceTest, ALongPassGoesOnUnderAProgressSheetAndCancelChangesNothing)
     g.finder.setRegexTimeLimit(0); // no limit per field: each one is slow
     g.settings(QStringLiteral("(a+)+$"), QStringLiteral("x"), true);
     g.finder.performMode(CSVFindReplace::ReplaceAll);
-    ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() != nullptr; }));
-    BRTProgressWindow *sheet = shownProgressSheet();
+    ASSERT_TRUE(runEventsUntil([] { return TestSupport::shownWindow<BRTProgressWindow>() != nullptr; }));
+    BRTProgressWindow *sheet = TestSupport::shownWindow<BRTProgressWindow>();
     ScreenPress::click(sheet->cancelButton());
-    ASSERT_TRUE(runEventsUntil([] { return shownProgressSheet() == nullptr; }));
+    ASSERT_TRUE(runEventsUntil([] { return TestSupport::shownWindow<BRTProgressWindow>() == nullptr; }));
     EXPECT_TRUE(g.presenter.markers.isEmpty());
     EXPECT_EQ(g.document->rowArrays().last()->field(0), "aaa");
     EXPECT_FALSE(g.document->undoManager()->canUndo());

@@ -7,20 +7,29 @@
 #include "tabwright/application/Commands/RowColumn/CSVInsertColumnsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 #include "tabwright/application/Commands/RowColumn/CSVRowColumnCommands.h"
+#include "tabwright/application/Commands/RowColumn/EmptyRowsMaker.h"
+#include "tabwright/BRTAppKit/BRTProgressWindowController/BRTProgressWindow.h"
 #include "ScreenPress.h"
 #include "TestSupport.h"
 #include "tabwright/platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace tabwright;
 
@@ -47,6 +56,27 @@ protected:
         BRTAppKitSuppressAlertsAndWarnings::setShowStateForAlertWithIdentifier(defaults(), false, identifier);
     }
 };
+
+// A refusal under a count field is read, not guessed at: its letters stand
+// out from the sheet, it shows whole, and the sheet grows for it rather than
+// squeezing the controls below.
+void expectRefusalShownWhole(QDialog *sheet, QLabel *message, const char *typed)
+{
+    QApplication::processEvents();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << typed << ": the refusal is cut";
+    for (QWidget *control : sheet->findChildren<QWidget *>()) {
+        if (control->isVisible() && control != message && !control->inherits("QLabel") && control->parentWidget()->layout())
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                << typed << ": " << control->metaObject()->className() << " is squeezed";
+    }
+    const QImage shown = message->grab().toImage();
+    const int background = qGray(sheet->palette().color(QPalette::Window).rgb());
+    int letterPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            letterPixels += std::abs(qGray(shown.pixel(x, y)) - background) > 96;
+    EXPECT_GT(letterPixels, 50) << typed << ": the refusal's letters do not stand out from the sheet";
+}
 
 const QString kTenRows = QStringLiteral("r0,a|r1,b|r2,c|r3,d|r4,e|r5,f|r6,g|r7,h|r8,i|r9,j");
 
@@ -374,7 +404,7 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
     CSVRowColumnCommands commands(f.document.get(), &f.window);
     const auto type = [](CountField *field, const QString &text) {
         field->window()->activateWindow();
-        QTest::qWaitForWindowActive(field->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(field->window()));
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
@@ -394,7 +424,8 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
     type(rows->numberOfRowsToInsert(), QStringLiteral("2000000"));
     QTest::keyClick(rows->numberOfRowsToInsert(), Qt::Key_Return);
     EXPECT_FALSE(rows->isVisible());
-    EXPECT_EQ(f.document->rowArrays().size(), 2'000'001);
+    // So many are made behind the progress sheet.
+    EXPECT_TRUE(TestSupport::waitFor([&f] { return f.document->rowArrays().size() == 2'000'001; }, 30000));
     f.undo()->undo();
     ASSERT_EQ(f.document->rowArrays().size(), 1);
 
@@ -423,6 +454,7 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
             field = commands.insertColumnsWindow()->numberOfColumnsToInsert();
         }
         EXPECT_TRUE(field->messageLabel()->isHidden()) << c.typed;
+        const int plainHeight = sheet->height();
         type(field, QString::fromUtf8(c.typed));
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "every keystroke is taken";
         ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
@@ -432,16 +464,63 @@ TEST_F(RowColumnCommandsTest, TheCountFieldsTakeEveryDigitTypedAndNameTheirLimit
         EXPECT_TRUE(field->messageLabel()->text().contains(says))
             << c.typed << ": " << field->messageLabel()->text().toStdString();
         EXPECT_EQ(field->selectedText(), field->text()) << "selected for mending";
+        expectRefusalShownWhole(sheet, field->messageLabel(), c.typed);
         if (c.says.isEmpty())
             TestSupport::saveSheetScreenshot(sheet, c.rows ? "insert-rows-limit.png" : "insert-columns-limit.png");
         // Typing anew takes the word away.
         QTest::keyClick(field, Qt::Key_1);
         EXPECT_TRUE(field->messageLabel()->isHidden());
+        EXPECT_EQ(sheet->height(), plainHeight) << c.typed << ": the sheet keeps the room of a refusal gone";
         QTest::keyClick(sheet, Qt::Key_Escape);
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(f.document->rowArrays().size(), 1) << c.typed;
         EXPECT_EQ(f.document->tableColumns().size(), 2002) << c.typed;
     }
+}
+
+// Rows too many to make in a moment are made behind the progress sheet, over
+// the window, with Cancel: Cancel leaves the document as it was; otherwise
+// they are inserted where asked, as one step that Undo takes back.
+TEST_F(RowColumnCommandsTest, ManyRowsAreMadeBehindTheProgressSheetAndCancelChangesNothing)
+{
+    CommandFixture f(QStringLiteral("a,b|c,d"));
+    CSVRowColumnCommands commands(f.document.get(), &f.window);
+    const qint64 many = EmptyRowsMaker::MadeAtOnceBelow + 5;
+    const auto insertAtEnd = [&] {
+        commands.insertRows();
+        CSVInsertRowsSheet *sheet = commands.insertRowsWindow();
+        sheet->insertAtMatrix()->button(CSVInsertRowsSheet::AtEnd)->setChecked(true);
+        sheet->numberOfRowsToInsert()->setText(QString::number(many));
+        ScreenPress::click(buttonWithTitle(sheet, key("LSInsertButton")));
+    };
+
+    // The work waits for the user's answer, as slow work would.
+    EmptyRowsMaker::setStepHook([](const std::function<bool()> &cancelled) {
+        const QDeadlineTimer deadline(10000);
+        while (!cancelled() && !deadline.hasExpired())
+            QThread::msleep(5);
+    });
+    insertAtEnd();
+    ASSERT_TRUE(TestSupport::waitFor([] { return TestSupport::shownWindow<BRTProgressWindow>() != nullptr; }, 5000));
+    BRTProgressWindow *progress = TestSupport::shownWindow<BRTProgressWindow>();
+    EXPECT_EQ(progress->titleTextField()->text(), localizedString(QStringLiteral("LSUDInsertRows")));
+    ScreenPress::click(progress->cancelButton());
+    ASSERT_TRUE(TestSupport::waitFor([] { return TestSupport::shownWindow<BRTProgressWindow>() == nullptr; }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(f.rows(), QStringLiteral("a,b|c,d"));
+    EXPECT_FALSE(f.document->isDocumentEdited());
+    EXPECT_FALSE(f.undo()->canUndo());
+    EmptyRowsMaker::setStepHook({});
+
+    insertAtEnd();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return f.document->rowArrays().size() == 2 + many; }, 30000));
+    EXPECT_EQ(f.document->rowArrays().at(1)->field(0), QStringLiteral("c"));
+    EXPECT_TRUE(f.document->rowArrays().at(2)->field(0).isEmpty());
+    EXPECT_EQ(f.document->rowArrays().at(2)->size(), 2);
+    EXPECT_NE(f.document->rowArrays().at(2), f.document->rowArrays().at(3)) << "each row its own";
+    EXPECT_EQ(f.undo()->undoActionName(), localizedString(QStringLiteral("LSUDInsertRows")));
+    f.undo()->undo();
+    EXPECT_EQ(f.rows(), QStringLiteral("a,b|c,d"));
 }
 
 // Only the position keeps its last choice: the count goes back to 1 and the

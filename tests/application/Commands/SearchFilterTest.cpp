@@ -1,4 +1,5 @@
 #include "tabwright/application/Commands/SearchFilter/CSVSearchFilter.h"
+#include "ScreenPress.h"
 #include "FindSortTestSupport.h"
 #include "tabwright/application/Commands/SearchFilter/SearchFilterController.h"
 #include "tabwright/application/Commands/SearchFilter/SearchFolding.h"
@@ -152,7 +153,7 @@ TEST(SearchFilterTest, PastAFewHundredColumnsTheMenuOffersThemThroughAFilterable
 
         // The list item opens the list; typing narrows it, a check and OK
         // choose the column.
-        menu->actions().last()->trigger();
+        ScreenPress::chooseMenuItem(menu, menu->actions().last(), window.mapToGlobal(QPoint(10, 10)));
         auto *chooser = window.findChild<ColumnChooser *>();
         ASSERT_NE(chooser, nullptr);
         EXPECT_TRUE(chooser->isVisible());

@@ -140,15 +140,6 @@ private:
     CSVReadProgress::Timing m_saved;
 };
 
-BRTProgressWindow *shownProgressWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<BRTProgressWindow *>(widget); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
 TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
 {
     const LongReads longReads;
@@ -163,12 +154,12 @@ TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
     bool cancelOffered = false;
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
-        BRTProgressWindow *window = shownProgressWindow();
+        BRTProgressWindow *window = TestSupport::shownWindow<BRTProgressWindow>();
         if (!window)
             return;
         shownTitle = window->titleTextField()->text();
         cancelOffered = window->cancelButton()->isEnabled();
-        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        ScreenPress::click(window->cancelButton());
         press.stop();
     });
     press.start(10);
@@ -178,7 +169,7 @@ TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
     EXPECT_TRUE(cancelOffered);
     EXPECT_TRUE(controller()->documents().isEmpty());
     EXPECT_EQ(TestSupport::closeAlerts(), 0) << "a cancelled read is no failure";
-    EXPECT_EQ(shownProgressWindow(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<BRTProgressWindow>(), nullptr);
 
     // Not cancelled, the same long read opens the file as any other.
     CSVReadProgress::setBeforeReadHook({});
@@ -186,7 +177,7 @@ TEST_F(DocumentControllerTest, ALongReadShowsProgressAndItsCancelOpensNothing)
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(fieldsOf(*document, 1), (QStringList{"1", "2"}));
-    EXPECT_EQ(shownProgressWindow(), nullptr);
+    EXPECT_EQ(TestSupport::shownWindow<BRTProgressWindow>(), nullptr);
 }
 
 namespace {
@@ -1059,8 +1050,12 @@ TEST_F(DocumentControllerTest, ALargeNoteIsNeverReadOnTheInterfaceThread)
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         if (QMessageBox *offer = TestSupport::visibleAlert())
             QTest::keyClick(offer, Qt::Key_Escape);
-        else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget()))
-            assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        else if (auto *assistant = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget())) {
+            // Pressed where it is drawn, once it is.
+            QPushButton *ok = assistant->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            if (ok->isVisible() && ScreenPress::reachable(ok))
+                ScreenPress::click(ok);
+        }
     });
     answerer.start(10);
     const qint64 readBefore = bytesReadByThisThread();

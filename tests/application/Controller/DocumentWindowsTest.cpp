@@ -15,6 +15,7 @@
 #include "tabwright/application/Controller/RecentDocuments.h"
 #include "tabwright/application/Controller/RestorableSession.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UndoManager.h"
 #include "tabwright/application/Controller/WindowPlacement.h"
 
@@ -285,7 +286,7 @@ TEST_F(DocumentWindowsTest, TheWindowMenuBringsAMinimisedWindowBack)
         if (action->text() == first->displayName())
             item = action;
     ASSERT_NE(item, nullptr);
-    QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(item).center());
+    ScreenPress::clickAt(windows, windows->actionGeometry(item).center());
     QApplication::processEvents();
     EXPECT_FALSE(windowOf(first)->isMinimized());
     EXPECT_TRUE(windowOf(first)->isVisible());

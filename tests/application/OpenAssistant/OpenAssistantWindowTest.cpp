@@ -63,7 +63,7 @@ void chooseEncoding(BRTEncodingPopUpButton *popUp, StringEncoding encoding)
     ASSERT_GE(index, 0) << "encoding " << encoding << " is not in the pop-up";
     // The user sees the window they choose in.
     popUp->window()->show();
-    QTest::qWaitForWindowExposed(popUp->window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popUp->window()));
     ScreenPress::choose(popUp, index);
 }
 
@@ -201,8 +201,7 @@ TEST_F(OpenAssistantTest, AnEditInThePreviewChangesNothing)
     QTableView *table = window.previewTableView();
     const QModelIndex cell = table->model()->index(1, 0);
     const QPoint point = table->visualRect(cell).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+    ScreenPress::doubleClickAt(table->viewport(), point);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor) << "an editor opens on the cell";
     EXPECT_EQ(editor->text(), QStringLiteral("Ada Lovelace"));

@@ -327,11 +327,22 @@ TEST_F(PreferencePanesTest, AnInvalidExpressionKeepsTheEditorOpenAndStoresNothin
     RuleEditorSheet *sheet = pane->ruleEditorWindow;
     sheet->matchTextField->setText(QStringLiteral("(unclosed"));
     sheet->useRegexButton->setChecked(true);
+    const int plainHeight = sheet->height();
     ScreenPress::click(sheet->okButton);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->matchErrorField->isHidden());
     EXPECT_TRUE(sheet->matchErrorField->text().contains(QStringLiteral("U_REGEX")));
     EXPECT_EQ(CSVRulesManager::sharedManager()->numberOfRules(), 4);
+    // The editor grows for the complaint, squeezing nothing, and gives the
+    // room back once the pattern is mended.
+    QApplication::processEvents();
+    EXPECT_GE(sheet->matchErrorField->height(), sheet->matchErrorField->heightForWidth(sheet->matchErrorField->width()));
+    for (QWidget *control : {static_cast<QWidget *>(sheet->useRegexButton), static_cast<QWidget *>(sheet->ignorCaseButton),
+                             static_cast<QWidget *>(sheet->colorWell), static_cast<QWidget *>(sheet->okButton)})
+        EXPECT_GE(control->height(), control->minimumSizeHint().height()) << control->metaObject()->className();
+    QTest::keyClick(sheet->matchTextField, Qt::Key_Backspace);
+    EXPECT_TRUE(sheet->matchErrorField->isHidden());
+    EXPECT_EQ(sheet->height(), plainHeight);
     ScreenPress::click(sheet->cancelButton);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(CSVRulesManager::sharedManager()->numberOfRules(), 4);

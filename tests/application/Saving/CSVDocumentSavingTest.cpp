@@ -65,7 +65,7 @@ QStringList linesOf(const QByteArray &bytes)
 void showWindowOf(QWidget *control)
 {
     control->window()->show();
-    QTest::qWaitForWindowExposed(control->window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(control->window()));
 }
 
 // The user picks the item tagged `tag`.

@@ -14,6 +14,7 @@
 #include "tabwright/application/Window/RowSectionsInSteps.h"
 #include "tabwright/platform/StringsTable.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UndoManager.h"
 #include "tabwright/platform/UserDefaults.h"
 
@@ -62,6 +63,21 @@ struct Fixture
     {
         document->undoManager()->closeEventGroup();
         QCoreApplication::processEvents();
+    }
+    // Presses a toolbar item's button where the toolbar draws it, the
+    // window shown wide enough for the whole toolbar.
+    void pressToolbarItem(const QString &identifier) const
+    {
+        if (!window->isVisible()) {
+            window->resize(std::max(window->width(), 1000), std::max(window->height(), 300));
+            window->show();
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        CSVMainToolbar *toolbar = window->mainToolbar();
+        QWidget *button = toolbar->widgetForAction(toolbar->item(identifier));
+        ASSERT_NE(button, nullptr) << identifier.toStdString();
+        ScreenPress::click(button);
     }
 };
 
@@ -307,7 +323,7 @@ TEST(CSVDocumentWindow, CommandsAreEnabledByTheTableAndRunByName)
     f.window->selectRowIndexes(IndexSet(1), false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(remove->isEnabled());
-    f.window->mainToolbar()->item(QStringLiteral("RemoveRow"))->trigger();
+    f.pressToolbarItem(QStringLiteral("RemoveRow"));
     EXPECT_EQ(ranWithTag, 0);
 
     // The title editor turns every command off.
@@ -581,7 +597,7 @@ TEST(CSVDocumentWindow, EveryEditableColumnShowsItsMenuArrowAtTheRightEndOfItsHe
     for (const auto &c : clicks) {
         menuFor = -1;
         const int right = header->sectionViewportPosition(c.column) + header->sectionSize(c.column);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(right - c.fromRight, header->height() / 2));
+        ScreenPress::clickAt(header->viewport(), QPoint(right - c.fromRight, header->height() / 2));
         EXPECT_EQ(menuFor, c.opens ? c.column : -1) << "column " << c.column << ", " << c.fromRight << " from the right";
     }
     f.window->hide();
@@ -618,7 +634,7 @@ TEST(CSVDocumentWindow, TheFontsDialogOpensOnTheTableFontAndASizeChangeKeepsTheS
     // dialog lists only real families and their styles.
     f.window->setTableViewFont(QFont(QStringLiteral("Sans Serif"), 9));
     const QFontInfo before(f.window->tableViewFont());
-    f.window->mainToolbar()->item(CSVMainToolbar::ShowFontsItem)->trigger();
+    f.pressToolbarItem(CSVMainToolbar::ShowFontsItem);
     auto *dialog = f.window->findChild<QFontDialog *>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(QFontInfo(dialog->currentFont()).family(), before.family());
@@ -934,7 +950,7 @@ TEST(CSVDocumentWindow, AddRowSelectsAndShowsTheNewRow)
     f.window->resize(600, 300);
     f.window->show();
     f.window->selectRowIndexes(IndexSet(IndexRange{2, 3}), false);
-    f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+    f.pressToolbarItem(QStringLiteral("AddRow"));
     QCoreApplication::processEvents();
     ASSERT_EQ(f.model()->rowCount(), 201);
     IndexSet selected(IndexRange{2, 3});
@@ -958,7 +974,7 @@ TEST(CSVDocumentWindow, TypingAfterAddRowFillsTheNewRowsFirstCell)
             table->selectionModel()->setCurrentIndex(f.model()->index(0, currentColumn), QItemSelectionModel::NoUpdate);
         else
             table->selectionModel()->clearCurrentIndex();
-        f.window->mainToolbar()->item(QStringLiteral("AddRow"))->trigger();
+        f.pressToolbarItem(QStringLiteral("AddRow"));
         QCoreApplication::processEvents();
         strike(table, typed('n'));
         strike(table, Return);

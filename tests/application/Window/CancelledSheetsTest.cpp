@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -126,8 +127,8 @@ const SheetCase kSheets[] = {
     {"Merge Columns",
      [](OpenedFile &file) -> QWidget * {
          file.clickHeader(0);
-         QTest::mouseClick(file.window->headerView()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                           file.headerCentre(2));
+         ScreenPress::clickAt(file.window->headerView()->viewport(), file.headerCentre(2), Qt::LeftButton,
+                              Qt::ControlModifier);
          file.choose(QStringLiteral("mergeSelectedColumns"));
          auto *sheet = shownSheet<CSVMergeColumnsSheet>(file);
          if (sheet)
@@ -165,20 +166,21 @@ TEST(CancelledSheets, CancelOrEscapeChangesNothing)
             SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape" : ", Cancel"));
             OpenedFile file(QStringLiteral("sheets.csv"), contents);
             ASSERT_TRUE(file.document);
-            QWidget *sheet = c.open(file);
+            // The title editor deletes itself once it closes.
+            const QPointer<QWidget> sheet = c.open(file);
             ASSERT_TRUE(sheet);
             if (escape) {
                 QWidget *focus = QApplication::focusWidget();
-                QTest::keyClick(focus && sheet->isAncestorOf(focus) ? focus : sheet, Qt::Key_Escape);
+                QTest::keyClick(focus && sheet->isAncestorOf(focus) ? focus : sheet.data(), Qt::Key_Escape);
             } else {
                 QAbstractButton *cancel = cancelButton(sheet);
                 ASSERT_TRUE(cancel);
-                QTest::mouseClick(cancel, Qt::LeftButton);
+                ScreenPress::click(cancel);
             }
             QApplication::processEvents();
             // The duplicate scan and the title editor finish a moment later.
             TestSupport::waitFor([] { return false; }, 300);
-            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_TRUE(!sheet || !sheet->isVisible());
             EXPECT_EQ(TestSupport::closeAlerts(), 0);
             EXPECT_FALSE(file.document->isDocumentEdited());
             EXPECT_FALSE(file.document->undoManager()->canUndo());

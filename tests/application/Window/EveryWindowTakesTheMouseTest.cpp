@@ -62,8 +62,8 @@ TEST(EveryWindowTakesTheMouse, EachControlOfEachWindowIsWhatAPressAtItReaches)
         const auto firstColumn = [](OpenedFile &f) { f.clickHeader(0); };
         const auto twoColumns = [](OpenedFile &f) {
             f.clickHeader(0);
-            QTest::mouseClick(f.window->headerView()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                              f.headerCentre(1));
+            ScreenPress::clickAt(f.window->headerView()->viewport(), f.headerCentre(1), Qt::LeftButton,
+                                 Qt::ControlModifier);
         };
         const auto firstRow = [](OpenedFile &f) { f.window->selectRowIndexes(IndexSet(0), false); };
         const Command commands[] = {

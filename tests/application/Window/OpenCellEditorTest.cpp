@@ -8,6 +8,7 @@
 #include "tabwright/application/Window/CSVTableView.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
+#include "ScreenPress.h"
 #include "tabwright/platform/UndoManager.h"
 
 #include <QAbstractButton>
@@ -78,7 +79,7 @@ struct EditedWindow
             return false;
         edit->popup(window->mapToGlobal(QPoint(20, 20)));
         const bool enabled = item->isEnabled();
-        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item).center());
+        ScreenPress::clickAt(edit, edit->actionGeometry(item).center());
         edit->close();
         return enabled;
     }
@@ -88,11 +89,7 @@ struct EditedWindow
     {
         CSVTableView *table = window->tableView();
         const QModelIndex cell = window->tableModel()->index(1, 0);
-        // A widget's double click is the press and release of a click, then
-        // the double-click event.
-        const QPoint centre = table->visualRect(cell).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        ScreenPress::doubleClickAt(table->viewport(), table->visualRect(cell).center());
         return qobject_cast<QLineEdit *>(table->indexWidget(cell));
     }
 
@@ -101,7 +98,7 @@ struct EditedWindow
     {
         CSVTableView *table = window->tableView();
         const QModelIndex cell = window->tableModel()->index(1, 0);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+        ScreenPress::clickAt(table->viewport(), table->visualRect(cell).center());
         QTest::keyClick(table, Qt::Key(key));
         return qobject_cast<QLineEdit *>(table->indexWidget(cell));
     }
@@ -109,7 +106,7 @@ struct EditedWindow
     QLineEdit *focusSearchField() const
     {
         QLineEdit *field = window->searchField();
-        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ScreenPress::click(field);
         return field;
     }
 };
@@ -439,8 +436,7 @@ TEST(OpenCellEditor, EditItemsFollowTheFocus)
     field->clear();
 
     CSVTableView *table = fixture.window->tableView();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualRect(fixture.window->tableModel()->index(1, 0)).center());
+    ScreenPress::clickAt(table->viewport(), table->visualRect(fixture.window->tableModel()->index(1, 0)).center());
     ASSERT_EQ(fixture.window->focusWidget(), table);
     ASSERT_EQ(table->selectedRowIndexes().count(), 1);
     EXPECT_TRUE(fixture.chooseFromEditMenu(QStringLiteral("copy")));

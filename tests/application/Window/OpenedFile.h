@@ -6,6 +6,7 @@
 
 #include "../Controller/ControllerTestSupport.h"
 #include "ScreenPress.h"
+#include "WindowMouse.h"
 
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Controller/AppController.h"
@@ -60,8 +61,7 @@ struct OpenedFile
                 while (index >= 0 && popUp->itemData(index).value<tabwright::StringEncoding>() != *encoding)
                     --index;
                 EXPECT_GE(index, 0) << "no item for encoding " << *encoding;
-                popUp->setCurrentIndex(index);
-                emit popUp->activated(index);
+                ScreenPress::choose(popUp, index);
             }
             chooseSeparator(assistant, BRTCSVSeparatorComma);
             assistant->firstRowIsHeaderButton()->setChecked(titleLine);
@@ -92,8 +92,7 @@ struct OpenedFile
 
     void clickCell(int row, int column) const
     {
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
-                          table()->visualRect(window->tableModel()->index(row, column)).center());
+        ScreenPress::clickAt(table()->viewport(), table()->visualRect(window->tableModel()->index(row, column)).center());
     }
     QPoint headerCentre(int column) const
     {
@@ -102,17 +101,17 @@ struct OpenedFile
     }
     void clickHeader(int column) const
     {
-        QTest::mouseClick(window->headerView()->viewport(), Qt::LeftButton, {}, headerCentre(column));
+        ScreenPress::clickAt(window->headerView()->viewport(), headerCentre(column));
     }
     // Drags the header of a column onto the place of another, as the mouse does.
     void dragHeader(int from, int to) const
     {
         QWidget *header = window->headerView()->viewport();
-        QTest::mousePress(header, Qt::LeftButton, {}, headerCentre(from));
+        ScreenPress::pressAt(header, headerCentre(from));
         const QPoint target = headerCentre(to) - QPoint(window->headerView()->sectionSize(to) / 3, 0);
         for (int step = 1; step <= 8; ++step)
-            QTest::mouseMove(header, headerCentre(from) + (target - headerCentre(from)) * step / 8);
-        QTest::mouseRelease(header, Qt::LeftButton, {}, target);
+            WindowMouse::move(header, headerCentre(from) + (target - headerCentre(from)) * step / 8);
+        ScreenPress::releaseAt(header, target);
     }
     // Key by key: the first key typed into the table opens its cell editor,
     // which takes the next ones.
@@ -144,7 +143,7 @@ struct OpenedFile
     {
         auto *button = qobject_cast<QToolButton *>(window->mainToolbar()->widgetForAction(window->mainToolbar()->item(identifier)));
         ASSERT_NE(button, nullptr) << identifier.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
+        ScreenPress::click(button);
         QApplication::processEvents();
     }
     void choose(const QString &actionName) const

@@ -272,7 +272,7 @@ TEST(ShownTableIsSaved, ARenamedTitleIsSavedInALineOfTitles)
             file.clickHeader(0);
             file.choose(QStringLiteral("editTitleOfSelectedColumn"));
         } else {
-            QTest::mouseDClick(file.window->headerView()->viewport(), Qt::LeftButton, {}, file.headerCentre(0));
+            ScreenPress::doubleClickAt(file.window->headerView()->viewport(), file.headerCentre(0));
         }
         QApplication::processEvents();
         ASSERT_TRUE(file.window->attachedWindow());
@@ -310,8 +310,8 @@ TEST(ShownTableIsSaved, F2AddsToTheFieldAndTypingReplacesIt)
          "Ms ", "Name\n\"Ms Carol\"\n"},
         {"typing", [](OpenedFile &) {}, "Dave", "Name\nDave\n"},
         {"double click", [](OpenedFile &file) {
-             QTest::mouseDClick(file.table()->viewport(), Qt::LeftButton, {},
-                                file.table()->visualRect(file.window->tableModel()->index(1, 0)).center());
+             ScreenPress::doubleClickAt(file.table()->viewport(),
+                                        file.table()->visualRect(file.window->tableModel()->index(1, 0)).center());
          },
          "Dave", "Name\nDave\n"},
     };

@@ -140,7 +140,7 @@ TEST(TableKeysAndMenus, InvertSelectionChosenWithTheMouseFromTheOpenMenu)
     QAction *invert = w.menuItem(QStringLiteral("Edit"), QStringLiteral("invertSelection"));
     ASSERT_NE(invert, nullptr);
     EXPECT_TRUE(invert->isEnabled()) << "the open menu must not turn it off";
-    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(invert).center());
+    ScreenPress::clickAt(edit, edit->actionGeometry(invert).center());
     QCoreApplication::processEvents();
     EXPECT_EQ(w.window->selectedRowIndexes(), indexes({1, 2, 4}));
 
@@ -274,7 +274,7 @@ TEST(TableKeysAndMenus, ClicksOnTheColumnHeader)
             const Qt::Key modifierKey = modifiers & Qt::ControlModifier ? Qt::Key_Control : Qt::Key_Shift;
             if (modifiers != Qt::NoModifier)
                 QTest::keyPress(w.table(), modifierKey, modifiers);
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, point);
+            ScreenPress::clickAt(header->viewport(), point, Qt::LeftButton, modifiers);
             if (modifiers != Qt::NoModifier)
                 QTest::keyRelease(w.table(), modifierKey);
         }
@@ -338,7 +338,7 @@ TEST(TableKeysAndMenus, ReturnInTheDuplicateRowsSheetRunsTheCommand)
         ASSERT_TRUE(focus && sheet->isAncestorOf(focus)) << cancel;
         EXPECT_TRUE(sheet->okButton()->isDefault()) << cancel;
         if (cancel) {
-            QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+            ScreenPress::click(sheet->cancelButton());
             TestSupport::waitFor([sheet] { return !sheet->isVisible(); }, 2000);
             continue;
         }

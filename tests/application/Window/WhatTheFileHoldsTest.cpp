@@ -74,8 +74,7 @@ void choose(QFileDialog *panel, const Options &options)
         ScreenPress::choose(popUp, index);
     }
     if (options.titleLine && view->firstRowIsHeaderButton()->isChecked() != *options.titleLine)
-        QTest::mouseClick(view->firstRowIsHeaderButton(), Qt::LeftButton, {},
-                          QPoint(6, view->firstRowIsHeaderButton()->height() / 2));
+        ScreenPress::click(view->firstRowIsHeaderButton());
 }
 
 enum class PanelEnd { Save, Cancel, Escape };
@@ -94,8 +93,7 @@ void end(QFileDialog *panel, PanelEnd how, const QString &path = QString())
         break;
     }
     case PanelEnd::Cancel:
-        QTest::mouseClick(panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        ScreenPress::click(panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel));
         break;
     case PanelEnd::Escape:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -130,7 +128,7 @@ void exportTo(OpenedFile &file, const Options &options, PanelEnd how, const QStr
 
 void retitle(OpenedFile &file, int column, const QString &title)
 {
-    QTest::mouseDClick(file.window->headerView()->viewport(), Qt::LeftButton, {}, file.headerCentre(column));
+    ScreenPress::doubleClickAt(file.window->headerView()->viewport(), file.headerCentre(column));
     QApplication::processEvents();
     ASSERT_TRUE(file.window->attachedWindow());
     auto *field = file.window->attachedWindow()->findChild<QLineEdit *>();
@@ -335,7 +333,7 @@ void pressSavePlain(QMessageBox *alert)
     QAbstractButton *button = alert->button(QMessageBox::Save);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), localizedString("LSAEscapesSavePlain"));
-    QTest::mouseClick(button, Qt::LeftButton);
+    ScreenPress::click(button);
     QApplication::processEvents();
 }
 

@@ -1,6 +1,7 @@
 #include "tabwright/application/Commands/FindReplace/FindReplaceSheet.h"
 
 #include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
+#include "tabwright/AppKitExtensions/ViewExtensions/BRTNSViewExtension.h"
 #include "tabwright/application/Commands/ColumnPopUp.h"
 #include "tabwright/application/Commands/FindReplace/FindPattern.h"
 #include "tabwright/platform/SheetPresenter.h"
@@ -63,8 +64,8 @@ FindReplaceSheet::FindReplaceSheet(QWidget *parent) : QDialog(parent)
         m_buttons.append(button);
     }
     buttonWithTag(1)->setDefault(true);
-    connect(m_searchField, &QLineEdit::textEdited, m_message, &QLabel::hide);
-    connect(m_useRegex, &QCheckBox::toggled, m_message, &QLabel::hide);
+    connect(m_searchField, &QLineEdit::textEdited, this, [this] { showMessage({}); });
+    connect(m_useRegex, &QCheckBox::toggled, this, [this] { showMessage({}); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -112,12 +113,20 @@ void FindReplaceSheet::pressButtonWithTag(qint64 tag)
     if (tag != 0 && m_useRegex->isChecked()) {
         const FindPattern pattern(m_searchField->text(), true, m_ignoreCase->isChecked());
         if (!pattern.isValid()) {
-            m_message->setText(pattern.failureMessage());
-            m_message->show();
+            showMessage(pattern.failureMessage());
             m_searchField->setFocus();
             return;
         }
     }
-    m_message->hide();
+    showMessage({});
     SheetPresenter::endSheet(this, tag);
+}
+
+void FindReplaceSheet::showMessage(const QString &text)
+{
+    if (text.isEmpty() && m_message->isHidden())
+        return;
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+    BRTNSViewExtension::fitWindowToContent(*this);
 }

@@ -43,6 +43,8 @@ public:
     void pressButtonWithTag(qint64 tag);
 
 private:
+    // Under the fields, or gone for an empty text; the sheet fits it.
+    void showMessage(const QString &text);
     QLineEdit *m_searchField;
     QLineEdit *m_replaceField;
     QComboBox *m_columnPopUp;

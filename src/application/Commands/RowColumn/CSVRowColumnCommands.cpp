@@ -11,7 +11,9 @@
 #include "tabwright/application/Commands/RowColumn/CSVInsertRowsSheet.h"
 #include "tabwright/application/Commands/CommandSheets.h"
 #include "tabwright/application/Commands/CountField.h"
+#include "tabwright/application/Commands/RowColumn/EmptyRowsMaker.h"
 #include "tabwright/platform/FreeMemory.h"
+#include "tabwright/platform/SheetPresenter.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UndoManager.h"
 #include "tabwright/platform/UserDefaults.h"
@@ -306,16 +308,55 @@ void CSVRowColumnCommands::abortActionForInsertRows(qint64 tag)
     const qint64 count = sheet->count();
     if (count <= 0)
         return;
+    if (count >= EmptyRowsMaker::MadeAtOnceBelow) {
+        insertManyRows(count, position);
+        return;
+    }
     const CSVRowPointer emptyRow = CSVRow::rowWithEmptyFields(m_document->numberOfColumns());
     CSVRowArray rows;
     rows.reserve(count);
     for (qint64 n = 0; n < count; ++n)
         rows.append(emptyRow->mutableCopy());
     m_document->insertCSVRowsAtIndex(rows, position);
+    didInsertRows(position);
+}
+
+void CSVRowColumnCommands::didInsertRows(qint64 position)
+{
     nameUndoAction(QStringLiteral("LSUDInsertRows"));
     // As after Add Row, typing fills the first new row from its first cell.
     if (CSVDocumentDisplay *view = display())
         view->makeCellCurrent(position, 0);
+}
+
+void CSVRowColumnCommands::insertManyRows(qint64 count, qint64 position)
+{
+    if (!m_rowsMaker)
+        m_rowsMaker = new EmptyRowsMaker(this);
+    const CSVRowArray before = m_document->rowArrays();
+    m_rowsMaker->make(
+        count, m_document->numberOfColumns(), before, position, m_window,
+        localizedString(QStringLiteral("LSUDInsertRows")), [this, before, position](EmptyRowsMaker::Result &result) {
+            using Outcome = EmptyRowsMaker::Result::Outcome;
+            if (!m_document || result.outcome == Outcome::Cancelled)
+                return;
+            if (result.outcome == Outcome::OutOfMemory) {
+                SheetPresenter::beginAlertSheet(
+                    SheetPresenter::makeAlert(localizedString(QStringLiteral("LSInsertRowsFailedTitle")),
+                                              localizedString(QStringLiteral("LSInsertRowsOutOfMemory")),
+                                              {{localizedString(QStringLiteral("LSok")), 1, true}}),
+                    m_window, {});
+                return;
+            }
+            // Another window of the document may have changed its rows
+            // meanwhile: the merged list holds the old ones.
+            if (m_document->rowArrays() != before) {
+                qWarning("CSVRowColumnCommands: the rows changed while new ones were made; none are inserted");
+                return;
+            }
+            m_document->insertCSVRowsAtIndexMerged(result.rows, position, std::move(result.merged));
+            didInsertRows(position);
+        });
 }
 
 void CSVRowColumnCommands::insertColumns()

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 class CSVInsertColumnsSheet;
+class EmptyRowsMaker;
 class CSVInsertRowsSheet;
 
 class CSVRowColumnCommands : public QObject
@@ -66,10 +67,14 @@ private:
     void insertNewColumns(qint64 count, qint64 position);
     // The columns alone, titled by their 1-based storage indexes.
     void insertStorageColumns(qint64 count, qint64 position);
+    // Rows too many to make at once: made behind the progress sheet.
+    void insertManyRows(qint64 count, qint64 position);
+    void didInsertRows(qint64 position);
 
     QPointer<CSVDocument> m_document;
     QPointer<QWidget> m_window;
     QPointer<CSVInsertRowsSheet> m_insertRowsWindow;
     QPointer<CSVInsertColumnsSheet> m_insertColumnsWindow;
+    EmptyRowsMaker *m_rowsMaker = nullptr;
     qint64 m_idxOfFirstSelectedRow = tabwright::NotFound;
 };

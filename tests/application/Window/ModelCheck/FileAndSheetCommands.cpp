@@ -17,6 +17,7 @@
 #include "WindowDriver.h"
 
 #include "TestSupport.h"
+#include "ScreenPress.h"
 
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/application/Presets/PresetPopUps.h"
@@ -491,7 +492,7 @@ const QList<CommandKind> kinds = {
              return false;
          driver.click(sheet->insertAtMatrix()->button(c.numbers[1]));
          auto *count = sheet->numberOfRowsToInsert();
-         QTest::mouseClick(count, Qt::LeftButton);
+         ScreenPress::click(count);
          QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(count, QString::number(c.numbers[0]));
          driver.endSheet(sheet, endingOf(c.numbers[3]));
@@ -529,7 +530,7 @@ const QList<CommandKind> kinds = {
          driver.click(sheet->insertAtColumnsMatrix()->button(c.numbers[1]));
          WindowDriver::choose(sheet->insertAtColumnsPopup(), c.numbers[2]);
          auto *count = sheet->numberOfColumnsToInsert();
-         QTest::mouseClick(count, Qt::LeftButton);
+         ScreenPress::click(count);
          QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(count, QString::number(c.numbers[0]));
          driver.endSheet(sheet, endingOf(c.numbers[3]));

@@ -7,7 +7,9 @@
 #include "tabwright/application/Window/CSVTableModel.h"
 #include "tabwright/application/Window/CSVTableView.h"
 #include "tabwright/platform/Tag.h"
+#include "ScreenPress.h"
 #include "TestSupport.h"
+#include "WindowMouse.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,7 +89,7 @@ QPoint WindowDriver::headerPoint(int column) const
 
 void WindowDriver::clickCell(int row, int column, Qt::KeyboardModifiers modifiers)
 {
-    QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers, cellCenter(row, column));
+    ScreenPress::clickAt(m_window->tableView()->viewport(), cellCenter(row, column), Qt::LeftButton, modifiers);
     settle();
 }
 
@@ -97,7 +99,7 @@ void WindowDriver::clickHeader(int column, Qt::KeyboardModifiers modifiers)
     // The modifier goes down first, to the widget that has the keyboard.
     if (modifiers != Qt::NoModifier)
         QTest::keyPress(keyboardWidget(), Qt::Key_Control, modifiers);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, headerPoint(column));
+    ScreenPress::clickAt(header->viewport(), headerPoint(column), Qt::LeftButton, modifiers);
     if (modifiers != Qt::NoModifier)
         QTest::keyRelease(keyboardWidget(), Qt::Key_Control);
     settle();
@@ -105,11 +107,9 @@ void WindowDriver::clickHeader(int column, Qt::KeyboardModifiers modifiers)
 
 void WindowDriver::doubleClickHeader(int column)
 {
-    // A hand's double click begins with a click; QTest's sends the second
-    // one alone.
-    const QPoint point = headerPoint(column);
-    QTest::mouseClick(m_window->headerView()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-    QTest::mouseDClick(m_window->headerView()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    // Two clicks in quick succession through the window, which makes the
+    // second one a double click.
+    ScreenPress::doubleClickAt(m_window->headerView()->viewport(), headerPoint(column));
     settle();
 }
 
@@ -121,17 +121,17 @@ void WindowDriver::dragHeader(int from, int to)
     const int target = logicalColumn(to);
     const int middle = header->sectionViewportPosition(target) + header->sectionSize(target) / 2;
     // Each step in a turn of the event loop of its own, as a hand makes them.
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    ScreenPress::pressAt(viewport, start);
     settle();
     // Past the drag distance first, then over the middle of the target.
     const int direction = to >= from ? 1 : -1;
     const QPoint begun = start + QPoint(direction * (QApplication::startDragDistance() + 2), 0);
     const QPoint end(middle + direction * 2, start.y());
     for (const QPoint &point : {begun, (begun + end) / 2, end}) {
-        QTest::mouseMove(viewport, point);
+        WindowMouse::move(viewport, point);
         settle();
     }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    ScreenPress::releaseAt(viewport, end);
     settle();
 }
 
@@ -170,7 +170,7 @@ void WindowDriver::typeInto(QWidget *widget, const QString &text)
 
 void WindowDriver::retype(QLineEdit *field, const QString &text)
 {
-    QTest::mouseClick(field, Qt::LeftButton);
+    ScreenPress::click(field);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
         QTest::keyClick(field, Qt::Key_Backspace);
@@ -183,7 +183,7 @@ void WindowDriver::selectRows(const QList<int> &rows)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Qt::KeyboardModifiers modifiers = i == 0 ? Qt::NoModifier : Qt::ControlModifier;
         const int column = columnBesideEditor(rows.at(i));
-        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, modifiers, cellCenter(rows.at(i), column));
+        ScreenPress::clickAt(m_window->tableView()->viewport(), cellCenter(rows.at(i), column), Qt::LeftButton, modifiers);
     }
     settle();
 }
@@ -216,7 +216,7 @@ bool WindowDriver::deselectAll()
     const CSVTableModel *model = m_window->tableModel();
     if (model->rowCount() == 0 || model->columnCount() == 0) {
         // Into the empty table.
-        QTest::mouseClick(m_window->tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ScreenPress::clickAt(m_window->tableView()->viewport(), QPoint(5, 5));
         settle();
         return true;
     }
@@ -229,7 +229,7 @@ void WindowDriver::clickToolbarItem(const QString &identifier)
     QAction *item = m_window->mainToolbar()->item(identifier);
     QWidget *button = item ? m_window->mainToolbar()->widgetForAction(item) : nullptr;
     if (button)
-        QTest::mouseClick(button, Qt::LeftButton);
+        ScreenPress::click(button);
     settle();
 }
 
@@ -280,7 +280,7 @@ void WindowDriver::click(QAbstractButton *button)
             qobject_cast<QRadioButton *>(button) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
         point = button->style()->subElementRect(mark, &option, button).center();
     }
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, point);
+    ScreenPress::clickAt(button, point);
     settle();
 }
 
