@@ -3,11 +3,13 @@
 // the user's own configuration.
 #include "TestSupport.h"
 #include "ScreenPress.h"
+#include "TestWatchdog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -15,6 +17,8 @@
 #include <QThread>
 #include <QPainter>
 #include <QPixmap>
+#include <QSemaphore>
+#include <QTimer>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +117,44 @@ bool TestSupport::waitFor(const std::function<bool()> &condition, int millisecon
         QThread::msleep(1);
     }
     return true;
+}
+
+bool TestSupport::passGate(QSemaphore &gate, int count)
+{
+    if (gate.tryAcquire(count, kLongWaitMilliseconds))
+        return true;
+    ADD_FAILURE() << "nothing let the gate open within " << kLongWaitMilliseconds << " ms";
+    return false;
+}
+
+namespace {
+
+// Runs `run` (an event loop) with a timer that calls `leave` after
+// `milliseconds`; false, with a failure naming `what`, when it had to.
+bool runBounded(const std::function<void()> &run, const std::function<void()> &leave, int milliseconds,
+                const char *what)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, leave);
+    bound.start(milliseconds);
+    run();
+    if (bound.isActive())
+        return true;
+    ADD_FAILURE() << what << " still ran after " << milliseconds << " ms";
+    return false;
+}
+
+} // namespace
+
+bool TestSupport::runLoop(QEventLoop &loop, int milliseconds)
+{
+    return runBounded([&loop] { loop.exec(); }, [&loop] { loop.quit(); }, milliseconds, "the event loop");
+}
+
+bool TestSupport::runDialog(QDialog &dialog, int milliseconds)
+{
+    return runBounded([&dialog] { dialog.exec(); }, [&dialog] { dialog.reject(); }, milliseconds, "the dialog");
 }
 
 QMessageBox *TestSupport::visibleAlert()
@@ -214,7 +256,12 @@ int main(int argc, char **argv)
     scratch = &scratchDir;
 
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeleteFlush);
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    // Before the flush, which it then watches too: listeners hear a test's
+    // end in the reverse order.
+    if (const auto limit = TestWatchdog::limitFromEnvironment())
+        listeners.Append(new TestWatchdog(*limit));
+    listeners.Append(new DeferredDeleteFlush);
     const int status = RUN_ALL_TESTS();
     if (status == 0 && nothingSelected()) {
         std::fprintf(stderr, "No test matches the filter: nothing ran.\n");

@@ -183,9 +183,9 @@ TEST_F(ProgressWindowTest, WorkUpdatesTheDescriptorAndTheBarFollowsOnTheTimer)
         controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel("Scan", 0, 100, 0, false);
     controller->operationQueue()->addOperationWithBlock([this, descriptor](const Operation &) {
         descriptor->setCurrentValue(40);
-        release.acquire();
+        TestSupport::passGate(release);
         descriptor->setCurrentValue(80);
-        release.acquire();
+        TestSupport::passGate(release);
     });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
@@ -251,7 +251,7 @@ TEST_F(ProgressWindowTest, CancelledSheetWaitsForWorkThatIgnoresTheFlag)
     std::atomic<bool> started{false};
     controller->operationQueue()->addOperationWithBlock([&](const Operation &) {
         started = true;
-        release.acquire();
+        TestSupport::passGate(release);
     });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
@@ -276,7 +276,7 @@ TEST_F(ProgressWindowTest, WorkCancelledBeforeItStartsIsSkipped)
     std::atomic<int> ran{0};
     queue.addOperationWithBlock([&](const Operation &) {
         ++ran;
-        release.acquire();
+        TestSupport::passGate(release);
     });
     auto waiting = queue.addOperationWithBlock([&](const Operation &) { ++ran; });
     EXPECT_EQ(queue.operationCount(), 2);
@@ -293,7 +293,7 @@ TEST_F(ProgressWindowTest, WorkCancelledBeforeItStartsIsSkipped)
 TEST_F(ProgressWindowTest, IndeterminateStageWithoutCancelWidensTheBar)
 {
     controller->setupAsIndeterminateWithTitleAllowCancel("Scan", true);
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     EXPECT_EQ(bar()->minimum(), 0);
@@ -350,7 +350,7 @@ TEST_F(ProgressWindowTest, RefusesANullWindowAndCallsFromOtherThreads)
         EXPECT_EQ(error.reason(), "Invalid parameter not satisfying: aWindow != nil");
     }
 
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     CapturedMessages log;
     bool called = false;
     QThread *thread = QThread::create([&] {
@@ -360,7 +360,7 @@ TEST_F(ProgressWindowTest, RefusesANullWindowAndCallsFromOtherThreads)
         controller->hideProgressWindow();
     });
     thread->start();
-    thread->wait();
+    ASSERT_TRUE(thread->wait(TestSupport::kWaitMilliseconds));
     delete thread;
     EXPECT_FALSE(called);
     EXPECT_EQ(log.lines(), QStringList({
@@ -408,7 +408,7 @@ TEST_F(ProgressWindowTest, ModalRunEndsWithTheQueueAndMayReleaseTheController)
 TEST_F(ProgressWindowTest, NotificationsPushUpdateAndPopStages)
 {
     auto base = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel("Scan", 0, 10, 0, false);
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     NotificationCenter &center = *NotificationCenter::defaultCenter();
@@ -427,7 +427,7 @@ TEST_F(ProgressWindowTest, NotificationsPushUpdateAndPopStages)
             center, pushed, {}, "Comparing rows", 3, "row 3 of 4");
     });
     poster->start();
-    poster->wait();
+    ASSERT_TRUE(poster->wait(TestSupport::kWaitMilliseconds));
     delete poster;
     ASSERT_TRUE(waitUntil([&] { return window->infoTextField()->text() == "Comparing rows"; }));
     EXPECT_EQ(pushed->currentValue(), 3);
@@ -515,7 +515,7 @@ TEST_F(ProgressWindowTest, TheSheetShowsTheStageOverTheDocument)
 {
     auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
         "Finding duplicate rows", 1, 20000, 8200, true);
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     descriptor->setProgressDescription("Row 8,200 of 20,000");
