@@ -10,12 +10,15 @@
 #include "tabwright/application/Controller/RestorableSession.h"
 #include "tabwright/platform/UserDefaults.h"
 #include "ScreenPress.h"
+#include "TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -52,19 +55,40 @@ inline void resetApplicationState()
     RestorableSession().save({});
 }
 
-// Once the open (or import) assistant is up: lets `act` set its controls,
-// then presses OK, or Cancel when `accept` is false.
+// Once an open (or import) assistant not answered yet is up: lets `act` set
+// its controls, then presses OK, or Cancel when `accept` is false. It looks
+// every few milliseconds: the assistant may come after other events, and on
+// a busy machine after a later call of this, which answers the next one.
+// None within TestSupport::kWaitMilliseconds fails the test; the end of the
+// test ends the looking.
 inline void answerAssistantWhenShown(std::function<void(OpenAssistantWindow *)> act, bool accept = true)
 {
-    QTimer::singleShot(0, [act, accept] {
+    static constexpr char answered[] = "answeredByTheTest";
+    auto *looking = new QTimer(qApp);
+    const QDeadlineTimer deadline(TestSupport::kWaitMilliseconds);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QObject::connect(looking, &QTimer::timeout, [looking, act, accept, deadline, test] {
         auto *window = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
-        if (!window)
+        const bool ended = ::testing::UnitTest::GetInstance()->current_test_info() != test;
+        if (!ended && (!window || window->property(answered).toBool())) {
+            if (deadline.hasExpired()) {
+                ADD_FAILURE() << "no open assistant came to be answered";
+                looking->stop();
+                looking->deleteLater();
+            }
             return;
+        }
+        looking->stop();
+        looking->deleteLater();
+        if (ended)
+            return;
+        window->setProperty(answered, true);
         if (act)
             act(window);
         ScreenPress::click(
             window->findChild<QDialogButtonBox *>()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     });
+    looking->start(5);
 }
 
 inline void chooseSeparator(OpenAssistantWindow *window, BRTCSVSeparatorType separator)

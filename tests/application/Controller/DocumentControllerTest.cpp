@@ -248,8 +248,8 @@ TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
     QStringList chosen{first, second};
     controller()->setOpenPanel([&chosen](QWidget *, const QString &) { return chosen; });
 
+    answerAssistantWhenShown({}); // one for each file
     answerAssistantWhenShown({});
-    QTimer::singleShot(50, [] { answerAssistantWhenShown({}); });
     controller()->openDocument();
     ASSERT_EQ(controller()->documents().size(), 2);
 
@@ -768,10 +768,14 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
              // The question about the edits, answered with Discard and Reopen.
              QMessageBox *question = TestSupport::waitForAlert(10000);
              ASSERT_NE(question, nullptr);
+             QAbstractButton *discard = nullptr;
              for (QAbstractButton *button : question->buttons()) {
                  if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))
-                     ScreenPress::click(button);
+                     discard = button;
              }
+             ASSERT_NE(discard, nullptr);
+             // The read it starts may delete the question and its buttons.
+             ScreenPress::click(discard);
          }},
     };
     for (const auto &c : cases) {
