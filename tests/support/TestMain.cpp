@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QThread>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
 #include <QSemaphore>
 #include <QTimer>
 #include <QWidget>
@@ -186,6 +189,8 @@ bool TestSupport::clickAlertButton(QMessageBox *alert, int button)
             buttons.append(QLatin1Char('[') + each->text() + QLatin1Char(']'));
         ADD_FAILURE() << "the alert has no button " << button << ": \"" << alert->text().toStdString() << "\" ("
                       << alert->informativeText().toStdString() << "), buttons " << buttons.join(u' ').toStdString();
+        // Left open, it would keep its caller waiting for ever.
+        alert->reject();
         return false;
     }
     ScreenPress::click(found);
@@ -223,6 +228,50 @@ bool nothingSelected()
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
     return unit.total_test_count() > 0 && unit.test_to_run_count() == 0 && unit.disabled_test_count() == 0;
 }
+
+// A dialog that asks (one that shows no progress) and runs its own event
+// loop blocks the test until something answers it: a test answers it within
+// milliseconds, so one left unanswered for TestSupport::kWaitMilliseconds
+// (an alert nobody expected, say, which a fault brought) fails the test
+// and is rejected, and the test goes on to say what else went wrong,
+// instead of hanging until the watchdog ends the program.
+class UnansweredDialogGuard
+{
+public:
+    UnansweredDialogGuard()
+    {
+        QObject::connect(&m_looking, &QTimer::timeout, [this] { look(); });
+        m_looking.start(100);
+    }
+
+private:
+    void look()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        const bool asks = dialog && QThread::currentThread()->loopLevel() > 0
+                          && !dialog->findChild<QProgressBar *>(QString(), Qt::FindChildrenRecursively);
+        if (!asks) {
+            m_dialog = nullptr;
+            return;
+        }
+        if (dialog != m_dialog) {
+            m_dialog = dialog;
+            m_since.start();
+            return;
+        }
+        if (m_since.elapsed() < TestSupport::kWaitMilliseconds)
+            return;
+        const auto *alert = qobject_cast<QMessageBox *>(dialog);
+        ADD_FAILURE() << "a " << dialog->metaObject()->className() << " waited " << m_since.elapsed()
+                      << " ms for an answer nothing gave" << (alert ? ": " + alert->text().toStdString() : "");
+        m_dialog = nullptr;
+        dialog->reject();
+    }
+
+    QTimer m_looking;
+    QPointer<QDialog> m_dialog;
+    QElapsedTimer m_since;
+};
 
 } // namespace
 
@@ -262,6 +311,7 @@ int main(int argc, char **argv)
     if (const auto limit = TestWatchdog::limitFromEnvironment())
         listeners.Append(new TestWatchdog(*limit));
     listeners.Append(new DeferredDeleteFlush);
+    const UnansweredDialogGuard guard;
     const int status = RUN_ALL_TESTS();
     if (status == 0 && nothingSelected()) {
         std::fprintf(stderr, "No test matches the filter: nothing ran.\n");

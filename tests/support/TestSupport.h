@@ -79,7 +79,7 @@ QMessageBox *waitForAlert(int milliseconds = kWaitMilliseconds);
 int closeAlerts();
 // Clicks `button` of `alert`. Another alert than the test expects, or none,
 // fails the test with what the alert says and the buttons it has, and
-// answers false.
+// answers false; the alert is then closed, as Escape would.
 bool clickAlertButton(QMessageBox *alert, int button);
 
 // A folder of the temporary directory that lives for the whole test run.
