@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +107,28 @@ void printEveryStack()
     }
 }
 
+// The watchdog of this program, if one runs.
+std::atomic<TestWatchdog *> runningWatchdog{nullptr};
+
 } // namespace
+
+void TestWatchdog::limitThisTest(std::chrono::seconds limit)
+{
+    if (TestWatchdog *watchdog = runningWatchdog.load())
+        watchdog->shortenTo(limit);
+}
+
+void TestWatchdog::shortenTo(std::chrono::seconds limit)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_deadline || m_started + limit >= *m_deadline)
+            return;
+        m_deadline = m_started + limit;
+        m_runningLimit = limit;
+    }
+    m_changed.notify_all();
+}
 
 std::optional<std::chrono::seconds> TestWatchdog::limitFromEnvironment()
 {
@@ -126,10 +148,12 @@ TestWatchdog::TestWatchdog(std::chrono::seconds limit)
     void *frame;
     takeBacktrace(&frame, 1);
     m_thread = std::thread([this] { run(); });
+    runningWatchdog = this;
 }
 
 TestWatchdog::~TestWatchdog()
 {
+    runningWatchdog = nullptr;
     {
         std::lock_guard lock(m_mutex);
         m_ending = true;
@@ -165,6 +189,7 @@ void TestWatchdog::watch(std::string what)
         m_running = std::move(what);
         m_started = Clock::now();
         m_deadline = m_started + m_limit;
+        m_runningLimit = m_limit;
     }
     m_changed.notify_all();
 }
@@ -196,9 +221,11 @@ void TestWatchdog::run()
 void TestWatchdog::endProgram() const
 {
     std::fprintf(stderr,
-                 "\n%s has run for %lld s, past the time limit of one test (TABWRIGHT_TEST_TIME_LIMIT): it waits for "
-                 "something that never comes. The stacks of its threads:\n",
-                 m_running.c_str(), static_cast<long long>(m_limit.count()));
+                 "\n%s has run for %lld s, past %s: it waits for something that never comes, or loops for ever. The "
+                 "stacks of its threads:\n",
+                 m_running.c_str(), static_cast<long long>(m_runningLimit.count()),
+                 m_runningLimit == m_limit ? "the time limit of one test (TABWRIGHT_TEST_TIME_LIMIT)"
+                                           : "the time limit it set itself");
     printEveryStack();
     const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_started);
     std::fprintf(stderr, "\n[  FAILED  ] %s (%lld ms)\n", m_running.c_str(), static_cast<long long>(ran.count()));

@@ -24,6 +24,12 @@ public:
     // The limit TABWRIGHT_TEST_TIME_LIMIT names, else the default; none for 0.
     static std::optional<std::chrono::seconds> limitFromEnvironment();
 
+    // The test that runs must end within `limit` too, where that is sooner:
+    // a test of a few small literal inputs, which ends in milliseconds,
+    // then fails within seconds when a fault makes it loop for ever. Does
+    // nothing where no watchdog runs (TABWRIGHT_TEST_TIME_LIMIT=0).
+    static void limitThisTest(std::chrono::seconds limit);
+
     explicit TestWatchdog(std::chrono::seconds limit);
     ~TestWatchdog() override;
     TestWatchdog(const TestWatchdog &) = delete;
@@ -38,6 +44,7 @@ private:
     // From now on `what` runs, and must end within the limit.
     void watch(std::string what);
     void stopWatching();
+    void shortenTo(std::chrono::seconds limit);
     void run();
     [[noreturn]] void endProgram() const;
 
@@ -46,6 +53,7 @@ private:
     std::condition_variable m_changed;
     std::string m_running;
     Clock::time_point m_started;
+    std::chrono::seconds m_runningLimit{0};
     std::optional<Clock::time_point> m_deadline;
     bool m_ending = false;
     std::thread m_thread;
