@@ -1,7 +1,8 @@
 // Throughput of the CSV data layer on a generated file of 1,000,000 rows x 10
 // fields (about 120 MB of UTF-8 with quoted fields, line breaks inside quotes
-// and non-ASCII text), then on plain ASCII and on Greek, Chinese and Cyrillic
-// words (about 200 MB) as UTF-8 and as UTF-16. Run by hand on a release build:
+// and non-ASCII text), read where a backslash escapes and where it does not,
+// then on plain ASCII and on Greek, Chinese and Cyrillic words (about 200 MB)
+// as UTF-8 and as UTF-16. Run by hand on a release build:
 //   ./build/bench/csv_bench [rows [file [reader]]]   ("reader": skip the writer)
 // With a file path the file is generated only when it does not exist yet,
 // and the words' file is kept beside it as FILE.words.csv (to be read by
@@ -124,7 +125,8 @@ double median(std::vector<double> values)
 
 // Parses the file `runs` times into a counting delegate; answers the median
 // seconds, or negative values on failure.
-Timing medianReaderSeconds(const QString &path, StringEncoding encoding, int runs, CountingDelegate *last = nullptr)
+Timing medianReaderSeconds(const QString &path, StringEncoding encoding, bool backslashEscapes, int runs,
+                           CountingDelegate *last = nullptr)
 {
     std::vector<double> times;
     std::vector<double> cpuTimes;
@@ -134,6 +136,7 @@ Timing medianReaderSeconds(const QString &path, StringEncoding encoding, int run
             return {};
         CountingDelegate delegate;
         parser->setParserDelegate(&delegate);
+        parser->setBackslashEscapes(backslashEscapes);
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = BenchSupport::threadCpuMilliseconds() / 1e3;
@@ -170,10 +173,10 @@ double medianMemcpySeconds(const QString &path, int runs)
 // Times the reader first, while the process's peak memory is still the
 // reader's own, then the memcpy of the same file it is compared with.
 bool measureReader(const char *label, const QString &path, qint64 bytes,
-                   StringEncoding encoding = StringEncodings::UTF8)
+                   StringEncoding encoding = StringEncodings::UTF8, bool backslashEscapes = true)
 {
     CountingDelegate delegate;
-    const Timing timing = medianReaderSeconds(path, encoding, 9, &delegate);
+    const Timing timing = medianReaderSeconds(path, encoding, backslashEscapes, 9, &delegate);
     const double seconds = timing.seconds;
     if (seconds < 0) {
         std::printf("reader (%s): FAILED\n", label);
@@ -226,6 +229,9 @@ int main(int argc, char **argv)
     Q_UNUSED(current);
 
     if (!measureReader("benchmark file", path, bytes))
+        return 1;
+    // Where a backslash is an ordinary character, as files written the common way have it.
+    if (!measureReader("benchmark file, backslashes plain", path, bytes, StringEncodings::UTF8, false))
         return 1;
     const QString asciiPath = folder.filePath("plain.csv");
     const qint64 asciiBytes = BenchSupport::generatePlainAsciiFile(asciiPath, rows);

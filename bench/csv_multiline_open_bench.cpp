@@ -111,14 +111,14 @@ int measureCuts(const QString &path)
     for (int run = 0; run < 7; ++run) {
         QElapsedTimer timer;
         timer.start();
-        cuts = CSVPieceReading::cutsOf(path);
+        cuts = CSVPieceReading::cutsOf(path, true);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
     std::printf("cuts: %zu, found in %.1f ms (median of 7)\n", cuts.size(), times[times.size() / 2]);
     QElapsedTimer reading;
     reading.start();
-    const bool taken = CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false).has_value();
+    const bool taken = CSVPieceReading::readRows(path, {}).has_value();
     std::printf("read in pieces: %s, %.1f ms\n", taken ? "yes" : "no, on one thread", reading.nsecsElapsed() / 1e6);
     // The pass on one thread, in that thread's processor time, against
     // counting the line feeds of the same bytes.
@@ -127,7 +127,7 @@ int measureCuts(const QString &path)
         return 1;
     const QByteArray bytes = file.readAll();
     const std::vector<double> pass = BenchSupport::sortedThreadCpuRuns(
-        [&] { CSVPieceCuts::firstCutsFrom(QByteArrayView(bytes), std::vector<qint64>{}, 1); }, 5);
+        [&] { CSVPieceCuts::firstCutsFrom(QByteArrayView(bytes), std::vector<qint64>{}, 1, true); }, 5);
     const std::vector<double> count = BenchSupport::sortedThreadCpuRuns([&] { (void)bytes.count('\n'); }, 5);
     std::printf("on one thread: pass %.1f ms, counting line feeds %.1f ms (processor time, medians)\n", pass[2],
                 count[2]);
@@ -136,7 +136,7 @@ int measureCuts(const QString &path)
         for (int run = 0; run < 5; ++run) {
             QElapsedTimer timer;
             timer.start();
-            CSVPieceCuts::cutsInFile(path, threads);
+            CSVPieceCuts::cutsInFile(path, threads, true);
             wall.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::sort(wall.begin(), wall.end());

@@ -79,14 +79,13 @@ qsizetype lineBreakAt(const QByteArray &bytes, qsizetype i)
     return 0;
 }
 
-// The rows of UTF-8 text by the reader's rules: a mark at the start is not
-// text; lines end at a line break and empty ones are none; fields end at
-// TAB; a broken sequence becomes U+FFFD within its own field. None of these
-// characters has a byte that can continue a sequence, so the bytes can be
-// split before they are decoded.
+// The rows of UTF-8 text by the reader's rules: a mark at the start is the
+// first field's, as a copy wrote it; lines end at a line break and empty
+// ones are none; fields end at TAB; a broken sequence becomes U+FFFD within
+// its own field. None of these characters has a byte that can continue a
+// sequence, so the bytes can be split before they are decoded.
 Rows textRows(const QByteArray &text)
 {
-    const qsizetype first = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     Rows rows;
     const auto addLine = [&](qsizetype start, qsizetype end) {
         if (end == start)
@@ -105,8 +104,8 @@ Rows textRows(const QByteArray &text)
         }
         rows.append(fields);
     };
-    qsizetype lineStart = first;
-    for (qsizetype i = first; i < text.size();) {
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size();) {
         if (const qsizetype length = lineBreakAt(text, i)) {
             addLine(lineStart, i);
             i += length;
@@ -292,13 +291,10 @@ bool breaksText(QChar c)
     return u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// Whether text carries the rows: no field holds a TAB or a line break, no
-// row is written as a blank line (none or one empty field), and the text
-// does not begin with a mark.
+// Whether text carries the rows: no field holds a TAB or a line break, and
+// no row is written as a blank line (none or one empty field).
 bool textCarries(const Rows &rows)
 {
-    if (!rows.isEmpty() && rows.first().value(0).startsWith(QChar(0xFEFF)))
-        return false;
     for (const QStringList &row : rows) {
         if (row.isEmpty() || row == QStringList{QString()})
             return false;

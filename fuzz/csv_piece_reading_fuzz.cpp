@@ -1,15 +1,16 @@
 // libFuzzer target for reading a file in pieces on several threads. The first
-// two bytes choose the separator, trimming, the number of pieces and how
-// small a piece may be; the rest is the file. The places found to cut the
-// file must be exactly those after which reading on one thread with that
-// separator and trimming stands between lines (checked at every line feed
-// of the whole file); the pieces must be taken whenever there is a place to
-// cut, and where there is none only when the reading failed; their rows,
-// column count, comment count and whether the reading failed must be those
-// of the plain reference reader of the tests, which shares nothing with the
-// reader (a fault of the reader's own shows even where reading on one
-// thread has it too), and their line end and failure those of reading on
-// one thread; and every row must be let go with the result.
+// two bytes choose the separator, trimming, whether a backslash escapes, the
+// number of pieces and how small a piece may be; the rest is the file. The
+// places found to cut the file must be exactly those after which reading on
+// one thread with that separator, trimming and dialect stands between
+// lines (checked at every line feed of the whole file); the pieces must be
+// taken whenever there is a place to cut, and where there is none only when
+// the reading failed; their rows, column count, comment count and whether
+// the reading failed must be those of the plain reference reader of the
+// tests, which shares nothing with the reader (a fault of the reader's own
+// shows even where reading on one thread has it too), and their line end
+// and failure those of reading on one thread; and every row must be let go
+// with the result.
 //
 // fuzz/seeds/csv_piece_reading_fuzz holds seeds of about 3 KiB. libFuzzer
 // makes inputs no longer than its largest seed and lets them grow only
@@ -70,6 +71,7 @@ struct Reading
 {
     QString delimiter;
     bool trimSpaces = false;
+    bool backslashEscapes = true;
 };
 
 // Whether reading bytes [begin, place) ends between two lines, `begin`
@@ -82,6 +84,7 @@ std::optional<bool> readingEndsBetweenLines(const Reading &reading, qint64 begin
         fail(QStringLiteral("cannot open the input file"));
     parser->setDelimiter(reading.delimiter);
     parser->setTrimSpaces(reading.trimSpaces);
+    parser->setBackslashEscapes(reading.backslashEscapes);
     parser->setByteRange(begin, place, false);
     parser->parse();
     if (parser->error())
@@ -113,7 +116,8 @@ void checkCuts(const QByteArray &bytes, const Reading &reading)
     }
     std::vector<qint64> places(static_cast<size_t>(checkedAll ? bytes.size() : checkedUpTo));
     std::iota(places.begin(), places.end(), 1);
-    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5);
+    const std::vector<qint64> found =
+        CSVPieceCuts::firstCutsFrom(bytes, places, 1 + bytes.size() % 5, reading.backslashEscapes);
     for (const qint64 place : places) {
         const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
         if (next == readerCuts.end() && !checkedAll)
@@ -137,9 +141,11 @@ CSVOneThreadRead::Read expectedRead(const QByteArray &bytes, const Reading &read
     CSVTrace::Options options;
     options.delimiter = reading.delimiter;
     options.trimSpaces = reading.trimSpaces;
+    options.backslashEscapes = reading.backslashEscapes;
     options.encoding = StringEncodings::UTF8;
     const CSVReference::Reading reference = CSVReference::read(bytes, options);
-    const CSVOneThreadRead::Read oneThread = CSVOneThreadRead::read(filePath(), reading.delimiter, reading.trimSpaces);
+    const CSVOneThreadRead::Read oneThread =
+        CSVOneThreadRead::read(filePath(), reading.delimiter, reading.trimSpaces, reading.backslashEscapes);
     if (reference.failed != oneThread.failure.has_value())
         fail(QStringLiteral("reading on one thread %1, the reference %2")
                  .arg(oneThread.failure ? "fails" : "does not fail", reference.failed ? "fails" : "does not"));
@@ -184,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t cutting = data[1];
     const int separator = (config & 3) % 3;
     const bool trimSpaces = config & 4;
+    const bool backslashEscapes = !(config & 8);
     CSVPieceReading::Cutting pieces;
     pieces.pieces = 2 + (cutting & 15) % 7;
     pieces.minimumPieceBytes = 1 + (cutting >> 4);
@@ -196,12 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ++inputsTried;
     checkCuts(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
-              Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces});
+              Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces, backslashEscapes});
     const qint64 chunksBefore = CSVRowArena::liveChunkCount();
     {
-        const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), pieces).empty();
+        const bool canBeCut = !CSVPieceReading::cutsOf(filePath(), backslashEscapes, pieces).empty();
         const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(filePath(), kSeparators[separator], trimSpaces, pieces);
+            CSVPieceReading::readRows(filePath(), {kSeparators[separator], trimSpaces, backslashEscapes}, pieces);
         if (canBeCut && !read)
             fail(QStringLiteral("the pieces were read in vain"));
         // Pieces between likely cuts come to an end only at the first that
@@ -212,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ++inputsTaken;
             const QString difference = CSVOneThreadRead::differenceOf(
                 *read, expectedRead(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
-                                    Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces}));
+                                    Reading{QString::fromUtf16(kDelimiters[separator]), trimSpaces, backslashEscapes}));
             if (!difference.isEmpty())
                 fail(difference);
         }

@@ -1,5 +1,6 @@
 // libFuzzer target for the CSV reader. The first two bytes choose the chunk
-// size, delimiter, trimming, encoding and an event to cancel at; the rest is
+// size, delimiter, trimming, encoding, dialect (whether a backslash escapes)
+// and an event to cancel at; the rest is
 // the input. Checks the order of events on every input and that the events
 // equal those of the plain reference reader of the tests, in every encoding
 // (a cancelled run: up to the cancel), so no character can go missing.
@@ -99,9 +100,7 @@ QStringList pieceEvents(const QByteArray &input, const CSVTrace::Options &option
                         bool last, bool *endedAfterLineBreak)
 {
     auto parser = CSVTrace::readerOnBytes(input, options.encoding);
-    parser->setDelimiter(options.delimiter);
-    parser->setTrimSpaces(options.trimSpaces);
-    parser->setChunkSize(options.chunkSize);
+    CSVTrace::configure(*parser, options);
     parser->setByteRange(begin, end, last);
     CSVTrace::Recorder recorder;
     parser->setParserDelegate(&recorder);
@@ -151,15 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.delimiter = QString::fromUtf16(kDelimiters[((config >> 3) & 3) | ((config >> 4) & 4)]);
     options.trimSpaces = config & 0x20;
     options.encoding = kEncodings[more & 15];
+    // Half the runs read backslashes as ordinary characters.
+    options.backslashEscapes = !((more >> 4) & 1);
     const int cancelAt = (more >> 4) >= 12 ? (more >> 4) - 10 : -1;   // a quarter of the runs cancel
     const QByteArray input(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
 
     auto parser = CSVTrace::readerOnBytes(input, options.encoding);
     if (!parser)
         fail("no reader on a memory buffer", {});
-    parser->setDelimiter(options.delimiter);
-    parser->setTrimSpaces(options.trimSpaces);
-    parser->setChunkSize(options.chunkSize);
+    CSVTrace::configure(*parser, options);
     CheckingRecorder recorder;
     int seen = 0;
     recorder.onEvent = [&](BRTCSVParser *p, const QString &event) {

@@ -48,6 +48,10 @@ const struct
     {"open-quote", "a,\"b\nc,d\ne,f\ng,h\n"},
     // A line of one empty field in quotes is a row, told apart from a blank line.
     {"quoted-empty-lines", "a,b\n\"\"\n\nc,\"\"\n\"\"\r\n\"\""},
+    // JSON and paths as files written the common way hold them, backslashes
+    // with marks after them.
+    {"json", "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n\"{\"\"k\"\":\"\"x\"\"}\"\nC:\\temp\\,1\r\n\"D:\\\",\\\n"},
+    {"backslash-marks", "a\\\xCC\x81,b\n\"c\\\xCC\x81\"\",d\\\xE2\x80\xA8\ne\\\\\xCC\x81\"f\n"},
     // Every line break but LF (CR alone, VT, FF, U+0085, U+2028, U+2029)
     // ending a comment line and a line of fields, and inside a quoted stretch.
     {"line-breaks", "#c\ra,b\r\"q\rr\",s\r"
@@ -136,6 +140,17 @@ void writeCsvSeeds()
         write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name), QByteArray("\x00\x00", 2) + sample.text);
         write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-semicolon"),
               QByteArray("\x2B\x01", 2) + sample.text);
+        // Where a backslash escapes nothing: as UTF-8, and as Latin-1, which
+        // is read from decoded text.
+        write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-plain-backslashes"),
+              QByteArray("\x00\x10", 2) + sample.text);
+        write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-plain-latin1"),
+              QByteArray("\x2B\x17", 2) + sample.text);
+        // And as UTF-16, where a mark after a backslash joins it.
+        const QString text = QString::fromUtf8(sample.text);
+        write(QStringLiteral("csv_reader_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-plain-utf16"),
+              QByteArray("\x00\x15", 2)
+                  + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t))));
         // Many pieces of a file repeated until it is a few KiB, so that
         // pieces are cut at once.
         QByteArray longer;
@@ -144,6 +159,8 @@ void writeCsvSeeds()
         write(QStringLiteral("csv_piece_reading_fuzz"), QString::fromLatin1(sample.name), QByteArray("\x00\x06", 2) + longer);
         write(QStringLiteral("csv_piece_reading_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-trimmed"),
               QByteArray("\x05\x13", 2) + longer);
+        write(QStringLiteral("csv_piece_reading_fuzz"), QString::fromLatin1(sample.name) + QStringLiteral("-plain-backslashes"),
+              QByteArray("\x08\x06", 2) + longer);
     }
 }
 

@@ -466,6 +466,8 @@ bool Document::writeSafely(const QString &path, const QString &type, Error *erro
         reportError(error, Error(ErrorDomain, FileWriteError, text("ReadInProgressMessage").arg(displayName())));
         return false;
     }
+    if (!canWriteContents(error))
+        return false;
     // Any failure leaves the file on disk as it was.
     SafeFileWrite write(path);
     if (expectedLocation)

@@ -185,6 +185,14 @@ protected:
     // The document's own file now holds what writeToFile() wrote (Save,
     // Save As); not called for a copy.
     virtual void didWriteDocumentFile() {}
+    // Asked before a save or a copy writes anything: false, with the reason
+    // in `error`, stops it while every file is as it was. The base can
+    // write anything it holds.
+    virtual bool canWriteContents(Error *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
     // Reads the document's own file into it again (with other settings,
     // say), as a revert does but leaving the undo history to the caller.
     bool readOwnFileAgain(Error *error);

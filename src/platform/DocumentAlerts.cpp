@@ -123,25 +123,46 @@ QMessageBox *DocumentAlerts::askAboutMovedFile(QWidget *window, const QString &t
 }
 
 QMessageBox *DocumentAlerts::offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
-                                                 const QString &putBackLabel, bool offersKeepFile,
+                                                 const QString &putBackLabel, InterruptedSaveDismissal dismissal,
                                                  std::function<void(InterruptedSaveChoice)> completion)
 {
     QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
+    const bool dismisses = dismissal != InterruptedSaveDismissal::None;
     box->setStandardButtons((putBackLabel.isEmpty() ? QMessageBox::NoButton : QMessageBox::Save)
-                            | (offersKeepFile ? QMessageBox::Discard : QMessageBox::NoButton) | QMessageBox::Cancel);
+                            | (dismisses ? QMessageBox::Discard : QMessageBox::NoButton) | QMessageBox::Cancel);
     if (!putBackLabel.isEmpty())
         box->button(QMessageBox::Save)->setText(putBackLabel);
-    if (offersKeepFile)
-        box->button(QMessageBox::Discard)->setText(text("KeepFile"));
+    if (dismisses)
+        box->button(QMessageBox::Discard)
+            ->setText(text(dismissal == InterruptedSaveDismissal::KeepFile ? "KeepFile" : "ForgetNote"));
     box->button(QMessageBox::Cancel)->setText(text("Later"));
     box->setDefaultButton(QMessageBox::Cancel);
     box->setEscapeButton(QMessageBox::Cancel);
     // The paths are long: they may be selected and copied.
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+    const InterruptedSaveChoice dismissed = dismissal == InterruptedSaveDismissal::KeepFile
+                                                ? InterruptedSaveChoice::KeepFile
+                                                : InterruptedSaveChoice::ForgetNote;
+    openAlert(box, window, [completion = std::move(completion), dismissed](QMessageBox::StandardButton button) {
         completion(button == QMessageBox::Save      ? InterruptedSaveChoice::PutBack
-                   : button == QMessageBox::Discard ? InterruptedSaveChoice::KeepFile
+                   : button == QMessageBox::Discard ? dismissed
                                                     : InterruptedSaveChoice::Later);
+    });
+    return box;
+}
+
+QMessageBox *DocumentAlerts::offerToSaveAnotherWay(QWidget *window, const QString &title, const QString &message,
+                                                  const QString &otherWayLabel,
+                                                  std::function<void(bool saveAnotherWay)> completion)
+{
+    QMessageBox *box = makeAlert(window, QMessageBox::Warning, title, message);
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+    box->button(QMessageBox::Save)->setText(otherWayLabel);
+    box->button(QMessageBox::Cancel)->setText(text("Cancel"));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    openAlert(box, window, [completion = std::move(completion)](QMessageBox::StandardButton button) {
+        completion(button == QMessageBox::Save);
     });
     return box;
 }

@@ -52,15 +52,23 @@ QMessageBox *askAboutMovedFile(QWidget *window, const QString &title, const QStr
 // contents in a copy: `title` and `message` say which and what putting it
 // back does, whose button carries `putBackLabel` (it puts the contents back
 // into the file, beside it when the file was written since, or at its path
-// when it is gone); none when empty. Keep File (which removes the copy) is
-// there only with `offersKeepFile`: where a whole file stands to be kept.
-// Later is the default, and what Escape and the title bar's close button
-// answer: nothing is lost by a slip of a key.
-enum class InterruptedSaveChoice { PutBack, KeepFile, Later };
+// when it is gone); none when empty. `dismissal` adds Keep File (which
+// removes the copy: only where a whole file stands to be kept) or Forget
+// This Note (which removes the note alone: where the copy is out of reach
+// with its folder). Later is the default, and what Escape and the title
+// bar's close button answer: nothing is lost by a slip of a key.
+enum class InterruptedSaveChoice { PutBack, KeepFile, ForgetNote, Later };
+enum class InterruptedSaveDismissal { None, KeepFile, ForgetNote };
 
 QMessageBox *offerInterruptedSave(QWidget *window, const QString &title, const QString &message,
-                                  const QString &putBackLabel, bool offersKeepFile,
+                                  const QString &putBackLabel, InterruptedSaveDismissal dismissal,
                                   std::function<void(InterruptedSaveChoice)> completion);
+
+// A save that cannot go ahead as asked, but can another way: the button
+// `otherWayLabel` saves that way; Cancel, the default and the answer of
+// Escape or closing, writes nothing.
+QMessageBox *offerToSaveAnotherWay(QWidget *window, const QString &title, const QString &message,
+                                   const QString &otherWayLabel, std::function<void(bool saveAnotherWay)> completion);
 
 // `title` says what failed; the error's description names the cause.
 QMessageBox *showError(QWidget *window, const QString &title, const Error &error,

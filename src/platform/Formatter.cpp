@@ -7,6 +7,8 @@
 
 #include <unicode/unum.h>
 
+#include <functional>
+
 struct IntegerFormatter::Icu
 {
     UNumberFormat *format = nullptr;
@@ -50,12 +52,10 @@ QString IntegerFormatter::stringForObjectValue(const QVariant &value) const
         return {};
     if (value.metaType() == QMetaType::fromType<QString>())
         return {};
-    UChar buffer[64];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
     // Whole numbers are formatted as they are: through a double, one above
     // 2^53 would show as a neighbour, and typing the shown text back would
     // change the value.
+    std::function<int32_t(UChar *, int32_t, UErrorCode *)> format;
     switch (value.metaType().id()) {
     case QMetaType::LongLong:
     case QMetaType::Long:
@@ -63,30 +63,45 @@ QString IntegerFormatter::stringForObjectValue(const QVariant &value) const
     case QMetaType::Short:
     case QMetaType::SChar:
     case QMetaType::Char:
-        length = unum_formatInt64(m_icu->format, value.toLongLong(), buffer, 64, nullptr, &status);
+        format = [this, number = value.toLongLong()](UChar *out, int32_t room, UErrorCode *status) {
+            return unum_formatInt64(m_icu->format, number, out, room, nullptr, status);
+        };
         break;
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UInt:
     case QMetaType::UShort:
-    case QMetaType::UChar: {
-        const QByteArray digits = QByteArray::number(value.toULongLong());
-        length = unum_formatDecimal(m_icu->format, digits.constData(), int32_t(digits.size()), buffer, 64, nullptr,
-                                    &status);
+    case QMetaType::UChar:
+        format = [this, digits = QByteArray::number(value.toULongLong())](UChar *out, int32_t room, UErrorCode *status) {
+            return unum_formatDecimal(m_icu->format, digits.constData(), int32_t(digits.size()), out, room, nullptr,
+                                      status);
+        };
         break;
-    }
     default: {
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (!ok)
             return {};
-        length = unum_formatDouble(m_icu->format, number, buffer, 64, nullptr, &status);
+        format = [this, number](UChar *out, int32_t room, UErrorCode *status) {
+            return unum_formatDouble(m_icu->format, number, out, room, nullptr, status);
+        };
         break;
     }
     }
+    // A whole number of 1e300 has three hundred digits: a text longer than
+    // the first guess is formatted again into room of its size.
+    QString text(64, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = format(reinterpret_cast<UChar *>(text.data()), int32_t(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        text.resize(length);
+        status = U_ZERO_ERROR;
+        length = format(reinterpret_cast<UChar *>(text.data()), int32_t(text.size()), &status);
+    }
     if (U_FAILURE(status))
         return {};
-    return QString(reinterpret_cast<const QChar *>(buffer), length);
+    text.truncate(length);
+    return text;
 }
 
 std::optional<QVariant> IntegerFormatter::objectValueForString(const QString &text) const

@@ -106,9 +106,7 @@ std::optional<quint64> copyFolderDevice(const WriteNote &note)
     if (note.copyFolderDevice)
         return note.copyFolderDevice;
     // Older notes: a copy beside the file lay on the file's device.
-    const QByteArray &file = note.notedFile.isEmpty() ? note.file : note.notedFile;
-    const QByteArray &copy = note.notedCopy.isEmpty() ? note.copy : note.notedCopy;
-    if (note.notesProgress && PosixFile::folderOf(copy) == PosixFile::folderOf(file))
+    if (note.notesProgress && PosixFile::folderOf(note.copyAsNoted()) == PosixFile::folderOf(note.fileAsNoted()))
         return note.fileDevice;
     return std::nullopt;
 }
@@ -188,8 +186,8 @@ int InterruptedWriteCheck::openCopy(const WriteNote &note, bool *gone, QString *
     *gone = false;
     // Where it was made is judged as noted; the folder it is in now, where
     // it went with the file's folder, was found by that folder's identity.
-    const QByteArray &notedFile = note.notedFile.isEmpty() ? note.file : note.notedFile;
-    const QByteArray &notedCopy = note.notedCopy.isEmpty() ? note.copy : note.notedCopy;
+    const QByteArray &notedFile = note.fileAsNoted();
+    const QByteArray &notedCopy = note.copyAsNoted();
     const QByteArray notedFolder = PosixFile::folderOf(notedCopy);
     const QByteArray folder = PosixFile::folderOf(note.copy);
     const QByteArray notesFolder = QFile::encodeName(InterruptedWrites::folder());

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -49,7 +50,8 @@ struct HeldNote
 {
     Descriptor descriptor;
     QByteArray path;
-    // None when it cannot be read, or is larger than any note of its file.
+    // None when it cannot be read, is larger than any note of its file, or
+    // was not read.
     std::optional<WriteNote> note;
 };
 
@@ -57,11 +59,27 @@ struct HeldNote
 // notes do not look.
 constexpr char UnreadableSuffix[] = ".damaged";
 
-// The names of the notes in the notes' folder, in `order`.
-QStringList noteNames(QDir::SortFlags order = QDir::NoSort)
+// The names of the notes in the notes' folder; with `newestFirst`, the
+// newest first. Ordered by the times the system keeps, never by a local
+// time: that takes the C library's time zone lock, from any thread.
+QStringList noteNames(bool newestFirst = false)
 {
-    QStringList names = QDir(InterruptedWrites::folder()).entryList({QStringLiteral("note-*")}, QDir::Files, order);
+    const QDir folder(InterruptedWrites::folder());
+    QStringList names = folder.entryList({QStringLiteral("note-*")}, QDir::Files, QDir::Name);
     names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(UnreadableSuffix)); });
+    if (!newestFirst)
+        return names;
+    QList<std::pair<std::pair<qint64, qint64>, QString>> dated;
+    for (const QString &name : names) {
+        struct stat status {};
+        ::stat(QFile::encodeName(folder.filePath(name)).constData(), &status);
+        dated.append({{qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)}, name});
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto &one, const auto &other) { return one.first > other.first; });
+    names.clear();
+    for (const auto &[time, name] : dated)
+        names.append(name);
     return names;
 }
 
@@ -80,12 +98,11 @@ std::optional<WriteNote> readBounded(int descriptor, qint64 size)
     return WriteNote::fromFile(descriptor);
 }
 
-// Whether the file at `path` is the one the note names, by its identity.
-bool isNotedFile(const WriteNote &note, const QByteArray &path)
+// Whether the note may be of the file at `location` (where a name leads):
+// by its path, or by its identity (the file or its folder renamed since).
+bool mayBeOf(const WriteNote &note, const QByteArray &location)
 {
-    struct stat status;
-    return note.notesProgress && ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
-           && quint64(status.st_dev) == note.fileDevice && quint64(status.st_ino) == note.fileInode;
+    return note.file == location || note.isFileAt(location);
 }
 
 // Whether the folder of the note's file is gone from a device that is
@@ -93,9 +110,9 @@ bool isNotedFile(const WriteNote &note, const QByteArray &path)
 // empty mount point, or the folder above it, lies on another device).
 bool folderGone(const WriteNote &note)
 {
-    const QByteArray folder = PosixFile::folderOf(note.file);
-    // Only a copy beside the file tells which folder that was.
-    const quint64 inode = PosixFile::folderOf(note.copy) == folder ? note.copyFolderInode : 0;
+    const QByteArray folder = note.fileFolder();
+    const std::optional<std::pair<quint64, quint64>> identity = note.fileFolderIdentity();
+    const quint64 inode = identity ? identity->second : 0;
     struct stat status;
     if (!note.notesProgress)
         return false;
@@ -137,10 +154,17 @@ void setAside(const QByteArray &path, int descriptor, InterruptedWrite *write)
     }
 }
 
-// The note at `path`, locked and read (with `headerOnly`, its header
-// alone: readRecords() reads the rest); nothing when its writer (or another
-// running copy acting on it) holds the lock, or it is no longer there.
-std::optional<HeldNote> hold(const QString &path, bool headerOnly = false)
+// How much of a note is read when it is held: what an action needs of it.
+enum class Reading {
+    Nothing,
+    Header, // readRecords() reads the rest
+    Whole,
+};
+
+// The note at `path`, locked and read as `reading` says; nothing when its
+// writer (or another running copy acting on it) holds the lock, or it is
+// no longer there.
+std::optional<HeldNote> hold(const QString &path, Reading reading = Reading::Whole)
 {
     HeldNote held;
     held.path = QFile::encodeName(path);
@@ -156,8 +180,10 @@ std::optional<HeldNote> hold(const QString &path, bool headerOnly = false)
     if (::fstat(held.descriptor.get(), &opened) != 0 || ::lstat(held.path.constData(), &named) != 0
         || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino || !S_ISREG(opened.st_mode))
         return std::nullopt;
-    held.note = headerOnly ? WriteNote::fromFile(held.descriptor.get(), true)
-                           : readBounded(held.descriptor.get(), opened.st_size);
+    if (reading == Reading::Header)
+        held.note = WriteNote::fromFile(held.descriptor.get(), true);
+    else if (reading == Reading::Whole)
+        held.note = readBounded(held.descriptor.get(), opened.st_size);
     return held;
 }
 
@@ -172,12 +198,13 @@ bool readRecords(HeldNote *held)
     return held->note.has_value();
 }
 
-// The note of `write` held again for an action on it, taken to where the
-// file and copy were found; nothing (and `*taken`) when another start has
-// acted on it since, or acts on it now.
-std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken)
+// The note of `write` held again for an action on it, read as `reading`
+// says (its header at least), taken to where the file and copy were found;
+// nothing (and `*taken`) when another start has acted on it since, or acts
+// on it now.
+std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken, Reading reading = Reading::Whole)
 {
-    std::optional<HeldNote> held = hold(write.note);
+    std::optional<HeldNote> held = hold(write.note, reading);
     const QByteArray &noted = write.notedFile.isEmpty() ? write.file : write.notedFile;
     const bool same = held && held->note && held->note->file == noted
                       && PosixFile::nameOf(held->note->copy) == PosixFile::nameOf(write.copy);
@@ -193,9 +220,9 @@ std::optional<HeldNote> holdAgain(const InterruptedWrite &write, bool *taken)
 // The same with the note's copy open when it is still the one made; false
 // with the reason when either is not.
 bool holdAgain(const InterruptedWrite &write, std::optional<HeldNote> *held, Descriptor *copy, QString *reason,
-               bool *taken)
+               bool *taken, Reading reading = Reading::Whole)
 {
-    *held = holdAgain(write, taken);
+    *held = holdAgain(write, taken, reading);
     if (!*held) {
         *reason = text("NoteTakenReason");
         return false;
@@ -231,10 +258,13 @@ bool copyInto(int copy, int target, qint64 length, int *error)
 
 // The file of `note` (its copy open at `copy`) where it is now, and
 // whether it was found by its bytes; empty when it is nowhere to be found.
-// `folder` is the file's folder now, where it was found.
+// `folder` is the file's folder now, where it was found; `opened`, a file
+// being opened, is the name it is found under where it is that file.
 std::pair<QByteArray, bool> whereFileIs(const WriteNote &note, const std::optional<QByteArray> &folder,
-                                        const QList<QByteArray> &knownFolders, int copy)
+                                        const QList<QByteArray> &knownFolders, int copy, const QByteArray &opened)
 {
+    if (!opened.isEmpty() && note.isFileAt(opened))
+        return {opened, false};
     QList<QByteArray> folders = knownFolders;
     if (folder) {
         // At its name in its folder: a volume mounted again keeps the inode
@@ -254,24 +284,25 @@ std::pair<QByteArray, bool> whereFileIs(const WriteNote &note, const std::option
 }
 
 // The notes `take` answers for, judged where their files are now (see
-// pending()); with `atStart`, also the notes that cannot be read (set
-// aside) and those whose file's folder is gone.
+// pending(); `opened` is a file being opened); with `atStart`, also the
+// notes that cannot be read (set aside) and those whose file's folder is
+// gone.
 QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take,
-                              const QList<QByteArray> &knownFolders, bool atStart)
+                              const QList<QByteArray> &knownFolders, bool atStart, const QByteArray &opened = {})
 {
     QList<InterruptedWrite> writes;
     const QDir notes(InterruptedWrites::folder());
     // Notes a writer was cut off while making (where notes cannot be made
     // without a name): never whole, so never read.
     for (const QString &name : notes.entryList({QStringLiteral(".note-*")}, QDir::Files | QDir::Hidden)) {
-        if (const std::optional<HeldNote> held = hold(notes.filePath(name)))
+        if (const std::optional<HeldNote> held = hold(notes.filePath(name), Reading::Nothing))
             PosixFile::remove(held->path);
     }
-    for (const QString &name : noteNames(QDir::Time)) {
+    for (const QString &name : noteNames(true)) {
         const QString path = notes.filePath(name);
         // The header first: a note that names no copy made for its file is
         // told from it, however large the records after it.
-        std::optional<HeldNote> held = hold(path, true);
+        std::optional<HeldNote> held = hold(path, Reading::Header);
         if (!held)
             continue;
         InterruptedWrite write;
@@ -329,7 +360,7 @@ QList<InterruptedWrite> found(const std::function<bool(const WriteNote &)> &take
         }
         note.progress = held->note->progress;
         note.wholeSize = held->note->wholeSize;
-        auto [fileNow, byContents] = whereFileIs(note, folder, knownFolders, copy.get());
+        auto [fileNow, byContents] = whereFileIs(note, folder, knownFolders, copy.get(), opened);
         // Nowhere but a file of its name stands at its path: that file is
         // the one judged, as written since.
         struct stat standing;
@@ -406,28 +437,14 @@ bool writeNewFile(int copy, qint64 length, const QByteArray &path, mode_t mode, 
     return written;
 }
 
-// Makes the folders above `path` that are missing, as the user's own.
-bool makeFoldersAbove(const QByteArray &path, int *error)
-{
-    const QByteArray folder = PosixFile::folderOf(path);
-    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
-        const QByteArray level = slash == -1 ? folder : folder.left(slash);
-        if (!level.isEmpty() && ::mkdir(level.constData(), 0777) != 0 && errno != EEXIST) {
-            *error = errno;
-            return false;
-        }
-        if (slash == -1)
-            return true;
-    }
-}
-
-// Makes the folder at `path` and those above it that are missing, one at a
-// time, so that the step that fails tells why.
-bool makeFolders(const QByteArray &path, int *error)
+// Makes the folder at `path` and those above it that are missing, with
+// `mode` (less the umask), one at a time, so that the step that fails tells
+// why.
+bool makeFolders(const QByteArray &path, mode_t mode, int *error)
 {
     for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
         const QByteArray level = slash == -1 ? path : path.left(slash);
-        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST) {
+        if (::mkdir(level.constData(), mode) != 0 && errno != EEXIST) {
             *error = errno;
             return false;
         }
@@ -465,7 +482,7 @@ std::unique_ptr<WriteNoteFile> InterruptedWrites::note(const QByteArray &file, c
         return nullptr;
     }
     const QByteArray notes = QFile::encodeName(folder());
-    if (!makeFolders(notes, error))
+    if (!makeFolders(notes, 0700, error))
         return nullptr;
     WriteNote note;
     note.file = file;
@@ -501,8 +518,8 @@ QList<InterruptedWrite> InterruptedWrites::pendingFor(const QString &path)
     const QMutexLocker inUse(&notesInUse());
     const QByteArray location = FileLocation::whereNameLeads(path);
     // Its folder (or the file) renamed since: found there by its identity.
-    return found([&location](const WriteNote &note) { return note.file == location || isNotedFile(note, location); },
-                 {PosixFile::folderOf(location)}, false);
+    return found([&location](const WriteNote &note) { return mayBeOf(note, location); },
+                 {PosixFile::folderOf(location)}, false, location);
 }
 
 bool InterruptedWrites::anyNoteNames(const QString &path)
@@ -514,7 +531,7 @@ bool InterruptedWrites::anyNoteNames(const QString &path)
         if (!note.isOpen())
             continue;
         if (const std::optional<WriteNote> header = WriteNote::fromFile(note.get(), true)) {
-            if (header->file == location || isNotedFile(*header, location))
+            if (mayBeOf(*header, location))
                 return true;
             continue;
         }
@@ -536,7 +553,8 @@ bool InterruptedWrites::putBack(const InterruptedWrite &write, QString *reason, 
     const WriteNote &note = *held->note;
     if (write.finding == InterruptedWrite::Finding::FileGone) {
         int error = 0;
-        if (!makeFoldersAbove(note.file, &error)
+        // The folders missing on the way are made as the user's own.
+        if (!makeFolders(PosixFile::folderOf(note.file), 0777, &error)
             || !writeNewFile(copy.get(), note.copySize, note.file, 0666, &error)) {
             *reason = error == EEXIST ? text("FileThereAgainReason") : qt_error_string(error);
             return false;
@@ -611,7 +629,8 @@ bool InterruptedWrites::putBackBeside(const InterruptedWrite &write, const QByte
     const QMutexLocker inUse(&notesInUse());
     std::optional<HeldNote> held;
     Descriptor copy;
-    if (!holdAgain(write, &held, &copy, reason, taken))
+    // The copy is written whole: nothing of the records counts.
+    if (!holdAgain(write, &held, &copy, reason, taken, Reading::Header))
         return false;
     // The file's own permissions where it is still there: the contents are
     // the same table's.
@@ -632,7 +651,8 @@ bool InterruptedWrites::discard(const InterruptedWrite &write, QString *reason, 
     QString unused;
     if (!reason)
         reason = &unused;
-    const std::optional<HeldNote> held = holdAgain(write, taken);
+    // The file is read whole below: nothing of the records counts.
+    const std::optional<HeldNote> held = holdAgain(write, taken, Reading::Header);
     if (!held) {
         *reason = text("NoteTakenReason");
         return false;
@@ -664,14 +684,23 @@ bool InterruptedWrite::mayKeepFile() const
     return finding == Finding::Interrupted || finding == Finding::ChangedSince || finding == Finding::Unconfirmed;
 }
 
-void InterruptedWrites::dropNote(const InterruptedWrite &write)
+bool InterruptedWrite::mayForgetNote() const
 {
+    return finding == Finding::FolderGone;
+}
+
+bool InterruptedWrites::dropNote(const InterruptedWrite &write, bool *taken)
+{
+    if (write.finding != InterruptedWrite::Finding::NotValid && !write.mayForgetNote())
+        return false;
     const QMutexLocker inUse(&notesInUse());
-    // A note set aside stays where it was put, for the user to look at.
-    if (write.finding == InterruptedWrite::Finding::Unreadable)
-        return;
-    if (const std::optional<HeldNote> held = hold(write.note))
-        PosixFile::remove(held->path);
+    // Its header tells that it is still the note that was found: a note not
+    // valid may be large, and nothing of its records counts here.
+    const std::optional<HeldNote> held = holdAgain(write, taken, Reading::Header);
+    if (!held)
+        return false;
+    PosixFile::remove(held->path);
+    return true;
 }
 
 void InterruptedWrites::savedWhole(const QByteArray &file, const struct stat &fileStatus)

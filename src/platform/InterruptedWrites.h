@@ -45,8 +45,8 @@ struct InterruptedWrite
         Unreadable,
         // The file's folder is gone from a device that is there (renamed or
         // removed, and not found by its identity), and the copy that lay in
-        // it with it: the copy can only be named. Opening the file at its
-        // new place offers it again.
+        // it with it: the copy can only be named, and the note forgotten.
+        // Opening the file at its new place offers it again.
         FolderGone,
         // The file is nowhere to be found (not at its path, nor by its
         // identity or its bytes in its folder and the folders known), and
@@ -69,6 +69,9 @@ struct InterruptedWrite
     // Whether keeping the file as it is (and so removing the copy) may be
     // offered: only where a whole file stands to be kept.
     bool mayKeepFile() const;
+    // Whether forgetting the note alone may be offered: where the copy is
+    // out of reach with its folder, so that nothing else could be done.
+    bool mayForgetNote() const;
 };
 
 namespace InterruptedWrites {
@@ -126,8 +129,10 @@ bool putBackBeside(const InterruptedWrite &write, const QByteArray &beside, QStr
 // while a whole file stands at `write.file`, read whole now; false with the
 // reason (and nothing removed) when none does.
 bool discard(const InterruptedWrite &write, QString *reason = nullptr, bool *taken = nullptr);
-// NotValid: the note goes, and nothing else (the user was told where the
-// copy is). Unreadable: the note stays where it was set aside.
-void dropNote(const InterruptedWrite &write);
+// NotValid, FolderGone: the note goes, and nothing else (the user was told
+// where the copy is, or was last known); false when another start acted on
+// it since. Any other finding: nothing is done (a note that cannot be read
+// stays where it was set aside).
+bool dropNote(const InterruptedWrite &write, bool *taken = nullptr);
 
 } // namespace InterruptedWrites

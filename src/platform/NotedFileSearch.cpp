@@ -60,7 +60,7 @@ QList<QByteArray> distinctFolders(const QList<QByteArray> &folders)
 QByteArray firstMatch(const WriteNote &note, const QList<QByteArray> &folders,
                       const std::function<bool(const QByteArray &path, quint64 inode)> &matches)
 {
-    const QByteArray notedName = PosixFile::nameOf(note.notedFile.isEmpty() ? note.file : note.notedFile);
+    const QByteArray notedName = PosixFile::nameOf(note.fileAsNoted());
     for (const QByteArray &folder : distinctFolders(folders)) {
         QList<std::pair<QByteArray, quint64>> entries = entriesOf(folder);
         std::stable_partition(entries.begin(), entries.end(),
@@ -115,9 +115,7 @@ QByteArray NotedFileSearch::byIdentity(const WriteNote &note, const QList<QByteA
     if (!note.notesProgress)
         return {};
     return firstMatch(note, folders, [&note](const QByteArray &path, quint64 inode) {
-        struct stat status;
-        return inode == note.fileInode && ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
-               && quint64(status.st_dev) == note.fileDevice && quint64(status.st_ino) == note.fileInode;
+        return inode == note.fileInode && note.isFileAt(path);
     });
 }
 

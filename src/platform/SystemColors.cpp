@@ -23,7 +23,9 @@ QColor systemColor(SystemColor name)
     case SystemColor::Grid:
         return grey(0.8);
     case SystemColor::ControlHighlight:
-        return palette.color(QPalette::Active, QPalette::Light);
+        // Between the button face and its lightest edge: a grey, apart from
+        // the white of a control's background, so a pressed control shows.
+        return palette.color(QPalette::Active, QPalette::Midlight);
     case SystemColor::ControlBackground:
         return palette.color(QPalette::Active, QPalette::Base);
     case SystemColor::ControlText:

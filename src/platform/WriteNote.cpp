@@ -305,6 +305,13 @@ std::optional<std::pair<quint64, quint64>> WriteNote::fileFolderIdentity() const
     return std::nullopt;
 }
 
+bool WriteNote::isFileAt(const QByteArray &path) const
+{
+    struct stat status;
+    return notesProgress && ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+           && quint64(status.st_dev) == fileDevice && quint64(status.st_ino) == fileInode;
+}
+
 qint64 WriteNote::largestNoteOf(qint64 largestSize)
 {
     // A write notes a record before each write of at least a block (smaller
@@ -318,10 +325,8 @@ qint64 WriteNote::largestNoteOf(qint64 largestSize)
 WriteNote WriteNote::relocated(const QByteArray &fileNow, const QByteArray &copyNow) const
 {
     WriteNote moved = *this;
-    if (moved.notedFile.isEmpty())
-        moved.notedFile = file;
-    if (moved.notedCopy.isEmpty())
-        moved.notedCopy = copy;
+    moved.notedFile = fileAsNoted();
+    moved.notedCopy = copyAsNoted();
     moved.file = fileNow;
     moved.copy = copyNow;
     return moved;

@@ -92,6 +92,9 @@ struct WriteNote
     // they are now (not stored).
     QByteArray notedFile;
     QByteArray notedCopy;
+    // The file and the copy as noted, wherever they are now.
+    const QByteArray &fileAsNoted() const { return notedFile.isEmpty() ? file : notedFile; }
+    const QByteArray &copyAsNoted() const { return notedCopy.isEmpty() ? copy : notedCopy; }
     // The file at `file` was found by its contents, not its identity (it
     // moved to another device): its inode is not compared (not stored).
     bool foundByContents = false;
@@ -113,6 +116,9 @@ struct WriteNote
     // tells it (the copy's folder when the copy lay beside the file).
     QByteArray fileFolder() const;
     std::optional<std::pair<quint64, quint64>> fileFolderIdentity() const;
+    // Whether the plain file at `path` (not a link to one) is the one the
+    // note names, by its device and inode.
+    bool isFileAt(const QByteArray &path) const;
     // The most bytes a note of a file of at most `largestSize` bytes (before
     // or after its write) can take: its header, the records of every write
     // of `largestSize` bytes and of many put backs cut off.

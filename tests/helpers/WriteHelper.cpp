@@ -136,21 +136,12 @@ int main(int argc, char **argv)
     SafeFileWrite write(path);
     const SafeFileWrite::Outcome outcome = write.write(
         [&](QIODevice &device, Error *) {
-            // In pieces, as the table's writer hands them over.
-            constexpr qint64 Piece = 64 << 10;
-            const qint64 half = contents.size() / 2;
-            for (qint64 at = 0; at < contents.size();) {
-                if (at == half) {
-                    stopIf("halfway");
-                    if (tears)
-                        tearTheNextWrite(path, contents, QByteArray(stopAt + 5).toLongLong());
-                }
-                const qint64 size = std::min(Piece, (at < half ? half : contents.size()) - at);
-                if (device.write(contents.constData() + at, size) != size)
-                    return false;
-                at += size;
-            }
-            return true;
+            return writeInPieces(device, contents, [&] {
+                stopIf("halfway");
+                if (tears)
+                    tearTheNextWrite(path, contents, QByteArray(stopAt + 5).toLongLong());
+                return true;
+            });
         },
         nullptr);
     return outcome == SafeFileWrite::Outcome::Written ? 0 : 1;

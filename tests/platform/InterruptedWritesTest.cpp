@@ -136,7 +136,9 @@ TEST(InterruptedWrites, ANoteIsNeverOfferedOrTouchedWhileItsWriterLives)
     EXPECT_EQ(reason, documentText("NoteTakenReason"));
     EXPECT_FALSE(InterruptedWrites::putBackBeside(found, InterruptedWrites::besidePath(found), &reason));
     InterruptedWrites::discard(found);
-    InterruptedWrites::dropNote(found);
+    InterruptedWrite folderGone = found;
+    folderGone.finding = Finding::FolderGone;
+    EXPECT_FALSE(InterruptedWrites::dropNote(folderGone));
     EXPECT_EQ(notesOfWritesTo(table.path), notes);
     EXPECT_TRUE(QFile::exists(QFile::decodeName(note.copy)));
     EXPECT_EQ(TestSupport::fileContents(table.path), underWay);
@@ -303,7 +305,8 @@ TEST(InterruptedWrites, TheFileIsComparedWithWhatTheCutOffWriteLeft)
 
 // A put back cut off leaves the file the copy's up to one edge and as the
 // save left it after: it is offered again as a put back, never as a file
-// written since (whose Keep File would drop the only whole copy).
+// written since (whose Keep File would drop the only whole copy), also
+// where the file moved before the next start.
 TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -315,7 +318,11 @@ TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
         std::vector<const char *> stops; // the put backs cut off, in turn
         Change change;
         Left left;
+        const char *movedTo = nullptr; // where the file is moved next, in its folder
     } cases[] = {
+        {"cut off after its first part, then renamed", 3 << 20, {"part-written"}, leftAlone, AsLeft, "renamed.csv"},
+        {"cut off after its first part, then moved to another folder", 3 << 20, {"part-written"}, leftAlone, AsLeft,
+         "elsewhere/table.csv"},
         {"cut off once it was noted", 3 << 20, {"noted"}, leftAlone, AsLeft},
         {"cut off after its first part", 3 << 20, {"part-written"}, leftAlone, AsLeft},
         {"cut off after its first part, the save having written more", (3 << 20) + 500000, {"part-written"},
@@ -335,25 +342,33 @@ TEST(InterruptedWrites, APutBackCutOffIsOfferedAgainAsAPutBack)
         for (const char *stop : c.stops)
             ASSERT_TRUE(runPutBackKilledAt(table.path, QString::fromLatin1(stop)));
         c.change(table.path);
-        const QByteArray now = TestSupport::fileContents(table.path);
+        const QString note = noteOfWriteTo(table.path);
+        QString path = table.path;
+        if (c.movedTo) {
+            path = table.folder.filePath(QString::fromLatin1(c.movedTo));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            ASSERT_TRUE(QFile::rename(table.path, path));
+        }
+        const QByteArray now = TestSupport::fileContents(path);
         ASSERT_NE(now, before);
 
-        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(table.path);
+        const QList<InterruptedWrite> pending = InterruptedWrites::pendingFor(path);
         ASSERT_EQ(pending.size(), 1);
+        EXPECT_EQ(pending.first().file, FileLocation::whereNameLeads(path));
         QString reason;
         if (c.left == AsLeft) {
             EXPECT_EQ(pending.first().finding, Finding::Interrupted);
             ASSERT_TRUE(InterruptedWrites::putBack(pending.first(), &reason)) << reason.toStdString();
-            EXPECT_EQ(TestSupport::fileContents(table.path), before);
+            EXPECT_EQ(TestSupport::fileContents(path), before);
             EXPECT_EQ(TestSupport::fileContents(table.folder.filePath("other-name.csv")), before);
         } else {
             EXPECT_EQ(pending.first().finding, Finding::ChangedSince);
             const QByteArray beside = InterruptedWrites::besidePath(pending.first());
             ASSERT_TRUE(InterruptedWrites::putBackBeside(pending.first(), beside, &reason)) << reason.toStdString();
-            EXPECT_EQ(TestSupport::fileContents(table.path), now);
+            EXPECT_EQ(TestSupport::fileContents(path), now);
             EXPECT_EQ(TestSupport::fileContents(QFile::decodeName(beside)), before);
         }
-        EXPECT_EQ(notesOfWritesTo(table.path), QStringList());
+        EXPECT_FALSE(QFile::exists(note));
     }
 }
 
@@ -1041,7 +1056,7 @@ TEST(InterruptedWrites, ANoteNeverNamesAFileOnAnotherDeviceWithTheSameInode)
 // while the file's folder is out of reach: the note waits, never offering
 // the file as written since (whose Keep File would drop the only whole
 // copy), and is named at start only where the folder is gone from its
-// device.
+// device (another folder of its name made there since included).
 TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
 {
     SKIP_WHERE_PROCESSES_CANNOT_START();
@@ -1049,7 +1064,10 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
     const struct {
         const char *name;
         bool driveNotMounted; // the file's device is not there: nothing is said
-    } cases[] = {{"on a drive not mounted", true}, {"moved away on its own device", false}};
+        bool replaced = false; // another folder of its name made in its place
+    } cases[] = {{"on a drive not mounted", true},
+                 {"moved away on its own device", false},
+                 {"moved away on its own device, another folder of its name made", false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir place;
@@ -1077,6 +1095,8 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
         // Moved where it is not looked for.
         ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("elsewhere")));
         ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("elsewhere/away")));
+        if (c.replaced)
+            ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
 
         QList<Finding> atStart;
         for (const InterruptedWrite &write : InterruptedWrites::pending()) {
@@ -1089,6 +1109,8 @@ TEST(InterruptedWrites, ACopyInTheNotesFolderWaitsForItsFilesFolder)
         EXPECT_TRUE(QFile::exists(note));
         EXPECT_TRUE(QFile::exists(copy));
 
+        if (c.replaced)
+            ASSERT_TRUE(QDir(place.path()).rmdir(QStringLiteral("drive")));
         ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("elsewhere/away"), QStringLiteral("drive")));
         const QList<InterruptedWrite> back = InterruptedWrites::pendingFor(file);
         ASSERT_EQ(back.size(), 1);

@@ -40,6 +40,9 @@ inline void PrintTo(InterruptedWrite::Finding finding, std::ostream *out)
     case InterruptedWrite::Finding::ChangedSince: *out << "ChangedSince"; return;
     case InterruptedWrite::Finding::Unconfirmed: *out << "Unconfirmed"; return;
     case InterruptedWrite::Finding::NotValid: *out << "NotValid"; return;
+    case InterruptedWrite::Finding::Unreadable: *out << "Unreadable"; return;
+    case InterruptedWrite::Finding::FolderGone: *out << "FolderGone"; return;
+    case InterruptedWrite::Finding::FileGone: *out << "FileGone"; return;
     }
     *out << "Finding " << int(finding);
 }

@@ -33,8 +33,9 @@ double lengthOfElement(const BezierPath &self, qint64 index);
 double lengthOfPathFromElementToElement(const BezierPath &self, qint64 first, qint64 last);
 
 // Iterators. The second sets the process-wide default flatness to
-// `flatness` (also 0, not restored) and walks a copy flattened to it unless
-// it is 0, reversed when asked.
+// `flatness` (also 0, not restored, so it holds for paths made later) and,
+// unless it is 0, walks a copy flattened with the path's own flatness;
+// reversed when asked.
 BRTBezierPathIterator pathIterator(const BezierPath &self);
 BRTBezierPathIterator pathIteratorWithTransformAndFlatnessReversePath(
     const BezierPath &self, std::optional<QTransform> transform, double flatness, bool reverse);
@@ -67,8 +68,9 @@ BezierPath bezierPathByTrimmingFromCentreWithMaximumError(const BezierPath &self
 bool isRectangular(const BezierPath &self);
 // The slope from element 0's point to element 1's first point.
 double slopeStartingPath(const BezierPath &self);
-// Whether the subpath of the element ends in a close-path; NO for an index
-// out of range.
+// Whether a close-path element stands at the index or anywhere after it in
+// the path (so an open subpath before a closed one answers YES); NO for an
+// index out of range.
 bool subpathContainingElementIsClosed(const BezierPath &self, qint64 index);
 
 // Ready-made shapes (y up: "top" is the max-y edge).
@@ -105,7 +107,7 @@ QPointF positionOfPointAtPointPadding(const BezierPath &self, QPointF p, double 
 // The point at `length` along the path and, into `slope` when given, the
 // direction there in radians.
 QPointF pointOnPathAtLengthSlope(const BezierPath &self, double length, double *slope);
-// Whether the path holds a close-path anywhere.
+// Whether the path holds a close-path anywhere: the answer for element 0.
 bool isPathClosed(const BezierPath &self);
 
 // Help paths: drawn in whole device pixels (device pixel ratio included) on

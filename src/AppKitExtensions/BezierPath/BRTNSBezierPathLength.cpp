@@ -66,8 +66,10 @@ BRTBezierPathIterator pathIterator(const BezierPath &self)
 BRTBezierPathIterator pathIteratorWithTransformAndFlatnessReversePath(
     const BezierPath &self, std::optional<QTransform> transform, double flatness, bool reverse)
 {
+    // The flatness given becomes the default for paths made from now on; the
+    // copy walked is flattened with the path's own flatness.
     BezierPath::setDefaultFlatness(flatness);
-    BezierPath walked = flatness != 0 ? self.flattened(flatness) : self;
+    BezierPath walked = flatness != 0 ? self.flattened(self.flatness()) : self;
     if (reverse)
         walked = walked.reversed();
     return BRTBezierPathIterator(walked, std::move(transform));
@@ -101,27 +103,22 @@ double slopeStartingPath(const BezierPath &self)
     return ZQSlope(first[0], second[0]);
 }
 
+// Any close-path from the index on counts, in a later subpath too: the
+// editing of points and the path's own closed answer rest on this reading.
 bool subpathContainingElementIsClosed(const BezierPath &self, qint64 index)
 {
     if (index < 0)
         return false;
     for (qint64 i = index; i < self.elementCount(); ++i) {
-        const PathElement kind = self.element(i).kind;
-        if (kind == PathElement::ClosePath)
+        if (self.element(i).kind == PathElement::ClosePath)
             return true;
-        // The next subpath begins: this one ended open.
-        if (kind == PathElement::MoveTo && i > index)
-            return false;
     }
     return false;
 }
 
 bool isPathClosed(const BezierPath &self)
 {
-    for (qsizetype i = 0; i < self.elementCount(); ++i)
-        if (self.element(i).kind == PathElement::ClosePath)
-            return true;
-    return false;
+    return subpathContainingElementIsClosed(self, 0);
 }
 
 } // namespace BRTNSBezierPathExtension

@@ -205,7 +205,7 @@ BezierPath bezierPathWithOffset(const BezierPath &self, double offset)
 
 bool isClosed(const BezierPath &self)
 {
-    return BRTNSBezierPathExtension::isPathClosed(self);
+    return BRTNSBezierPathExtension::subpathContainingElementIsClosed(self, 0);
 }
 
 } // namespace ClipperExtensions

@@ -2,11 +2,11 @@
 // and stripping elements.
 #include "tabwright/AppKitExtensions/BezierPath/Editing_BRTAppKitExtensions.h"
 
-#include "tabwright/AppKitExtensions/BezierPath/BRTNSBezierPathExtension.h"
 #include "tabwright/AppKitExtensions/BezierPath/BezierSegment.h"
 #include "tabwright/AppKitExtensions/BezierPath/EditingSupport.h"
 #include "tabwright/FoundationExtensions/Geometry/ZQGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,6 +42,21 @@ void moveIfAt(BezierPath &path, Partcode partcode, QPointF was, QPointF point, q
 {
     if (Geometry::equalPoints(controlPointForPartcode(path, partcode), was))
         moveControlPointPartcodeToPointOptions(path, partcode, point, options);
+}
+
+// Whether the subpath holding `element` ends in a close-path. Only its own
+// close-path joins its last point to its first: a closed subpath after an
+// open one leaves the open one's ends apart.
+bool ownSubpathIsClosed(const BezierPath &path, qint64 element)
+{
+    for (qint64 e = std::max<qint64>(element, 0); e < path.elementCount(); ++e) {
+        const PathElement kind = path.element(e).kind;
+        if (kind == PathElement::ClosePath)
+            return true;
+        if (kind == PathElement::MoveTo && e > element)
+            return false;
+    }
+    return false;
 }
 
 QPointF constrainedAngle(QPointF p, QPointF reference)
@@ -129,7 +144,7 @@ void moveControlPointPartcodeToPointOptions(BezierPath &self, Partcode partcode,
     qint64 i = (c >> 2) - 1;
     PathElement kind = kindAt(self, i);
     const qint64 n = self.elementCount();
-    const bool closed = BRTNSBezierPathExtension::subpathContainingElementIsClosed(self, i);
+    const bool closed = ownSubpathIsClosed(self, i);
     QPointF old = controlPointForPartcode(self, c);
     const MoveDepthGuard depth;
     auto kindAfter = [&](qint64 e) { return e < n - 1 ? kindAt(self, e + 1) : PathElement::MoveTo; };

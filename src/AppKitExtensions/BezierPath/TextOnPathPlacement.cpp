@@ -167,16 +167,25 @@ void kernTextToFitLength(const BezierPath &, TextStorage *text, double length)
     if (characters.length < 2)
         return;
     const double gaps = double(characters.length - 1);
-    const double used = layoutManager.lineFragmentUsedRectForGlyphAtIndex(0).width();
-    double kern = (length - used) / gaps;
-    if (!(kern > 0)) {
-        const QSizeF size = unboundedSize(*text);
-        kern = std::max((length - size.width()) / gaps, SqueezeLimit * size.height());
-    }
+    const TextRange spaced{characters.location, characters.length - 1};
     // The layout keeps advances on a grid of 1/64 point: rounding the kern
     // up there would push a filled line past the end of the path.
-    kern = std::floor(kern * LayoutGrid) / LayoutGrid;
-    text->addAttribute(TextAttribute::Kern, kern, TextRange{characters.location, characters.length - 1});
+    const auto onGrid = [](double value) { return std::floor(value * LayoutGrid) / LayoutGrid; };
+    const double used = layoutManager.lineFragmentUsedRectForGlyphAtIndex(0).width();
+    const QSizeF unspaced = unboundedSize(*text);
+    double kern = (length - used) / gaps;
+    const bool squeezed = !(kern > 0);
+    if (squeezed)
+        kern = (length - unspaced.width()) / gaps;
+    // Spaced letters lose the font's pair kerning, which the unspaced widths
+    // hold: what the spacing itself changes comes off the kern, or a filled
+    // line would run past the end of the path.
+    kern = onGrid(kern);
+    text->addAttribute(TextAttribute::Kern, kern, spaced);
+    kern -= (unboundedSize(*text).width() - (unspaced.width() + gaps * kern)) / gaps;
+    if (squeezed)
+        kern = std::max(kern, SqueezeLimit * unspaced.height());
+    text->addAttribute(TextAttribute::Kern, onGrid(kern), spaced);
 }
 
 std::shared_ptr<TextStorage> preadjustedTextStorageWithStringLayoutManager(

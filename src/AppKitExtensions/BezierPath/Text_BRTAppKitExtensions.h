@@ -18,7 +18,10 @@ int ComparePointValuesByX(QPointF a, QPointF b);
 
 // Where the horizontal line at y crosses the outline (flattened at 5.0), as
 // entry/exit pairs sorted by x; empty (nil) when the line misses the path.
-// Any finite y is accepted; a non-finite one crosses nothing.
+// Any finite y is accepted, 0 and below too: the line fragments below ask
+// at heights taken from the path's own bounds and the proposed lines, which
+// lie there for any path drawn about the origin. A non-finite y crosses
+// nothing.
 QList<QPointF> intersectingPointsWithHorizontalLineAtY(const BezierPath &self, double y);
 
 // The first span of the proposed line inside the path that starts at or

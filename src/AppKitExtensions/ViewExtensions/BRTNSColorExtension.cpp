@@ -19,7 +19,7 @@ QColor disabledColor(const QColor &self)
 }
 
 void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QColor &self, QPainter &painter,
-                                                                       int position, int inset, const QRectF &rect,
+                                                                       qint64 position, qint64 inset, const QRectF &rect,
                                                                        const QWidget *view, bool horizontal,
                                                                        bool flip)
 {
@@ -39,13 +39,13 @@ void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QCo
     inWindow.translate(horizontal ? QPointF(0, 0.5) : QPointF(0.5, 0));
     const QSizeF windowSize = inWindow.size();
     const QRectF snapped = view ? BRTNSViewExtension::rectFromFrame(*view, inWindow.translated(-origin)) : inWindow;
-    if (flip)
-        position = int((horizontal ? windowSize.height() : windowSize.width()) - position - 1);
-
     // Positions count whole points: the scale factor is taken as 1 whatever
-    // the screen, so the bars keep their layout on high-density screens.
-    const double along = position;
-    const double margin = inset;
+    // the screen, so the bars keep their layout on high-density screens. The
+    // aligned window rect has whole sides, so counting from the far side
+    // stays whole; it is done in doubles, where no position can overflow.
+    const double extent = horizontal ? windowSize.height() : windowSize.width();
+    const double along = flip ? extent - double(position) - 1 : double(position);
+    const double margin = double(inset);
 
     QLineF line;
     if (horizontal)

@@ -22,11 +22,12 @@ QColor disabledColor(const QColor &self);
 // bottom edge with `flip`; vertical: across from its left or right edge),
 // leaving `inset` pixels free at both ends: a line along a side of n pixels
 // covers n - 2 * inset of them. Positions and insets are whole
-// points taken at a scale factor of 1. `painter` paints on `view`; a
+// points taken at a scale factor of 1, and may lie far outside the rect (a
+// line there is not seen). `painter` paints on `view`; a
 // null view counts as the empty rectangle at the painter's origin, laid on
 // pixel centres as a view's rectangle is.
 void bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(const QColor &self, QPainter &painter,
-                                                                       int position, int inset, const QRectF &rect,
+                                                                       qint64 position, qint64 inset, const QRectF &rect,
                                                                        const QWidget *view, bool horizontal,
                                                                        bool flip);
 

@@ -8,8 +8,10 @@
 QTransform FlipFrameRenderer::perspectiveTransform(qreal angle, const QPointF &centre)
 {
     // QTransform maps (x, y) to ((m11 x + m21 y + m31) / w, (m12 x + m22 y + m32) / w)
-    // with w = m13 x + m23 y + m33.
-    const QTransform turned(std::cos(angle), 0, -std::sin(angle) / EyeDistance, 0, 1, 0, 0, 0, 1);
+    // with w = m13 x + m23 y + m33. The turn acts first and the perspective
+    // (m34 = -1 / EyeDistance) after it, so a point that the turn carries
+    // away from the eye (x sin a > 0) comes out smaller.
+    const QTransform turned(std::cos(angle), 0, std::sin(angle) / EyeDistance, 0, 1, 0, 0, 0, 1);
     return QTransform::fromTranslate(-centre.x(), -centre.y()) * turned
            * QTransform::fromTranslate(centre.x(), centre.y());
 }

@@ -23,7 +23,9 @@ public:
 
     // The picture plane turned by `angle` radians about the vertical line
     // through `centre`, seen in perspective: relative to the centre,
-    // x' = x cos a / w, y' = y / w with w = 1 - x sin a / EyeDistance.
+    // x' = x cos a / w, y' = y / w with w = 1 + x sin a / EyeDistance: for
+    // a between 0 and pi the right edge turns away and the left one comes
+    // toward the eye.
     static QTransform perspectiveTransform(qreal angle, const QPointF &centre);
     // The turn of the source (0 to pi) and of the target (pi to 2 pi) at
     // `progress` of the eased run.

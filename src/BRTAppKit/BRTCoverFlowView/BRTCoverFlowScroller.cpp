@@ -97,7 +97,8 @@ void BRTCoverFlowScroller::setIntegerValue(qint64 v)
 
 void BRTCoverFlowScroller::setFloatValue(float value)
 {
-    m_floatValue = std::clamp(value, 0.0f, 1.0f);
+    // NaN passes a clamp untouched and would make every step from it undefined.
+    m_floatValue = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     update();
 }
 

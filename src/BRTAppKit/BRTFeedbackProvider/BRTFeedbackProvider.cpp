@@ -2,13 +2,13 @@
 
 #include "tabwright/AppKitExtensions/ViewExtensions/AnyLengthEditors.h"
 #include "tabwright/BRTAppKit/BRTCrashReporter/BRTReportAlert.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 #include "tabwright/platform/InfoDictionary.h"
 #include "tabwright/platform/StringsTable.h"
 #include "tabwright/platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -76,7 +76,8 @@ BRTFeedbackProvider::BRTFeedbackProvider()
     buttons->addButton(m_webPageButton, QDialogButtonBox::HelpRole);
     send->setDefault(true);
     m_webPageButton->setAutoDefault(false);
-    // Without a page to show the button would lead nowhere.
+    // Without a page the button would open nothing and still close the
+    // window, throwing the typed message away.
     m_webPageButton->setVisible(!InfoDictionary::stringForKey(InfoDictionary::FeedbackURL).isEmpty());
     connect(send, &QPushButton::clicked, this, &BRTFeedbackProvider::sendFeedbackButtonAction);
     connect(cancel, &QPushButton::clicked, this, &BRTFeedbackProvider::closeFeedbackWindow);
@@ -144,9 +145,16 @@ void BRTFeedbackProvider::closeFeedbackWindow()
 
 void BRTFeedbackProvider::openURL()
 {
-    const QUrl page(InfoDictionary::stringForKey(InfoDictionary::FeedbackURL));
-    const QString scheme = page.scheme().toLower();
-    if (page.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        QDesktopServices::openUrl(page);
+    openPage(InfoDictionary::stringForKey(InfoDictionary::FeedbackURL));
     closeFeedbackWindow();
+}
+
+void BRTFeedbackProvider::openPage(const QString &address)
+{
+    if (address.isEmpty())
+        return;
+    if (const std::optional<QUrl> page = BRTTextViewInspectorOpening::urlForLink(QUrl(address)))
+        BRTTextViewInspectorOpening::openUrl(*page);
+    else
+        BRTTextViewInspectorOpening::beep();
 }

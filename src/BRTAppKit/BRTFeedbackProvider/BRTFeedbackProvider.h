@@ -46,6 +46,10 @@ public:
     void closeFeedbackWindow();
     // Opens the feedback web page, then closes like closeFeedbackWindow().
     void openURL();
+    // Opens `address` as a link of a text is opened (web, ftp and gopher
+    // servers and one plain mail recipient; a beep for another scheme, which
+    // might run a program). An empty address opens nothing.
+    static void openPage(const QString &address);
 
     QDialog *feedbackWindow() const { return m_feedbackWindow.get(); }
     QComboBox *subjectField() const { return m_subjectField; }

@@ -1,5 +1,7 @@
 #include "tabwright/BRTAppKit/BRTGreyBackgroundWindow/BRTGreyBackgroundWindow.h"
 
+#include "tabwright/platform/SystemColors.h"
+
 #include <QPalette>
 
 BRTGreyBackgroundWindow::BRTGreyBackgroundWindow(QWidget *parent, Qt::WindowFlags flags)
@@ -11,7 +13,7 @@ BRTGreyBackgroundWindow::BRTGreyBackgroundWindow(QWidget *parent, Qt::WindowFlag
 void BRTGreyBackgroundWindow::setupWindow()
 {
     QPalette grey = palette();
-    grey.setColor(QPalette::Window, grey.color(QPalette::Midlight));
+    grey.setColor(QPalette::Window, systemColor(SystemColor::ControlHighlight));
     setPalette(grey);
     setAutoFillBackground(true);
 }

@@ -1,5 +1,5 @@
 // A top-level window whose background is the light grey of a control's
-// highlight (the palette's midlight) instead of the window colour. No state
+// highlight (SystemColor::ControlHighlight) instead of the window colour. No state
 // of its own; owned like any window.
 #pragma once
 

@@ -1,9 +1,10 @@
 // A read-only text view whose links the user opens by clicking: pressing on
 // a link colours it orange and follows the mouse (orange while over the
 // link, the visited blue once off it); releasing over the link opens its
-// address when it is one the text view inspector would open too (a web page
-// or one plain mail recipient: the text may come from anywhere) and beeps
-// otherwise; afterwards the link keeps the visited blue. The theme's
+// address when it is one the link detection makes (a web, ftp or gopher
+// server, or one plain mail recipient) and beeps otherwise, since the text
+// may come from anywhere and another scheme may run a program; afterwards
+// the link keeps the visited blue. The theme's
 // pointing-hand cursor shows over the visible parts of links only, the arrow
 // elsewhere (the text has no cursor of its own). Presses
 // elsewhere select text as in any text view. Links are the text's Link

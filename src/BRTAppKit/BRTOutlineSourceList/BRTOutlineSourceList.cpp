@@ -899,8 +899,11 @@ void BRTOutlineSourceList::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    m_mouseTracking = event->button() == Qt::LeftButton;
-    m_selectionChangedWhileTracking = false;
+    // Only the primary button tracks; another pressed meanwhile leaves its tracking alone.
+    if (event->button() == Qt::LeftButton) {
+        m_mouseTracking = true;
+        m_selectionChangedWhileTracking = false;
+    }
     ++m_userEventDepth;
     BRTOutlineViewExtension::mousePressEvent(event);
     --m_userEventDepth;
@@ -934,6 +937,9 @@ void BRTOutlineSourceList::mouseReleaseEvent(QMouseEvent *event)
     ++m_userEventDepth;
     BRTOutlineViewExtension::mouseReleaseEvent(event);
     --m_userEventDepth;
+    // Only the release of the button that began the tracking ends it.
+    if (event->button() != Qt::LeftButton)
+        return;
     const bool changed = m_mouseTracking && m_selectionChangedWhileTracking;
     m_mouseTracking = false;
     m_selectionChangedWhileTracking = false;

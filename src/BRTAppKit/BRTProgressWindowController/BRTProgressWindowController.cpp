@@ -64,7 +64,7 @@ BRTProgressWindowController::BRTProgressWindowController(QObject *parent)
     DrawingThreads::makeReady();
     m_progressDescriptors.append(std::make_shared<BRTProgressDescriptor>(defaultTitle(), QString(), false));
     m_refreshTimer.setInterval(RefreshIntervalMilliseconds);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &BRTProgressWindowController::updateGUI);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &BRTProgressWindowController::refreshShownValues);
 
     // Rising counts arrive directly when work is added on the main thread, so
     // the listeners are up before the work can post; the empty queue is
@@ -315,6 +315,23 @@ void BRTProgressWindowController::updateGUI()
     const auto descriptor = currentProgressDescriptor();
     if (!m_window || !descriptor)
         return;
+    refreshShownValues();
+    // A hidden button leaves its room to the bar (see the window's layout).
+    // A new stage offers Cancel again, even after a cancel: work added since
+    // may still be cancelled.
+    QPushButton *cancelButton = m_window->cancelButton();
+    cancelButton->setVisible(descriptor->allowCancel());
+    cancelButton->setEnabled(descriptor->allowCancel());
+}
+
+// The work sets its values without telling anyone, so the shown window reads
+// them again on a timer. Only the values: Cancel keeps the state the stage
+// and a cancel gave it.
+void BRTProgressWindowController::refreshShownValues()
+{
+    const auto descriptor = currentProgressDescriptor();
+    if (!m_window || !descriptor)
+        return;
     QProgressBar *bar = m_window->progressIndicator();
     if (descriptor->isIndeterminate()) {
         if (bar->maximum() != 0)
@@ -340,11 +357,6 @@ void BRTProgressWindowController::updateGUI()
                                             : QPixmap::fromImage(image.scaled(imageView->size(), Qt::KeepAspectRatio,
                                                                               Qt::SmoothTransformation)));
     }
-
-    // A hidden button leaves its room to the bar (see the window's layout).
-    QPushButton *cancelButton = m_window->cancelButton();
-    cancelButton->setVisible(descriptor->allowCancel());
-    cancelButton->setEnabled(descriptor->allowCancel() && !m_isCancelled);
 }
 
 void BRTProgressWindowController::startProcessingNotifications()
@@ -425,7 +437,7 @@ void BRTProgressWindowController::didUpdateProcessing(const std::shared_ptr<BRTP
             qWarning("BRTProgressWindowController: a progress descriptor has no settable key \"%s\"",
                      qPrintable(it.key()));
     }
-    updateGUI();
+    refreshShownValues();
 }
 
 void BRTProgressWindowController::didEndProcessing(const std::shared_ptr<BRTProgressDescriptor> &descriptor,

@@ -88,7 +88,8 @@ public:
     void prepareWindow();
 
     // Puts the current descriptor into the controls (only with a loaded
-    // window and a current descriptor).
+    // window and a current descriptor); Cancel is shown and enabled when
+    // the stage allows it.
     void updateGUI();
 
     // How often the shown window re-reads the current descriptor.
@@ -108,6 +109,8 @@ private:
     bool handleEmptyQueue(const CompletionHandler &completionHandler);
     void startShowing(Presentation presentation);
     void closeWindow();
+    // The bar, texts and picture of the current descriptor; not Cancel.
+    void refreshShownValues();
     void handleCompletion();
     void startProcessingNotifications();
     void stopProcessingNotifications();

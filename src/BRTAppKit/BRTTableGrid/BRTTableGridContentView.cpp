@@ -368,7 +368,7 @@ void BRTTableGridContentView::stopAutoscroll()
 }
 
 // Runs only while a press or a drag is held: scrolls towards a pointer
-// outside the visible area and extends the selection as a drag there would.
+// outside the visible area. The selection waits for the pointer's next move.
 void BRTTableGridContentView::timerAutoscrollCallback()
 {
     const QRectF area(QPointF(0, 0), QSizeF(viewport()->size()));
@@ -382,7 +382,6 @@ void BRTTableGridContentView::timerAutoscrollCallback()
         return;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
-    dragSelectionTo(contentPointFromViewport(p));
 }
 
 void BRTTableGridContentView::scrollContentsBy(int, int)

@@ -11,10 +11,14 @@ class BRTMixedStateCheckBox : public QCheckBox
 public:
     explicit BRTMixedStateCheckBox(QWidget *parent = nullptr);
 
-    bool allowsMixedState() const { return isTristate(); }
-    // Disallowing it turns a mixed box unticked.
+    bool allowsMixedState() const { return m_allowsMixedState; }
+    // Disallowing it keeps a mixed box mixed until a click or a value
+    // decides: only the user's clicks no longer lead into it.
     void setAllowsMixedState(bool allows);
 
 protected:
     void nextCheckState() override;
+
+private:
+    bool m_allowsMixedState = false;
 };

@@ -109,6 +109,14 @@ std::optional<QUrl> urlForLink(const QUrl &link)
     const QString scheme = link.scheme().toLower();
     if (scheme == u"http" || scheme == u"https")
         return webUrlForText(link.toString(QUrl::FullyEncoded));
+    // The other servers the link detection makes addresses of from a bare
+    // word ("ftp.", "gopher."): the desktop's handler for them only fetches.
+    if (scheme == u"ftp" || scheme == u"gopher") {
+        const QUrl server(link.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+        if (server.isValid() && !server.host().isEmpty())
+            return server;
+        return std::nullopt;
+    }
     // The path decoded, so that an escaped separator counts as the separator
     // the mail program will read.
     if (scheme == u"mailto" && !link.hasQuery() && !link.hasFragment())

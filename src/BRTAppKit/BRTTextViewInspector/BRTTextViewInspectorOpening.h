@@ -33,9 +33,11 @@ std::optional<QUrl> webUrlForText(const QString &text);
 // "?", "&" or "#", which would add recipients, a body or attachments).
 std::optional<QUrl> mailUrlForAddress(const QString &address);
 // The address a link found in text may open, by the same rules: an http or
-// https address that webUrlForText() takes, or a mailto address of one plain
-// recipient with no headers or fragment after it; nothing for any other
-// link (ftp, file, a script ...).
+// https address that webUrlForText() takes, an ftp or gopher address with a
+// host (the link detection makes those of words beginning "ftp." or
+// "gopher."), or a mailto address of one plain recipient with no headers or
+// fragment after it; nothing for any other link (file, a share, a script, a
+// program's own scheme ...): those may run or open anything on this machine.
 std::optional<QUrl> urlForLink(const QUrl &link);
 
 } // namespace BRTTextViewInspectorOpening

@@ -1,5 +1,8 @@
 #include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
 
+#include "tabwright/FoundationExtensions/CSV/BRTCSVAdditions.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVEscapeSpelling.h"
+
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/TextEncoder.h"
 
@@ -40,6 +43,16 @@ BRTCSVExport::BRTCSVExport(QIODevice *filehandle)
 
 BRTCSVExport::~BRTCSVExport() = default;
 
+bool BRTCSVExport::canWriteField(QStringView field, bool firstFieldOfRow) const
+{
+    if (!m_backslashEscapes)
+        return true;
+    const char16_t delimiter = BRTCSVDelimiterOfSeparatorType(m_separatorType).value_or(u',');
+    if (BRTCSVEscapeSpelling::endsInEscape(field, delimiter))
+        return false;
+    return !BRTCSVEscapeSpelling::endsInPrepend(field) || quotingOf(field, firstFieldOfRow) == Quoting::None;
+}
+
 QString BRTCSVExport::escapeString(const QString &string, bool firstFieldOfRow) const
 {
     QString escaped;
@@ -65,6 +78,10 @@ void BRTCSVExport::appendEscaped(QString &out, QStringView text, bool firstField
 {
     switch (quotingOf(text, firstFieldOfRow)) {
     case Quoting::EncloseAndDouble: {
+        if (m_backslashEscapes && BRTCSVEscapeSpelling::needsSpelling(text)) {
+            BRTCSVEscapeSpelling::appendQuoted(out, text, m_delimiterString.at(0).unicode());
+            break;
+        }
         out += u'"';
         qsizetype start = 0;
         for (qsizetype i = text.indexOf(u'"'); i >= 0; i = text.indexOf(u'"', i + 1)) {
@@ -174,11 +191,12 @@ void BRTCSVExport::startLine()
     if (m_lineEnds.empty())
         m_firstPendingRow = m_rowIndex;
     m_fieldCount = 0;
+    m_unwritableField = -1;
     m_lineTextStart = m_lines.size();
     m_lineInUtf8 = m_encoding == StringEncodings::UTF8 && m_lineEnds.empty();
     if (m_lineInUtf8) {
         m_utf8LineStart = m_output.size();
-        m_utf8Line.emplace(m_delimiterString, m_lineEndString, m_forceQuotes);
+        m_utf8Line.emplace(m_delimiterString, m_lineEndString, m_forceQuotes, m_backslashEscapes);
         m_utf8Line->startLine(m_output);
     }
 }
@@ -189,6 +207,8 @@ void BRTCSVExport::appendField(QStringView text)
         m_utf8Line->appendField(text);
         return;
     }
+    if (m_unwritableField < 0 && !canWriteField(text, m_fieldCount == 0))
+        m_unwritableField = m_fieldCount;
     if (m_fieldCount > 0)
         m_lines += m_delimiterString;
     appendEscaped(m_lines, text, m_fieldCount == 0);
@@ -200,7 +220,9 @@ bool BRTCSVExport::endLine(Error *error)
     ++m_rowIndex;
     if (m_lineInUtf8) {
         if (!m_utf8Line->endLine()) {
-            reportError(error, unencodableError(m_utf8Line->unencodableCharacter(), m_rowIndex - 1));
+            reportError(error, m_utf8Line->unwritableField() >= 0
+                                   ? unwritableFieldError(m_rowIndex - 1, m_utf8Line->unwritableField())
+                                   : unencodableError(m_utf8Line->unencodableCharacter(), m_rowIndex - 1));
             return false;
         }
         m_utf8Line->finish();
@@ -212,10 +234,20 @@ bool BRTCSVExport::endLine(Error *error)
             return flushOutput(error);
         return true;
     }
-    // A line of one empty field would read back as a blank line, which is
-    // no row: the field is written as a pair of quotes.
-    if (m_fieldCount == 1 && m_lines.size() == m_lineTextStart)
-        m_lines += QStringLiteral("\"\"");
+    if (m_unwritableField >= 0) {
+        m_lines.truncate(m_lineTextStart);
+        reportError(error, unwritableFieldError(m_rowIndex - 1, m_unwritableField));
+        return false;
+    }
+    // A line of one field that is empty, or white space alone, would read
+    // back as a blank line (the second when spaces are trimmed), which is no
+    // row: the field is written in quotes.
+    const QStringView line = QStringView(m_lines).mid(m_lineTextStart);
+    if (m_fieldCount == 1
+        && std::all_of(line.begin(), line.end(), [](QChar c) { return BRTCSVAdditions::isWhiteSpace_csv(c.unicode()); })) {
+        m_lines.insert(m_lineTextStart, u'"');
+        m_lines += u'"';
+    }
     m_lines += m_lineEndString;
     m_lineEnds.push_back(m_lines.size());
     if (!m_inWriteRows || m_lines.size() >= kEncodeThreshold) {
@@ -271,8 +303,9 @@ struct BRTCSVExport::Utf8Piece
 {
     qsizetype begin = 0;
     qsizetype end = 0;
-    qsizetype failedRow = 0; // end when every row has a UTF-8 form
+    qsizetype failedRow = 0; // end when every row has a UTF-8 form and can be written
     QString unencodableCharacter;
+    qsizetype unwritableField = -1;
     QByteArray bytes;
 };
 
@@ -291,7 +324,7 @@ bool BRTCSVExport::writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, co
                                    Error *error)
 {
     std::vector<Utf8Piece> pieces(size_t(2 * std::max(1, QThread::idealThreadCount())));
-    const BRTCSVUtf8LineFormatter lineFormat(m_delimiterString, m_lineEndString, m_forceQuotes);
+    const BRTCSVUtf8LineFormatter lineFormat(m_delimiterString, m_lineEndString, m_forceQuotes, m_backslashEscapes);
     const qsizetype pieceSize = m_pieceSize;
     qsizetype rowsPerPiece = std::max<qsizetype>(1, pieceSize / std::max<qsizetype>(1, unitsPerRow));
     qsizetype next = 0;
@@ -314,6 +347,7 @@ bool BRTCSVExport::writeUtf8Pieces(qsizetype rowCount, qsizetype unitsPerRow, co
         piece.failedRow = format(piece.begin, piece.end, line, piece.bytes);
         line.finish();
         piece.unencodableCharacter = line.unencodableCharacter();
+        piece.unwritableField = line.unwritableField();
     };
     const auto consume = [&](int slot) {
         const Utf8Piece &piece = pieces[size_t(slot)];
@@ -336,7 +370,8 @@ bool BRTCSVExport::writePiece(const Utf8Piece &piece, Error *error)
         return false;
     if (piece.failedRow == piece.end)
         return true;
-    reportError(error, unencodableError(piece.unencodableCharacter, piece.failedRow));
+    reportError(error, piece.unwritableField >= 0 ? unwritableFieldError(piece.failedRow, piece.unwritableField)
+                                                  : unencodableError(piece.unencodableCharacter, piece.failedRow));
     return false;
 }
 
@@ -351,6 +386,20 @@ Error BRTCSVExport::unencodableError(const QString &character, qint64 rowIndex) 
     if (rowIndex >= 0)
         error.setUserInfoValue(QString::fromLatin1(BRTCSVExportRowIndexKey), rowIndex);
     error.setUserInfoValue(QString::fromLatin1(BRTCSVExportCharacterKey), character);
+    return error;
+}
+
+Error BRTCSVExport::unwritableFieldError(qint64 rowIndex, qsizetype fieldIndex) const
+{
+    Error error = makeError(BRTCSVExportUnwritableFieldError,
+                            QStringLiteral("Row %1 cannot be saved with backslash escapes: its field %2 ends in a "
+                                           "character that would take what follows it (a backslash escapes it, a "
+                                           "prepend character joins it).")
+                                .arg(rowIndex + 1)
+                                .arg(fieldIndex + 1),
+                            m_encoding);
+    error.setUserInfoValue(QString::fromLatin1(BRTCSVExportRowIndexKey), rowIndex);
+    error.setUserInfoValue(QString::fromLatin1(BRTCSVExportFieldIndexKey), fieldIndex);
     return error;
 }
 

@@ -44,10 +44,13 @@ inline constexpr const char *BRTCSVExportErrorDomain = "net.brightmoor.net";
 inline constexpr qint64 BRTCSVExportUnsupportedEncodingError = 10; // no converter for the encoding
 inline constexpr qint64 BRTCSVExportUnencodableRowError = 11;      // a row holds a character the encoding lacks
 inline constexpr qint64 BRTCSVExportWriteError = 12;               // no writable device, or a write failed
+inline constexpr qint64 BRTCSVExportUnwritableFieldError = 13;     // a field ends in an escape no spelling keeps
 inline constexpr const char *BRTCSVExportRowIndexKey = "BRTCSVExportRowIndex";
 inline constexpr const char *BRTCSVExportEncodingKey = "BRTCSVExportEncoding";
 // With BRTCSVExportUnencodableRowError: the first character the encoding lacks.
 inline constexpr const char *BRTCSVExportCharacterKey = "BRTCSVExportCharacter";
+// With BRTCSVExportUnwritableFieldError: the 0-based index of the field in its row.
+inline constexpr const char *BRTCSVExportFieldIndexKey = "BRTCSVExportFieldIndex";
 
 class BRTCSVExport
 {
@@ -68,6 +71,18 @@ public:
     void setLineEndType(BRTCSVLineEndType type) { m_lineEndType = type; }
     bool forceQuotes() const { return m_forceQuotes; }
     void setForceQuotes(bool force) { m_forceQuotes = force; }
+    // The dialect written, as the reader's: whether a backslash escapes the
+    // character after it (fields are then spelled so that it escapes only
+    // what it did in the field, see BRTCSVEscapeSpelling) or is an ordinary
+    // character (exactly RFC 4180).
+    bool backslashEscapes() const { return m_backslashEscapes; }
+    void setBackslashEscapes(bool backslashEscapes) { m_backslashEscapes = backslashEscapes; }
+
+    // Whether `field` can be written with these settings so that it reads
+    // back as it is: where a backslash escapes, not when it ends in an
+    // escape, nor when it is written in quotes and ends in a prepend
+    // character (BRTCSVEscapeSpelling).
+    bool canWriteField(QStringView field, bool firstFieldOfRow) const;
     // About how many bytes of UTF-8 one thread formats at a time when a
     // large write goes on every core; a few times the number of cores such
     // pieces are in memory at once.
@@ -81,7 +96,8 @@ public:
     QString lineEndString() const { return m_lineEndString; }
 
     // Writes every row in order and answers true, or stops at the first row
-    // the encoding cannot represent or the first failed write and answers
+    // the encoding cannot represent, the first field that cannot be written
+    // in the dialect (canWriteField()) or the first failed write and answers
     // false with the error. Bytes may already have reached the device then,
     // so callers write through a QSaveFile and cancel it on failure.
     // A row is a range of strings, or of values with toString() (QVariant),
@@ -102,9 +118,11 @@ public:
     template <typename Row>
     bool writeRow(const Row &row, Error *error = nullptr);
 
-    // One field as written: quoted when it holds a double quote (doubled),
-    // a separator of any kind, a space or a line break, when it is the first
-    // field of a row and begins with "#", or always with forceQuotes().
+    // One field as written: quoted when it holds a double quote (doubled,
+    // but for one a backslash escapes), a separator of any kind, a space or
+    // a line break, when it is the first field of a row and begins with "#",
+    // or always with forceQuotes(). A field canWriteField() refuses comes out
+    // as if it could be written.
     QString escapeString(const QString &string, bool firstFieldOfRow = false) const;
 
     // `string` converted on its own with encoding(), never lossy: on failure
@@ -156,6 +174,7 @@ private:
     void appendEscaped(QString &out, QStringView text, bool firstFieldOfRow) const;
     // rowIndex < 0: the text of encodeString(), not a row.
     Error unencodableError(const QString &character, qint64 rowIndex) const;
+    Error unwritableFieldError(qint64 rowIndex, qsizetype fieldIndex) const;
     Error unsupportedEncodingError() const;
 
     QPointer<QIODevice> m_filehandle;
@@ -163,6 +182,7 @@ private:
     BRTCSVSeparatorType m_separatorType = 0;
     BRTCSVLineEndType m_lineEndType = 0;
     bool m_forceQuotes = false;
+    bool m_backslashEscapes = true;
     qsizetype m_pieceSize = DefaultPieceSize;
     QString m_delimiterString;
     QString m_lineEndString;
@@ -171,6 +191,7 @@ private:
     bool m_inWriteRows = false;
     qint64 m_rowIndex = 0;
     qsizetype m_fieldCount = 0;
+    qsizetype m_unwritableField = -1;    // of the open line
     QString m_lines;                     // lines not yet encoded, reused
     qsizetype m_lineTextStart = 0;       // where the open line begins in m_lines
     std::vector<qsizetype> m_lineEnds;   // where each of those lines ends in m_lines

@@ -14,7 +14,8 @@
 //
 // The machine walks characters (grapheme clusters, so CR LF and a base letter
 // with its marks are one character; the delimiter, though, is always a
-// character of its own, whatever its class) through states LineNotBegun,
+// character of its own, whatever its class, and so is the quote where a
+// backslash escapes nothing) through states LineNotBegun,
 // BetweenFields, InField, Comment and Cancelled. processNextCharacter() is the
 // literal rule for one character. Shortcuts take the commonest cases without
 // the general classification: runs of characters whose rule is "nothing, keep
@@ -32,6 +33,14 @@
 // whole character; anything else, or a unit at the end of text not yet
 // read, is left to the break iterator. A per-unit table holds these classes
 // together with the units the machine reacts to.
+//
+// Two dialects: in the one this reader was built for, a backslash escapes
+// the character after it (and stays in the field); in the common one, as
+// most programs write CSV, a backslash is a character like any other. Every
+// test for the backslash compares with m_escapeOrQuote, which is the quote
+// in the common dialect: each such test stands beside or after one for the
+// quote, so it then finds nothing more, and the scans keep their shape and
+// speed in both dialects.
 //
 // Fields are not copied while they are read: the open field is the slice of
 // m_text from m_fieldBegin to m_pos, spilled into m_fieldSpill only when a
@@ -57,6 +66,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,11 +111,13 @@ qsizetype collapseQuotePairs(char16_t *units, qsizetype count)
 // Of a field read in one go, bytes or decoded text: the end of its quoted
 // stretch, scanned from `j` just past the opening quote, where `nextStop`
 // finds the units to look at. Answers the closing quote (with `j` past it),
-// or -1 when the stretch holds a backslash or a unit neither `inside` (the
-// delimiter and line breaks, kept as they are) nor passed by `passOther`.
+// or -1 when the stretch holds an escape (`escape`, the quote when nothing
+// escapes) or a unit neither `inside` (the delimiter and line breaks, kept
+// as they are) nor passed by `passOther`.
 template<typename Unit, typename NextStop, typename Inside, typename PassOther>
 Q_ALWAYS_INLINE qsizetype closingQuoteOfStretch(const Unit *s, qsizetype size, qsizetype &j, bool &hasPairs,
-                                                NextStop nextStop, Inside inside, PassOther passOther)
+                                                char16_t escape, NextStop nextStop, Inside inside,
+                                                PassOther passOther)
 {
     for (;;) {
         j = nextStop(j);
@@ -121,7 +133,7 @@ Q_ALWAYS_INLINE qsizetype closingQuoteOfStretch(const Unit *s, qsizetype size, q
             // The closing quote: the field must end right after it.
             return j++;
         }
-        if (unit == Unit('\\'))
+        if (unit == escape)
             return -1;
         if (inside(unit))
             ++j;
@@ -142,17 +154,18 @@ Q_ALWAYS_INLINE bool wholeFieldEndsAt(char16_t stop, char16_t delimiter, bool fo
 }
 
 // First index at or after `from` that is not printable ASCII (U+0020 to
-// U+007E) other than the quote, the backslash and `delimiter`; eight units
-// at a time where SSE2 is there. Such units are whole characters the field
-// runs may take, so the caller's exact loop only starts where this stops.
-qsizetype skipPrintableAscii(const char16_t *text, qsizetype from, qsizetype size, char16_t delimiter)
+// U+007E) other than the quote, `escape` and `delimiter`; eight units at a
+// time where SSE2 is there. Such units are whole characters the field runs
+// may take, so the caller's exact loop only starts where this stops.
+qsizetype skipPrintableAscii(const char16_t *text, qsizetype from, qsizetype size, char16_t delimiter,
+                             char16_t escape)
 {
     qsizetype j = from;
 #if defined(__SSE2__)
     const __m128i bias = _mm_set1_epi16(short(0x8000 - 0x20));
     const __m128i limit = _mm_set1_epi16(short(-0x8000 + 0x5F));
     const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i backslash = _mm_set1_epi16(u'\\');
+    const __m128i backslash = _mm_set1_epi16(short(escape));
     const __m128i separator = _mm_set1_epi16(short(delimiter));
     while (j + 8 <= size) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + j));
@@ -170,6 +183,7 @@ qsizetype skipPrintableAscii(const char16_t *text, qsizetype from, qsizetype siz
     Q_UNUSED(text);
     Q_UNUSED(size);
     Q_UNUSED(delimiter);
+    Q_UNUSED(escape);
 #endif
     return j;
 }
@@ -369,6 +383,18 @@ void BRTCSVParser::setDelimiter(const QString &delimiter)
     rebuildUnitClasses();
 }
 
+void BRTCSVParser::setBackslashEscapes(bool backslashEscapes)
+{
+    if (m_hasStarted)
+        ProgrammerError::raise(InvalidArgumentException,
+                               QStringLiteral("You cannot change the escaping after parsing has started"));
+    if (backslashEscapes == m_backslashEscapes)
+        return;
+    m_backslashEscapes = backslashEscapes;
+    m_escapeOrQuote = backslashEscapes ? u'\\' : u'"';
+    rebuildUnitClasses();
+}
+
 void BRTCSVParser::setSeparatorType(BRTCSVSeparatorType separatorType)
 {
     if (const std::optional<char16_t> delimiter = BRTCSVDelimiterOfSeparatorType(separatorType))
@@ -401,11 +427,14 @@ void BRTCSVParser::setEncoding(StringEncoding encoding)
 
 void BRTCSVParser::rebuildUnitClasses()
 {
+    m_escapeOrQuoteBytes.fill(uchar(m_escapeOrQuote));
+    m_escapeOrQuoteUnits.fill(m_escapeOrQuote);
     m_unitClasses = graphemeUnitClasses();
     for (char16_t unit : lineBreakUnits_csv)
         m_unitClasses[unit] |= kStopsOutsideQuotes | kLineBreak;
     m_unitClasses[u'"'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
-    m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
+    if (m_backslashEscapes)
+        m_unitClasses[u'\\'] |= kStopsOutsideQuotes | kStopsInsideQuotes;
     // CR may pair with the LF after it, so no run ever holds one.
     m_unitClasses[u'\r'] |= kStopsInsideQuotes;
     m_unitClasses[m_delimiterCharacter] |= kStopsOutsideQuotes | kEndsByteRun;
@@ -627,11 +656,13 @@ void BRTCSVParser::readByteOrderMark()
 
 // One read of up to chunkSize bytes into `buffer` from `at` on, which ends
 // right after them: the number of bytes, or -1 after a failure, which is
-// kept in m_inputError.
+// kept in m_inputError. The buffer grows with what the device gives, so a
+// chunk size far beyond the input holds only the input.
 qint64 BRTCSVParser::readBytes(QByteArray &buffer, qsizetype at)
 {
+    constexpr qint64 FirstRoom = qint64(1) << 24;
     qint64 count = -1;
-    qint64 wanted = qint64(qBound<quint64>(1, m_chunkSize, 1u << 26));
+    qint64 wanted = qint64(std::clamp<quint64>(m_chunkSize, 1, quint64(std::numeric_limits<qint64>::max())));
     if (m_rangeEnd >= 0) {
         wanted = std::min(wanted, m_rangeLeft);
         if (wanted == 0) {
@@ -645,17 +676,29 @@ qint64 BRTCSVParser::readBytes(QByteArray &buffer, qsizetype at)
         buffer.resize(at);
         return -1;
     }
-    buffer.resize(at + wanted);
+    qint64 room = std::min(wanted, FirstRoom);
+    buffer.resize(at + room);
     const auto cut = qScopeGuard([&] {
         buffer.resize(at + std::max<qint64>(count, 0));
         if (m_readObserver && count > 0)
             m_readObserver->parserDidReadBytes(count);
     });
     try {
-        count = m_stream->read(buffer.data() + at, wanted);
+        count = m_stream->read(buffer.data() + at, room);
         while (count == 0 && m_stream->isSequential() && !m_stream->atEnd()
                && m_stream->waitForReadyRead(-1))
-            count = m_stream->read(buffer.data() + at, wanted);
+            count = m_stream->read(buffer.data() + at, room);
+        // A device that filled the room may have more, up to the chunk size;
+        // a failure after some bytes is met again by the next read.
+        while (count == room && room < wanted) {
+            const qint64 more = std::min(wanted - room, room);
+            buffer.resize(at + room + more);
+            const qint64 got = m_stream->read(buffer.data() + at + room, more);
+            if (got <= 0)
+                break;
+            count += got;
+            room += more;
+        }
     } catch (const std::exception &exception) {
         const QString reason = QString::fromLocal8Bit(exception.what());
         failInput(Error(kErrorDomain, kCodeInput, reason,
@@ -833,12 +876,16 @@ bool BRTCSVParser::textFinal() const
 qsizetype BRTCSVParser::characterEnd()
 {
     const bool delimiterBreaks = !QChar::isSurrogate(m_delimiterCharacter);
+    // Where a backslash escapes nothing the quote is a character of its own
+    // too, as for every program that writes such files: a character that
+    // would join it (a prepend one before it, marks after it) does not hide it.
+    const bool quoteBreaks = !m_backslashEscapes;
     qsizetype span = 64;
     for (;;) {
         const QChar *text = m_text.constData();
         const qsizetype size = m_text.size();
         const char16_t unit = text[m_pos].unicode();
-        if (delimiterBreaks && unit == m_delimiterCharacter)
+        if ((delimiterBreaks && unit == m_delimiterCharacter) || (quoteBreaks && unit == u'"'))
             return m_pos + 1;
         if (m_pos + 1 == size && textFinal())
             return size;
@@ -848,17 +895,18 @@ qsizetype BRTCSVParser::characterEnd()
                 return next == u'\n' ? m_pos + 2 : m_pos + 1;
             if ((m_unitClasses[unit] & kWholeUnit) && !(m_unitClasses[next] & kMayJoinPrevious))
                 return m_pos + 1;
-            // Segment up to the next delimiter, looking no further than
-            // `span` units: a boundary before that point stands whatever
+            // Segment up to the next delimiter (or quote), looking no further
+            // than `span` units: a boundary before that point stands whatever
             // follows it.
             qsizetype limit = std::min(size, m_pos + span);
             bool limitIsBoundary = limit == size && textFinal();
-            if (delimiterBreaks) {
-                const QChar *found = std::find(text + m_pos + 1, text + limit, QChar(m_delimiterCharacter));
-                if (found != text + limit) {
-                    limit = found - text;
-                    limitIsBoundary = true;
-                }
+            const auto breaksAlone = [&](QChar c) {
+                return (delimiterBreaks && c == QChar(m_delimiterCharacter)) || (quoteBreaks && c == u'"');
+            };
+            const QChar *found = std::find_if(text + m_pos + 1, text + limit, breaksAlone);
+            if (found != text + limit) {
+                limit = found - text;
+                limitIsBoundary = true;
             }
             const qsizetype end = breakAfter(limit);
             if (end < limit || limitIsBoundary)
@@ -956,7 +1004,7 @@ quint32 BRTCSVParser::textStopMask(const char16_t *text, qsizetype block, qsizet
 #if defined(__SSE2__)
     if (size - block >= 32) {
         const __m128i quote = _mm_set1_epi16(u'"');
-        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i backslash = _mm_load_si128(reinterpret_cast<const __m128i *>(m_escapeOrQuoteUnits.data()));
         const __m128i separator = _mm_set1_epi16(short(m_delimiterCharacter < 0x80 ? m_delimiterCharacter : u'"'));
         // A unit is in [first, first + count) when, moved by 0x8000 - first,
         // it lies below count - 0x8000 as a signed number.
@@ -989,7 +1037,7 @@ quint32 BRTCSVParser::textStopMask(const char16_t *text, qsizetype block, qsizet
     const qsizetype count = std::min<qsizetype>(size - block, 32);
     for (qsizetype k = 0; k < count; ++k) {
         const char16_t unit = units[k];
-        if ((m_unitClasses[unit] & kEndsByteRun) || unit == u'"' || unit == u'\\' || QChar::isSurrogate(unit))
+        if ((m_unitClasses[unit] & kEndsByteRun) || unit == u'"' || unit == m_escapeOrQuote || QChar::isSurrogate(unit))
             mask |= quint32(1) << k;
     }
     return mask;
@@ -1052,7 +1100,7 @@ bool BRTCSVParser::simpleFieldsFromTextOf()
                 j = nextStop(j);
                 if (j >= size || t[j] == delimiter || isLineFeedToReturn(t[j]))
                     break;
-                if (t[j] == u'"' || t[j] == u'\\' || !passPair(j)) {
+                if (t[j] == u'"' || t[j] == m_escapeOrQuote || !passPair(j)) {
                     j = size;
                     break;
                 }
@@ -1064,7 +1112,7 @@ bool BRTCSVParser::simpleFieldsFromTextOf()
             ++textBegin;
             j = textBegin;
             const auto inside = [&](char16_t unit) { return unit == delimiter || isLineFeedToReturn(unit); };
-            textEnd = closingQuoteOfStretch(t, size, j, hasPairs, nextStop, inside, passPair);
+            textEnd = closingQuoteOfStretch(t, size, j, hasPairs, m_escapeOrQuote, nextStop, inside, passPair);
             if (textEnd < 0 || j >= size)
                 break;
         }
@@ -1382,7 +1430,7 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
                 ascii = false;
                 j += length;
             }
-            if (j >= size || s[j] == u'"' || s[j] == u'\\')
+            if (j >= size || s[j] == u'"' || s[j] == m_escapeOrQuote)
                 break;
             textEnd = j;   // at the delimiter or a line break
         } else {
@@ -1392,7 +1440,8 @@ bool BRTCSVParser::simpleFieldsFromBytesOf()
             j = textBegin;
             // The delimiter and line breaks are the special bytes below 0x80
             // other than the quote and the backslash.
-            textEnd = closingQuoteOfStretch(s, size, j, hasPairs, nextSpecial, [](uchar b) { return b < 0x80; },
+            textEnd = closingQuoteOfStretch(s, size, j, hasPairs, m_escapeOrQuote, nextSpecial,
+                                            [](uchar b) { return b < 0x80; },
                                             [&](qsizetype &k) {
                                                 int length = 0;
                                                 if (characterEndsByteRun(s, k, length))
@@ -1501,7 +1550,7 @@ bool BRTCSVParser::beginFieldFromBytes(const uchar *s, qsizetype size)
         length = codeLength;
     } else if ((b >= 0x0A && b <= 0x0D) || (b == u'#' && m_state == State::LineNotBegun)) {
         return false;
-    } else if ((b == u'"' || b == u'\\') && !asciiFollows(s, at + 1, size, m_inputFinal)) {
+    } else if ((b == u'"' || b == m_escapeOrQuote) && !asciiFollows(s, at + 1, size, m_inputFinal)) {
         return false;
     }
     if (m_state == State::LineNotBegun) {
@@ -1518,7 +1567,7 @@ bool BRTCSVParser::beginFieldFromBytes(const uchar *s, qsizetype size)
     }
     if (b == u'"')
         m_balancedQuotes = false;
-    else if (b == u'\\')
+    else if (b == m_escapeOrQuote)
         m_balancedEscapes = false;
     m_fieldSpill.commit(StreamingTextDecoder::decodeValidUtf8(reinterpret_cast<const char *>(s + at), length,
                                                               m_fieldSpill.reserveAtEnd(length)));
@@ -1557,7 +1606,7 @@ bool BRTCSVParser::stepInFieldFromBytes(const uchar *s, qsizetype size)
         finishCurrentLine();
         return true;
     }
-    if ((b != u'"' && b != u'\\') || !asciiFollows(s, at + 1, size, m_inputFinal))
+    if ((b != u'"' && b != m_escapeOrQuote) || !asciiFollows(s, at + 1, size, m_inputFinal))
         return false;
     if (b == u'"') {
         if (previousFieldUnitIsQuote(0))
@@ -1585,7 +1634,7 @@ qsizetype BRTCSVParser::scanFieldRun(const uchar *s, qsizetype from, qsizetype s
             return size;
         const uchar b = s[j];
         if (b < 0x80) {
-            if (b == u'"' || b == u'\\')
+            if (b == u'"' || b == m_escapeOrQuote)
                 return j;
             if (!quoted)
                 return j;   // the delimiter or a line break
@@ -1609,14 +1658,14 @@ BRTCSVParser::ByteMasks BRTCSVParser::byteMasks(qsizetype block) const
     // no run ends at are not marked: a run goes through them unlooked at.
     const uchar delimiter = m_delimiterCharacter < 0x80 ? uchar(m_delimiterCharacter) : uchar(u'"');
     const auto marks = [&](uchar b) {
-        return (b >= 0xC0 && m_leadMayEndRun[b]) || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == u'\\'
+        return (b >= 0xC0 && m_leadMayEndRun[b]) || (b >= 0x0A && b <= 0x0D) || b == u'"' || b == m_escapeOrQuote
                || b == delimiter;
     };
     ByteMasks masks;
 #if defined(__SSE2__)
     if (available >= 64) {
         const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i backslash = _mm_load_si128(reinterpret_cast<const __m128i *>(m_escapeOrQuoteBytes.data()));
         const __m128i separator = _mm_set1_epi8(char(delimiter));
         // Line breaks 0x0A to 0x0D are the bytes that land below -0x80 + 4
         // once shifted by -0x0A - 0x80.
@@ -1771,7 +1820,7 @@ Q_ALWAYS_INLINE bool BRTCSVParser::consumeFieldRun()
     const QChar *text = m_text.constData();
     const qsizetype size = m_text.size();
     qsizetype j = skipPrintableAscii(reinterpret_cast<const char16_t *>(text), m_pos, size,
-                                     m_balancedQuotes ? m_delimiterCharacter : u'"');
+                                     m_balancedQuotes ? m_delimiterCharacter : u'"', m_escapeOrQuote);
     while (j < size) {
         const char16_t unit = text[j].unicode();
         if ((m_unitClasses[unit] & (stops | kWholeUnit)) != kWholeUnit)
@@ -1836,7 +1885,7 @@ void BRTCSVParser::processNextCharacter()
         } else if (c == m_delimiterCharacter) {
             beginCurrentField(start);
             finishCurrentField(start);
-        } else if (c == u'\\') {
+        } else if (c == m_escapeOrQuote) {
             beginCurrentField(start);
             m_balancedEscapes = false;
         } else if (endsLine) {
@@ -1863,7 +1912,7 @@ void BRTCSVParser::processNextCharacter()
             } else if (m_balancedQuotes) {
                 finishCurrentField(start);
             }
-        } else if (c == u'\\') {
+        } else if (c == m_escapeOrQuote) {
             m_balancedEscapes = !m_balancedEscapes;
         } else if (endsLine) {
             if (m_balancedQuotes && m_balancedEscapes) {

@@ -68,6 +68,13 @@ public:
     void setSeparatorType(BRTCSVSeparatorType separatorType);
     BRTCSVSeparatorType separatorType() const;
 
+    // Whether a backslash escapes the character after it (the default, and
+    // how files were always read here) or is an ordinary character, as in
+    // files written the common way (RFC 4180). Throws ProgrammerError
+    // during a parse.
+    bool backslashEscapes() const { return m_backslashEscapes; }
+    void setBackslashEscapes(bool backslashEscapes);
+
     void setEncoding(StringEncoding encoding);
     bool trimSpaces() const { return m_trimSpaces; }
     void setTrimSpaces(bool trimSpaces) { m_trimSpaces = trimSpaces; }
@@ -196,6 +203,13 @@ private:
     char16_t m_delimiterCharacter = u',';
     quint64 m_chunkSize = 16384;
     bool m_trimSpaces = false;
+    bool m_backslashEscapes = true;
+    // The backslash while it escapes; else the quote, which every test for
+    // an escape stands beside. Also in every lane of a vector, for the scans
+    // of 16 bytes or 8 units at a time: loaded as a constant would be.
+    char16_t m_escapeOrQuote = u'\\';
+    alignas(16) std::array<uchar, 16> m_escapeOrQuoteBytes{};
+    alignas(16) std::array<char16_t, 8> m_escapeOrQuoteUnits{};
     BRTCSVParserDelegate *m_delegate = nullptr;
     BRTCSVReadObserver *m_readObserver = nullptr;
 

@@ -1,5 +1,7 @@
 #include "tabwright/FoundationExtensions/CSV/BRTCSVUtf8LineFormatter.h"
 
+#include "tabwright/FoundationExtensions/CSV/BRTCSVEscapeSpelling.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -138,10 +140,12 @@ QChar firstLoneSurrogate(const char16_t *units, qsizetype size)
 
 } // namespace
 
-BRTCSVUtf8LineFormatter::BRTCSVUtf8LineFormatter(QStringView delimiter, QStringView lineEnd, bool forceQuotes)
+BRTCSVUtf8LineFormatter::BRTCSVUtf8LineFormatter(QStringView delimiter, QStringView lineEnd, bool forceQuotes,
+                                                 bool backslashEscapes)
     : m_delimiter(char(delimiter.at(0).unicode()))
     , m_lineEndSize(std::min<qsizetype>(lineEnd.size(), 2))
     , m_forceQuotes(forceQuotes)
+    , m_backslashEscapes(backslashEscapes)
 {
     for (qsizetype i = 0; i < m_lineEndSize; ++i)
         m_lineEnd[i] = char(lineEnd.at(i).unicode());
@@ -156,6 +160,7 @@ void BRTCSVUtf8LineFormatter::startLine(QByteArray &bytes)
     m_lineStart = m_end;
     m_fieldCount = 0;
     m_unencodableCharacter = QString();
+    m_unwritableField = -1;
 }
 
 // The field is written as it stands; when it turns out to need quotes it
@@ -181,7 +186,21 @@ void BRTCSVUtf8LineFormatter::appendField(QStringView text)
     bool trigger = m_forceQuotes || (first && size > 0 && units[0] == u'#');
     bool quote = false;
     uchar *end = writeUtf8<false>(units, size, out, trigger, quote);
-    if (end && quote) {
+    const char16_t delimiter = uchar(m_delimiter);
+    if (m_backslashEscapes && m_unwritableField < 0
+        && (BRTCSVEscapeSpelling::endsInEscape(text, delimiter)
+            || ((quote || trigger) && BRTCSVEscapeSpelling::endsInPrepend(text))))
+        m_unwritableField = m_fieldCount;
+    if (end && quote && m_backslashEscapes && BRTCSVEscapeSpelling::needsSpelling(text)) {
+        // A quote that a backslash escapes is written once: the field is
+        // spelled as text first, which takes no more bytes than with every
+        // quote doubled.
+        QString spelled;
+        BRTCSVEscapeSpelling::appendQuoted(spelled, text, delimiter);
+        bool ignored = false;
+        end = writeUtf8<false>(reinterpret_cast<const char16_t *>(spelled.constData()), spelled.size(), fieldStart,
+                               ignored, ignored);
+    } else if (end && quote) {
         *fieldStart = '"';
         end = writeUtf8<true>(units, size, fieldStart + 1, trigger, quote);
         *end++ = '"';
@@ -190,6 +209,12 @@ void BRTCSVUtf8LineFormatter::appendField(QStringView text)
         *fieldStart = '"';
         end[1] = '"';
         end += 2;
+    }
+    if (first) {
+        // Unquoted and white space alone (or nothing), it would read back as
+        // a blank line when it is the line's only field.
+        m_firstFieldBlank = end && !quote && !trigger
+                            && std::all_of(units, units + size, BRTCSVAdditions::isWhiteSpace_csv);
     }
     if (!end) {
         // No UTF-8 form: the line fails as it would in a converter.
@@ -203,19 +228,23 @@ void BRTCSVUtf8LineFormatter::appendField(QStringView text)
 
 bool BRTCSVUtf8LineFormatter::endLine()
 {
-    if (!m_unencodableCharacter.isNull()) {
+    if (!m_unencodableCharacter.isNull() || m_unwritableField >= 0) {
         m_end = m_lineStart;
         finish();
         return false;
     }
     // A line of one empty field would read back as a blank line, which is
-    // no row: the field is written as a pair of quotes.
-    const bool loneEmptyField = m_fieldCount == 1 && m_end == m_lineStart;
-    const qsizetype size = (loneEmptyField ? 2 : 0) + m_lineEndSize;
+    // no row, and so would one of white space alone when spaces are
+    // trimmed: the field is written in quotes.
+    const bool loneBlankField = m_fieldCount == 1 && m_firstFieldBlank;
+    const qsizetype size = (loneBlankField ? 2 : 0) + m_lineEndSize;
     if (m_bytes->size() - m_end < size)
         m_bytes->resize(m_end + size);
-    if (loneEmptyField) {
-        m_bytes->data()[m_end++] = '"';
+    if (loneBlankField) {
+        char *line = m_bytes->data() + m_lineStart;
+        std::memmove(line + 1, line, size_t(m_end - m_lineStart));
+        *line = '"';
+        ++m_end;
         m_bytes->data()[m_end++] = '"';
     }
     std::copy_n(m_lineEnd, m_lineEndSize, m_bytes->data() + m_end);

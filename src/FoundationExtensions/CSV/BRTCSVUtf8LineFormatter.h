@@ -16,8 +16,10 @@
 class BRTCSVUtf8LineFormatter
 {
 public:
-    // `delimiter` is ASCII, `lineEnd` one or two ASCII characters.
-    BRTCSVUtf8LineFormatter(QStringView delimiter, QStringView lineEnd, bool forceQuotes);
+    // `delimiter` is ASCII, `lineEnd` one or two ASCII characters. Where a
+    // backslash escapes (`backslashEscapes`), fields are spelled as
+    // BRTCSVEscapeSpelling says.
+    BRTCSVUtf8LineFormatter(QStringView delimiter, QStringView lineEnd, bool forceQuotes, bool backslashEscapes);
 
     // Opens a line at the end of the lines already written to `bytes`, which
     // must outlive the formatter and change only through it meanwhile.
@@ -26,16 +28,21 @@ public:
     // separator of any kind, a space or a line break, when it is the first
     // field and begins with "#", or always when quotes are forced.
     void appendField(QStringView text);
-    // Closes the line with the line end (a line of one empty field holds a
-    // pair of quotes, so that it is no blank line) and answers true; or, when a field
-    // held a lone surrogate, which has no UTF-8 form, removes the whole line
-    // and answers false (see unencodableCharacter()).
+    // Closes the line with the line end (a line of one field that is empty
+    // or white space alone holds it in quotes, so that it is no blank line)
+    // and answers true; or, when a field
+    // held a lone surrogate, which has no UTF-8 form, or ends in an escape
+    // that no spelling keeps, removes the whole line and answers false (see
+    // unencodableCharacter() and unwritableField()).
     bool endLine();
     // Cuts the array, which runs ahead while lines are written, to the end
     // of the last line.
     void finish();
     // The first lone surrogate of the line that endLine() refused.
     const QString &unencodableCharacter() const { return m_unencodableCharacter; }
+    // The index of the first field of the line that endLine() refused because
+    // it ends in an escape; -1 when none did.
+    qsizetype unwritableField() const { return m_unwritableField; }
 
     // Whether `unit` in a field forces quotes: the three separators whatever
     // the delimiter in use, the space, and the line breaks (a lone CR, VT or
@@ -63,5 +70,8 @@ private:
     char m_lineEnd[2] = {'\r', '\n'};
     qsizetype m_lineEndSize = 2;
     bool m_forceQuotes = false;
+    bool m_backslashEscapes = true;
+    bool m_firstFieldBlank = false;   // unquoted, white space alone or empty
     QString m_unencodableCharacter;
+    qsizetype m_unwritableField = -1;
 };

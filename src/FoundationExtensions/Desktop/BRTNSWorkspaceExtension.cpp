@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -42,13 +43,17 @@ void BRTNSWorkspaceExtension::setShowsDockIcon(bool)
 QStringList BRTNSWorkspaceExtension::emailArguments(const QString &recipient, const QString &subject,
                                                     const QString &body, const QStringList &attachments)
 {
-    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject.isNull() ? QString(QLatin1String("")) : subject};
-    if (!body.isNull())
+    QStringList arguments{QStringLiteral("--utf8")};
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
         arguments << QStringLiteral("--body") << body;
     for (const QString &path : attachments)
         arguments << QStringLiteral("--attach") << path;
-    if (!recipient.isNull())
-        arguments << recipient;
+    // A bare recipient beginning with "-" would be read as an option, and a
+    // "?" in a mailto: address would begin headers of its own.
+    if (!recipient.isEmpty())
+        arguments << QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(recipient, "@"));
     return arguments;
 }
 

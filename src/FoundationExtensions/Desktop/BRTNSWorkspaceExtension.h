@@ -21,8 +21,12 @@ void setShowsDockIcon(bool shows);
 
 // Opens a new message with the subject (empty for a null one), the
 // recipient and body when given and one attachment per path. Every text
-// reaches the mail program as one argument of its own. Answers NO (and logs
-// why) when xdg-email is missing or fails.
+// reaches the mail program as the value of its option or, the recipient, as
+// a mailto: address with every character a mailto: address or an option
+// could read escaped: no text can add an option, a header or an attachment.
+// xdg-email refuses an empty value, so an empty subject or body is left
+// out, which gives the same message. Answers NO (and logs why) when
+// xdg-email is missing or fails.
 bool emailToSubjectBodyAttachments(const QString &recipient, const QString &subject, const QString &body,
                                    const QStringList &attachments);
 // The arguments handed to xdg-email for such a message.

@@ -236,9 +236,10 @@ void BRTEncodingManager::showPanel(QWidget *sender)
     if (!m_panel)
         loadPanel();
     setupEncodingsList();
-    // Application-modal and in front of the sender's window: a modal dialog
-    // that is already running (the open assistant) blocks every window but
-    // the newest modal one, so the panel takes input above it.
+    // Not modal: the panel blocks no window. It belongs to the sender's
+    // window and stays in front of it; a modal dialog that is running (the
+    // open assistant) leaves input to the windows that belong to it, so the
+    // panel works there too.
     if (QWidget *senderWindow = sender ? sender->window() : nullptr; senderWindow && senderWindow->windowHandle()) {
         m_panel->winId();
         m_panel->windowHandle()->setTransientParent(senderWindow->windowHandle());
@@ -300,11 +301,18 @@ StringEncoding BRTEncodingManager::encodingForFile(const QString &path)
 
 StringEncoding BRTEncodingManager::autoDetectedStringEncodingOfData(QByteArrayView data)
 {
-    if (data.isEmpty())
+    const std::optional<QList<EncodingGuess::Candidate>> candidates = EncodingGuess::candidates(data);
+    if (!candidates) {
+        qInfo("TECSniffer - sniff: Failed to sniff text encoding.");
         return UTF8;
-    const StringEncoding encoding = EncodingGuess::encodingOfSample(data, false);
-    qInfo().noquote() << QStringLiteral("result: %1").arg(StringEncodings::displayName(encoding));
-    return encoding;
+    }
+    QStringList names;
+    for (const EncodingGuess::Candidate &candidate : *candidates) {
+        names.append(StringEncodings::displayName(candidate.encoding));
+        qInfo().noquote() << QStringLiteral("encoding: %1").arg(names.constLast());
+    }
+    qInfo().noquote() << QStringLiteral("result: (%1)").arg(names.join(QLatin1String(", ")));
+    return UTF8;
 }
 
 StringEncoding BRTEncodingManager::stringEncodingForMIMEEncoding(const QString &charsetName)

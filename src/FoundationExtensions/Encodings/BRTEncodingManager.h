@@ -96,8 +96,10 @@ public:
     // UTF-8 gives UTF8, else ICU's charset detection when it is confident.
     // UTF8 on any doubt or failure.
     static StringEncoding encodingForFile(const QString &path);
-    // The same guess over bytes in hand (all of them, as a whole text), for
-    // text that does not come from a file; logs the guess. UTF8 for no bytes.
+    // Logs what ICU's charset detection proposes for the bytes ("encoding:"
+    // for each candidate by name, then "result:" with all of them, or that
+    // the detection failed) and answers UTF8 whatever it found: no caller
+    // takes an encoding from it; encodingForFile() is the guess that counts.
     static StringEncoding autoDetectedStringEncodingOfData(QByteArrayView data);
 
     // IANA charset names ("utf-8", "windows-1252", any case): the encoding,

@@ -36,7 +36,6 @@ BRTSelectEncodingsPanel::BRTSelectEncodingsPanel(QWidget *parent)
 {
     setObjectName(QStringLiteral("BRTSelectEncodingsPanel"));
     setWindowTitle(text("Customize Encodings List"));
-    setWindowModality(Qt::ApplicationModal);
 
     auto *caption = new QLabel(text("Select the encodings to show in encoding menus:"), this);
     caption->setWordWrap(true);

@@ -1,8 +1,7 @@
 // The window in which the user picks the enabled encodings: a scrolling list
 // with one check box per encoding, and Select All, Clear All and Revert to
 // Default. It only shows and reports; BRTEncodingManager owns it, fills it
-// and acts on its signals. Application-modal, so it takes input even while
-// another modal dialog runs.
+// and acts on its signals. Not modal: it blocks no other window.
 #pragma once
 
 #include "tabwright/platform/Foundation.h"

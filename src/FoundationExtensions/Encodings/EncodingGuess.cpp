@@ -29,30 +29,39 @@ struct DetectorCloser
 
 StringEncoding detectedEncoding(QByteArrayView sample)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
-    if (U_FAILURE(status))
-        return StringEncodings::UTF8;
-    ucsdet_setText(detector.get(), sample.data(), int32_t(sample.size()), &status);
-    int32_t count = 0;
-    const UCharsetMatch **matches = ucsdet_detectAll(detector.get(), &count, &status);
-    if (U_FAILURE(status))
-        return StringEncodings::UTF8;
     // Candidates come best first; take the first one the table can convert.
-    for (int32_t i = 0; i < count; ++i) {
-        UErrorCode matchStatus = U_ZERO_ERROR;
-        const int32_t confidence = ucsdet_getConfidence(matches[i], &matchStatus);
-        const char *name = ucsdet_getName(matches[i], &matchStatus);
-        if (U_FAILURE(matchStatus) || confidence < MinimumConfidence)
-            break;
-        const StringEncoding encoding = StringEncodings::encodingForIcuName(QByteArray(name));
-        if (encoding != StringEncodings::NoEncoding)
-            return encoding;
-    }
+    const std::optional<QList<Candidate>> found = candidates(sample);
+    if (found && !found->isEmpty() && found->constFirst().confidence >= MinimumConfidence)
+        return found->constFirst().encoding;
     return StringEncodings::UTF8;
 }
 
 } // namespace
+
+std::optional<QList<Candidate>> candidates(QByteArrayView sample)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
+    if (U_FAILURE(status))
+        return std::nullopt;
+    ucsdet_setText(detector.get(), sample.data(), int32_t(sample.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch **matches = ucsdet_detectAll(detector.get(), &count, &status);
+    if (U_FAILURE(status) || count <= 0)
+        return std::nullopt;
+    QList<Candidate> found;
+    for (int32_t i = 0; i < count; ++i) {
+        UErrorCode matchStatus = U_ZERO_ERROR;
+        const int confidence = ucsdet_getConfidence(matches[i], &matchStatus);
+        const char *name = ucsdet_getName(matches[i], &matchStatus);
+        if (U_FAILURE(matchStatus))
+            continue;
+        const StringEncoding encoding = StringEncodings::encodingForIcuName(QByteArray(name));
+        if (encoding != StringEncodings::NoEncoding)
+            found.append({encoding, confidence});
+    }
+    return found;
+}
 
 bool isValidUtf8(QByteArrayView bytes, bool mayEndCut)
 {

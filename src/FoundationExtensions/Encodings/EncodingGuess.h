@@ -7,6 +7,9 @@
 #include "tabwright/platform/Foundation.h"
 
 #include <QByteArrayView>
+#include <QList>
+
+#include <optional>
 
 namespace EncodingGuess {
 
@@ -19,6 +22,18 @@ inline constexpr int MinimumConfidence = 30;
 // `sampleIsCut` says the text goes on after the sample, so a multi-byte
 // sequence cut at its end does not make UTF-8 invalid.
 StringEncoding encodingOfSample(QByteArrayView sample, bool sampleIsCut);
+
+// An encoding ICU's charset detection proposes, with its confidence (0-100).
+struct Candidate
+{
+    StringEncoding encoding;
+    int confidence;
+};
+
+// Every encoding the detection proposes for `sample` that the encoding
+// table can convert, best first; nothing when the detection fails or
+// proposes none at all.
+std::optional<QList<Candidate>> candidates(QByteArrayView sample);
 
 // True when `bytes` is UTF-8 throughout (no overlong forms, surrogates or
 // values above U+10FFFF); with `mayEndCut`, the last sequence may be the

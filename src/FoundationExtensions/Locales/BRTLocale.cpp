@@ -21,14 +21,25 @@ QByteArray currentIcuLocale()
 
 using DisplayFunction = int32_t (*)(const char *, const char *, UChar *, int32_t, UErrorCode *);
 
+// ICU answers the full length of a name that does not fit, so a long one is
+// read again into room of that size rather than dropped.
 QString icuDisplayText(DisplayFunction function, const QByteArray &identifier)
 {
-    UChar buffer[256];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = function(identifier.constData(), currentIcuLocale().constData(), buffer, 256, &status);
-    if (U_FAILURE(status) || length <= 0)
-        return {};
-    return QString(reinterpret_cast<const QChar *>(buffer), std::min(length, int32_t(256)));
+    const QByteArray locale = currentIcuLocale();
+    QString text(256, Qt::Uninitialized);
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = function(identifier.constData(), locale.constData(),
+                                        reinterpret_cast<UChar *>(text.data()), int32_t(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && length > text.size()) {
+            text.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status) || length <= 0)
+            return {};
+        text.truncate(length);
+        return text;
+    }
 }
 
 struct CollatorCloser

@@ -23,7 +23,6 @@
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/UserDefaults.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -245,27 +244,14 @@ void AppController::buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *docume
     const QPointer<CSVDocument> target(document);
     // The list is already in BRTEncodingCompare order, Unicode forms first,
     // and holds only encodings with a converter and a name.
-    // One item is checked: the encoding the document was read with.
-    auto *group = new QActionGroup(menu);
-    group->setExclusive(true);
     for (const StringEncoding encoding : BRTEncodingManager::allAvailableStringEncodings()) {
         QAction *item = menu->addAction(StringEncodings::displayName(encoding));
         item->setData(QVariant::fromValue<quint64>(encoding));
-        item->setCheckable(true);
-        group->addAction(item);
         connect(item, &QAction::triggered, this, [this, encoding, target, document] {
             if (!document || target)
                 reopenWithEncoding(encoding, target);
         });
     }
-}
-
-void AppController::checkCurrentEncodingInReopenMenu(QMenu *menu, CSVDocument *document)
-{
-    const bool known = document && document->importPreset();
-    const StringEncoding current = known ? document->importPreset()->stringEncoding() : 0;
-    for (QAction *item : menu->actions())
-        item->setChecked(known && item->data().value<quint64>() == current);
 }
 
 void AppController::reopenWithEncoding(StringEncoding encoding, CSVDocument *document)

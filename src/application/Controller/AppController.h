@@ -67,9 +67,6 @@ public:
     // first), titled with its name and tagged (QAction::data) with it; a
     // triggered item sends its encoding to reopenWithEncoding().
     void buildReopenWithEncodingMenu(QMenu *menu, CSVDocument *document = nullptr);
-    // Checks the item of the encoding `document` was read with (none
-    // without a document), as the menu opens.
-    static void checkCurrentEncodingInReopenMenu(QMenu *menu, CSVDocument *document);
     // Reads the document (the current one when null) again with `encoding`.
     void reopenWithEncoding(StringEncoding encoding, CSVDocument *document = nullptr);
     // Reopening needs a document with a file.

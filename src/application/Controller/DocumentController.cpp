@@ -9,6 +9,7 @@
 #include "tabwright/platform/InterruptedWrites.h"
 #include "tabwright/application/Controller/LastClosedWindowFrame.h"
 #include "tabwright/platform/NotificationCenter.h"
+#include "tabwright/platform/PosixFile.h"
 #include "tabwright/application/OpenAssistant/OpenAssistant.h"
 #include "tabwright/application/Controller/RecentDocuments.h"
 #include "tabwright/application/Controller/RestorableSession.h"
@@ -307,9 +308,8 @@ CSVDocument *DocumentController::openDocumentWithContentsOfURL(const QString &pa
         presentError(title, error, currentWindow());
         return nullptr;
     }
-    if (waitsForInterruptedSaves(filePath, [this, path] { openDocumentWithContentsOfURL(path); }))
+    if (!answerInterruptedSavesOf(filePath, [this, path] { openDocumentWithContentsOfURL(path); }))
         return nullptr;
-    offerInterruptedSaveOf(filePath);
     std::unique_ptr<CSVDocument> document =
         makeDocumentWithContentsOfURLOfTypeError(filePath, CSVDocument::DocumentType, &error);
     if (!document) {
@@ -567,25 +567,22 @@ void DocumentController::openFilesThatWaited()
     emit interruptedSavesCheckedAtStart();
 }
 
-bool DocumentController::waitsForInterruptedSaves(const QString &path, std::function<void()> open)
+bool DocumentController::answerInterruptedSavesOf(const QString &path, std::function<void()> read)
 {
-    // The check at start answers for every note: a file one may be of
-    // (told from the headers alone) waits for its end on its own, while
-    // the others open at once.
-    if (!m_checkingInterruptedSaves || !InterruptedWrites::anyNoteNames(path))
-        return false;
-    m_waitingForInterruptedSaves.append(std::move(open));
-    return true;
-}
-
-void DocumentController::offerInterruptedSaveOf(const QString &path)
-{
+    // Told from the notes' headers alone.
     if (!InterruptedWrites::anyNoteNames(path))
-        return;
+        return true;
+    // The check at start answers for every note: a file one may be of
+    // waits for its end on its own, while the others open at once.
+    if (m_checkingInterruptedSaves) {
+        m_waitingForInterruptedSaves.append(std::move(read));
+        return false;
+    }
     // Read and compared off this thread: a note and its file may be large.
     for (const InterruptedWrite &write : offThread<QList<InterruptedWrite>>(
              [path] { return InterruptedWrites::pendingFor(path); }))
         offerInterruptedSave(write);
+    return true;
 }
 
 void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
@@ -603,10 +600,7 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     case InterruptedWrite::Finding::NotValid: {
         // Nothing of the user's is touched for a note nobody can vouch for.
         const QString note = QDir::toNativeSeparators(write.note);
-        offThread<bool>([&write] {
-            InterruptedWrites::dropNote(write);
-            return true;
-        });
+        offThread<bool>([&write] { return InterruptedWrites::dropNote(write); });
         waitUntilClosed(DocumentAlerts::showError(
             currentWindow(), text("InvalidNoteTitle"),
             Error(Document::ErrorDomain, Document::FileWriteError,
@@ -639,7 +633,7 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
     switch (write.finding) {
     case InterruptedWrite::Finding::FolderGone:
         title = text("FolderGoneTitle").arg(file);
-        message = text("FolderGoneMessage").arg(file, copy);
+        message = text("FolderGoneMessage").arg(file, copy, QFile::decodeName(PosixFile::nameOf(write.copy)));
         break;
     case InterruptedWrite::Finding::FileGone:
         title = text("FileGoneTitle").arg(file);
@@ -660,13 +654,16 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
         break;
     }
     }
-    if (!write.notedFile.isEmpty() && write.notedFile != write.file
-        && write.finding != InterruptedWrite::Finding::FileGone && write.finding != InterruptedWrite::Finding::FolderGone)
+    // A file gone, or its folder, is named where it was noted.
+    if (!write.notedFile.isEmpty() && write.notedFile != write.file)
         message += QLatin1String("\n\n") + text("FoundElsewhereNote").arg(FileLocation::shown(write.notedFile));
     // Answered before the file is read: Put Back changes what is read.
     DocumentAlerts::InterruptedSaveChoice choice = DocumentAlerts::InterruptedSaveChoice::Later;
     waitUntilClosed(DocumentAlerts::offerInterruptedSave(
-        currentWindow(), title, message, putBackLabel, write.mayKeepFile(),
+        currentWindow(), title, message, putBackLabel,
+        write.mayKeepFile()     ? DocumentAlerts::InterruptedSaveDismissal::KeepFile
+        : write.mayForgetNote() ? DocumentAlerts::InterruptedSaveDismissal::ForgetNote
+                                : DocumentAlerts::InterruptedSaveDismissal::None,
         [&choice](DocumentAlerts::InterruptedSaveChoice answer) { choice = answer; }));
     // Another running copy may have answered first: then nothing was done
     // here, and the copy it named may be gone.
@@ -690,6 +687,10 @@ void DocumentController::offerInterruptedSave(const InterruptedWrite &write)
                                             text("PutBackFailedMessage").arg(reason, copy)));
             m_interruptedSavesLeftForLater.insert(asFound);
         }
+        break;
+    case DocumentAlerts::InterruptedSaveChoice::ForgetNote:
+        // The note alone goes: the copy, out of reach, is not touched.
+        offThread<bool>([&] { return InterruptedWrites::dropNote(write, &taken); });
         break;
     case DocumentAlerts::InterruptedSaveChoice::Later:
         m_interruptedSavesLeftForLater.insert(asFound);
@@ -808,9 +809,8 @@ bool DocumentController::restoreEntry(const RestorableSession::Entry &entry, boo
 {
     if (!QFileInfo(entry.path).isFile() || documentForPath(entry.path))
         return false;
-    if (waitsForInterruptedSaves(entry.path, [this, entry] { restoreEntry(entry, true); }))
+    if (!answerInterruptedSavesOf(entry.path, [this, entry] { restoreEntry(entry, true); }))
         return true;
-    offerInterruptedSaveOf(entry.path);
     auto document = std::make_unique<CSVDocument>();
     Error error;
     if (!document->openFile(entry.path, CSVDocument::DocumentType, &error)) {

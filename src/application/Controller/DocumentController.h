@@ -111,10 +111,11 @@ public:
     // Offers, one after the other, the copies that saves in place cut off
     // by an earlier run (or a copy that stopped) left: Put Back (into the
     // file; beside it when it was written since; at its path when it is
-    // gone), Keep File (only where a whole file stands to be kept) or Later
-    // (not asked again until the next start). A note naming no copy the
-    // application made is said to be not valid and goes alone. The notes
-    // are checked on the calling thread.
+    // gone), Keep File (only where a whole file stands to be kept), Forget
+    // This Note (only where the copy is out of reach with its folder: the
+    // note alone goes) or Later (not asked again until the next start). A
+    // note naming no copy the application made is said to be not valid and
+    // goes alone. The notes are checked on the calling thread.
     void offerInterruptedSaves();
     // The same at start, and at each later start handed over to this copy:
     // the notes are checked on a thread of their own (a large note or file
@@ -174,12 +175,11 @@ private:
     // `closedWindow` stands for the window of a document that closed.
     void writeSession(const QList<CSVDocument *> &documents, const QWidget *closedWindow = nullptr);
     bool shouldAutosave(CSVDocument *document) const;
-    // The offer above for the file `path` leads to, before it is opened:
-    // its notes read and compared off this thread.
-    void offerInterruptedSaveOf(const QString &path);
-    // Whether the file at `path` waits for the answers of the check at
-    // start; `open` then runs once they are given.
-    bool waitsForInterruptedSaves(const QString &path, std::function<void()> open);
+    // Before the file `path` leads to is read: the offers above for it,
+    // its notes read and compared off this thread; or, while the check at
+    // start runs, it waits for that check's answers (false), and `read`
+    // runs once they are given.
+    bool answerInterruptedSavesOf(const QString &path, std::function<void()> read);
     void openFilesThatWaited();
     // `files` and the files open, recent or of the last session.
     QStringList knownFiles(const QStringList &files) const;

@@ -150,7 +150,6 @@ void installDocumentControllerCommands(CSVDocumentWindow &window, AppController 
     QObject::connect(encodings, &QMenu::aboutToShow, encodings, [encodings, application, document] {
         if (encodings->isEmpty() && document && application)
             application->buildReopenWithEncodingMenu(encodings, document);
-        AppController::checkCurrentEncodingInReopenMenu(encodings, document);
     });
     file->addMenu(encodings);
     const auto updateReopen = [encodings, application, document] {

@@ -114,7 +114,10 @@ QFont defaultTableFont()
 {
     const UserDefaults *defaults = UserDefaults::standardUserDefaults();
     const QString name = defaults->stringForKey(TBWDefaultFontNameKey);
-    const double size = defaults->doubleForKey(TBWDefaultFontSizeAsFloatKey);
+    double size = defaults->doubleForKey(TBWDefaultFontSizeAsFloatKey);
+    // A size that is none keeps the named font, at the system font's size.
+    if (!(size > 0))
+        size = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).pointSizeF();
     if (!name.isEmpty() && size > 0) {
         if (const std::optional<QFont> font = fontNamed(name, size))
             return *font;

@@ -56,8 +56,9 @@ void registerCellColorPreferenceDefaults();
 class QFont;
 
 // The default table font: the font the two font keys name (the name is the
-// family with its face, "DejaVu Sans Bold", or the family alone), else the
-// application's font when that font is gone.
+// family with its face, "DejaVu Sans Bold", or the family alone), at the
+// system font's size when the size key holds none, else the application's
+// font when that font is gone.
 QFont defaultTableFont();
 // Stores `font`'s name with its face and its point size in the two font keys.
 void setDefaultTableFont(const QFont &font);

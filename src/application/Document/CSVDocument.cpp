@@ -1,5 +1,6 @@
 #include "tabwright/application/Document/CSVDocument.h"
 
+#include "tabwright/FoundationExtensions/CSV/BRTCSVDialectGuess.h"
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "tabwright/platform/BackgroundRelease.h"
 #include "tabwright/application/Document/CSVPieceReading.h"
@@ -454,7 +455,8 @@ CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const 
     // A large UTF-8 file is read in pieces on every core when it can be cut.
     if (preset.stringEncoding() == StringEncodings::UTF8) {
         if (std::optional<CSVPieceReading::Result> read =
-                CSVPieceReading::readRows(path, preset.separatorType(), preset.trimSpaces(), {}, observer)) {
+                CSVPieceReading::readRows(path, {preset.separatorType(), preset.trimSpaces(), preset.backslashEscapes()},
+                                          {}, observer)) {
             result.opened = !read->cancelled;
             result.rows = std::move(read->rows);
             result.lengths = read->lengths;
@@ -482,6 +484,7 @@ CSVDocument::ReadResult CSVDocument::readRowsWatched(const QString &path, const 
     parser->setParserDelegate(this);
     parser->setSeparatorType(preset.separatorType());
     parser->setTrimSpaces(preset.trimSpaces());
+    parser->setBackslashEscapes(preset.backslashEscapes());
     parser->setReadObserver(observer);
     m_importedContent = CSVRowArray();
     m_importedLengths = CSVRowLengths();
@@ -519,9 +522,11 @@ void CSVDocument::takePresetsFromStoreOrDetection(const QString &path)
     }
     const StringEncoding encoding = encodingForFile(path);
     const BRTCSVSeparatorType separator = BRTCSVParser::autodetectSeparatorForCSVFile(path);
+    const bool backslashEscapes = BRTCSVDialectGuess::backslashEscapesInFile(path, encoding, separator, true);
     for (CSVImportExportPreset *preset : {m_importPreset.get(), m_exportPreset.get()}) {
         preset->setStringEncoding(encoding);
         preset->setSeparatorType(separator);
+        preset->setBackslashEscapes(backslashEscapes);
         preset->setLineEndingType(NotFound); // the read below finds it
     }
 }

@@ -243,6 +243,10 @@ public:
     // and at least one selected row, the selected rows in shown order. A
     // field beyond a short row's end is written empty; the row stays short.
     bool writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error);
+    // A save refused because cells end in an escape (CSVUnwritableCells) is
+    // offered again with plain backslashes; any other failure shows as the
+    // base shows it.
+    void presentError(const QString &title, const Error &error) override;
 
     // Edited only while editable: a read-only document is never saved or
     // asked about on closing. Text typed into an open cell editor counts as
@@ -337,9 +341,16 @@ protected:
     bool saveFromSavePanel(SaveOperation operation, const QString &path, Error *error) override;
     // The file holds what was written: a later Revert reads it as written.
     void didWriteDocumentFile() override;
+    // Where a backslash escapes, a cell that ends in an escape would not read
+    // back as it is: nothing is written, and the refusal names the first such
+    // cell and how many there are.
+    bool canWriteContents(Error *error) override;
 
 private:
     struct ReadResult;
+
+    template<typename Use>
+    void useLinesOfWrite(const CSVImportExportPreset &preset, Use &&use);
 
     // Reads on a pool thread, with the progress window past a second; a
     // cancelled read opens nothing and reports Document::ReadCancelledError.
@@ -429,6 +440,9 @@ private:
     const CSVImportExportPreset *m_presetOfWrite = nullptr;
     // The options of the save panel that is open.
     std::optional<CSVImportExportPreset> m_savePanelPreset;
+    // The save from a panel that was just refused for cells ending in an
+    // escape, done again with plain backslashes.
+    std::function<void()> m_savePanelWriteWithPlainBackslashes;
     CSVReplayHighlight m_replayHighlight;
     CSVRowArray m_pendingChangedRows;
     // A bulk write changed most shown rows: all of them are told as changed.

@@ -7,6 +7,7 @@
 
 #include "tabwright/FoundationExtensions/CSV/BRTCSVExport.h"
 #include "tabwright/application/Document/CSVDocumentDisplay.h"
+#include "tabwright/application/Saving/CSVUnwritableCells.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/StringsTable.h"
 
@@ -165,9 +166,12 @@ bool CSVDocument::writeToURLOfTypeErrorWithExportPreset(const QString &path, con
     return written;
 }
 
-bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error)
+// Hands `use` the lines a write with `preset` writes, the number the user
+// knows each written row by (empty when all rows are written, in storage
+// order) and whether the titles come first.
+template<typename Use>
+void CSVDocument::useLinesOfWrite(const CSVImportExportPreset &preset, Use &&use)
 {
-    // The rows, and the number the user knows each one by.
     CSVRowArray selected;
     std::vector<qint64> rowNumbers;
     if (preset.exportSelectedRowsOnly() && m_display) {
@@ -189,33 +193,73 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
         if (column->storageIndex() != NotFound)
             titles.append(column->title());
     }
-
-    // The encoding the file was read in keeps the file's byte order and its
-    // mark, or its absence; another encoding is written as it comes.
-    StringEncoding encoding = preset.stringEncoding();
-    QByteArray mark;
-    if (m_fileTextForm && m_fileTextForm->asked == encoding) {
-        encoding = m_fileTextForm->form.stated;
-        mark = m_fileTextForm->form.mark;
-    }
     const bool withTitles = preset.firstRowIsHeader();
-    // A file with nothing to write gets no mark either, as the encoder
-    // writes none for no text.
-    if (!mark.isEmpty() && (withTitles || !rows.isEmpty()) && device.write(mark) != mark.size()) {
-        reportError(error, describeWriteFailure(Error(QString::fromLatin1(BRTCSVExportErrorDomain),
-                                                      BRTCSVExportWriteError, device.errorString()),
-                                                rowNumbers, withTitles));
-        return false;
-    }
-    BRTCSVExport writer(&device);
-    writer.setEncoding(encoding);
-    writer.setSeparatorType(preset.separatorType());
-    writer.setLineEndType(preset.lineEndingType());
-    writer.setForceQuotes(preset.forceQuotes());
     const OutputLines lines(rows, std::move(columns), withTitles ? std::optional<QStringList>(titles) : std::nullopt);
-    Error writerError;
-    if (writer.writeRows(lines, &writerError))
+    use(lines, rowNumbers, withTitles);
+}
+
+bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImportExportPreset &preset, Error *error)
+{
+    bool written = false;
+    useLinesOfWrite(preset, [&](const OutputLines &lines, const std::vector<qint64> &rowNumbers, bool withTitles) {
+        // The encoding the file was read in keeps the file's byte order and
+        // its mark, or its absence; another encoding is written as it comes.
+        StringEncoding encoding = preset.stringEncoding();
+        QByteArray mark;
+        if (m_fileTextForm && m_fileTextForm->asked == encoding) {
+            encoding = m_fileTextForm->form.stated;
+            mark = m_fileTextForm->form.mark;
+        }
+        // A file with nothing to write gets no mark either, as the encoder
+        // writes none for no text.
+        if (!mark.isEmpty() && lines.size() > 0 && device.write(mark) != mark.size()) {
+            reportError(error, describeWriteFailure(Error(QString::fromLatin1(BRTCSVExportErrorDomain),
+                                                          BRTCSVExportWriteError, device.errorString()),
+                                                    rowNumbers, withTitles));
+            return;
+        }
+        BRTCSVExport writer(&device);
+        writer.setEncoding(encoding);
+        writer.setSeparatorType(preset.separatorType());
+        writer.setLineEndType(preset.lineEndingType());
+        writer.setForceQuotes(preset.forceQuotes());
+        writer.setBackslashEscapes(preset.backslashEscapes());
+        Error writerError;
+        written = writer.writeRows(lines, &writerError);
+        if (!written)
+            reportError(error, describeWriteFailure(writerError, rowNumbers, withTitles));
+    });
+    return written;
+}
+
+bool CSVDocument::canWriteContents(Error *error)
+{
+    const CSVImportExportPreset &preset = m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset;
+    if (!preset.backslashEscapes())
         return true;
-    reportError(error, describeWriteFailure(writerError, rowNumbers, withTitles));
+    BRTCSVExport rule;
+    rule.setSeparatorType(preset.separatorType());
+    rule.setForceQuotes(preset.forceQuotes());
+    CSVUnwritableCells found;
+    useLinesOfWrite(preset, [&](const OutputLines &lines, const std::vector<qint64> &rowNumbers, bool withTitles) {
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            qsizetype column = 0;
+            for (const QStringView field : lines[line]) {
+                ++column;
+                if (rule.canWriteField(field, column == 1))
+                    continue;
+                if (found.count++ == 0) {
+                    const qsizetype rowLine = line - (withTitles ? 1 : 0);
+                    found.row = rowLine < 0                             ? 0
+                                : rowLine < qsizetype(rowNumbers.size()) ? rowNumbers[size_t(rowLine)]
+                                                                        : rowLine + 1;
+                    found.column = column;
+                }
+            }
+        }
+    });
+    if (found.count == 0)
+        return true;
+    reportError(error, found.refusal());
     return false;
 }

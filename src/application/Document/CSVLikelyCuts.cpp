@@ -13,11 +13,12 @@ namespace {
 
 // The end of the quoted field whose opening quote is at `quote`: right
 // after its closing quote (doubled quotes stand for one), or null when the
-// line ends first or holds a backslash.
-const uchar *quotedFieldEnd(const uchar *quote, const uchar *end)
+// line ends first or holds an escape (`escape`, the quote when nothing
+// escapes).
+const uchar *quotedFieldEnd(const uchar *quote, const uchar *end, uchar escape)
 {
     for (const uchar *at = quote + 1; at < end; ++at) {
-        if (*at == '\\')
+        if (*at == escape && escape != '"')
             return nullptr;
         if (*at == '"') {
             if (at + 1 < end && at[1] == '"')
@@ -32,12 +33,12 @@ const uchar *quotedFieldEnd(const uchar *quote, const uchar *end)
 // How many delimiters stand between the fields of the line [begin, end)
 // (its line feed not included), or -1 when the line is not tidy. A tidy
 // line leaves the state after its line feed as it was before the line,
-// should no quoted stretch be open there: no backslash, every quote in a
+// should no quoted stretch be open there: no escape, every quote in a
 // field quoted whole (a quote right after the line's start or a delimiter,
 // the closing one right before a delimiter or the line's end), and a last
 // character that ends no escape and is no line break (one CR before the
 // line feed is part of it): a printable ASCII one or a tab.
-int delimitersInTidyLine(const uchar *begin, const uchar *end, uchar delimiter)
+int delimitersInTidyLine(const uchar *begin, const uchar *end, uchar delimiter, uchar escape)
 {
     if (end > begin && end[-1] == '\r')
         --end;
@@ -49,12 +50,12 @@ int delimitersInTidyLine(const uchar *begin, const uchar *end, uchar delimiter)
     int delimiters = 0;
     bool atFieldStart = true;
     for (const uchar *at = begin; at < end;) {
-        if (*at == '\\')
+        if (*at == escape && escape != '"')
             return -1;
         if (*at == '"') {
             if (!atFieldStart)
                 return -1;
-            at = quotedFieldEnd(at, end);
+            at = quotedFieldEnd(at, end, escape);
             if (!at || (at < end && *at != delimiter))
                 return -1;
             atFieldStart = false;
@@ -72,7 +73,7 @@ int delimitersInTidyLine(const uchar *begin, const uchar *end, uchar delimiter)
 // as many delimiters (one at least: lines of a quoted note seldom hold the
 // same number), or -1. The text before the first line feed is part of a
 // line begun earlier.
-qint64 likelyCutIn(const uchar *data, qint64 size, qint64 offset, uchar delimiter)
+qint64 likelyCutIn(const uchar *data, qint64 size, qint64 offset, uchar delimiter, uchar escape)
 {
     const uchar *end = data + size;
     const auto nextLineFeed = [end](const uchar *from) {
@@ -85,7 +86,7 @@ qint64 likelyCutIn(const uchar *data, qint64 size, qint64 offset, uchar delimite
     const uchar *lineStart = first + 1;
     int previous = -1;
     for (const uchar *lineFeed = nextLineFeed(lineStart); lineFeed; lineFeed = nextLineFeed(lineStart)) {
-        const int delimiters = delimitersInTidyLine(lineStart, lineFeed, delimiter);
+        const int delimiters = delimitersInTidyLine(lineStart, lineFeed, delimiter, escape);
         if (delimiters > 0 && delimiters == previous)
             return offset + (lineStart - data);
         previous = delimiters;
@@ -96,14 +97,22 @@ qint64 likelyCutIn(const uchar *data, qint64 size, qint64 offset, uchar delimite
 
 } // namespace
 
-qint64 likelyCutFrom(QByteArrayView bytes, qint64 from, char delimiter)
+// The byte that escapes the one after it, or the quote when none does.
+uchar escapeOf(bool backslashEscapes)
+{
+    return backslashEscapes ? '\\' : '"';
+}
+
+qint64 likelyCutFrom(QByteArrayView bytes, qint64 from, char delimiter, bool backslashEscapes)
 {
     const qint64 begin = std::clamp<qint64>(from, 0, bytes.size());
     const qint64 end = std::min<qint64>(bytes.size(), begin + kLookAhead);
-    return likelyCutIn(reinterpret_cast<const uchar *>(bytes.data()) + begin, end - begin, begin, uchar(delimiter));
+    return likelyCutIn(reinterpret_cast<const uchar *>(bytes.data()) + begin, end - begin, begin, uchar(delimiter),
+                       escapeOf(backslashEscapes));
 }
 
-std::optional<std::vector<qint64>> likelyCutsInFile(const QString &path, int pieces, char delimiter)
+std::optional<std::vector<qint64>> likelyCutsInFile(const QString &path, int pieces, char delimiter,
+                                                    bool backslashEscapes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
@@ -121,7 +130,7 @@ std::optional<std::vector<qint64>> likelyCutsInFile(const QString &path, int pie
         if (PosixFile::readAt(file.handle(), window.data(), end - begin, begin, &error) != end - begin)
             return std::nullopt;
         const auto *bytes = reinterpret_cast<const uchar *>(window.constData());
-        const qint64 cut = likelyCutIn(bytes, end - begin, begin, uchar(delimiter));
+        const qint64 cut = likelyCutIn(bytes, end - begin, begin, uchar(delimiter), escapeOf(backslashEscapes));
         if (cut > 0 && cut < size)
             cuts.push_back(cut);
     }

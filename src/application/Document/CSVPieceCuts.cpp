@@ -18,7 +18,8 @@
 // What it follows: the reader's machine reduced to what decides whether a
 // line has ended. A character is one of quote, backslash, a "#" standing
 // alone, line break (LF, VT, FF, CR, CR LF, U+0085, U+2028, U+2029) or
-// anything else (the delimiter included: it changes none of this). The state
+// anything else (the delimiter included: it changes none of this; and the
+// backslash in files where it escapes nothing). The state
 // is: at a line's start (after a line end, or at the file's start), in a
 // comment line, or in a line with three flags: inside a quoted stretch, an
 // escape pending, the last character a line break. The rules are the
@@ -34,10 +35,11 @@
 // Characters are grapheme clusters, as for the reader. Line breaks never
 // join another character. An ASCII character joins the one before it only
 // when that is a prepend character (then the quote, backslash or "#" is no
-// longer one), and the marks after it join it (so a backslash keeps its
-// escape past them, and a "#" with a mark is no comment). The pass looks at
-// those neighbours only where a quote, backslash or "#" has a non-ASCII
-// byte next to it.
+// longer one; but where a backslash escapes nothing the quote stands
+// alone), and the marks after it join it (so a backslash keeps its escape
+// past them, and a "#" with a mark is no comment). The pass looks at those
+// neighbours only where a quote, backslash or "#" has a non-ASCII byte next
+// to it.
 //
 // How it runs: the file is split into one region per thread, each starting
 // right after a line feed. A region's start state is not known while it is
@@ -162,6 +164,7 @@ struct Window
     qint64 offset;
     qint64 end;
     qint64 size;
+    bool backslashEscapes;   // else a backslash is a character like any other
 
     uchar operator[](qint64 at) const { return data[at - offset]; }
     const uchar *pointer(qint64 at) const { return data + (at - offset); }
@@ -281,10 +284,16 @@ qint64 forEachCharacter(const Window &w, qint64 from, qint64 to, Event &&event, 
         cutShort = cutShort || w.cutShort(j + 3);
         qint64 end = j + 1;
         switch (b) {
-        case '"':
         case '\\':
+            if (!w.backslashEscapes) {
+                kind = Kind::Other;
+                break;
+            }
+            [[fallthrough]];
+        case '"':
         case '#':
-            if (j > 0 && w[j - 1] >= 0x80 && followsPrepend(w, j)) {
+            // Where a backslash escapes nothing, the quote stands alone.
+            if (j > 0 && w[j - 1] >= 0x80 && !(b == '"' && !w.backslashEscapes) && followsPrepend(w, j)) {
                 kind = Kind::Other;
                 break;
             }
@@ -600,11 +609,12 @@ constexpr qint64 kChunk = qint64(64) << 10;
 class MemorySource
 {
 public:
-    explicit MemorySource(QByteArrayView bytes) : m_bytes(bytes) {}
+    MemorySource(QByteArrayView bytes, bool backslashEscapes) : m_bytes(bytes), m_backslashEscapes(backslashEscapes) {}
     qint64 size() const { return m_bytes.size(); }
     std::optional<Window> window(qint64, qint64) const
     {
-        return Window{reinterpret_cast<const uchar *>(m_bytes.data()), 0, m_bytes.size(), m_bytes.size()};
+        return Window{reinterpret_cast<const uchar *>(m_bytes.data()), 0, m_bytes.size(), m_bytes.size(),
+                      m_backslashEscapes};
     }
     qint64 placeAfterLineFeed(qint64 from, qint64 to) const
     {
@@ -617,6 +627,7 @@ public:
 
 private:
     QByteArrayView m_bytes;
+    bool m_backslashEscapes;
 };
 
 // Reads the file into one buffer of its own per source: no copy of the file
@@ -625,8 +636,8 @@ private:
 class FileSource
 {
 public:
-    FileSource(const QString &path, qint64 size, const std::function<bool()> &shouldStop)
-        : m_file(path), m_size(size), m_shouldStop(shouldStop)
+    FileSource(const QString &path, qint64 size, bool backslashEscapes, const std::function<bool()> &shouldStop)
+        : m_file(path), m_size(size), m_backslashEscapes(backslashEscapes), m_shouldStop(shouldStop)
     {
     }
     bool open() { return m_file.open(QIODevice::ReadOnly) && !m_file.isSequential(); }
@@ -640,7 +651,7 @@ public:
         m_buffer.resize(end - begin);
         if (!readAt(begin, m_buffer.data(), end - begin))
             return std::nullopt;
-        return Window{reinterpret_cast<const uchar *>(m_buffer.constData()), begin, end, m_size};
+        return Window{reinterpret_cast<const uchar *>(m_buffer.constData()), begin, end, m_size, m_backslashEscapes};
     }
     qint64 placeAfterLineFeed(qint64 from, qint64 to)
     {
@@ -671,6 +682,7 @@ private:
 
     QFile m_file;
     qint64 m_size;
+    bool m_backslashEscapes;
     const std::function<bool()> &m_shouldStop;
     QByteArray m_buffer;
 };
@@ -809,9 +821,10 @@ std::vector<Region> scannedRegions(Source &source, int threads, const std::funct
 
 } // namespace
 
-std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64> &from, int threads)
+std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64> &from, int threads,
+                                  bool backslashEscapes)
 {
-    MemorySource source(bytes);
+    MemorySource source(bytes, backslashEscapes);
     const std::vector<Region> regions =
         scannedRegions(source, threads, [&](Region &region) { scan(source, region); });
     const Chain chained = chain(regions);
@@ -855,13 +868,13 @@ std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64
     return cuts;
 }
 
-std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces,
+std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces, bool backslashEscapes,
                                               const std::function<bool()> &shouldStop)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return std::nullopt;
-    FileSource source(path, file.size(), shouldStop);
+    FileSource source(path, file.size(), backslashEscapes, shouldStop);
     if (!source.open())
         return std::nullopt;
     std::vector<Region> regions = regionsOf(source, pieces);
@@ -871,7 +884,7 @@ std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces,
         return std::vector<qint64>();
     ParallelTasks::runRethrowingFirstError(int(regions.size()), [&](int k) {
         Region &region = regions[size_t(k)];
-        FileSource own(path, source.size(), shouldStop);
+        FileSource own(path, source.size(), backslashEscapes, shouldStop);
         region.complete = own.open();
         if (region.complete)
             scan(own, region);

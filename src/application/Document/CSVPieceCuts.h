@@ -18,15 +18,18 @@ namespace CSVPieceCuts {
 
 // For each place of `from` (ascending, each within 1 to the size of the
 // bytes), the first place at or after it where the bytes can be cut, or -1
-// when there is none. The pass runs on `threads` threads.
-std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64> &from, int threads);
+// when there is none. The pass runs on `threads` threads; a backslash
+// escapes the character after it when `backslashEscapes` holds, as for the
+// reader.
+std::vector<qint64> firstCutsFrom(QByteArrayView bytes, const std::vector<qint64> &from, int threads,
+                                  bool backslashEscapes);
 
 // For the file at `path` cut into `pieces` of about the same size, the
 // first cut at or after each of the places size * k / pieces (k = 1 to
 // pieces - 1), on as many threads, each reading a chunk at a time; empty
 // when the file cannot be read. `shouldStop` (may be empty) is asked before
 // each chunk; once it answers true no more is read and there are no cuts.
-std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces,
+std::optional<std::vector<qint64>> cutsInFile(const QString &path, int pieces, bool backslashEscapes,
                                               const std::function<bool()> &shouldStop = {});
 
 } // namespace CSVPieceCuts

@@ -142,8 +142,7 @@ int readingThreads(const Cutting &cutting)
 
 // Reads piece `k` with `row`, the builder of reading thread `thread`, onto
 // the end of `rows`, that thread's list.
-void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces, BRTCSVReadObserver *observer,
-               std::vector<Piece> &pieces, int k, PieceStop &stop, int thread, CSVRowBuilder &row,
+void readPiece(const QString &path, const Reading &reading, BRTCSVReadObserver *observer, std::vector<Piece> &pieces, int k, PieceStop &stop, int thread, CSVRowBuilder &row,
                CSVPieceRowList &rows)
 {
     Piece &piece = pieces[size_t(k)];
@@ -154,8 +153,9 @@ void readPiece(const QString &path, BRTCSVSeparatorType separator, bool trimSpac
     }
     piece.opened = true;
     const bool last = size_t(k) + 1 == pieces.size();
-    parser->setSeparatorType(separator);
-    parser->setTrimSpaces(trimSpaces);
+    parser->setSeparatorType(reading.separator);
+    parser->setTrimSpaces(reading.trimSpaces);
+    parser->setBackslashEscapes(reading.backslashEscapes);
     parser->setReadObserver(observer);
     parser->setByteRange(piece.begin, piece.end, last);
     RowCollector collector(k, stop, row, rows);
@@ -207,19 +207,20 @@ std::vector<qint64> cutsWithin(const std::optional<std::vector<qint64>> &found, 
     return cuts;
 }
 
-std::vector<qint64> searchedCuts(const QString &path, qint64 size, int pieces, BRTCSVReadObserver *observer)
+std::vector<qint64> searchedCuts(const QString &path, qint64 size, int pieces, bool backslashEscapes,
+                                 BRTCSVReadObserver *observer)
 {
     if (pieces == 0)
         return {};
-    return cutsWithin(CSVPieceCuts::cutsInFile(path, pieces, [observer] { return stopped(observer); }), size);
+    return cutsWithin(
+        CSVPieceCuts::cutsInFile(path, pieces, backslashEscapes, [observer] { return stopped(observer); }), size);
 }
 
 // Reads the file's first `size` bytes in the pieces between `cuts` (not
 // empty) and joins their rows. Empty when a piece cannot be opened, or when
 // a piece other than the last ended elsewhere than between lines: a cut lay
 // inside a line, and `*cutInsideALine` is then set.
-std::optional<Result> readPieces(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
-                                 const Cutting &cutting, BRTCSVReadObserver *observer,
+std::optional<Result> readPieces(const QString &path, const Reading &reading, const Cutting &cutting, BRTCSVReadObserver *observer,
                                  const std::vector<qint64> &cuts, qint64 size, bool *cutInsideALine)
 {
     std::vector<Piece> pieces(cuts.size() + 1);
@@ -246,8 +247,7 @@ std::optional<Result> readPieces(const QString &path, BRTCSVSeparatorType separa
             if (!stop.isNeeded(k) || stopped(observer))
                 return;
             try {
-                readPiece(path, separator, trimSpaces, observer, pieces, k, stop, thread, row,
-                          threadRows[size_t(thread)].rows);
+                readPiece(path, reading, observer, pieces, k, stop, thread, row, threadRows[size_t(thread)].rows);
             } catch (...) {
                 // Running out of memory fails the whole read: the other
                 // threads stop too and give their memory back.
@@ -309,14 +309,15 @@ std::optional<Result> readPieces(const QString &path, BRTCSVSeparatorType separa
 
 } // namespace
 
-std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting, BRTCSVReadObserver *observer)
+std::vector<qint64> cutsOf(const QString &path, bool backslashEscapes, const Cutting &cutting,
+                           BRTCSVReadObserver *observer)
 {
     const qint64 size = QFileInfo(path).size();
-    return searchedCuts(path, size, piecesFor(size, cutting), observer);
+    return searchedCuts(path, size, piecesFor(size, cutting), backslashEscapes, observer);
 }
 
-std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
-                               const Cutting &cutting, BRTCSVReadObserver *observer)
+std::optional<Result> readRows(const QString &path, const Reading &reading, const Cutting &cutting,
+                               BRTCSVReadObserver *observer)
 {
     const qint64 size = QFileInfo(path).size();
     const int pieces = piecesFor(size, cutting);
@@ -325,13 +326,13 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     // The likely cuts first: they spare a pass over the whole file, and
     // reading the pieces tells whether each was one.
     // A fresh reader takes a comma for a separator type it does not know.
-    const char delimiter = char(BRTCSVDelimiterOfSeparatorType(separator).value_or(u','));
+    const char delimiter = char(BRTCSVDelimiterOfSeparatorType(reading.separator).value_or(u','));
     const std::vector<qint64> likely =
-        cutsWithin(CSVLikelyCuts::likelyCutsInFile(path, pieces, delimiter), size);
+        cutsWithin(CSVLikelyCuts::likelyCutsInFile(path, pieces, delimiter, reading.backslashEscapes), size);
     if (!likely.empty()) {
         bool cutInsideALine = false;
         std::optional<Result> read =
-            readPieces(path, separator, trimSpaces, cutting, observer, likely, size, &cutInsideALine);
+            readPieces(path, reading, cutting, observer, likely, size, &cutInsideALine);
         if (!cutInsideALine)
             return read;
         if (observer)
@@ -339,7 +340,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     }
     // A file that cannot be cut is known here, before any piece is read
     // where no cut was likely.
-    const std::vector<qint64> cuts = searchedCuts(path, size, pieces, observer);
+    const std::vector<qint64> cuts = searchedCuts(path, size, pieces, reading.backslashEscapes, observer);
     if (stopped(observer)) {
         Result cancelled;
         cancelled.cancelled = true;
@@ -348,7 +349,7 @@ std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separato
     if (cuts.empty())
         return std::nullopt;
     bool cutInsideALine = false;
-    return readPieces(path, separator, trimSpaces, cutting, observer, cuts, size, &cutInsideALine);
+    return readPieces(path, reading, cutting, observer, cuts, size, &cutInsideALine);
 }
 
 } // namespace CSVPieceReading

@@ -33,6 +33,14 @@ struct Result
     quint64 commentLines = 0;       // lines skipped as comments
 };
 
+// How the file's lines are read: as by a reader with these settings.
+struct Reading
+{
+    BRTCSVSeparatorType separator = BRTCSVSeparatorComma;
+    bool trimSpaces = false;
+    bool backslashEscapes = true;
+};
+
 struct Cutting
 {
     int pieces = 0;                        // 0: several per core
@@ -46,7 +54,7 @@ struct Cutting
 // quote left open near its start, say), when only one thread would read the
 // pieces (one core allowed, unless `cutting` names a number of pieces), or
 // when the observer (may be null) stops the search.
-std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
+std::vector<qint64> cutsOf(const QString &path, bool backslashEscapes, const Cutting &cutting = {},
                            BRTCSVReadObserver *observer = nullptr);
 
 // Empty when the file cannot be cut or a piece cannot be opened: then read
@@ -54,7 +62,7 @@ std::vector<qint64> cutsOf(const QString &path, const Cutting &cutting = {},
 // stop them all; what a stopped read had made goes on another thread, so
 // that the stop takes effect at once. It is told when reading starts over
 // because a likely cut was none.
-std::optional<Result> readRows(const QString &path, BRTCSVSeparatorType separator, bool trimSpaces,
-                               const Cutting &cutting = {}, BRTCSVReadObserver *observer = nullptr);
+std::optional<Result> readRows(const QString &path, const Reading &reading, const Cutting &cutting = {},
+                               BRTCSVReadObserver *observer = nullptr);
 
 } // namespace CSVPieceReading

@@ -18,6 +18,7 @@ struct CSVPreviewOptions
     StringEncoding encoding = StringEncodings::UTF8;
     BRTCSVSeparatorType separatorType = BRTCSVSeparatorComma;
     bool trimSpaces = false;
+    bool backslashEscapes = true;
     bool firstRowIsHeader = false;
 };
 

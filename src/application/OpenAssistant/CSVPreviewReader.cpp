@@ -22,6 +22,7 @@ CSVPreview CSVPreviewReader::readPreview(const CSVPreviewSource &source, const C
         return preview;
     parser->setSeparatorType(options.separatorType);
     parser->setTrimSpaces(options.trimSpaces);
+    parser->setBackslashEscapes(options.backslashEscapes);
 
     CSVPreviewReader reader;
     parser->setParserDelegate(&reader);

@@ -3,7 +3,10 @@
 #include "tabwright/application/Defaults/ApplicationDefaults.h"
 #include "tabwright/BRTAppKit/BRTEncodingPopUpButton/BRTEncodingPopUpButton.h"
 #include "tabwright/BRTAppKit/BRTLineNumberRuler/BRTLineNumberRulerWithMarker.h"
+#include "tabwright/FoundationExtensions/CSV/BRTCSVDialectGuess.h"
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
+#include "tabwright/application/RestorableStore/CSVRestorableDBManager.h"
+#include "tabwright/application/RestorableStore/CSVRestorableRecord.h"
 #include "tabwright/application/OpenAssistant/CSVPreviewModel.h"
 #include "tabwright/application/OpenAssistant/CSVPreviewReader.h"
 #include "tabwright/FoundationExtensions/Encodings/EncodingGuess.h"
@@ -27,6 +30,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,7 +70,7 @@ OpenAssistantWindow::OpenAssistantWindow(const QString &path, Purpose purpose, Q
         if (!m_showingDetectedLineEnd)
             m_lineEndingChosen = true;
     });
-    for (QCheckBox *box : {m_firstRowIsHeaderButton, m_trimSpacesButton})
+    for (QCheckBox *box : {m_firstRowIsHeaderButton, m_trimSpacesButton, m_backslashEscapesButton})
         connect(box, &QCheckBox::toggled, this, &OpenAssistantWindow::loadCSVPreview);
 
     const QString titleKey = purpose == Purpose::Open ? QStringLiteral("LSOpenAssistant")
@@ -92,9 +96,11 @@ void OpenAssistantWindow::buildControls()
     m_firstRowIsHeaderButton = makeCheckBox("LSOpenAssistantFirstRowIsHeader", this);
     m_trimSpacesButton = makeCheckBox("LSOpenAssistantTrimSpaces", this);
     m_forceQuotesButton = makeCheckBox("LSOpenAssistantForceQuotes", this);
+    m_backslashEscapesButton = makeCheckBox("LSOpenAssistantBackslashEscapes", this);
     auto *switches = new QVBoxLayout;
     switches->addWidget(m_firstRowIsHeaderButton);
     switches->addWidget(m_trimSpacesButton);
+    switches->addWidget(m_backslashEscapesButton);
     switches->addWidget(m_forceQuotesButton);
     switches->addStretch();
 
@@ -128,8 +134,8 @@ void OpenAssistantWindow::buildControls()
 
     // Keyboard order follows the layout, not the order the widgets were made in.
     const QList<QWidget *> order = {m_encodingPopUp, m_separatorPopUp, m_lineEndingPopUp,
-                                    m_firstRowIsHeaderButton, m_trimSpacesButton, m_forceQuotesButton,
-                                    m_tableView, buttons};
+                                    m_firstRowIsHeaderButton, m_trimSpacesButton, m_backslashEscapesButton,
+                                    m_forceQuotesButton, m_tableView, buttons};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
@@ -211,6 +217,20 @@ void OpenAssistantWindow::proposeSettings()
     const BRTCSVSeparatorType detected = BRTCSVParser::autodetectSeparatorForCSVData(m_source.head());
     if (detected != NotFound)
         PresetPopUps::selectItemWithTag(m_separatorPopUp, detected);
+
+    m_backslashEscapesButton->setChecked(BRTCSVDialectGuess::backslashEscapesInSample(
+        m_source.head(), m_encodingPopUp->selectedEncoding(), PresetPopUps::selectedTag(m_separatorPopUp),
+        m_source.isTruncated(), storedBackslashEscapes()));
+}
+
+bool OpenAssistantWindow::storedBackslashEscapes() const
+{
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    if (!store)
+        return true;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(m_source.path()).absoluteFilePath());
+    const CSVImportExportPreset stored = CSVRestorableRecord::exportPresetFromRecord(store->dataForURL(url));
+    return stored.onlyInitilized() || stored.backslashEscapes();
 }
 
 void OpenAssistantWindow::loadCSVPreview()
@@ -219,6 +239,7 @@ void OpenAssistantWindow::loadCSVPreview()
     options.encoding = m_encodingPopUp->selectedEncoding();
     options.separatorType = PresetPopUps::selectedTag(m_separatorPopUp);
     options.trimSpaces = m_trimSpacesButton->isChecked();
+    options.backslashEscapes = m_backslashEscapesButton->isChecked();
     options.firstRowIsHeader = m_firstRowIsHeaderButton->isChecked();
     CSVPreview preview = CSVPreviewReader::readPreview(m_source, options);
 
@@ -260,6 +281,7 @@ CSVImportExportPreset OpenAssistantWindow::preset() const
     preset.setFirstRowIsHeader(m_firstRowIsHeaderButton->isChecked());
     preset.setTrimSpaces(m_trimSpacesButton->isChecked());
     preset.setForceQuotes(m_forceQuotesButton->isChecked());
+    preset.setBackslashEscapes(m_backslashEscapesButton->isChecked());
     return preset;
 }
 

@@ -1,7 +1,7 @@
 // The open assistant: a modal dialog that proposes how to read a file
-// (encoding, separator, header and trim switches, plus the line ending and
-// quoting for later saves) and previews the file's first rows, read again on
-// every change. It serves both for opening a file and for importing one into
+// (encoding, separator, header and trim switches, whether a backslash
+// escapes, plus the line ending and quoting for later saves) and previews
+// the file's first rows, read again on every change. It serves both for opening a file and for importing one into
 // a document; only the title differs. States: proposing, then ended with the
 // pressed button's tag (1 = OK). Owned by whoever runs it (OpenAssistant.h).
 #pragma once
@@ -28,9 +28,10 @@ public:
 
     // Proposes settings for the file at `path` (its encoding guess; separator,
     // line ending and switches from the user defaults; a separator and a line
-    // ending found in the file over the default ones), reads the first
-    // preview and titles the window. A file that cannot be read gives an
-    // empty preview.
+    // ending found in the file over the default ones; whether a backslash
+    // escapes as the previewed bytes tell, else as the file was last written
+    // here, else as files always were read), reads the first preview and
+    // titles the window. A file that cannot be read gives an empty preview.
     OpenAssistantWindow(const QString &path, Purpose purpose, QWidget *parent = nullptr);
     ~OpenAssistantWindow() override;
 
@@ -55,6 +56,7 @@ public:
     QCheckBox *firstRowIsHeaderButton() const { return m_firstRowIsHeaderButton; }
     QCheckBox *trimSpacesButton() const { return m_trimSpacesButton; }
     QCheckBox *forceQuotesButton() const { return m_forceQuotesButton; }
+    QCheckBox *backslashEscapesButton() const { return m_backslashEscapesButton; }
     QTableView *previewTableView() const { return m_tableView; }
     const CSVPreviewModel *previewModel() const { return m_previewModel; }
     // Shown while the previewed text holds bytes the encoding cannot decode.
@@ -65,6 +67,8 @@ private:
     QWidget *buildPreview();
     QWidget *buildWarning();
     void proposeSettings();
+    // As the file was last written here (the per-file store), or true.
+    bool storedBackslashEscapes() const;
     void buildTableViewColumns();
 
     CSVPreviewSource m_source;
@@ -79,6 +83,7 @@ private:
     QCheckBox *m_firstRowIsHeaderButton = nullptr;
     QCheckBox *m_trimSpacesButton = nullptr;
     QCheckBox *m_forceQuotesButton = nullptr;
+    QCheckBox *m_backslashEscapesButton = nullptr;
     QTableView *m_tableView = nullptr;
     BRTLineNumberRulerWithMarker *m_ruler = nullptr;
     CSVPreviewModel *m_previewModel = nullptr;

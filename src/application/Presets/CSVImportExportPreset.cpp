@@ -9,6 +9,7 @@ const QString LineEndingTypeKey = QStringLiteral("aLineEndingType");
 const QString FirstRowIsHeaderKey = QStringLiteral("firstRowIsHeader");
 const QString TrimSpacesKey = QStringLiteral("trimSpaces");
 const QString ExportSelectedRowsOnlyKey = QStringLiteral("exportSelectedRowsOnly");
+const QString BackslashEscapesKey = QStringLiteral("backslashEscapes");
 } // namespace
 
 CSVImportExportPreset::CSVImportExportPreset() = default;
@@ -32,6 +33,7 @@ CSVImportExportPreset::CSVImportExportPreset(const QCborMap &coder)
     setLineEndingType(decodeInt64ForKey(coder, LineEndingTypeKey, m_lineEndingType));
     setFirstRowIsHeader(decodeBoolForKey(coder, FirstRowIsHeaderKey, m_firstRowIsHeader));
     setTrimSpaces(decodeBoolForKey(coder, TrimSpacesKey, m_trimSpaces));
+    setBackslashEscapes(decodeBoolForKey(coder, BackslashEscapesKey, m_backslashEscapes));
     if (containsValueForKey(coder, ExportSelectedRowsOnlyKey))
         setExportSelectedRowsOnly(decodeBoolForKey(coder, ExportSelectedRowsOnlyKey, m_exportSelectedRowsOnly));
     m_onlyInitilized = false;
@@ -46,6 +48,7 @@ void CSVImportExportPreset::encodeWithCoder(QCborMap &coder) const
     encodeBoolForKey(coder, FirstRowIsHeaderKey, m_firstRowIsHeader);
     encodeBoolForKey(coder, TrimSpacesKey, m_trimSpaces);
     encodeBoolForKey(coder, ExportSelectedRowsOnlyKey, m_exportSelectedRowsOnly);
+    encodeBoolForKey(coder, BackslashEscapesKey, m_backslashEscapes);
 }
 
 QCborMap CSVImportExportPreset::archived() const
@@ -96,6 +99,11 @@ void CSVImportExportPreset::setForceQuotes(bool forceQuotes)
     storeSetting(m_forceQuotes, forceQuotes);
 }
 
+void CSVImportExportPreset::setBackslashEscapes(bool backslashEscapes)
+{
+    storeSetting(m_backslashEscapes, backslashEscapes);
+}
+
 void CSVImportExportPreset::setExportSelectedRowsOnly(bool exportSelectedRowsOnly)
 {
     m_exportSelectedRowsOnly = exportSelectedRowsOnly;
@@ -108,4 +116,5 @@ void CSVImportExportPreset::setFileSettingsFromPreset(const CSVImportExportPrese
     setLineEndingType(preset.lineEndingType());
     setFirstRowIsHeader(preset.firstRowIsHeader());
     setForceQuotes(preset.forceQuotes());
+    setBackslashEscapes(preset.backslashEscapes());
 }

@@ -1,5 +1,5 @@
 // The settings of one read or one write of a separated-values file. A preset
-// is fresh (`onlyInitilized()`) from construction until one of its six
+// is fresh (`onlyInitilized()`) from construction until one of its seven
 // settings is set, then touched for good. Documents share presets through
 // std::shared_ptr and edit them in place; the preset owns nothing.
 #pragma once
@@ -14,7 +14,8 @@
 class CSVImportExportPreset
 {
 public:
-    // Every setting at its default (comma, UTF-8, CR LF, switches off); fresh.
+    // Every setting at its default (comma, UTF-8, CR LF, backslash escapes,
+    // the other switches off); fresh.
     CSVImportExportPreset();
 
     // The four values given, the other switches off; touched.
@@ -55,9 +56,17 @@ public:
     bool forceQuotes() const { return m_forceQuotes; }
     void setForceQuotes(bool forceQuotes);
 
-    // Takes the five settings that shape a written file (encoding, separator,
-    // line ending, header switch, forced quotes) from `preset`; trimming and
-    // the selected-rows switch stay as they are. Touches the preset.
+    // Reading and writing: whether a backslash escapes the character after
+    // it (how files were always read here) or is an ordinary character, as
+    // in files written the common way (RFC 4180). An archive without the
+    // value is of a file read the first way.
+    bool backslashEscapes() const { return m_backslashEscapes; }
+    void setBackslashEscapes(bool backslashEscapes);
+
+    // Takes the six settings that shape a written file (encoding, separator,
+    // line ending, header switch, forced quotes, backslash escapes) from
+    // `preset`; trimming and the selected-rows switch stay as they are.
+    // Touches the preset.
     void setFileSettingsFromPreset(const CSVImportExportPreset &preset);
 
     // True until any setter but setExportSelectedRowsOnly() has run, even one
@@ -68,7 +77,7 @@ public:
     void setExportSelectedRowsOnly(bool exportSelectedRowsOnly);
 
 private:
-    // Stores one of the six settings; any of them touches the preset.
+    // Stores one of the seven settings; any of them touches the preset.
     template <typename T>
     void storeSetting(T &field, T value)
     {
@@ -82,6 +91,7 @@ private:
     bool m_firstRowIsHeader = false;
     bool m_trimSpaces = false;
     bool m_forceQuotes = false;
+    bool m_backslashEscapes = true;
     bool m_onlyInitilized = true;
     bool m_exportSelectedRowsOnly = false;
 };

@@ -7,6 +7,8 @@
 #include "tabwright/application/Document/CSVDocumentDisplay.h"
 #include "tabwright/application/Saving/CSVPresetAccessoryView.h"
 #include "tabwright/application/Saving/CSVSavePanel.h"
+#include "tabwright/application/Saving/CSVUnwritableCells.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QFileDialog>
 #include <QScopeGuard>
@@ -78,7 +80,52 @@ bool CSVDocument::saveFromSavePanel(SaveOperation operation, const QString &path
     const CSVImportExportPreset chosen = *std::exchange(m_savePanelPreset, std::nullopt);
     const CSVImportExportPreset *previous = std::exchange(m_presetOfWrite, &chosen);
     const auto restore = qScopeGuard([this, previous] { m_presetOfWrite = previous; });
-    return Document::saveFromSavePanel(operation, path, error);
+    Error failure;
+    const bool saved = Document::saveFromSavePanel(operation, path, &failure);
+    m_savePanelWriteWithPlainBackslashes = nullptr;
+    if (!saved && CSVUnwritableCells::ofRefusal(failure)) {
+        CSVImportExportPreset plain = chosen;
+        plain.setBackslashEscapes(false);
+        m_savePanelWriteWithPlainBackslashes = [this, operation, path, plain] {
+            m_savePanelPreset = plain;
+            Error error;
+            if (!saveFromSavePanel(operation, path, &error))
+                Document::presentError(
+                    localizedString(QStringLiteral("SaveFailedTitle"), QStringLiteral("Document")).arg(displayName()),
+                    error);
+        };
+    }
+    if (!saved)
+        reportError(error, failure);
+    return saved;
+}
+
+void CSVDocument::presentError(const QString &title, const Error &error)
+{
+    const std::optional<CSVUnwritableCells> cells = CSVUnwritableCells::ofRefusal(error);
+    if (!cells) {
+        Document::presentError(title, error);
+        return;
+    }
+    // A refused Save writes the document's own file again; one from a
+    // panel, the file the panel chose, with its options.
+    std::function<void()> savePlain = std::exchange(m_savePanelWriteWithPlainBackslashes, nullptr);
+    if (!savePlain) {
+        // The setting is the document's once the file is written with it.
+        savePlain = [this] {
+            m_exportPreset->setBackslashEscapes(false);
+            saveDocument([guard = QPointer<CSVDocument>(this)](bool didSave) {
+                if (guard && !didSave)
+                    guard->m_exportPreset->setBackslashEscapes(true);
+            });
+        };
+    }
+    CSVUnwritableCells::offerToSaveWithPlainBackslashes(
+        windowForSheet(), displayName(), *cells,
+        [guard = QPointer<CSVDocument>(this), savePlain = std::move(savePlain)](bool plain) {
+            if (guard && plain)
+                savePlain();
+        });
 }
 
 void CSVDocument::didWriteDocumentFile()

@@ -4,6 +4,7 @@
 #include "tabwright/application/Document/CSVDocument.h"
 #include "tabwright/application/Saving/CSVPresetAccessoryView.h"
 #include "tabwright/application/Saving/CSVSavePanel.h"
+#include "tabwright/application/Saving/CSVUnwritableCells.h"
 #include "tabwright/platform/DocumentAlerts.h"
 #include "tabwright/application/Presets/PresetPopUps.h"
 #include "tabwright/platform/StringsTable.h"
@@ -50,12 +51,26 @@ CSVDocument::PresetPointer exportCommandPreset(CSVDocument *document)
 }
 
 // Writes with the options chosen in the panel; they become the command's
-// preset once the file is written.
+// preset once the file is written. Cells that backslash escapes would not
+// write as they are stop the export, which is offered again with plain
+// backslashes.
 void writeExport(CSVDocument *document, const QString &path, QWidget *window, const CSVImportExportPreset &chosen)
 {
     qCInfo(lcExport).noquote() << QStringLiteral("separatorType: %1").arg(chosen.separatorType());
     Error error;
     if (!document->writeToURLOfTypeErrorWithExportPreset(path, CSVDocument::DocumentType, &error, chosen)) {
+        if (const std::optional<CSVUnwritableCells> cells = CSVUnwritableCells::ofRefusal(error)) {
+            CSVImportExportPreset plain = chosen;
+            plain.setBackslashEscapes(false);
+            CSVUnwritableCells::offerToSaveWithPlainBackslashes(
+                window, document->displayName(), *cells,
+                [document = QPointer<CSVDocument>(document), path, window = QPointer<QWidget>(window),
+                 plain](bool savePlain) {
+                    if (document && savePlain)
+                        writeExport(document, path, window, plain);
+                });
+            return;
+        }
         DocumentAlerts::showError(window, text("ExportFailedTitle").arg(document->displayName()), error);
         return;
     }

@@ -37,6 +37,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <unordered_map>
 
@@ -613,9 +614,19 @@ void CSVDocumentWindow::setTableViewFont(const QFont &font)
     if (m_document)
         m_document->setTableViewFont(font);
     m_tableView->setFont(font);
-    const int height = QFontMetrics(font).height();
-    if (height > 0)
-        m_tableView->resizeSectionsUniformly(Qt::Vertical, height + 4);
+    // A row's text is as tall as an empty string drawn with the font. A row
+    // of this table also holds what other tables keep between rows: the
+    // grid line under it, and the pixel that a line editor keeps free above
+    // and below its text (without them the cell being edited cuts its
+    // descenders). The header's own least size comes from its font, not
+    // the table's.
+    constexpr int LineEditorMargins = 2;
+    const int height = int(std::ceil(QFontMetricsF(font).size(0, QString()).height()));
+    if (height > 0) {
+        const int rowHeight = height + LineEditorMargins + (m_tableView->showGrid() ? 1 : 0);
+        m_tableView->verticalHeader()->setMinimumSectionSize(rowHeight);
+        m_tableView->resizeSectionsUniformly(Qt::Vertical, rowHeight);
+    }
     reloadData();
     rulerNeedsDisplay();
 }

@@ -75,24 +75,6 @@ bool CSVTableColumnHeaderView::isOnArrow(qreal x, qreal sectionRight)
     return x > sectionRight - width - 2 && x < sectionRight - 2;
 }
 
-int CSVTableColumnHeaderView::widthForTitle(int logicalIndex) const
-{
-    const int title = sectionSizeFromContents(logicalIndex).width();
-    const CSVTableColumnPointer column = tableColumn(logicalIndex);
-    if (!column || !column->isEditable())
-        return title;
-    const int arrow = columnArrowImage().width() + 2;
-    const QVariant alignment = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole) : QVariant();
-    Qt::Alignment placed = defaultAlignment();
-    if (alignment.metaType() == QMetaType::fromType<Qt::Alignment>())
-        placed = alignment.value<Qt::Alignment>();
-    else if (alignment.isValid())
-        placed = Qt::Alignment(alignment.toInt());
-    const Qt::Alignment horizontal = placed & Qt::AlignHorizontal_Mask;
-    // A centred title keeps the arrow's room on both sides.
-    return title + (horizontal & Qt::AlignHCenter ? 2 * arrow : arrow);
-}
-
 CSVTableColumnPointer CSVTableColumnHeaderView::tableColumn(int logicalIndex) const
 {
     const auto *tableModel = qobject_cast<const CSVTableModel *>(model());

@@ -54,9 +54,6 @@ public:
     // left and right edges are given: strictly inside the image's width,
     // two points in from the right edge.
     static bool isOnArrow(qreal x, qreal sectionRight);
-    // The width a section needs so that its title, placed as its alignment
-    // says, is not covered by the arrow of an editable column.
-    int widthForTitle(int logicalIndex) const;
 
     // Whether every row of the column is selected, as
     // QItemSelectionModel::isColumnSelected says for a model whose cells

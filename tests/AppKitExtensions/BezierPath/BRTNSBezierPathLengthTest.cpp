@@ -204,11 +204,15 @@ TEST(BezierPathShape, RectangularSlopeAndClosedSubpaths)
     EXPECT_EQ(slopeStartingPath(line({0, 0}, {0, 5})), double(std::atan2(5.0f, 0.0f)));
     EXPECT_EQ(slopeStartingPath(BezierPath()), 0.0);
 
-    // An open subpath followed by a closed one is open.
+    // A close-path at the index or anywhere after it counts, so the open
+    // subpath before a closed one answers YES too; past the end, NO.
     BezierPath mixed = line({0, 0}, {10, 0});
     mixed.appendPath(square(5));
+    mixed.appendPath(line({20, 20}, {30, 30}));
+    ASSERT_EQ(mixed.elementCount(), 9);
     struct Case { qint64 index; bool closed; };
-    const Case cases[] = {{-1, false}, {0, false}, {1, false}, {2, true}, {6, true}, {7, false}};
+    const Case cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {6, true},
+                          {7, false}, {8, false}, {9, false}};
     for (const Case &c : cases)
         EXPECT_EQ(subpathContainingElementIsClosed(mixed, c.index), c.closed) << c.index;
     EXPECT_TRUE(isPathClosed(mixed));
@@ -252,6 +256,18 @@ TEST(BezierPathIterator, FactoryFlattensReversesAndSetsTheDefaultFlatness)
     BRTBezierPathIterator flat = pathIteratorWithTransformAndFlatnessReversePath(oval, std::nullopt, 0.5, false);
     EXPECT_EQ(BezierPath::defaultFlatness(), 0.5);
     EXPECT_GT(flat.elementCount(), 6);
+    // The copy is flattened with the path's own flatness, whatever is asked:
+    // a coarse path stays coarse, a fine one fine.
+    for (const double own : {0.01, 5.0}) {
+        BezierPath path = oval;
+        path.setFlatness(own);
+        for (const double asked : {0.01, 5.0}) {
+            EXPECT_EQ(pathIteratorWithTransformAndFlatnessReversePath(path, std::nullopt, asked, false).elementCount(),
+                      path.flattened(own).elementCount())
+                << own << " " << asked;
+        }
+    }
+    EXPECT_NE(oval.flattened(0.01).elementCount(), oval.flattened(5.0).elementCount());
     QPointF points[3];
     for (qint64 kind; (kind = flat.nextWithPointBuffer(points)) != NotFound;)
         EXPECT_NE(kind, qint64(PathElement::CurveTo));

@@ -179,13 +179,22 @@ TEST(EditingMoves, ClosedSubpaths)
                                            BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
     EXPECT_TRUE(Geometry::equalPoints(pointOf(round, PartcodeForElementPoint(4, 1)), {10, -3}));
 
-    // An open subpath followed by a closed one is not straightened across
-    // its ends.
-    BezierPath open = twoCurves();
-    open.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
-    moveControlPointPartcodeToPointOptions(open, 8, {1, 5},
-                                           BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
-    EXPECT_TRUE(Geometry::equalPoints(pointOf(open, 13), {18, -5}));
+    // An open subpath keeps its ends apart, also before a closed subpath:
+    // moving its first handle leaves its last handle where it is, and moving
+    // its last handle leaves its first, as when it stands alone.
+    for (const bool closedAfter : {false, true}) {
+        BezierPath first = twoCurves(), last = twoCurves();
+        if (closedAfter) {
+            first.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
+            last.appendPath(square(5).transformed(QTransform::fromTranslate(50, 50)));
+        }
+        moveControlPointPartcodeToPointOptions(first, 8, {1, 5},
+                                               BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
+        EXPECT_TRUE(Geometry::equalPoints(pointOf(first, 13), pointOf(twoCurves(), 13))) << closedAfter;
+        moveControlPointPartcodeToPointOptions(last, 13, {19, -4},
+                                               BRTControlPointMoveColinear | BRTControlPointMoveCoradial);
+        EXPECT_TRUE(Geometry::equalPoints(pointOf(last, 8), pointOf(twoCurves(), 8))) << closedAfter;
+    }
 }
 
 TEST(EditingMoves, Inserting)

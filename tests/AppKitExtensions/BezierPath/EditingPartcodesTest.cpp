@@ -84,6 +84,12 @@ TEST(EditingPartcodes, EncodingAndReading)
     EXPECT_TRUE(isHeadOrTailPoint(mixed, 4));
     EXPECT_TRUE(isHeadOrTailPoint(mixed, 5));
     EXPECT_FALSE(isHeadOrTailPoint(mixed, 9));
+    // A close-path after the point, in a later subpath too, makes it
+    // neither head nor tail: the open line before a square has none.
+    BezierPath openThenClosed = line({20, 20}, {30, 30});
+    openThenClosed.appendPath(square(10));
+    EXPECT_FALSE(isHeadOrTailPoint(openThenClosed, 0));
+    EXPECT_FALSE(isHeadOrTailPoint(openThenClosed, 1));
 }
 
 TEST(EditingPartcodes, PointArraySearch)

@@ -284,6 +284,25 @@ TEST(TextOnPath, JustifiedTextIsKernedToThePath)
     EXPECT_FALSE(alone->attributeAtIndex(TextAttribute::Kern, 0).isValid());
 }
 
+// Spacing letters out turns the font's pair kerning off ("r" and "e" of
+// DejaVu Sans are kerned), so the spaced line is wider than the unspaced one
+// plus its gaps: the kern must still fill the path, never push the text
+// onto a second line.
+TEST(TextOnPath, JustifiedKernedTextFillsThePathAndNoMore)
+{
+    const AttributedString justified =
+        text(QStringLiteral("Hi there"), 12, {{TextAttribute::ParagraphStyle, paragraph(Qt::AlignJustify)}});
+    for (const double length : {123.4, 200.0, 300.0}) {
+        const BezierPath path = line({0, 0}, {length, 0});
+        Placed placed(path, justified);
+        EXPECT_TRUE(placed.fitted) << length;
+        EXPECT_EQ(placed.helper.placements.size(), size_t(8)) << length;
+        const double used = placed.layout->lineFragmentUsedRectForGlyphAtIndex(0).width();
+        EXPECT_LE(used, length) << length;
+        EXPECT_NEAR(used, length, 0.25) << length;
+    }
+}
+
 TEST(TextOnPath, NothingToPlaceAnswersNo)
 {
     BezierPath loneMove;

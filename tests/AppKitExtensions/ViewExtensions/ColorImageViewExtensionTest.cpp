@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace BRTExtension;
 using namespace BRTNSImage_Extension;
 using namespace BRTNSViewExtension;
@@ -120,6 +122,28 @@ TEST(ImageExtensionTest, OperationsKeepThePlatformNumbers)
     EXPECT_NEAR(qAlpha(canvas.pixel(1, 1)), 128, 1);
 }
 
+// A black hairline across a white 30 x 20 view along its whole rect.
+QImage hairline(qint64 position, qint64 inset, bool horizontal, bool flip)
+{
+    QWidget view;
+    view.resize(30, 20);
+    QImage picture(30, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(Qt::black, painter, position, inset,
+                                                                      QRectF(0, 0, 30, 20), &view, horizontal, flip);
+    return picture;
+}
+
+int blackPixels(const QImage &picture)
+{
+    int black = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            black += picture.pixel(x, y) == qRgb(0, 0, 0);
+    return black;
+}
+
 TEST(ColorExtensionTest, HairlineWithFlipLiesOnePixelInsideTheFarSide)
 {
     struct Case
@@ -133,23 +157,31 @@ TEST(ColorExtensionTest, HairlineWithFlipLiesOnePixelInsideTheFarSide)
         {false, false, 3, {3, 10}}, {false, true, 0, {29, 10}},
     };
     for (const Case &c : cases) {
-        QWidget view;
-        view.resize(30, 20);
-        QImage picture(30, 20, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        bwDrawPixelThickLineAtPositionWithInsetInRectInViewHorizontalFlip(Qt::black, painter, c.position, 2,
-                                                                          QRectF(0, 0, 30, 20), &view, c.horizontal,
-                                                                          c.flip);
-        painter.end();
+        const QImage picture = hairline(c.position, 2, c.horizontal, c.flip);
         EXPECT_EQ(picture.pixel(c.drawn), qRgb(0, 0, 0)) << c.horizontal << c.flip << c.position;
-        int black = 0;
-        for (int x = 0; x < 30; ++x)
-            for (int y = 0; y < 20; ++y)
-                black += picture.pixel(x, y) == qRgb(0, 0, 0);
         // From the inset to the far side less the inset, ends excluded.
-        EXPECT_EQ(black, c.horizontal ? 30 - 2 * 2 : 20 - 2 * 2);
+        EXPECT_EQ(blackPixels(picture), c.horizontal ? 30 - 2 * 2 : 20 - 2 * 2);
     }
+}
+
+// Positions and insets are 64-bit: one past the 32-bit range lies far
+// outside the rect, never wrapped round onto one of its rows.
+TEST(ColorExtensionTest, HairlineFarOutsideTheRectIsNotSeen)
+{
+    constexpr qint64 wrapsToThree = (qint64(1) << 32) + 3;
+    struct Case
+    {
+        qint64 position;
+        bool horizontal, flip;
+    };
+    const Case cases[] = {
+        {wrapsToThree, true, false},  {wrapsToThree, false, false}, {wrapsToThree, true, true},
+        {-wrapsToThree, true, false}, {std::numeric_limits<qint64>::min(), true, true},
+        {std::numeric_limits<qint64>::max(), false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(blackPixels(hairline(c.position, 0, c.horizontal, c.flip)), 0)
+            << c.position << " " << c.horizontal << c.flip;
 }
 
 // Without a view the rectangle is the empty one at the origin, moved onto

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMatrix4x4>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -145,18 +146,30 @@ TEST(BRTNSWindowExtension, TheMidpointIsTheFrameCentreAndSettingItKeepsTheSize)
     EXPECT_EQ(window.size(), QSize(301, 200));
 }
 
-TEST(FlipFrameRenderer, PerspectiveNarrowsTheTurningEdgeAsTheEyeSeesIt)
+// The turn about the vertical axis acts first, the perspective after it:
+// Qt's own QMatrix4x4 (rotate, then toTransform(850)) gives the same points.
+TEST(FlipFrameRenderer, PerspectiveShrinksTheEdgeThatTurnsAway)
 {
     // A 600 x 400 picture centred on the origin, turned by 60 degrees.
     const QTransform turn = FlipFrameRenderer::perspectiveTransform(M_PI / 3, QPointF(0, 0));
+    QMatrix4x4 rotation;
+    rotation.rotate(60, 0, 1, 0);
+    const QTransform reference = rotation.toTransform(FlipFrameRenderer::EyeDistance);
+    for (const QPointF corner : {QPointF(300, -200), QPointF(300, 200), QPointF(-300, -200), QPointF(-300, 200)}) {
+        // QMatrix4x4 computes in single precision.
+        EXPECT_NEAR(turn.map(corner).x(), reference.map(corner).x(), 1e-3) << corner.x() << "," << corner.y();
+        EXPECT_NEAR(turn.map(corner).y(), reference.map(corner).y(), 1e-3) << corner.x() << "," << corner.y();
+    }
     const QPointF farTop = turn.map(QPointF(300, -200));
     const QPointF farBottom = turn.map(QPointF(300, 200));
     const QPointF nearTop = turn.map(QPointF(-300, -200));
     const QPointF nearBottom = turn.map(QPointF(-300, 200));
-    EXPECT_NEAR(farTop.x(), 216.0, 0.1);
-    EXPECT_NEAR(nearTop.x(), -114.9, 0.1);
-    EXPECT_NEAR(farBottom.y() - farTop.y(), 576.1, 0.1);
-    EXPECT_NEAR(nearBottom.y() - nearTop.y(), 306.4, 0.1);
+    EXPECT_NEAR(farTop.x(), 114.88, 0.01);
+    EXPECT_NEAR(farBottom.y(), 153.18, 0.01);
+    EXPECT_NEAR(nearTop.x(), -216.03, 0.01);
+    EXPECT_NEAR(nearBottom.y(), 288.04, 0.01);
+    EXPECT_NEAR(farBottom.y() - farTop.y(), 306.4, 0.1);
+    EXPECT_NEAR(nearBottom.y() - nearTop.y(), 576.1, 0.1);
 
     // The same drawn: the picture's opaque pixels span those edges.
     QImage picture(600, 400, QImage::Format_ARGB32_Premultiplied);
@@ -181,10 +194,10 @@ TEST(FlipFrameRenderer, PerspectiveNarrowsTheTurningEdgeAsTheEyeSeesIt)
             right = std::max(right, x);
         }
     }
-    EXPECT_NEAR(right + 1 - 400, 216.0, 1);
-    EXPECT_NEAR(400 - left, 114.9, 1);
-    EXPECT_NEAR(columnHeight(right), 576.1, 3) << "the far edge, taller";
-    EXPECT_NEAR(columnHeight(left), 306.4, 3) << "the near edge";
+    EXPECT_NEAR(right + 1 - 400, 114.9, 1);
+    EXPECT_NEAR(400 - left, 216.0, 1);
+    EXPECT_NEAR(columnHeight(right), 306.4, 3) << "the right edge, turned away: shorter";
+    EXPECT_NEAR(columnHeight(left), 576.1, 3) << "the left edge, toward the eye: taller";
 }
 
 TEST(FlipFrameRenderer, EachFaceShowsOnlyWhileItFacesTheViewer)

@@ -1,13 +1,16 @@
+#include "tabwright/BRTAppKit/BRTContainerBox/BRTContainerBox.h"
 #include "tabwright/BRTAppKit/BRTContextMenuButton/BRTContextMenuButton.h"
 #include "ScreenPress.h"
 #include "tabwright/BRTAppKit/BRTContextMenuToolbarItem/BRTContextMenuToolbarItem.h"
 #include "tabwright/BRTAppKit/BRTDelayedPopUpButton/BRTDelayedPopUpButton.h"
 #include "tabwright/BRTAppKit/BRTGreyBackgroundWindow/BRTGreyBackgroundWindow.h"
 #include "tabwright/BRTAppKit/BRTViewController/BRTViewController.h"
+#include "tabwright/platform/SystemColors.h"
 #include "TestSupport.h"
 
 #include <QTest>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -134,13 +137,20 @@ TEST(ContextMenuToolbarItem, MenuGoesToTheButtonAndTheMenuForm)
     EXPECT_EQ(f.item->popupCell()->toolTip(), "More actions");
 }
 
-TEST(GreyBackgroundWindow, FillsWithTheHighlightGrey)
+// The control highlight is one colour wherever it is asked for: the grey
+// window, a container box's background and a pressed themed control.
+TEST(GreyBackgroundWindow, FillsWithTheControlHighlightGrey)
 {
     BRTGreyBackgroundWindow window;
     window.resize(60, 40);
-    const QColor grey = window.palette().color(QPalette::Midlight);
+    const QColor grey = systemColor(SystemColor::ControlHighlight);
+    const QPalette palette = QGuiApplication::palette();
+    ASSERT_NE(palette.color(QPalette::Midlight), palette.color(QPalette::Light));
+    EXPECT_EQ(grey, palette.color(QPalette::Midlight));
+    EXPECT_NE(grey, systemColor(SystemColor::ControlBackground));
     EXPECT_EQ(window.palette().color(QPalette::Window), grey);
     EXPECT_EQ(window.grab().toImage().pixelColor(30, 20).rgb(), grey.rgb());
+    EXPECT_EQ(BRTContainerBox(QRect(0, 0, 10, 10)).backgroundColor(), grey);
 }
 
 TEST(ViewController, LoadsTheViewOnceBetweenItsHooks)

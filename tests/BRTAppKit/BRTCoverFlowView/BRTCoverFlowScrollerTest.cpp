@@ -65,6 +65,9 @@ TEST(BRTCoverFlowScroller, PartRectangles)
     EXPECT_EQ(s.integerValue(), 4);
     s.setFloatValue(0.2499f);
     EXPECT_EQ(s.integerValue(), 0);
+    s.setFloatValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(s.floatValue(), 0.0f) << "NaN is no place on the scroller";
+    EXPECT_EQ(s.integerValue(), 0);
 
     // No increments: value 0 and no knob at all, nothing divided by zero.
     s.setNumberOfIncrements(0);

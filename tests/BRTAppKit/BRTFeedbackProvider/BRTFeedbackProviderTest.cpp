@@ -1,4 +1,5 @@
 #include "tabwright/BRTAppKit/BRTFeedbackProvider/BRTFeedbackProvider.h"
+#include "tabwright/BRTAppKit/BRTTextViewInspector/BRTTextViewInspectorOpening.h"
 #include "../BRTCrashReporter/LoopbackHttpServer.h"
 #include "../BRTCrashReporter/NoAddressAlertAnswerer.h"
 #include "TestSupport.h"
@@ -189,4 +190,40 @@ TEST_F(FeedbackProviderTest, WithoutAnAddressTheMessageCanBeCopiedOrSavedInstead
         EXPECT_EQ(TestSupport::closeAlerts(), 0);
         provider.closeFeedbackWindow();
     }
+}
+
+// The page button opens its address as any link of a text opens: every
+// server kind the link detection makes, a beep for a scheme that might run
+// a program, nothing at all for no address.
+TEST(FeedbackPage, OpensServersAndRefusesOtherSchemes)
+{
+    QList<QUrl> opened;
+    int beeps = 0;
+    BRTTextViewInspectorOpening::setUrlOpener([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    BRTTextViewInspectorOpening::setBeeper([&beeps] { ++beeps; });
+    const struct
+    {
+        const char *address;
+        const char *opened; // null: nothing opened
+        int beeps;
+    } cases[] = {
+        {"https://tabwright.example/feedback", "https://tabwright.example/feedback", 0},
+        {"ftp://ftp.tabwright.example/pub/", "ftp://ftp.tabwright.example/pub/", 0},
+        {"mailto:support@tabwright.example", "mailto:support@tabwright.example", 0},
+        {"file:///usr/bin/xterm", nullptr, 1},
+        {"tabwright-helper://run", nullptr, 1},
+        {"", nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        opened.clear();
+        beeps = 0;
+        BRTFeedbackProvider::openPage(c.address);
+        EXPECT_EQ(opened, c.opened ? QList<QUrl>{QUrl(c.opened)} : QList<QUrl>{}) << c.address;
+        EXPECT_EQ(beeps, c.beeps) << c.address;
+    }
+    BRTTextViewInspectorOpening::setUrlOpener({});
+    BRTTextViewInspectorOpening::setBeeper({});
 }

@@ -127,10 +127,10 @@ TEST(URLTextView, AClickOnALinkOpensItOnce)
     EXPECT_EQ(colorAt(&linked.view, 0), QColor()); // the plain text keeps its colour
 }
 
-// The text may come from anywhere: a click opens what the text view
-// inspector would open (web pages, one plain mail recipient) and beeps at
-// any other link the text holds.
-TEST(URLTextView, OnlyWebPagesAndOnePlainRecipientOpen)
+// The text may come from anywhere: a click opens the servers the link
+// detection makes addresses of (web, ftp, gopher) and one plain mail
+// recipient, and beeps at any other link the text holds.
+TEST(URLTextView, OnlyServersAndOnePlainRecipientOpen)
 {
     const struct
     {
@@ -147,9 +147,12 @@ TEST(URLTextView, OnlyWebPagesAndOnePlainRecipientOpen)
         {"mailto:a@b.c?cc=evil@x.y", {}},
         {"mailto:a@b.c?attach=/etc/passwd", {}},
         {"mailto:a@b.c#x", {}},
-        {"ftp.example.org", {}},
+        {"ftp.example.org", "ftp://ftp.example.org"},
+        {"ftp://ann@ftp.example.org/pub/a.csv", "ftp://ann@ftp.example.org/pub/a.csv"},
+        {"gopher.example.org", "gopher://gopher.example.org"},
+        {"ftp:///etc/passwd", {}},
         {"file:///etc/passwd", {}},
-        {"gopher://example.org", {}},
+        {"sftp://example.org", {}},
         {"smb://server/share", {}},
         {"javascript://example.org/%0Aalert(1)", {}},
         {"http://", {}},

@@ -1,4 +1,5 @@
 #include "SourceListFixture.h"
+#include "WindowMouse.h"
 
 #include "tabwright/BRTAppKit/BRTOutlineSourceList/BRTOutlineSourceListModel.h"
 #include "IndexSets.h"
@@ -579,6 +580,21 @@ TEST(BRTOutlineSourceList, SelectionNotificationsReachTheDelegate)
     QTest::keyClick(f.list, Qt::Key_Down);
     EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionDidChange});
     EXPECT_EQ(f.list->selectedRowIndexes(), rows({4}));
+}
+
+TEST(BRTOutlineSourceList, OnlyThePrimaryReleaseEndsASelectionPress)
+{
+    SourceListWindow f(twoGroups());
+    f.client.heard.clear();
+    QWidget *viewport = f.list->viewport();
+    WindowMouse::press(viewport, Qt::LeftButton, f.rowCentre(2));
+    WindowMouse::press(viewport, Qt::RightButton, f.rowCentre(2));
+    WindowMouse::release(viewport, Qt::RightButton, f.rowCentre(2));
+    EXPECT_EQ(f.client.heard, QStringList{BRTOutlineSourceListSelectionIsChanging})
+        << "a right release in the middle of a left press ends nothing";
+    WindowMouse::release(viewport, Qt::LeftButton, f.rowCentre(2));
+    EXPECT_EQ(f.client.heard,
+              (QStringList{BRTOutlineSourceListSelectionIsChanging, BRTOutlineSourceListSelectionDidChange}));
 }
 
 TEST(BRTOutlineSourceList, OnlyItemsAreEdited)

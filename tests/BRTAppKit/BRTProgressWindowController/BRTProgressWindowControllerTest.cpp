@@ -85,12 +85,26 @@ protected:
         };
     }
 
+    // A sheet with Cancel over work that ignores cancelling and waits for
+    // `release`; returns once the work runs.
+    void beginWorkThatIgnoresCancel(Completion &completion)
+    {
+        controller->setupAsIndeterminateWithTitleAllowCancel("Scan", true);
+        controller->operationQueue()->addOperationWithBlock([this](const Operation &) {
+            workStarted = true;
+            TestSupport::passGate(release);
+        });
+        controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
+        ASSERT_TRUE(waitUntil([this] { return workStarted.load(); })) << "work cancelled before it starts never runs";
+    }
+
     QProgressBar *bar() { return controller->window()->progressIndicator(); }
     QPushButton *cancelButton() { return controller->window()->cancelButton(); }
 
     QMainWindow document;
     QPointer<BRTProgressWindowController> controller;
     QSemaphore release; // a worker waits here until the test lets it go
+    std::atomic<bool> workStarted{false};
 };
 
 TEST(ProgressDescriptorTest, ConstructorsSetTheStageKind)
@@ -247,15 +261,8 @@ TEST_F(ProgressWindowTest, CancelStopsWorkThatWatchesTheFlag)
 
 TEST_F(ProgressWindowTest, CancelledSheetWaitsForWorkThatIgnoresTheFlag)
 {
-    controller->setupAsIndeterminateWithTitleAllowCancel("Scan", true);
-    std::atomic<bool> started{false};
-    controller->operationQueue()->addOperationWithBlock([&](const Operation &) {
-        started = true;
-        TestSupport::passGate(release);
-    });
     Completion completion;
-    controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
-    ASSERT_TRUE(waitUntil([&] { return started.load(); })) << "work cancelled before it starts never runs";
+    beginWorkThatIgnoresCancel(completion);
     controller->window()->reject(); // Escape acts as Cancel
     EXPECT_FALSE(cancelButton()->isEnabled());
 
@@ -265,6 +272,31 @@ TEST_F(ProgressWindowTest, CancelledSheetWaitsForWorkThatIgnoresTheFlag)
     EXPECT_FALSE(cancelButton()->isEnabled()) << "the refresh timer keeps a cancelled button disabled";
 
     release.release();
+    ASSERT_TRUE(waitUntil([&] { return completion.calls > 0; }));
+    EXPECT_EQ(completion.cancelled, true);
+}
+
+TEST_F(ProgressWindowTest, AStageBegunAfterACancelOffersCancelAgain)
+{
+    Completion completion;
+    beginWorkThatIgnoresCancel(completion);
+    ASSERT_TRUE(ScreenPress::click(cancelButton()));
+    waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(cancelButton()->isEnabled()) << "the refresh timer keeps a cancelled button disabled";
+
+    // More work joins the running window and announces its own stage.
+    auto second = controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
+    auto stage = ZQProgressWindowController::postWillBeginProcessingWithTitleInfoTextAllowCancel(
+        *NotificationCenter::defaultCenter(), "Second pass", "Comparing", true);
+    EXPECT_EQ(controller->currentProgressDescriptor(), stage);
+    EXPECT_TRUE(cancelButton()->isVisible());
+    ASSERT_TRUE(cancelButton()->isEnabled()) << "the new stage can be cancelled";
+    ASSERT_TRUE(ScreenPress::click(cancelButton()));
+    EXPECT_TRUE(stage->isCancelled());
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_FALSE(cancelButton()->isEnabled());
+
+    release.release(2);
     ASSERT_TRUE(waitUntil([&] { return completion.calls > 0; }));
     EXPECT_EQ(completion.cancelled, true);
 }

@@ -191,9 +191,13 @@ TEST_F(BRTSheetPresentationTest, OverlayComesAndGoesWithAnAlertSheet)
     ASSERT_TRUE(waitForTheFade(overlays().first()));
     TestSupport::saveSheetScreenshot(alert, "dimmed-window-with-alert.png");
 
-    for (QAbstractButton *button : alert->buttons())
-        if (button->text() == "Yes")
+    // The alert may be gone once pressed: nothing of it is looked at after.
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == "Yes") {
             ScreenPress::click(button);
+            break;
+        }
+    }
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(waitUntil([&] { return overlayGone(); }, FadeWaitMs));
 }

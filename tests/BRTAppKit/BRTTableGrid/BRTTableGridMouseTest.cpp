@@ -361,11 +361,12 @@ TEST_F(TableGridTest, LongTextsAreCutAndEmptyValuesDrawWhite)
         EXPECT_EQ(image.pixelColor(x, next.center().y()), QColor(Qt::white)) << x;
 }
 
-// Holding a drag past the bottom right edge scrolls by the pointer's distance
-// beyond the edge at each tick, up to the end, and extends the selection to
-// the cell under the pointer; moving back inside stops the scrolling, the
-// release stops the timer. The test fires the timer itself.
-TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndExtendsTheSelection)
+// Holding a drag past the bottom edge scrolls by the pointer's distance
+// beyond the edge at each tick, up to the end; the ticks only scroll, and
+// the selection reaches the cell under the pointer at the pointer's next
+// move. Moving back inside stops the scrolling, the release stops the timer.
+// The test fires the timer itself.
+TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndTheNextMoveExtends)
 {
     auto *timer = grid->contentView()->findChild<QTimer *>(QStringLiteral("autoscrollTimer"));
     ASSERT_NE(timer, nullptr);
@@ -376,33 +377,41 @@ TEST_F(TableGridTest, DragPastTheEdgeAutoscrollsAndExtendsTheSelection)
     auto rowUnder = [&](QPoint point) {
         return grid->contentView()->rowAtPoint(grid->contentView()->contentPointFromViewport(point));
     };
+    // Room below the grid, so that the pointer can leave the cells inside the window.
+    window->resize(420, 400);
 
-    QTest::mousePress(viewport(), Qt::LeftButton, {}, cellPoint(1, 2));
+    WindowMouse::press(viewport(), Qt::LeftButton, cellPoint(1, 2));
     EXPECT_TRUE(timer->isActive());
     const QPoint below(cellPoint(2, 0).x(), viewport()->height() + 25);
-    QTest::mouseMove(viewport(), below);
+    WindowMouse::move(viewport(), below);
     EXPECT_EQ(vertical->value(), 0) << "a move alone does not scroll";
+    const IndexSet beforeTick = rows();
     tick();
     EXPECT_EQ(vertical->value(), 25);
     EXPECT_EQ(horizontal->value(), 0);
+    EXPECT_EQ(rows(), beforeTick) << "a tick only scrolls";
+    WindowMouse::move(viewport(), below + QPoint(1, 0));
+    const qint64 reached = rowUnder(below);
     EXPECT_EQ(columns(), cells(1, 2));
-    EXPECT_EQ(rows(), cells(2, rowUnder(below)));
+    EXPECT_EQ(rows(), cells(2, reached));
     EXPECT_EQ(grid->stickyRowEdge(), BRTTableGridTopEdge);
 
     for (int i = 0; i < 40; ++i)
         tick();
     EXPECT_EQ(vertical->value(), vertical->maximum());
-    EXPECT_EQ(rows(), cells(2, source.rows - 1)) << "the pointer lies below the last row";
+    EXPECT_EQ(rows(), cells(2, reached)) << "still where the last move left it";
+    WindowMouse::move(viewport(), QPoint(below.x(), viewport()->height() - 5));
+    EXPECT_EQ(rows(), cells(2, source.rows - 1)) << "scrolled to the end, the last row is under the pointer";
 
     // Back inside: the selection follows the pointer, nothing scrolls.
     const QPoint inside = cellPoint(1, source.rows - 3);
-    QTest::mouseMove(viewport(), inside);
+    WindowMouse::move(viewport(), inside);
     const int scrolled = vertical->value();
     tick();
     EXPECT_EQ(vertical->value(), scrolled);
     EXPECT_EQ(rows(), cells(2, source.rows - 3));
 
-    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, inside);
+    WindowMouse::release(viewport(), Qt::LeftButton, inside);
     EXPECT_FALSE(timer->isActive());
 }
 

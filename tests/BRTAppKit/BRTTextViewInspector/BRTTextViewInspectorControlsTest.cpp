@@ -80,8 +80,15 @@ TEST(BRTMixedStateCheckBoxTest, AClickLeavesTheMixedStateTicked)
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Checked);
 
+    // Disallowing the mixed state keeps what the box shows; the next click
+    // ticks it.
     box.setCheckState(Qt::PartiallyChecked);
     box.setAllowsMixedState(false);
+    EXPECT_EQ(box.checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(box.allowsMixedState());
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_EQ(box.checkState(), Qt::Checked);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_EQ(box.checkState(), Qt::Unchecked);
     EXPECT_FALSE(box.isTristate());
 }

@@ -207,6 +207,9 @@ TEST(BRTTextViewInspectorViewFieldTest, CheckBoxShowsMixedDisabledAndTickedState
         {2, Qt::Unchecked, true},
         {QVariant(), Qt::Unchecked, false}, // state kept from before, disabled
         {list({true, false}), Qt::PartiallyChecked, true},
+        {QVariant(), Qt::PartiallyChecked, false}, // a mixed box stays mixed
+        {list({true, false}), Qt::PartiallyChecked, true},
+        {QStringLiteral("other"), Qt::PartiallyChecked, true}, // a value of another kind changes nothing
         {list({}), Qt::Unchecked, false},
         {list({1, 1}), Qt::Checked, true},
     };

@@ -20,7 +20,8 @@ namespace {
 // Writes `rows` with the given settings and answers the bytes.
 QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator = BRTCSVSeparatorComma,
                    BRTCSVLineEndType lineEnd = BRTCSVLineEndLF, StringEncoding encoding = StringEncodings::UTF8,
-                   bool forceQuotes = false, qsizetype pieceSize = BRTCSVExport::DefaultPieceSize)
+                   bool forceQuotes = false, qsizetype pieceSize = BRTCSVExport::DefaultPieceSize,
+                   bool backslashEscapes = true)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -30,6 +31,7 @@ QByteArray written(const QList<QStringList> &rows, BRTCSVSeparatorType separator
     writer.setLineEndType(lineEnd);
     writer.setEncoding(encoding);
     writer.setForceQuotes(forceQuotes);
+    writer.setBackslashEscapes(backslashEscapes);
     Error error;
     EXPECT_TRUE(writer.writeRows(rows, &error)) << error.localizedDescription().toStdString();
     return buffer.data();
@@ -108,6 +110,48 @@ TEST(BRTCSVExport, QuotesFieldsThatWouldNotReadBack)
     BRTCSVExport writer;
     for (const Case &c : cases)
         EXPECT_EQ(writer.escapeString(c.field, c.firstField), c.written) << c.field.toStdString();
+}
+
+// JSON in a cell, a quote after a backslash, a path: where a backslash
+// escapes, a quote it takes is written once (doubled, it would close the
+// quotes); where it escapes nothing, every quote is doubled, as RFC 4180 has
+// it. A field that ends in an escape is refused, with its row and field.
+TEST(BRTCSVExport, EachDialectSpellsWhatItsReaderReadsBack)
+{
+    struct Case { QString field; QString escaping; QString plain; };
+    const Case cases[] = {
+        {"{\"k\":\"v\\\"w\"}", "\"{\"\"k\"\":\"\"v\\\"w\"\"}\"", "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\""},
+        {"a\\\"b", "\"a\\\"b\"", "\"a\\\"\"b\""},
+        {"\\\"\"", "\"\\\"\"\"\"", "\"\\\"\"\"\"\""},
+        {"\\\\\"", "\"\\\\\"\"\"", "\"\\\\\"\"\""},
+        {"C:\\temp", "C:\\temp", "C:\\temp"},
+        // A quote after a prepend character is none to the escaping reader.
+        {QStringLiteral("\u0600\"x"), QStringLiteral("\"\u0600\"x\""), QStringLiteral("\"\u0600\"\"x\"")},
+    };
+    for (const Case &c : cases) {
+        BRTCSVExport writer;
+        EXPECT_EQ(writer.escapeString(c.field), c.escaping) << c.field.toStdString();
+        writer.setBackslashEscapes(false);
+        EXPECT_EQ(writer.escapeString(c.field), c.plain) << c.field.toStdString();
+    }
+
+    const QList<QStringList> rows = {{"a", "b"}, {"C:\\temp\\", "one"}};
+    EXPECT_EQ(written(rows, BRTCSVSeparatorComma, BRTCSVLineEndLF, StringEncodings::UTF8, false,
+                      BRTCSVExport::DefaultPieceSize, false),
+              QByteArray("a,b\nC:\\temp\\,one\n"));
+    for (const StringEncoding encoding : {StringEncodings::UTF8, StringEncodings::UTF16}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        BRTCSVExport writer(&buffer);
+        writer.setEncoding(encoding);
+        Error error;
+        EXPECT_FALSE(writer.writeRows(rows, &error));
+        EXPECT_EQ(error.code(), BRTCSVExportUnwritableFieldError);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportRowIndexKey).toLongLong(), 1);
+        EXPECT_EQ(error.userInfo().value(BRTCSVExportFieldIndexKey).toLongLong(), 0);
+        EXPECT_FALSE(writer.canWriteField(QStringLiteral("C:\\temp\\"), false));
+        EXPECT_TRUE(writer.canWriteField(QStringLiteral("C:\\temp\\\\"), false));
+    }
 }
 
 TEST(BRTCSVExport, ForceQuotesQuotesEveryField)
@@ -313,10 +357,12 @@ namespace {
 // make them: what every encoding's output must equal byte for byte, however
 // the writer gets there.
 QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorType separator,
-                               BRTCSVLineEndType lineEnd, StringEncoding encoding, bool forceQuotes)
+                               BRTCSVLineEndType lineEnd, StringEncoding encoding, bool forceQuotes,
+                               bool backslashEscapes)
 {
     BRTCSVExport rule;
     rule.setForceQuotes(forceQuotes);
+    rule.setBackslashEscapes(backslashEscapes);
     const QString delimiter = separator == BRTCSVSeparatorSemicolon ? ";" : separator == BRTCSVSeparatorTab ? "\t" : ",";
     const QString lineEndText = lineEnd == BRTCSVLineEndCR ? "\r" : lineEnd == BRTCSVLineEndLF ? "\n" : "\r\n";
     QString text;
@@ -335,7 +381,8 @@ QByteArray quotedThenConverted(const QList<QStringList> &rows, BRTCSVSeparatorTy
 }
 
 // `rowCount` rows of up to six fields of up to six random pieces: text that
-// needs quotes, doubled quotes, every kind of line break and non-ASCII text.
+// needs quotes, doubled quotes, every kind of line break and non-ASCII text;
+// none ends in an escape no spelling keeps.
 QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
 {
     static const QString alphabet[] = {"a", "Z", "7", ",", ";", "\t", " ", "\"", "\"\"", "#", "\\", "\r", "\n", "\r\n",
@@ -350,6 +397,8 @@ QList<QStringList> randomRows(std::mt19937 &random, int rowCount)
             QString field;
             for (int n = count(random); n > 0; --n)
                 field += alphabet[pick(random)];
+            if (!BRTCSVExport().canWriteField(field, row.isEmpty()))
+                field += u'x';
             row << field;
         }
         rows << row;
@@ -370,9 +419,11 @@ TEST(BRTCSVExport, RandomDocumentsMatchQuotingThenOneConversion)
         const auto separator = BRTCSVSeparatorType(round % 3);
         const auto lineEnd = BRTCSVLineEndType((round / 3) % 3);
         const bool forceQuotes = round % 7 == 0;
+        const bool backslashEscapes = round % 2 == 0;
         for (StringEncoding encoding : encodings) {
-            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes),
-                      quotedThenConverted(rows, separator, lineEnd, encoding, forceQuotes))
+            ASSERT_EQ(written(rows, separator, lineEnd, encoding, forceQuotes, BRTCSVExport::DefaultPieceSize,
+                              backslashEscapes),
+                      quotedThenConverted(rows, separator, lineEnd, encoding, forceQuotes, backslashEscapes))
                 << "round " << round << " encoding " << encoding;
         }
     }
@@ -389,8 +440,10 @@ TEST(BRTCSVExport, LargeUtf8DocumentsInPiecesMatchQuotingThenOneConversion)
         const auto separator = BRTCSVSeparatorType(round);
         const auto lineEnd = BRTCSVLineEndType(2 - round);
         const bool forceQuotes = round == 1;
-        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, pieceSizes[round]),
-                  quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes))
+        const bool backslashEscapes = round != 2;
+        ASSERT_EQ(written(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, pieceSizes[round],
+                          backslashEscapes),
+                  quotedThenConverted(rows, separator, lineEnd, StringEncodings::UTF8, forceQuotes, backslashEscapes))
             << "round " << round;
     }
 }
@@ -426,7 +479,7 @@ TEST(BRTCSVExport, LoneSurrogateFarIntoALargeUtf8DocumentStopsThere)
         EXPECT_EQ(error.userInfo().value(BRTCSVExportCharacterKey).toString(), QString(QChar(0xDC00)));
         // The rows before it, and nothing after.
         EXPECT_EQ(device.bytes, quotedThenConverted(rows.mid(0, failing), BRTCSVSeparatorComma, BRTCSVLineEndCRLF,
-                                                    StringEncodings::UTF8, false));
+                                                    StringEncodings::UTF8, false, true));
     }
 }
 
@@ -443,7 +496,7 @@ TEST(BRTCSVExport, LargeUtf8WriteStopsAtTheFirstFailedWrite)
     EXPECT_FALSE(writer.writeRows(rows, &error));
     EXPECT_EQ(error.code(), BRTCSVExportWriteError);
     EXPECT_EQ(device.writes, 5);
-    EXPECT_TRUE(quotedThenConverted(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, StringEncodings::UTF8, false)
+    EXPECT_TRUE(quotedThenConverted(rows, BRTCSVSeparatorComma, BRTCSVLineEndCRLF, StringEncodings::UTF8, false, true)
                     .startsWith(device.bytes));
     EXPECT_GT(device.bytes.size(), 4 * 1024);
 }

@@ -1,5 +1,6 @@
 // The reader's shortcuts against the plain reference reader, on random text
-// over the characters that matter to the rules, at several chunk sizes.
+// over the characters that matter to the rules, at several chunk sizes, in
+// both dialects (a backslash that escapes, and one that does not).
 #include "tabwright/FoundationExtensions/CSV/BRTCSVParser.h"
 #include "CSVReferenceReader.h"
 #include "CSVTrace.h"
@@ -96,6 +97,7 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnRandomText)
         CSVTrace::Options options;
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
+        options.backslashEscapes = (round / std::size(delimiters) / 2) % 2;
         if (!sameEventsAsTheReference(input, options, {1, 2, 3, 7, 64, 16384}))
             ++mismatches;
     }
@@ -116,6 +118,7 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceOnWordsBeyondAscii)
         CSVTrace::Options options;
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
+        options.backslashEscapes = (round / std::size(delimiters) / 2) % 2;
         if (!sameEventsAsTheReference(input, options, {1, 5, 64, 16384}))
             ++mismatches;
     }
@@ -144,12 +147,17 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceAroundBlockBoundaries)
         QByteArray(62, 'x') + "\xCE\xA9\xCE\xA9,h\n",
         "\xCE\xA9" + plain63 + ",i\n" + plain63 + "\xE6\x9D\xB1\xE6\x9D\xB1\n",
         "j," + QByteArray("\xD0\x96").repeated(70) + ",k\n",
+        // Backslashes before a quote, the delimiter and a line end on
+        // either side of a block boundary.
+        plain63 + "\\\"\",l\\\n\"m\\\"\"n\",o\\\\\n",
+        QByteArray(62, 'x') + "\\,p\\\r\n\"{\"\"q\"\":\"\"r\\\"\"s\"\"}\"\n",
     };
     const QString delimiters[] = {",", QStringLiteral("\u00E6")};
     for (const QByteArray &input : cases) {
-        for (const QString &delimiter : delimiters) {
+        for (const int variant : {0, 1, 2, 3}) {
             CSVTrace::Options options;
-            options.delimiter = delimiter;
+            options.delimiter = delimiters[variant & 1];
+            options.backslashEscapes = variant & 2;
             const QString expected = CSVReference::trace(input, options);
             for (quint64 chunkSize : {1ull, 3ull, 63ull, 64ull, 65ull, 16384ull}) {
                 options.chunkSize = chunkSize;
@@ -193,6 +201,7 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceInDecodedText)
         CSVTrace::Options options;
         options.delimiter = delimiters[round % std::size(delimiters)];
         options.trimSpaces = (round / std::size(delimiters)) % 2;
+        options.backslashEscapes = (round / std::size(delimiters) / 2) % 2;
         options.encoding = StringEncodings::UTF16LittleEndian;
         if (!sameEventsAsTheReference(utf16, options, {1, 2, 7, 64, 16384}))
             ++mismatches;
@@ -228,15 +237,17 @@ TEST(CSVReaderDifferential, SameEventsAsTheReferenceInDecodedTextAroundBlockBoun
         plain32 + QStringLiteral("\u0085") + plain31 + QStringLiteral("\u2028,h\n"),
         QStringLiteral("  \u00A0\u3000i \u3000,\"  j\u2003\",k  \n") + plain32 + "\"\n",
         plain31 + QStringLiteral("\u0600") + plain32 + QStringLiteral("\u0600,\u0600\n"),
+        plain31 + "\\\"\",l\\\n\"m\\\"\"n\",o\\\\\n" + plain32 + "\\\r\n",
     };
     const QString delimiters[] = {",", QStringLiteral("\u0600")};
     for (const QString &text : cases) {
         const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         for (const QString &delimiter : delimiters) {
-            for (const bool trimSpaces : {false, true}) {
+            for (const int variant : {0, 1, 2, 3}) {
                 CSVTrace::Options options;
                 options.delimiter = delimiter;
-                options.trimSpaces = trimSpaces;
+                options.trimSpaces = variant & 1;
+                options.backslashEscapes = variant & 2;
                 options.encoding = StringEncodings::UTF16LittleEndian;
                 EXPECT_TRUE(sameEventsAsTheReference(utf16, options, {1, 2, 63, 64, 65, 16384}));
             }

@@ -157,6 +157,29 @@ TEST(CSVReaderTrace, QuotesAndEscapes)
     });
 }
 
+// Files written the common way, where a backslash is an ordinary character:
+// JSON in a cell (as Python's csv module writes it), a Windows path ending
+// in a backslash before the delimiter, the line end or a quote.
+TEST(CSVReaderTrace, ABackslashIsOrdinaryWhereItEscapesNothing)
+{
+    Options plain;
+    plain.backslashEscapes = false;
+    const QString json = "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"";
+    expectTraces({
+        {"JSON rows", json + "\n" + json + "\n" + json + "\n" + json + "\n",
+         "S|L1|F:{\"k\":\"v\\\"w\"}|E1|L2|F:{\"k\":\"v\\\"w\"}|E2|L3|F:{\"k\":\"v\\\"w\"}|E3|"
+         "L4|F:{\"k\":\"v\\\"w\"}|E4|D",
+         plain},
+        {"path before the delimiter", "C:\\temp\\,one\n", "S|L1|F:C:\\temp\\|F:one|E1|D", plain},
+        {"path before the line end", "one,C:\\temp\\\r\ntwo", "S|L1|F:one|F:C:\\temp\\|E1|L2|F:two|E2|D", plain},
+        {"quoted path", "\"C:\\temp\\\",\"a\\\"\"b\"", "S|L1|F:C:\\temp\\|F:a\\\"b|E1|D", plain},
+        {"backslash opening a field", "\\,\\\\\n", "S|L1|F:\\|F:\\\\|E1|D", plain},
+    });
+    // The same JSON rows where a backslash escapes: the escaped quote leaves
+    // a quoted stretch open over the next line, as files were read before.
+    EXPECT_EQ(parseText(json + "\n" + json + "\n" + json + "\n" + json + "\n").count(QStringLiteral("|E")), 2);
+}
+
 TEST(CSVReaderTrace, TrimmingSpaces)
 {
     expectTraces({

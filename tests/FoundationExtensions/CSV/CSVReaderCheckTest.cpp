@@ -19,9 +19,7 @@ struct ReaderRun
 ReaderRun readerRun(const QByteArray &input, const CSVTrace::Options &options, int cancelAt = -1)
 {
     auto parser = CSVTrace::readerOnBytes(input, options.encoding);
-    parser->setDelimiter(options.delimiter);
-    parser->setTrimSpaces(options.trimSpaces);
-    parser->setChunkSize(options.chunkSize);
+    CSVTrace::configure(*parser, options);
     CSVTrace::Recorder recorder;
     ReaderRun run;
     int seen = 0;

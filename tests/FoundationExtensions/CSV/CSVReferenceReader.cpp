@@ -219,24 +219,6 @@ void appendClusters(const QString &text, std::vector<QString> &result)
     ubrk_close(breaker);
 }
 
-// Grapheme clusters, except that the delimiter is a character of its own:
-// the text between two delimiters is segmented on its own.
-std::vector<QString> characters(const QString &text, char16_t delimiter)
-{
-    std::vector<QString> result;
-    if (QChar::isSurrogate(delimiter)) {
-        appendClusters(text, result);
-        return result;
-    }
-    const QStringList segments = text.split(QChar(delimiter));
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            result.push_back(QString(QChar(delimiter)));
-        appendClusters(segments[i], result);
-    }
-    return result;
-}
-
 char32_t firstCodePoint(const QString &character)
 {
     return character.toUcs4().value(0);
@@ -274,7 +256,7 @@ public:
             } else if (c == m_delimiter) {
                 beginField();
                 finishField();
-            } else if (c == u'\\') {
+            } else if (isEscape(c)) {
                 beginField();
                 m_balancedEscapes = false;
             } else if (endsLine) {
@@ -298,7 +280,7 @@ public:
                 } else if (m_balancedQuotes) {
                     finishField();
                 }
-            } else if (c == u'\\') {
+            } else if (isEscape(c)) {
                 m_balancedEscapes = !m_balancedEscapes;
             } else if (endsLine) {
                 if (m_balancedQuotes && m_balancedEscapes) {
@@ -329,6 +311,9 @@ public:
     }
 
 private:
+    // In the common dialect a backslash is a character like any other.
+    bool isEscape(char32_t c) const { return m_options.backslashEscapes && c == u'\\'; }
+
     void beginLine()
     {
         ++m_line;
@@ -387,7 +372,8 @@ Machine readAll(const QByteArray &bytes, const CSVTrace::Options &options, bool 
         decoded.text.remove(0, 1);
     Machine machine(options);
     char32_t previous = 0;
-    for (const QString &character : characters(decoded.text, options.delimiter.at(0).unicode())) {
+    for (const QString &character :
+         characters(decoded.text, options.delimiter.at(0).unicode(), !options.backslashEscapes)) {
         machine.handle(character, previous);
         previous = firstCodePoint(character);
     }
@@ -397,6 +383,24 @@ Machine readAll(const QByteArray &bytes, const CSVTrace::Options &options, bool 
 }
 
 } // namespace
+
+std::vector<QString> characters(const QString &text, char16_t delimiter, bool quoteAlone)
+{
+    std::vector<QString> result;
+    QString segment;
+    for (const QChar c : text) {
+        const bool alone = (c == QChar(delimiter) && !QChar::isSurrogate(delimiter)) || (quoteAlone && c == u'"');
+        if (!alone) {
+            segment += c;
+            continue;
+        }
+        appendClusters(segment, result);
+        segment.clear();
+        result.push_back(QString(c));
+    }
+    appendClusters(segment, result);
+    return result;
+}
 
 QString trace(const QByteArray &bytes, const CSVTrace::Options &options)
 {

@@ -10,9 +10,17 @@
 
 #include "CSVTrace.h"
 
+#include <vector>
+
 namespace CSVReference {
 
 QString trace(const QByteArray &bytes, const CSVTrace::Options &options = {});
+
+// The reader's characters: grapheme clusters, except that the delimiter is
+// a character of its own (the text between two delimiters is segmented on
+// its own), and so is the quote when `quoteAlone` (where a backslash
+// escapes nothing).
+std::vector<QString> characters(const QString &text, char16_t delimiter, bool quoteAlone);
 
 // The same reading as lines of fields: each line, blank ones too, with
 // whether a field of it was in quotes; the comment lines passed over; and

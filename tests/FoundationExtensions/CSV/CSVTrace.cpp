@@ -69,6 +69,14 @@ void Recorder::parserDidFailWithError(BRTCSVParser *parser, const Error &error)
     record(parser, event);
 }
 
+void configure(BRTCSVParser &parser, const Options &options)
+{
+    parser.setDelimiter(options.delimiter);
+    parser.setTrimSpaces(options.trimSpaces);
+    parser.setBackslashEscapes(options.backslashEscapes);
+    parser.setChunkSize(options.chunkSize);
+}
+
 std::unique_ptr<BRTCSVParser> readerOnBytes(const QByteArray &bytes, StringEncoding encoding)
 {
     auto buffer = std::make_unique<QBuffer>();
@@ -82,9 +90,7 @@ QString parseBytes(const QByteArray &bytes, const Options &options)
     if (!parser)
         return QStringLiteral("no reader");
     Recorder recorder;
-    parser->setDelimiter(options.delimiter);
-    parser->setTrimSpaces(options.trimSpaces);
-    parser->setChunkSize(options.chunkSize);
+    configure(*parser, options);
     parser->setParserDelegate(&recorder);
     parser->parse();
     return recorder.trace();

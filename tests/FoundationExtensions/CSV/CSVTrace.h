@@ -47,9 +47,13 @@ struct Options
 {
     QString delimiter = QStringLiteral(",");
     bool trimSpaces = false;
+    bool backslashEscapes = true;
     quint64 chunkSize = 16384;
     StringEncoding encoding = 4;
 };
+
+// Gives `parser` the delimiter, trimming, escaping and chunk size of `options`.
+void configure(BRTCSVParser &parser, const Options &options);
 
 // A reader on `bytes` held in memory.
 std::unique_ptr<BRTCSVParser> readerOnBytes(const QByteArray &bytes, StringEncoding encoding = 4);

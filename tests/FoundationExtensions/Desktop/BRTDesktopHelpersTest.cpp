@@ -29,10 +29,12 @@ TEST(BRTNSWorkspaceExtension, MailGoesToXdgEmailAsSeparateArguments)
     ASSERT_EQ(launcher.started.size(), 3);
     EXPECT_EQ(launcher.started[0], (QStringList{"/usr/bin/xdg-email", "--utf8", "--subject", subject, "--body",
                                             "Line 1\nLine 2", "--attach", "/tmp/my report.csv", "--attach",
-                                            "/tmp/b'c.txt", "ann@example.org"}));
+                                            "/tmp/b'c.txt", "mailto:ann@example.org"}));
     EXPECT_EQ(launcher.started[1],
               (QStringList{"/usr/bin/xdg-email", "--utf8", "--subject", "Only subject", "--attach", "/tmp/a.csv"}));
-    EXPECT_EQ(launcher.started[2], (QStringList{"/usr/bin/xdg-email", "--utf8", "--subject", ""}));
+    // xdg-email refuses an empty subject or body; leaving it out gives the
+    // same empty one.
+    EXPECT_EQ(launcher.started[2], (QStringList{"/usr/bin/xdg-email", "--utf8"}));
 
     CapturedMessages messages;
     launcher.exitCode = 3;
@@ -42,6 +44,30 @@ TEST(BRTNSWorkspaceExtension, MailGoesToXdgEmailAsSeparateArguments)
     EXPECT_FALSE(emailToSubjectBodyAttachments("ann@example.org", "x", "y", {}));
     EXPECT_TRUE(messages.contains("Error compiling mail to script: "));
     setShowsDockIcon(false);  // nothing to change on this desktop
+}
+
+// No recipient can add an option, a header or an attachment: it goes as
+// one mailto: address with every such character escaped.
+TEST(BRTNSWorkspaceExtension, ARecipientAddsNothingToTheCommand)
+{
+    using namespace BRTNSWorkspaceExtension;
+    const struct
+    {
+        const char *recipient;
+        const char *argument;
+    } cases[] = {
+        {"--subject", "mailto:--subject"},
+        {"-x", "mailto:-x"},
+        {"a@b.org?attach=/etc/passwd", "mailto:a@b.org%3Fattach%3D%2Fetc%2Fpasswd"},
+        {"a@b.org&bcc=c@d.org", "mailto:a@b.org%26bcc%3Dc@d.org"},
+        {"Ann <ann@b.org>", "mailto:Ann%20%3Cann@b.org%3E"},
+        {"mailto:x@y.org", "mailto:mailto%3Ax@y.org"},
+        {"%41@b.org", "mailto:%2541@b.org"},
+    };
+    for (const auto &c : cases) {
+        const QStringList arguments = emailArguments(c.recipient, "s", {}, {"/tmp/a"});
+        EXPECT_EQ(arguments, (QStringList{"--utf8", "--subject", "s", "--attach", "/tmp/a", c.argument})) << c.recipient;
+    }
 }
 
 TEST(BRTLoginItems, AutostartEntryRoundTrips)

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -235,22 +236,52 @@ TEST_F(EncodingManagerTest, PanelTicksTheEnabledEncodingsAndStoresEachChange)
     EXPECT_EQ(notifications, 4);
 }
 
-TEST_F(EncodingManagerTest, PanelTakesInputWhileAModalDialogRuns)
+// Presses `button` where it is drawn, through its window as the user would:
+// a window that a modal one blocks never hears of it. True when it clicked.
+bool pressWhereDrawn(QPushButton *button)
 {
+    bool clicked = false;
+    const QMetaObject::Connection hearing = QObject::connect(button, &QPushButton::clicked, [&] { clicked = true; });
+    ScreenPress::click(button);
+    QObject::disconnect(hearing);
+    return clicked;
+}
+
+// The panel is not modal: beside it the sender's window works, and inside a
+// running modal dialog both the dialog and the panel take input.
+TEST_F(EncodingManagerTest, PanelBlocksNoWindow)
+{
+    QDialog document;
+    auto *documentButton = new QPushButton("Other", &document);
+    document.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
+    manager->showPanel(documentButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager->panel()));
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_TRUE(pressWhereDrawn(documentButton));
+    manager->panel()->hide();
+
     QDialog assistant;
+    auto *assistantButton = new QPushButton("Preview", &assistant);
     assistant.setWindowModality(Qt::ApplicationModal);
-    bool panelWasModal = false;
-    bool assistantWasModal = false;
+    bool assistantWasModal = false, assistantTookInput = false, panelTookInput = false, documentTookInput = true;
     QTimer::singleShot(0, &assistant, [&] {
         assistantWasModal = QGuiApplication::modalWindow() == assistant.windowHandle();
-        manager->showPanel(&assistant);
-        panelWasModal = QGuiApplication::modalWindow() == manager->panel()->windowHandle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&assistant));
+        manager->showPanel(assistantButton);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(manager->panel()));
+        assistantTookInput = pressWhereDrawn(assistantButton);
+        panelTookInput = pressWhereDrawn(manager->panel()->clearAllButton());
+        documentTookInput = pressWhereDrawn(documentButton); // the modal run still holds it
         manager->panel()->hide();
         assistant.reject();
     });
     TestSupport::runDialog(assistant);
     EXPECT_TRUE(assistantWasModal);
-    EXPECT_TRUE(panelWasModal);
+    EXPECT_TRUE(assistantTookInput);
+    EXPECT_TRUE(panelTookInput);
+    EXPECT_TRUE(manager->enabledEncodings().isEmpty());
+    EXPECT_FALSE(documentTookInput);
 }
 
 TEST(EncodingManagerMime, ConvertsIanaCharsetNames)

@@ -1,6 +1,7 @@
 #include "tabwright/FoundationExtensions/Encodings/BRTEncodingManager.h"
 #include "tabwright/FoundationExtensions/Encodings/EncodingGuess.h"
 #include "tabwright/platform/StringEncodings.h"
+#include "CapturedMessages.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -34,7 +35,33 @@ TEST(EncodingForFile, GuessesFromMarksValidityAndDetection)
     for (const Case &c : cases) {
         const QString path = TestSupport::writeScratchFile(QStringLiteral("guess-%1.csv").arg(c.name), c.bytes);
         EXPECT_EQ(BRTEncodingManager::encodingForFile(path), c.expected) << c.name;
-        EXPECT_EQ(BRTEncodingManager::autoDetectedStringEncodingOfData(c.bytes), c.expected) << c.name << " (data)";
+    }
+}
+
+// The sniffing of bytes in hand only logs what it finds: its answer is UTF-8.
+TEST(AutoDetectedEncodingOfData, LogsTheCandidatesAndAnswersUtf8)
+{
+    {
+        CapturedMessages messages;
+        EXPECT_EQ(BRTEncodingManager::autoDetectedStringEncodingOfData(LatinText), UTF8);
+        const QStringList lines = messages.lines();
+        ASSERT_GE(lines.size(), 2) << lines.join('\n').toStdString();
+        const QString latin = "encoding: " + displayName(ISOLatin1);
+        EXPECT_TRUE(lines.contains(latin)) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.constLast().startsWith("result: (")) << lines.constLast().toStdString();
+        EXPECT_TRUE(lines.constLast().contains(displayName(ISOLatin1)));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith("encoding: ")) << lines[i].toStdString();
+    }
+    {
+        CapturedMessages messages;
+        EXPECT_EQ(BRTEncodingManager::autoDetectedStringEncodingOfData(QByteArray("\xFF\xFE" "a\0;\0b\0", 8)), UTF8);
+        EXPECT_TRUE(messages.lines().constLast().startsWith("result: ("));
+    }
+    {
+        CapturedMessages messages;
+        EXPECT_EQ(BRTEncodingManager::autoDetectedStringEncodingOfData(QByteArray()), UTF8);
+        EXPECT_EQ(messages.lines(), QStringList{"TECSniffer - sniff: Failed to sniff text encoding."});
     }
 }
 

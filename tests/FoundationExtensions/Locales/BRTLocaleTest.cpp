@@ -58,6 +58,16 @@ TEST_F(EnglishLocale, EqualityByIdentifierAndClass)
     EXPECT_EQ(BRTCountryLocale("CH").displayName(), "Schweiz");
 }
 
+// A name longer than a first guess at its room is read whole, not dropped.
+TEST_F(EnglishLocale, LongDisplayNamesAreReadWhole)
+{
+    const QString variant(300, u'X');
+    const QString name = BRTLanguageLocale("de_DE_" + variant).displayName();
+    EXPECT_TRUE(name.startsWith("German (Germany, ")) << name.toStdString();
+    EXPECT_TRUE(name.contains(variant)) << name.size();
+    EXPECT_TRUE(name.endsWith(")"));
+}
+
 // Pick lists bind to the two keys; another key is refused, naming the class.
 TEST_F(EnglishLocale, TheTwoKeysReadByKey)
 {

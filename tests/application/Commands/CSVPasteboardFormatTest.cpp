@@ -407,8 +407,8 @@ TEST(PasteboardFormatTest, TextSplitsIntoLinesAndTabs)
         {u"1\u000b2\u000c3\r4\u00855\u20286\u20297", {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}}},
         {u"keeps \u0001 and \u0008", {{QString::fromUtf16(u"keeps \u0001 and \u0008")}}},
         {u"last line without break\tx", {{"last line without break", "x"}}},
-        // A byte order mark opens the text; anywhere else it is a character.
-        {u"\ufeffa\tb\n\ufeffc", {{"a", "b"}, {QChar(0xfeff) + QString("c")}}},
+        // U+FEFF is a character of its field, at the start of the text too.
+        {u"\ufeffa\tb\n\ufeffc", {{QChar(0xfeff) + QString("a"), "b"}, {QChar(0xfeff) + QString("c")}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
@@ -438,7 +438,7 @@ TEST(PasteboardFormatTest, LargeTextIsReadInPiecesAsLineByLine)
 
     // The same lines read one by one: the text cut after each line break.
     Rows expected;
-    qsizetype lineStart = 3;
+    qsizetype lineStart = 0; // the U+FEFF opening the text is the first field's
     const auto readLine = [&](qsizetype end) {
         const auto rows = CSVPasteboardReader::rowsFromText(text.sliced(lineStart, end - lineStart), plainRows());
         ASSERT_TRUE(rows);

@@ -182,10 +182,10 @@ TEST(ColumnContentCommandsTest, FillSeriesAndTexts)
     }
 }
 
-// The series counts in whole numbers: a step that is not one, or a start
-// that is a number with a fraction, is refused at its field with a message,
-// and the sheet waits for the field to be mended.
-TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
+// The series counts in whole steps: a step that is not whole is refused at
+// its field with a message, and the sheet waits for the field to be mended.
+// The start is a text whose integer value the series counts on from.
+TEST(ColumnContentCommandsTest, FillRefusesAStepTheSeriesCannotCountWith)
 {
     struct Case
     {
@@ -198,7 +198,8 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
         {"1", "0.25", "LSAFillStepNotWholeTitle", "1|3|5"},
         {"1", "two", "LSAFillStepNotWholeTitle", "1|3|5"},
         {"1", "", "LSAFillStepNotWholeTitle", "1|3|5"},
-        {"0.25", "1", "LSAFillStartFractionTitle", "2|3|4"},
+        {"0.25", "1", nullptr, "0.25|1|2"},
+        {"-2.5", "3", nullptr, "-2.5|1|4"},
         {"2.0", "1", nullptr, "2.0|3|4"},   // whole, though written with a point
         {"NaN", "1", nullptr, "NaN|1|2"},   // a text, as A1 is
         {"-inf", "2", nullptr, "-inf|2|4"}, // likewise
@@ -229,9 +230,7 @@ TEST(ColumnContentCommandsTest, FillRefusesWhatTheSeriesCannotCountWith)
             TestSupport::saveSheetScreenshot(alert, "fill-columns-refused-step.png");
             ScreenPress::click(alert->buttons().first());
             QApplication::processEvents();
-            QLineEdit *refused = QString::fromLatin1(c.refusedTitleKey).contains("Step")
-                                     ? sheet->fillNumberIncrementField()
-                                     : sheet->fillNumberStartField();
+            QLineEdit *refused = sheet->fillNumberIncrementField();
             ASSERT_TRUE(TestSupport::waitFor([&] { return refused->hasFocus(); }, 2000));
             EXPECT_EQ(refused->selectedText(), refused->text());
             QTest::keyClicks(refused, QStringLiteral("2"));

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -104,6 +105,28 @@ inline void answerAssistantWhenShown(std::function<void(OpenAssistantWindow *)> 
         },
         "open assistant");
 }
+
+// Presses OK on every open assistant that shows while this lives, each once,
+// however long the one before took to be read.
+class AssistantsAnswered
+{
+public:
+    AssistantsAnswered()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *window = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
+            if (!window || window == m_answered)
+                return;
+            m_answered = window;
+            ScreenPress::click(window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<OpenAssistantWindow> m_answered;
+};
 
 inline void chooseSeparator(OpenAssistantWindow *window, BRTCSVSeparatorType separator)
 {

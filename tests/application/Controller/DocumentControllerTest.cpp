@@ -249,9 +249,10 @@ TEST_F(DocumentControllerTest, OpenAndImportTakeTheFilesOfTheOpenPanel)
     QStringList chosen{first, second};
     controller()->setOpenPanel([&chosen](QWidget *, const QString &) { return chosen; });
 
-    answerAssistantWhenShown({}); // one for each file
-    answerAssistantWhenShown({});
-    controller()->openDocument();
+    {
+        const AssistantsAnswered answered;
+        controller()->openDocument();
+    }
     ASSERT_EQ(controller()->documents().size(), 2);
 
     // Import appends the rows of the last chosen file to the given document.
@@ -457,9 +458,12 @@ TEST_F(DocumentControllerTest, QuitAsksAboutEditedDocumentsAndACancelKeepsThemOp
     controller()->reviewUnsavedDocumentsThenClose([&](bool closed) { closedAll = closed; });
     question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     ASSERT_NE(question, nullptr);
+    // The question is gone once answered: nothing of it is looked at after.
     for (QAbstractButton *button : question->buttons()) {
-        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole) {
             ScreenPress::click(button); // Don't Save
+            break;
+        }
     }
     QApplication::processEvents();
     EXPECT_EQ(closedAll, true);
@@ -689,7 +693,7 @@ TEST(RecentDocumentsTest, AStoredListOfAnyLengthOrKindIsCutToTheKeptLength)
 // ---------------------------------------------------------------------------
 // Reopen with encoding
 
-TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEncodingAndNeedsADocumentWithAFile)
+TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstWithoutCheckMarksAndNeedsADocumentWithAFile)
 {
     QMenu menu;
     app->buildReopenWithEncodingMenu(&menu);
@@ -717,20 +721,15 @@ TEST_F(DocumentControllerTest, TheReopenMenuListsUnicodeFirstChecksTheCurrentEnc
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(app->validateReopenWithEncoding());
-    // The encoding the document was read with is checked, and only it.
-    const auto checkedTags = [&menu, document] {
-        AppController::checkCurrentEncodingInReopenMenu(&menu, document);
-        QList<StringEncoding> checked;
-        for (QAction *item : menu.actions()) {
-            if (item->isChecked())
-                checked << item->data().value<quint64>();
-        }
-        return checked;
+    // The items carry no check mark, before and after a reopening.
+    const auto checkable = [&menu] {
+        return std::count_if(menu.actions().cbegin(), menu.actions().cend(),
+                             [](const QAction *item) { return item->isCheckable() || item->isChecked(); });
     };
-    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::UTF8});
+    EXPECT_EQ(checkable(), 0);
     menu.actions().at(latin1)->trigger();
     EXPECT_EQ(fieldsOf(*document, 0).value(0), QString::fromUtf8("café"));
-    EXPECT_EQ(checkedTags(), QList<StringEncoding>{StringEncodings::ISOLatin1});
+    EXPECT_EQ(checkable(), 0);
 }
 
 } // namespace
@@ -769,14 +768,13 @@ TEST_F(DocumentControllerTest, AutosaveWaitsWhileTheDocumentIsRead)
              // The question about the edits, answered with Discard and Reopen.
              QMessageBox *question = TestSupport::waitForAlert(10000);
              ASSERT_NE(question, nullptr);
-             QAbstractButton *discard = nullptr;
+             // The question is gone once answered: nothing of it is looked at after.
              for (QAbstractButton *button : question->buttons()) {
-                 if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges")))
-                     discard = button;
+                 if (button->text() == localizedString(QStringLiteral("LSAReopenDiscardChanges"))) {
+                     ScreenPress::click(button);
+                     break;
+                 }
              }
-             ASSERT_NE(discard, nullptr);
-             // The read it starts may delete the question and its buttons.
-             ScreenPress::click(discard);
          }},
     };
     for (const auto &c : cases) {
@@ -852,7 +850,6 @@ void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, QSt
 
 TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingItsCopy)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("cut-off.csv", {})).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     const struct {
@@ -915,7 +912,6 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
 // offer on its own, is read as put back, and keeps no other file waiting.
 TEST_F(DocumentControllerTest, TheFirstWindowShowsWhileTheNotesAreCheckedAtStart)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("checked-at-start.csv", {})).absoluteFilePath();
     const QString other = QFileInfo(TestSupport::writeScratchFile("no-note.csv", "x,y\n")).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
@@ -1085,7 +1081,6 @@ TEST_F(DocumentControllerTest, ALargeNoteIsNeverReadOnTheInterfaceThread)
 
 TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerContents)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("written-since.csv", {})).absoluteFilePath();
     const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/written-since (previous contents).csv");
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
@@ -1263,43 +1258,62 @@ Offered startAndAnswer(DocumentController *controller, std::function<void(QMessa
 const auto pressEscape = [](QMessageBox *offer) { QTest::keyClick(offer, Qt::Key_Escape); };
 const auto closeFromTitleBar = [](QMessageBox *offer) { offer->close(); };
 
-} // namespace
-
-// A save cut off in a folder moved since to where it is not looked for: its
-// copy went with it, so the offer can only name them, with Later alone
-// (Escape and the title bar's close button answer it too). It is made at
-// every start until answered, a start handed over to a running copy
-// included, the note staying; the file opened at its new place is offered
-// and put back.
-TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
+// A save cut off in a folder moved since to where it is not looked for: the
+// copy went with the folder.
+struct SaveCutOffInAFolderMovedAway
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
+    SaveCutOffInAFolderMovedAway()
+    {
+        EXPECT_TRUE(QDir(place.path()).mkpath(QStringLiteral("drive")));
+        EXPECT_TRUE(QDir(place.path()).mkpath(QStringLiteral("elsewhere")));
+        {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        EXPECT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()), 0);
+        EXPECT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
+        copy = QFile::decodeName(InterruptedWrites::pendingFor(path).value(0).copy);
+        note = QDir(InterruptedWrites::folder()).filePath(notesOfWritesTo(path).value(0));
+        EXPECT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("elsewhere/drive")));
+        cutOff = TestSupport::fileContents(moved);
+        movedCopy = QFileInfo(moved).absolutePath() + QLatin1Char('/') + QFileInfo(copy).fileName();
+    }
+    // What the offer says.
+    QString said() const
+    {
+        return QStringLiteral(
+                   "The folder of “%1” is gone since a save of it was interrupted.\nTabwright stopped while it was "
+                   "writing “%1” in place, and the folder that held the file has since been renamed, moved or "
+                   "removed, and was not found. Its contents from before that save were kept in that folder, in "
+                   "“%2”.\n\nIf you moved or renamed the folder, open the file at its new place: Tabwright then "
+                   "offers to put those contents back. Forget This Note removes only the note of that save and "
+                   "deletes no file: if the folder still exists somewhere, the copy is in it, named “%3”. Later "
+                   "keeps the note, and asks again at every start until then.")
+            .arg(path, copy, QFileInfo(copy).fileName());
+    }
+
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     QTemporaryDir place;
-    ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("drive")));
-    ASSERT_TRUE(QDir(place.path()).mkpath(QStringLiteral("elsewhere")));
     const QString path = QFileInfo(place.filePath(QStringLiteral("drive/renamed.csv"))).absoluteFilePath();
     const QString moved = QFileInfo(place.filePath(QStringLiteral("elsewhere/drive/renamed.csv"))).absoluteFilePath();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(before);
-    }
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".link").constData()), 0);
-    ASSERT_TRUE(runWriterKilledAt(path, before.size() * 2, 'n', QStringLiteral("halfway")));
-    const QString copy = QFile::decodeName(InterruptedWrites::pendingFor(path).value(0).copy);
-    const QString note = QDir(InterruptedWrites::folder()).filePath(notesOfWritesTo(path).value(0));
-    ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("elsewhere/drive")));
-    const QByteArray cutOff = TestSupport::fileContents(moved);
+    QString copy, movedCopy, note;
+    QByteArray cutOff;
+};
 
-    const QString expected =
-        QStringLiteral("The folder of “%1” is gone since a save of it was interrupted.\nTabwright stopped while it "
-                       "was writing “%1” in place, and the folder that held the file has since been renamed, moved "
-                       "or removed, and was not found. Its contents from before that save were kept in that "
-                       "folder, in “%2”.\n\nIf you moved or renamed the folder, open the file at its new place: "
-                       "Tabwright then offers to put those contents back. Later keeps the note, and asks again at "
-                       "every start until then.")
-            .arg(path, copy);
+} // namespace
+
+// The offer of a save cut off in a folder moved away can only name the
+// copy: Forget This Note and Later (which Escape and the title bar's close
+// button answer too). Left for later, it is made at every start, a start
+// handed over to a running copy included, the note staying; the file opened
+// at its new place is offered and put back.
+TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
+{
+    const SaveCutOffInAFolderMovedAway cut;
+    const QString &path = cut.path, &moved = cut.moved, &note = cut.note;
+    const QByteArray &before = cut.before, &cutOff = cut.cutOff;
+    const QString expected = cut.said();
     const std::function<void(QMessageBox *)> answers[] = {
         pressEscape, closeFromTitleBar, pressEscape,
         [](QMessageBox *offer) { TestSupport::clickAlertButton(offer, QMessageBox::Cancel); }, pressEscape};
@@ -1309,7 +1323,7 @@ TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
         const Offered offered =
             startAndAnswer(controller(), answers[start - 1], QStringLiteral("interrupted-save-folder-gone.png"));
         EXPECT_EQ(offered.said, expected);
-        EXPECT_EQ(offered.buttons, QStringList{"Later"}) << "nothing that would lose the copy";
+        EXPECT_EQ(offered.buttons, (QStringList{"Forget This Note", "Later"})) << "nothing that would lose the copy";
         EXPECT_TRUE(QFile::exists(note));
         EXPECT_EQ(TestSupport::fileContents(moved), cutOff);
         EXPECT_EQ(TestSupport::closeAlerts(), 0);
@@ -1348,11 +1362,32 @@ TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
     EXPECT_EQ(TestSupport::closeAlerts(), 0);
 }
 
+// Forget This Note removes the note of a save cut off in a folder moved
+// away, and nothing else: the copy stays in that folder, the file as it is,
+// and no start offers it again.
+TEST_F(DocumentControllerTest, ANoteWhoseFolderIsGoneIsForgottenAloneWhenAsked)
+{
+    const SaveCutOffInAFolderMovedAway cut;
+    const QByteArray copied = TestSupport::fileContents(cut.movedCopy);
+    ASSERT_EQ(copied, cut.before);
+    startApplication();
+    const Offered offered = startAndAnswer(
+        controller(), [](QMessageBox *offer) { TestSupport::clickAlertButton(offer, QMessageBox::Discard); });
+    EXPECT_EQ(offered.said, cut.said());
+    EXPECT_FALSE(QFile::exists(cut.note));
+    EXPECT_EQ(TestSupport::fileContents(cut.movedCopy), copied) << "no file deleted";
+    EXPECT_EQ(TestSupport::fileContents(cut.moved), cut.cutOff);
+    EXPECT_EQ(TestSupport::fileContents(cut.moved + ".link"), cut.cutOff);
+    EXPECT_EQ(TestSupport::closeAlerts(), 0);
+
+    startApplication();
+    EXPECT_TRUE(startAndAnswer(controller(), pressEscape).said.isEmpty());
+}
+
 // A file found under a new name is offered there, saying so; one found
 // nowhere offers Put Back at its path and Later, never Keep File.
 TEST_F(DocumentControllerTest, AFileFoundUnderANewNameOrNowhereIsOfferedAsSuch)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "deleted" : "renamed");
@@ -1441,7 +1476,6 @@ TEST_F(DocumentControllerTest, ASaveUnderWayInAnotherRunningCopyIsNeverOffered)
 // removed it).
 TEST_F(DocumentControllerTest, TheStartThatAnswersSecondSaysSoAndNamesNoCopy)
 {
-    SKIP_WHERE_PROCESSES_CANNOT_START();
     const QString path = QFileInfo(TestSupport::writeScratchFile("answered-twice.csv", {})).absoluteFilePath();
     const QByteArray before = "kept,row\n" + QByteArray(200000, 'o') + "\nlast,row\n";
     const struct {

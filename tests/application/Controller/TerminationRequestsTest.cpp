@@ -85,9 +85,12 @@ TEST_F(TerminationRequestsTest, EachSignalAsksAboutUnsavedChangesAsQuitDoes)
     ::raise(SIGTERM);
     QMessageBox *question = TestSupport::waitForAlert();
     ASSERT_NE(question, nullptr);
+    // The question is gone once answered: nothing of it is looked at after.
     for (QAbstractButton *button : question->buttons()) {
-        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole) {
             ScreenPress::click(button); // Don't Save
+            break;
+        }
     }
     EXPECT_TRUE(TestSupport::waitFor([&] { return app->documentController()->documents().isEmpty(); }));
     EXPECT_EQ(TestSupport::fileContents(path), "1,2\n");

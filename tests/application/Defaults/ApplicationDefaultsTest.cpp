@@ -5,6 +5,7 @@
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRawFont>
@@ -134,4 +135,31 @@ TEST_F(ApplicationDefaults, TheTableFontComesBackWithItsFace)
     EXPECT_GT(faces, 0);
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << faces << " faces lost: "
                                 << lost.join(QStringLiteral("; ")).toStdString();
+}
+
+// A stored name without a usable size keeps that font, at the system font's
+// size; only a font that is gone gives way to the application's.
+TEST_F(ApplicationDefaults, ATableFontWithoutASizeTakesTheSystemSize)
+{
+    QString family;
+    for (const QString &candidate : QFontDatabase::families()) {
+        if (candidate != QApplication::font().family()) {
+            family = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(family.isEmpty()) << "a second font family to tell apart";
+    const double systemSize = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).pointSizeF();
+    const struct
+    {
+        double stored;
+        double expected;
+    } cases[] = {{0, systemSize}, {-4, systemSize}, {qQNaN(), systemSize}, {14, 14}};
+    for (const auto &c : cases) {
+        defaults()->setObjectForKey(family, TBWDefaultFontNameKey);
+        defaults()->setDoubleForKey(c.stored, TBWDefaultFontSizeAsFloatKey);
+        const QFont font = defaultTableFont();
+        EXPECT_EQ(font.family(), family) << c.stored;
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.expected) << c.stored;
+    }
 }

@@ -40,7 +40,7 @@ TEST(CSVLikelyCuts, ACutIsGuessedBetweenTwoTidyLinesAlikeInTheirDelimiters)
         QByteArray bytes = example.marked;
         const qint64 expected = bytes.indexOf('|');
         bytes.replace("|", "");
-        EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(bytes, 0, example.delimiter), expected) << example.what;
+        EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(bytes, 0, example.delimiter, true), expected) << example.what;
     }
 }
 
@@ -49,8 +49,8 @@ TEST(CSVLikelyCuts, NoneIsGuessedBeyondTheLookAhead)
     const QByteArray lines = "a,b\nc,d\n";
     const QByteArray near = "x\n" + QByteArray(CSVLikelyCuts::kLookAhead - 16, 'y') + "\n" + lines;
     const QByteArray far = "x\n" + QByteArray(CSVLikelyCuts::kLookAhead, 'y') + "\n" + lines;
-    EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(near, 0, ','), near.size() - 4);
-    EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(far, 0, ','), -1);
+    EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(near, 0, ',', true), near.size() - 4);
+    EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(far, 0, ',', true), -1);
     // The look-ahead counts from the place given.
-    EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(far, far.size() - 64, ','), far.size() - 4);
+    EXPECT_EQ(CSVLikelyCuts::likelyCutFrom(far, far.size() - 64, ',', true), far.size() - 4);
 }

@@ -28,7 +28,7 @@ QString describe(const std::optional<Error> &failure)
 
 } // namespace
 
-Read read(const QString &path, const QString &delimiter, bool trimSpaces)
+Read read(const QString &path, const QString &delimiter, bool trimSpaces, bool backslashEscapes)
 {
     struct Collector : BRTCSVParserDelegate
     {
@@ -48,6 +48,7 @@ Read read(const QString &path, const QString &delimiter, bool trimSpaces)
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
     parser->setDelimiter(delimiter);
     parser->setTrimSpaces(trimSpaces);
+    parser->setBackslashEscapes(backslashEscapes);
     parser->setParserDelegate(&collector);
     parser->parse();
     collector.read.lineEnd = parser->detectedLineEnd();

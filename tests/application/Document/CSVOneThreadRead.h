@@ -21,7 +21,7 @@ struct Read
 
 // The rows as the reader gives them on one thread, blank lines dropped as
 // the document drops them (`""` alone on a line is a row).
-Read read(const QString &path, const QString &delimiter, bool trimSpaces);
+Read read(const QString &path, const QString &delimiter, bool trimSpaces, bool backslashEscapes = true);
 
 QList<QStringList> fieldsOf(const CSVRowArray &rows);
 

@@ -25,10 +25,10 @@ std::vector<qint64> everyPlace(qsizetype size)
 }
 
 // The cuts found from every place, each once, ascending.
-std::vector<qint64> allCuts(const QByteArray &bytes, int threads)
+std::vector<qint64> allCuts(const QByteArray &bytes, int threads, bool backslashEscapes = true)
 {
     std::vector<qint64> cuts;
-    for (const qint64 cut : CSVPieceCuts::firstCutsFrom(bytes, everyPlace(bytes.size()), threads))
+    for (const qint64 cut : CSVPieceCuts::firstCutsFrom(bytes, everyPlace(bytes.size()), threads, backslashEscapes))
         if (cut >= 0 && (cuts.empty() || cuts.back() < cut))
             cuts.push_back(cut);
     return cuts;
@@ -55,9 +55,10 @@ Marked unmark(const QByteArray &marked)
 
 // Whether reading bytes [0, place) of `path` on one thread ends between two
 // lines; empty when that reading fails (the bytes are damaged).
-std::optional<bool> readingEndsBetweenLines(const QString &path, qint64 place)
+std::optional<bool> readingEndsBetweenLines(const QString &path, qint64 place, bool backslashEscapes)
 {
     auto parser = BRTCSVParser::initWithContentsOfCSVFileEncodingError(path, StringEncodings::UTF8, nullptr);
+    parser->setBackslashEscapes(backslashEscapes);
     parser->setByteRange(0, place, false);
     parser->parse();
     if (parser->error())
@@ -73,6 +74,7 @@ TEST(CSVPieceCuts, CutsFallOnlyWhereALineHasEnded)
     {
         const char *what;
         QByteArray marked;
+        bool backslashEscapes = true;
     } cases[] = {
         {"plain lines", "a,b\n|c\n|"},
         {"quoted line break", "\"x\ny\"\n|z\n|"},
@@ -93,11 +95,17 @@ TEST(CSVPieceCuts, CutsFallOnlyWhereALineHasEnded)
         {"a # with a mark is no comment", "#\xCC\x81\"\nb\"\n|"},
         {"a byte order mark is not the line's start", "\xEF\xBB\xBF#\"\n|a\n|"},
         {"a quote left open at the start", "\"a\nb\nc\n"},
+        // Where a backslash escapes nothing.
+        {"a quote after a backslash opens a stretch", "a\\\"\nb\"\n|", false},
+        {"a backslash before a line end ends the line", "a\\\n|b\n|", false},
+        {"a doubled quote after a backslash", "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n|x\n|", false},
+        {"a quote after a prepend character stands alone", "\xD8\x80\"\nb\"\n|", false},
     };
     for (const auto &example : cases) {
         const Marked expected = unmark(example.marked);
         for (const int threads : {1, 3}) {
-            EXPECT_EQ(allCuts(expected.bytes, threads), expected.cuts) << example.what << ", " << threads << " threads";
+            EXPECT_EQ(allCuts(expected.bytes, threads, example.backslashEscapes), expected.cuts)
+                << example.what << ", " << threads << " threads";
         }
     }
 }
@@ -106,7 +114,8 @@ namespace {
 
 // Checks the first cut from every place of `bytes`, found on `threads`,
 // against the reader's verdict at every line feed, up to the first damage.
-void expectCutsAsTheReaderFinds(const QString &path, const QByteArray &bytes, int threads, int round)
+void expectCutsAsTheReaderFinds(const QString &path, const QByteArray &bytes, int threads, int round,
+                                bool backslashEscapes = true)
 {
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
     std::vector<qint64> readerCuts;
@@ -114,7 +123,7 @@ void expectCutsAsTheReaderFinds(const QString &path, const QByteArray &bytes, in
     for (qint64 place = 1; place <= bytes.size(); ++place) {
         if (bytes[place - 1] != '\n')
             continue;
-        const std::optional<bool> between = readingEndsBetweenLines(path, place);
+        const std::optional<bool> between = readingEndsBetweenLines(path, place, backslashEscapes);
         if (!between) {
             checkedUpTo = place - 1;
             break;
@@ -123,7 +132,7 @@ void expectCutsAsTheReaderFinds(const QString &path, const QByteArray &bytes, in
             readerCuts.push_back(place);
     }
     const std::vector<qint64> places = everyPlace(bytes.size());
-    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, threads);
+    const std::vector<qint64> found = CSVPieceCuts::firstCutsFrom(bytes, places, threads, backslashEscapes);
     for (const qint64 place : places) {
         const auto next = std::lower_bound(readerCuts.begin(), readerCuts.end(), place);
         if (next == readerCuts.end() && checkedUpTo < bytes.size())
@@ -165,7 +174,8 @@ TEST(CSVPieceCuts, FirstCutFromEveryPlaceAgreesWithTheReaderOnRandomFiles)
     const QString path = folder.filePath("cuts.csv");
     std::mt19937 random(4242);
     for (int round = 0; round < 300; ++round)
-        expectCutsAsTheReaderFinds(path, CSVRandomFile::make(random, round % 2 ? 4 : 20, 200), 1 + round % 5, round);
+        expectCutsAsTheReaderFinds(path, CSVRandomFile::make(random, round % 2 ? 4 : 20, 200), 1 + round % 5, round,
+                                   round % 4 < 2);
 }
 
 // The scans that take a whole block at once (from quote and line feed
@@ -178,7 +188,7 @@ TEST(CSVPieceCuts, BlockScansAgreeWithTheReaderOnLongPlainRuns)
     const QString path = folder.filePath("runs.csv");
     std::mt19937 random(6464);
     for (int round = 0; round < 150; ++round)
-        expectCutsAsTheReaderFinds(path, plainRunsFile(random), 1 + round % 8, round);
+        expectCutsAsTheReaderFinds(path, plainRunsFile(random), 1 + round % 8, round, round % 3 != 0);
 }
 
 // What a block's last two bytes leave for the next one to begin with: a

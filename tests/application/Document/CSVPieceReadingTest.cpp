@@ -36,7 +36,8 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         ASSERT_TRUE(CSVRandomFile::write(path, bytes));
         const QString delimiter = delimiters[round % std::size(delimiters)];
         const bool trimSpaces = (round / 4) % 2;
-        const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(path, delimiter, trimSpaces);
+        const bool backslashEscapes = (round / 8) % 2;
+        const CSVOneThreadRead::Read expected = CSVOneThreadRead::read(path, delimiter, trimSpaces, backslashEscapes);
         // The separator type only knows three delimiters; the fourth goes
         // through the parser in the reference alone, so compare it with ",".
         const BRTCSVSeparatorType separator = delimiter == ";" ? BRTCSVSeparatorSemicolon
@@ -49,9 +50,9 @@ TEST(CSVPieceReading, SameRowsAndFailureAsOneThreadOnRandomFiles)
         cutting.minimumPieceBytes = 1;
         // Several threads however busy the machine: their rows are joined.
         cutting.freeCores = 4;
-        const bool canBeCut = !CSVPieceReading::cutsOf(path, cutting).empty();
+        const bool canBeCut = !CSVPieceReading::cutsOf(path, backslashEscapes, cutting).empty();
         const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(path, separator, trimSpaces, cutting);
+            CSVPieceReading::readRows(path, {separator, trimSpaces, backslashEscapes}, cutting);
         // Where the file can be cut the pieces are always taken: never read
         // in vain. Where it cannot, pieces between likely cuts are taken
         // only when the reading failed before the first that was no cut.
@@ -90,7 +91,7 @@ TEST(CSVPieceReading, FilesWithLinuxOrWindowsLineEndsAreReadInPieces)
             cutting.pieces = 4;
             cutting.minimumPieceBytes = 1;
             const std::optional<CSVPieceReading::Result> read =
-                CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting);
+                CSVPieceReading::readRows(path, {}, cutting);
             ASSERT_TRUE(read.has_value()) << lineEnd.toHex().constData() << " " << quotedBreaks;
             EXPECT_EQ(read->rows.size(), 2000);
             EXPECT_EQ(CSVOneThreadRead::differenceOf(*read, CSVOneThreadRead::read(path, ",", false)).toStdString(), "")
@@ -113,8 +114,8 @@ TEST(CSVPieceReading, FileWithAQuoteLeftOpenHasNoPlaceToCut)
     CSVPieceReading::Cutting cutting;
     cutting.pieces = 8;
     cutting.minimumPieceBytes = 1;
-    EXPECT_TRUE(CSVPieceReading::cutsOf(path, cutting).empty());
-    EXPECT_FALSE(CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting).has_value());
+    EXPECT_TRUE(CSVPieceReading::cutsOf(path, true, cutting).empty());
+    EXPECT_FALSE(CSVPieceReading::readRows(path, {}, cutting).has_value());
 }
 
 namespace {
@@ -172,14 +173,14 @@ TEST(CSVPieceReading, ALikelyCutInsideAQuotedNoteIsReadAgainFromSearchedCuts)
             cutting.pieces = 4;
             cutting.minimumPieceBytes = 1;
             cutting.freeCores = 4;
-            const std::optional<std::vector<qint64>> likely = CSVLikelyCuts::likelyCutsInFile(path, 4, ',');
+            const std::optional<std::vector<qint64>> likely = CSVLikelyCuts::likelyCutsInFile(path, 4, ',', true);
             ASSERT_TRUE(likely && likely->size() == 3) << quoteAll << notes;
             // With notes, the place after "we met, then" is guessed: inside one.
-            const bool allAreCuts = CSVPieceCuts::firstCutsFrom(bytes, *likely, 1) == *likely;
+            const bool allAreCuts = CSVPieceCuts::firstCutsFrom(bytes, *likely, 1, true) == *likely;
             EXPECT_EQ(allAreCuts, !notes) << quoteAll;
             StartsOver observer;
             const std::optional<CSVPieceReading::Result> read =
-                CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting, &observer);
+                CSVPieceReading::readRows(path, {}, cutting, &observer);
             ASSERT_TRUE(read.has_value()) << quoteAll << notes;
             EXPECT_EQ(observer.count, notes ? 1 : 0) << quoteAll;
             EXPECT_EQ(read->rows.size(), notes ? 6000 : 3000) << quoteAll;
@@ -202,7 +203,7 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
     while (bytes.size() < (24 << 20))
         bytes += "some plain text,a \"quoted, text\",12345\n";
     ASSERT_TRUE(CSVRandomFile::write(path, bytes));
-    ASSERT_EQ(CSVLikelyCuts::likelyCutsInFile(path, 4, ','), std::vector<qint64>());
+    ASSERT_EQ(CSVLikelyCuts::likelyCutsInFile(path, 4, ',', true), std::vector<qint64>());
 
     CSVPieceReading::Cutting cutting;
     cutting.pieces = 4;
@@ -210,7 +211,7 @@ TEST(CSVPieceReading, AStopDuringTheSearchForCutsEndsItAtOnce)
     for (const int answers : {0, 1, 3}) {
         StopAfter observer(answers);
         const std::optional<CSVPieceReading::Result> read =
-            CSVPieceReading::readRows(path, BRTCSVSeparatorComma, false, cutting, &observer);
+            CSVPieceReading::readRows(path, {}, cutting, &observer);
         ASSERT_TRUE(read.has_value()) << answers;
         EXPECT_TRUE(read->cancelled);
         EXPECT_TRUE(read->rows.isEmpty());
@@ -260,7 +261,7 @@ TEST(CSVPieceReading, OnOneCoreAFileIsNotCut)
         ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
         cutting.freeCores = c.freeCores;
         StopAfter observer(std::numeric_limits<int>::max());
-        const bool cut = !CSVPieceReading::cutsOf(path, cutting, &observer).empty();
+        const bool cut = !CSVPieceReading::cutsOf(path, true, cutting, &observer).empty();
         EXPECT_EQ(cut, c.cut) << c.bound << " cores, " << c.freeCores << " free";
         if (!c.cut)
             EXPECT_EQ(observer.asked.load(), 0);

@@ -243,6 +243,53 @@ TEST_F(OpenAssistantTest, ReadsThePreviewAgainOnEveryChange)
     EXPECT_EQ(model->data(model->index(3, 0)).toString(), QStringLiteral("Kurt GÃ¶del;BrÃ¼nn;1906"));
 }
 
+// JSON in a cell, as Python's csv module writes it: a backslash before a
+// doubled quote. Read with backslash escapes, the escaped quote would leave
+// a quoted stretch open over the next line.
+const QByteArray JsonCSV = "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n"
+                           "\"{\"\"k\"\":\"\"x\\\"\"y\"\"}\"\n"
+                           "\"{\"\"k\"\":\"\"z\"\"}\"\n"
+                           "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n";
+
+TEST_F(OpenAssistantTest, GuessesWhetherABackslashEscapesAndThePreviewFollowsTheBox)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool escapes;
+        qsizetype rows;
+    };
+    const Case cases[] = {
+        {"json.csv", JsonCSV, false, 4},
+        // Rows that agree only where the backslash escapes the comma.
+        {"escaped.csv", "name,note\nx,a\\,b\ny,c\n", true, 3},
+        // Rows that agree only where it does not: a path before the comma.
+        {"paths.csv", "path,n\nC:\\temp\\,1\nD:\\,2\n", false, 3},
+        {"plain.csv", PeopleCSV, true, 6},
+    };
+    for (const Case &c : cases) {
+        OpenAssistantWindow window(TestSupport::writeScratchFile(c.name, c.bytes), OpenAssistantWindow::Purpose::Open);
+        EXPECT_EQ(window.backslashEscapesButton()->isChecked(), c.escapes) << c.name;
+        EXPECT_EQ(window.backslashEscapesButton()->text(), localizedString("LSOpenAssistantBackslashEscapes"));
+        EXPECT_EQ(window.previewModel()->rowCount(), c.rows) << c.name;
+        EXPECT_EQ(window.preset().backslashEscapes(), c.escapes) << c.name;
+    }
+
+    // The box, pressed where it is drawn, reads the preview again.
+    OpenAssistantWindow window(TestSupport::writeScratchFile("json.csv", JsonCSV), OpenAssistantWindow::Purpose::Open);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCheckBox *box = window.backslashEscapesButton();
+    TestSupport::saveWindowScreenshot(&window, "open-assistant-backslash-escapes.png");
+    const QPoint centre = box->mapTo(&window, box->rect().center());
+    ASSERT_EQ(window.childAt(centre), box);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(window.previewModel()->rowCount(), 3) << "an escaped quote runs two lines together";
+    EXPECT_TRUE(window.preset().backslashEscapes());
+}
+
 TEST_F(OpenAssistantTest, WarnsWhileBytesCannotBeDecoded)
 {
     const QString path =

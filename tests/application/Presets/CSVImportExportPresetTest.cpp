@@ -80,10 +80,10 @@ TEST(CSVImportExportPreset, ArchiveUsesTheDocumentedKeysAndKinds)
     preset.setSeparatorType(BRTCSVSeparatorSemicolon);
     preset.setForceQuotes(true);
     const QCborMap coder = preset.archived();
-    EXPECT_EQ(coder.size(), 6);
+    EXPECT_EQ(coder.size(), 7);
     for (const char *key : {"aSeparatorType", "aStringEncoding", "aLineEndingType"})
         EXPECT_TRUE(coder.value(QLatin1String(key)).isInteger()) << key;
-    for (const char *key : {"firstRowIsHeader", "trimSpaces", "exportSelectedRowsOnly"})
+    for (const char *key : {"firstRowIsHeader", "trimSpaces", "exportSelectedRowsOnly", "backslashEscapes"})
         EXPECT_TRUE(coder.value(QLatin1String(key)).isBool()) << key;
     EXPECT_EQ(coder.value(QLatin1String("aSeparatorType")).toInteger(), 1);
 }
@@ -95,6 +95,25 @@ TEST(CSVImportExportPreset, ArchiveWithoutSelectedRowsOnlyDecodesToNoAndTouched)
     const CSVImportExportPreset back(coder);
     EXPECT_FALSE(back.exportSelectedRowsOnly());
     EXPECT_FALSE(back.onlyInitilized());
+}
+
+// Archives written before the dialect was kept are of files read with
+// backslash escapes; the common dialect, once chosen, comes back.
+TEST(CSVImportExportPreset, BackslashEscapesUnlessTheArchiveSaysOtherwise)
+{
+    QCborMap older = CSVImportExportPreset().archived();
+    older.remove(QStringLiteral("backslashEscapes"));
+    EXPECT_TRUE(CSVImportExportPreset(older).backslashEscapes());
+
+    CSVImportExportPreset plain;
+    EXPECT_TRUE(plain.backslashEscapes());
+    plain.setBackslashEscapes(false);
+    EXPECT_FALSE(plain.onlyInitilized());
+    EXPECT_FALSE(CSVImportExportPreset::presetWithArchivedData(plain.archivedData()).backslashEscapes());
+
+    CSVImportExportPreset written;
+    written.setFileSettingsFromPreset(plain);
+    EXPECT_FALSE(written.backslashEscapes());
 }
 
 TEST(CSVImportExportPreset, MistypedValuesKeepTheirDefaults)

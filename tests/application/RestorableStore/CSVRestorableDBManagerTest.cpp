@@ -6,6 +6,8 @@
 
 #include "CapturedMessages.h"
 #include "tabwright/platform/DamagedFile.h"
+#include "tabwright/platform/KeyedArchive.h"
+#include "tabwright/platform/StringEncodings.h"
 #include "TestSupport.h"
 
 #include <QCborMap>
@@ -147,6 +149,50 @@ TEST(RestorableStoreOfDocuments, EverySavedWindowStateRecordsTheFileAgain)
                                                               QFileInfo(path).absoluteFilePath())))
                   .separatorType(),
               BRTCSVSeparatorSemicolon);
+}
+
+// A record stored before the dialect was kept has no value for it: the file
+// is read with backslash escapes, as files then were; one written with
+// plain backslashes is read so again. Opened without the assistant, the
+// JSON rows (a backslash before a doubled quote) show as written.
+TEST(RestorableStoreOfDocuments, TheDialectOfARecordIsHowTheFileIsRead)
+{
+    const QByteArray json = "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n\"{\"\"k\"\":\"\"x\"\"}\"\n"
+                            "\"{\"\"k\"\":\"\"v\\\"\"w\"\"}\"\n\"{\"\"k\"\":\"\"x\"\"}\"\n";
+    CSVRestorableDBManager *store = CSVRestorableDBManager::sharedRestorableDBManager();
+    ASSERT_TRUE(store);
+    const auto opened = [&](const QString &name, const std::optional<QCborMap> &preset) {
+        const QString path = TestSupport::writeScratchFile(name, json);
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        if (preset) {
+            QCborMap record;
+            record.insert(QStringLiteral("ImportPreset"), *preset);
+            record.insert(QStringLiteral("ExportPreset"), *preset);
+            store->setDataForURL(KeyedArchive::archivedDataWithRootObject(record), url);
+        }
+        // With no settings given, as when windows are restored.
+        auto document = std::make_unique<CSVDocument>();
+        EXPECT_TRUE(document->openFile(path, CSVDocument::DocumentType, nullptr));
+        return document;
+    };
+    QCborMap older = CSVImportExportPreset(BRTCSVSeparatorComma, StringEncodings::UTF8, BRTCSVLineEndLF, false).archived();
+    older.remove(QStringLiteral("backslashEscapes"));
+    auto escaping = opened(QStringLiteral("older-record.csv"), older);
+    EXPECT_TRUE(escaping->importPreset()->backslashEscapes());
+    EXPECT_TRUE(escaping->exportPreset()->backslashEscapes());
+    EXPECT_EQ(escaping->rowArrays().size(), 2) << "an escaped quote runs two lines together, as before";
+
+    QCborMap plain = older;
+    plain.insert(QStringLiteral("backslashEscapes"), false);
+    auto common = opened(QStringLiteral("plain-record.csv"), plain);
+    EXPECT_FALSE(common->importPreset()->backslashEscapes());
+    ASSERT_EQ(common->rowArrays().size(), 4);
+    EXPECT_EQ(common->rowArrays().at(0)->field(0), QStringLiteral("{\"k\":\"v\\\"w\"}"));
+
+    // Without a record, the file's bytes tell.
+    auto guessed = opened(QStringLiteral("no-record.csv"), std::nullopt);
+    EXPECT_FALSE(guessed->importPreset()->backslashEscapes());
+    EXPECT_EQ(guessed->rowArrays().size(), 4);
 }
 
 TEST_F(RestorableStore, NamesThatDifferInCaseAreDifferentFiles)

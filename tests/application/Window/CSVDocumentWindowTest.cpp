@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -667,7 +668,9 @@ TEST(CSVDocumentWindow, RowsAndColumnsTakeTheirSizesInOneStep)
         const QFont font(QStringLiteral("Sans Serif"), points);
         f.window->setTableViewFont(font);
         QApplication::processEvents();
-        const int height = QFontMetrics(font).height() + 4;
+        // The height of an empty string drawn with the font, the line
+        // editor's margin above and below it, and the grid line's pixel.
+        const int height = int(std::ceil(QFontMetricsF(font).size(0, QString()).height())) + 2 + (table->showGrid() ? 1 : 0);
         EXPECT_EQ(table->rowHeight(0), height);
         EXPECT_EQ(table->rowHeight(4999), height);
         EXPECT_EQ(table->verticalHeader()->length(), 5000 * height);
@@ -902,30 +905,22 @@ TEST(CSVDocumentWindow, CutOffCellsShowTheirWholeTextInAToolTip)
     f.window->hide();
 }
 
-// Fit All Columns: a column is never narrower than its title with the menu
-// arrow beside it.
-TEST(CSVDocumentWindow, FittedColumnsKeepRoomForTheTitleAndTheArrow)
+// Fit All Columns: the cells decide a column's width, also when its title
+// is longer; the title is then cut.
+TEST(CSVDocumentWindow, FittedColumnsTakeTheWidthOfTheirCells)
 {
-    Fixture f({{"a", "a cell wider than its title, by far", "b"}});
+    Fixture f({{"a", "a cell wider than its title, by far", "a"}});
     f.document->tableColumnSetTitle(f.document->tableColumns().at(0), QStringLiteral("A long column title"));
-    f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::LeftAlignment);
-    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("Left title"));
+    f.document->tableColumnSetTitle(f.document->tableColumns().at(2), QStringLiteral("c"));
     f.window->performAction(QStringLiteral("adjustWidthForAllTableColumns"));
     CSVTableColumnHeaderView *header = f.window->headerView();
-    const int arrow = CSVTableColumnHeaderView::columnArrowImage().width() + 2;
     const QFontMetrics metrics(header->font());
-    const int title = metrics.horizontalAdvance(QStringLiteral("A long column title"));
-    // Centred, the title keeps the arrow's room on both sides.
-    EXPECT_GE(header->sectionSize(0), title + 2 * arrow);
-    EXPECT_EQ(header->sectionSize(0), header->widthForTitle(0));
-    // A cell wider than the title decides.
-    EXPECT_GT(header->sectionSize(1), header->widthForTitle(1));
-    const int left = metrics.horizontalAdvance(QStringLiteral("Left title"));
-    EXPECT_GE(header->sectionSize(2), left + arrow);
-    const int leftWidth = header->widthForTitle(2);
-    f.document->tableColumns().at(2)->setHeaderAlignment(CSVTableColumn::CenterAlignment);
-    EXPECT_EQ(header->widthForTitle(2), leftWidth + arrow);
-    EXPECT_EQ(f.document->tableColumns().at(0)->width(), header->sectionSize(0));
+    EXPECT_LT(header->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("A long column title")));
+    EXPECT_GT(header->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("a cell wider than its title")));
+    // Two columns of one-letter cells fit alike, whatever their titles.
+    EXPECT_EQ(header->sectionSize(0), header->sectionSize(2));
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(f.document->tableColumns().at(column)->width(), header->sectionSize(column)) << column;
 }
 
 // Add Row: the new row is the only one selected, the current one, and in

@@ -1,7 +1,9 @@
 // What Save writes follows what the user chose and what the file holds: a
 // row whose only shown field is empty comes back, the options of Save As
-// take effect only with the save they were chosen for, and Revert and
-// Reopen with Encoding bring back every setting of Save as the file has it.
+// take effect only with the save they were chosen for, Revert and Reopen
+// with Encoding bring back every setting of Save as the file has it, and a
+// cell ending in a backslash is never written so that it reads back
+// otherwise.
 // A file opened through the assistant in a real window, the file panels
 // and alerts answered as a user answers them, the bytes on disk compared.
 #include "OpenedFile.h"
@@ -12,6 +14,7 @@
 #include "tabwright/application/Saving/CSVSavePanel.h"
 #include "tabwright/application/Presets/PresetPopUps.h"
 #include "tabwright/platform/StringEncodings.h"
+#include "tabwright/platform/StringsTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -290,6 +293,122 @@ TEST(WhatTheFileHolds, RevertAndReopenBringBackWhatTheFileHas)
     typeInto(file, 1, 0, QStringLiteral("Ben"));
     file.press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(bytesOf(other), written);
+}
+
+namespace {
+
+// The alert of a save that cells ending in an escape would change: it names
+// the first (row 2, column 1) and how many (2); Cancel is the default.
+void expectEscapesAlert(QMessageBox *alert, const OpenedFile &file)
+{
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), localizedString("LSAEscapesTitle").arg(file.document->displayName()));
+    EXPECT_TRUE(alert->informativeText().startsWith(localizedString("LSAEscapesCellMsg").arg(2).arg(1)))
+        << alert->informativeText().toStdString();
+    EXPECT_TRUE(alert->informativeText().contains(localizedString("LSAEscapesCountMsg").arg(2)));
+    EXPECT_EQ(alert->defaultButton(), alert->button(QMessageBox::Cancel));
+    EXPECT_EQ(alert->escapeButton(), alert->button(QMessageBox::Cancel));
+}
+
+// Save As or Export to `path`, up to the alert that comes instead of the file.
+QMessageBox *panelUpToAlert(OpenedFile &file, const char *item, const QString &path)
+{
+    file.choose(QString::fromLatin1(item));
+    QFileDialog *panel = shownPanel(file);
+    if (!panel)
+        return nullptr;
+    end(panel, PanelEnd::Save, path);
+    return TestSupport::waitForAlert(3000);
+}
+
+void pressEscape(QMessageBox *alert)
+{
+    QTest::keyClick(alert, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(TestSupport::visibleAlert());
+}
+
+void pressSavePlain(QMessageBox *alert)
+{
+    QAbstractButton *button = alert->button(QMessageBox::Save);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), localizedString("LSAEscapesSavePlain"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Typed into a file read with backslash escapes, "C:\temp\" would escape
+// the comma after it. Save (Ctrl+S), Save As and Export each say so before
+// writing; Escape writes nothing; Save with Plain Backslashes writes the
+// file the common way, which opens again with the cells as typed.
+TEST(WhatTheFileHolds, ACellEndingInABackslashIsNeverWrittenToReadBackOtherwise)
+{
+    const QByteArray contents = "path,n\nx,1\ny,2\n";
+    const QByteArray plain = "path,n\nC:\\temp\\,1\nD:\\,2\n";
+    {
+        OpenedFile file(QStringLiteral("paths.csv"), contents);
+        ASSERT_TRUE(file.document);
+        ASSERT_TRUE(file.document->exportPreset()->backslashEscapes());
+        typeInto(file, 1, 0, QStringLiteral("C:\\temp\\"));
+        typeInto(file, 2, 0, QStringLiteral("D:\\"));
+
+        file.press(Qt::Key_S, Qt::ControlModifier);
+        QMessageBox *alert = TestSupport::waitForAlert(3000);
+        expectEscapesAlert(alert, file);
+        TestSupport::saveSheetScreenshot(alert, QStringLiteral("save-cell-ending-in-backslash.png"));
+        pressEscape(alert);
+        EXPECT_EQ(bytesOf(file.path), contents);
+        EXPECT_TRUE(file.document->isDocumentEdited());
+
+        file.press(Qt::Key_S, Qt::ControlModifier);
+        pressSavePlain(TestSupport::waitForAlert(3000));
+        EXPECT_EQ(bytesOf(file.path), plain);
+        EXPECT_FALSE(file.document->isDocumentEdited());
+        EXPECT_FALSE(file.document->exportPreset()->backslashEscapes());
+        // The next save needs no question.
+        typeInto(file, 1, 1, QStringLiteral("3"));
+        file.press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(TestSupport::visibleAlert());
+        EXPECT_EQ(bytesOf(file.path), QByteArray("path,n\nC:\\temp\\,3\nD:\\,2\n"));
+    }
+    {
+        // Another file: the first is now known here to be written the common way.
+        OpenedFile file(QStringLiteral("paths-2.csv"), contents);
+        ASSERT_TRUE(file.document);
+        ASSERT_TRUE(file.document->exportPreset()->backslashEscapes());
+        typeInto(file, 1, 0, QStringLiteral("C:\\temp\\"));
+        typeInto(file, 2, 0, QStringLiteral("D:\\"));
+        const QString exported = scratch(QStringLiteral("paths-exported.csv"));
+        QMessageBox *alert = panelUpToAlert(file, "exportDocument", exported);
+        expectEscapesAlert(alert, file);
+        pressEscape(alert);
+        EXPECT_FALSE(QFile::exists(exported));
+        pressSavePlain(panelUpToAlert(file, "exportDocument", exported));
+        TestSupport::waitFor([&] { return QFile::exists(exported); }, 3000);
+        EXPECT_EQ(bytesOf(exported), plain);
+        EXPECT_TRUE(file.document->exportPreset()->backslashEscapes()) << "Save's preset is not the export's";
+
+        const QString savedAs = scratch(QStringLiteral("paths-saved-as.csv"));
+        alert = panelUpToAlert(file, "saveDocumentAs", savedAs);
+        expectEscapesAlert(alert, file);
+        pressEscape(alert);
+        EXPECT_FALSE(QFile::exists(savedAs));
+        EXPECT_EQ(file.document->filePath(), file.path);
+        pressSavePlain(panelUpToAlert(file, "saveDocumentAs", savedAs));
+        EXPECT_EQ(bytesOf(savedAs), plain);
+        EXPECT_EQ(file.document->filePath(), savedAs);
+        EXPECT_FALSE(file.document->exportPreset()->backslashEscapes());
+        EXPECT_EQ(bytesOf(file.path), contents);
+    }
+    // Opened again, the assistant sees plain backslashes and the cells are
+    // as typed.
+    OpenedFile again(QStringLiteral("paths-again.csv"), plain);
+    ASSERT_TRUE(again.document);
+    EXPECT_FALSE(again.document->importPreset()->backslashEscapes());
+    EXPECT_EQ(again.window->tableModel()->index(1, 0).data(Qt::EditRole).toString(), QStringLiteral("C:\\temp\\"));
+    EXPECT_EQ(again.window->tableModel()->index(2, 1).data(Qt::EditRole).toString(), QStringLiteral("2"));
 }
 
 // A file saved in the encoding it was read in keeps its byte order and its

@@ -5,7 +5,6 @@
 #include "tabwright/application/Document/CSVDocumentDisplay.h"
 #include "tabwright/application/Commands/ColumnContent/CSVFieldTransforms.h"
 #include "tabwright/application/Commands/ColumnContent/CSVFillColumnsSheet.h"
-#include "tabwright/application/Window/CSVTableColumnHeaderView.h"
 #include "tabwright/application/Commands/ColumnContent/CSVMergeColumnsSheet.h"
 #include "tabwright/application/Commands/CommandSheets.h"
 #include "tabwright/platform/StringsTable.h"
@@ -271,14 +270,8 @@ void CSVColumnContentCommands::adjustWidthForTableColumns(const CSVTableColumnAr
         if (position >= 0)
             positions.append(int(position));
     }
+    // The cells decide; a longer title is cut, as in any table.
     BRTTableViewExtensionCat::adjustWidthForTableColumns(*m_tableView, positions);
-    // The header's title and its menu arrow keep their room.
-    if (auto *header = qobject_cast<CSVTableColumnHeaderView *>(m_tableView->horizontalHeader())) {
-        for (const int position : std::as_const(positions)) {
-            const int logical = header->logicalIndex(position);
-            header->resizeSection(logical, std::max(header->sectionSize(logical), header->widthForTitle(logical)));
-        }
-    }
     // The column keeps its width for copying and for the saved state.
     for (int position : std::as_const(positions))
         m_document->tableColumns().at(position)->setWidth(m_tableView->columnWidth(position));

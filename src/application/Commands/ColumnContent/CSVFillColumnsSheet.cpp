@@ -13,13 +13,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -39,21 +36,6 @@ std::optional<qint64> wholeNumber(const QString &text)
     if (!value)
         return std::nullopt;
     return value->toLongLong();
-}
-
-// A number with a fraction, in the user's notation or in digits with a
-// point: the series would go on from its whole part. "2.0" is a whole
-// number, and "NaN" or "inf" no number at all but a text, as "A1" is.
-bool isNumberWithFraction(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    for (const QLocale &locale : {QLocale(), QLocale::c()}) {
-        bool isNumber = false;
-        const double value = locale.toDouble(trimmed, &isNumber);
-        if (isNumber && std::isfinite(value) && value != std::trunc(value))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -134,10 +116,10 @@ CSVFillColumnsSheet::Fill CSVFillColumnsSheet::fill() const
 
 QLineEdit *CSVFillColumnsSheet::refusedNumberField() const
 {
+    // The start is a text whose integer value the series counts on from
+    // ("0.25" gives 0.25, 1, 2); the step is a whole number.
     if (m_tabs->currentWidget()->objectName() != NumberTabIdentifier)
         return nullptr;
-    if (isNumberWithFraction(m_start->text()))
-        return m_start;
     if (!wholeNumber(m_step->text()))
         return m_step;
     return nullptr;
@@ -155,10 +137,8 @@ void CSVFillColumnsSheet::done(int result)
 
 void CSVFillColumnsSheet::refuseField(QLineEdit *field)
 {
-    const QString titleKey = field == m_step ? QStringLiteral("LSAFillStepNotWholeTitle")
-                                             : QStringLiteral("LSAFillStartFractionTitle");
     const QString message = localizedString(QStringLiteral("LSAFillNotWholeMsg")).arg(field->text());
-    QMessageBox *alert = SheetPresenter::makeAlert(localizedString(titleKey), message,
+    QMessageBox *alert = SheetPresenter::makeAlert(localizedString(QStringLiteral("LSAFillStepNotWholeTitle")), message,
                                                    {{localizedString(QStringLiteral("LSok")), kOK}}, this);
     // The text stays for the user to mend.
     SheetPresenter::beginAlertSheet(alert, this, [field = QPointer<QLineEdit>(field)](qint64) {

@@ -48,12 +48,12 @@ public:
     QButtonGroup *fillNumberMatrix() const { return m_numberMode; }
     QCheckBox *fillNumberInsertSeparatorButton() const { return m_separator; }
 
-    // OK is refused while a number field holds what the series cannot count
-    // with; every other ending goes through.
+    // OK is refused while the step is not a whole number; every other
+    // ending goes through.
     void done(int result) override;
 
 private:
-    // The number field whose text the series cannot count with, or null.
+    // The step field when the series cannot count with its text, or null.
     QLineEdit *refusedNumberField() const;
     void refuseField(QLineEdit *field);
 

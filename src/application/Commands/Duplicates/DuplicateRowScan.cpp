@@ -84,14 +84,14 @@ std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRow
         const size_t mask = capacity - 1;
         std::vector<Slot> table(capacity);
         for (qint64 i = 0; i < count; ++i) {
-            if (i % ReportInterval == 0 && i > 0) {
-                if (isCancelled && isCancelled()) {
-                    cancelled = true;
-                    return;
-                }
-                if (progress)
-                    progress(i);
+            if (i % CancelTestInterval == 0 && i > 0 && isCancelled && isCancelled()) {
+                cancelled = true;
+                return;
             }
+            // The bar moves with every row; the store costs little beside
+            // hashing and comparing the row.
+            if (progress)
+                progress(i + 1);
             const size_t hash = hashes[size_t(i)];
             if (shardOf(hash) != shard)
                 continue;
@@ -111,8 +111,6 @@ std::optional<std::vector<qint64>> DuplicateRowScan::firstEqualRows(const CSVRow
     });
     if (cancelled || (isCancelled && isCancelled()))
         return std::nullopt;
-    if (progress)
-        progress(count);
     return firstEqual;
 }
 

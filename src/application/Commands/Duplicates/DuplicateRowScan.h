@@ -29,7 +29,8 @@ public:
     // The column choice that compares whole rows.
     static constexpr qint64 AllColumns = -1;
 
-    // Told the number of rows processed so far, now and then and at the end.
+    // Told, as each row is taken up, how many rows that makes (1 to the row
+    // count): once per row.
     using ProgressHandler = std::function<void(qint64 processedRows)>;
     // Asked now and then whether to give up.
     using CancelTest = std::function<bool()>;
@@ -54,8 +55,8 @@ public:
     // A hash that agrees with rowsAreEqual().
     size_t hashOfRow(const CSVRow &row, size_t seed) const;
 
-    // How many rows pass between two progress reports and cancel tests.
-    static constexpr qint64 ReportInterval = 1024;
+    // How many rows pass between two cancel tests.
+    static constexpr qint64 CancelTestInterval = 1024;
 
 private:
     Mode m_mode;

@@ -462,8 +462,8 @@ std::optional<CSVRowArray> CSVPasteboardReader::ColumnsArchive::rows(const RowFa
 
 std::optional<CSVRowArray> CSVPasteboardReader::rowsFromText(QByteArrayView utf8, const RowFactories &factories)
 {
-    if (utf8.startsWith("\xef\xbb\xbf"))
-        utf8 = utf8.sliced(3);
+    // A leading U+FEFF is the first field's, as in the rows' own form: the
+    // pasteboard holds text, not a file with a byte order mark.
     const auto *const bytes = reinterpret_cast<const quint8 *>(utf8.data());
     // Lines are counted first, so that each piece knows the index of its
     // first row.

@@ -77,7 +77,7 @@ private:
 
 // One row per non-empty line of UTF-8 text: lines end at any of U+000A to
 // U+000D, U+0085, U+2028 and U+2029 (so CR LF leaves no empty row), fields
-// end at TAB; a byte order mark before the first line is not text.
+// end at TAB; a U+FEFF is text wherever it stands, the first one too.
 // Nothing when a factory stopped or a line holds more than
 // MaximumPastedRowLength fields (as for a row of an archive). Large text is
 // read in pieces on several threads, as an archive is.

@@ -131,7 +131,8 @@ TEST(DuplicateRowScan, AgreesWithThePairwiseScanOnRandomTables)
     }
 }
 
-TEST(DuplicateRowScan, ReportsProgressAndStopsWhenCancelled)
+// The progress moves once per row: 1, 2, ... up to the row count.
+TEST(DuplicateRowScan, ReportsProgressOncePerRowAndStopsWhenCancelled)
 {
     CSVRowArray rows;
     for (int i = 0; i < 5000; ++i)
@@ -142,9 +143,9 @@ TEST(DuplicateRowScan, ReportsProgressAndStopsWhenCancelled)
     const auto result = scan.markedRowIndexes(rows, [&](qint64 processed) { reports.append(processed); });
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->count(), 4900);
-    ASSERT_FALSE(reports.isEmpty());
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_EQ(reports.last(), 5000);
+    ASSERT_EQ(reports.size(), 5000);
+    for (qsizetype k = 0; k < reports.size(); ++k)
+        ASSERT_EQ(reports[k], k + 1);
 
     int asked = 0;
     const auto cancelled = scan.markedRowIndexes(rows, {}, [&] { return ++asked >= 2; });

@@ -56,6 +56,8 @@ FirstFile FirstFile::forSeed(quint32 seed)
     // UTF-8 three times in six, one of them with a mark; UTF-16 either way; Latin-1.
     const int form = random.below(6);
     settings.encoding = form < 3 ? PlainCsv::Utf8 : form < 5 ? PlainCsv::Utf16 : PlainCsv::Latin1;
+    // Written the common way now and then: a backslash escapes nothing.
+    settings.backslashEscapes = random.chance(0.7);
     const int columns = random.chance(0.2) ? 1 : 2 + random.below(3);
     const int rows = 2 + random.below(4) + (settings.titleLine ? 1 : 0);
     const bool uneven = random.chance(0.25);
@@ -77,6 +79,9 @@ FirstFile FirstFile::forSeed(quint32 seed)
             // A Latin-1 file holds only what Latin-1 can.
             if (settings.encoding == PlainCsv::Latin1)
                 fields.last().replace(QString::fromUtf8("\xd0\xb6"), QStringLiteral("z"));
+            // Nor can a file hold a field that ends in an escape.
+            if (settings.backslashEscapes && PlainCsv::endsInEscape(fields.last()))
+                fields.last() += QLatin1Char('x');
         }
         // Empty fields at the end of a line.
         if (!titles && width > 1 && random.chance(0.2))
@@ -89,9 +94,7 @@ FirstFile FirstFile::forSeed(quint32 seed)
             const QString &field = fields.at(column);
             const bool quote = mustBeQuoted(field, column == 0, width == 1, separator) || quoting == 1
                                || (quoting == 2 && random.chance(0.3));
-            written.append(quote ? QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-                                       + QLatin1Char('"')
-                                 : field);
+            written.append(quote ? PlainCsv::enclosed(field, settings.backslashEscapes) : field);
         }
         text += written.join(separator);
         if (row + 1 < rows || random.chance(0.8))

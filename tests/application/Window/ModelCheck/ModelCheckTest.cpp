@@ -258,6 +258,7 @@ private:
         preset.setSeparatorType(settings.separator);
         preset.setStringEncoding(settings.encoding);
         preset.setFirstRowIsHeader(settings.titleLine);
+        preset.setBackslashEscapes(settings.backslashEscapes);
         // Found by reading, as the assistant finds it.
         preset.setLineEndingType(NotFound);
         std::unique_ptr<CSVDocument> read =
@@ -361,7 +362,7 @@ private:
             return QStringLiteral("Save writes %1, model %2 (%3)")
                 .arg(PlainCsv::shownBytes(bytes), PlainCsv::shownBytes(*expected), settings.toString());
         const std::optional<QString> text = PlainCsv::decoded(bytes, settings.encoding);
-        const std::optional<QList<QStringList>> read = text ? PlainCsv::read(*text, settings.separator) : std::nullopt;
+        const std::optional<QList<QStringList>> read = text ? PlainCsv::read(*text, settings.separator, settings.backslashEscapes) : std::nullopt;
         if (!read || *read != model.savedLines())
             return QStringLiteral("the model's writer and reader disagree: %1 read as %2")
                 .arg(PlainCsv::shownBytes(bytes), read ? shown(*read) : QStringLiteral("nothing"));

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -47,27 +48,84 @@ QString FileSettings::lineEndText() const
 
 QString FileSettings::toString() const
 {
-    return QStringLiteral("separator %1, line end %2, encoding %3%4%5")
+    return QStringLiteral("separator %1, line end %2, encoding %3%4%5%6")
         .arg(separator)
         .arg(lineEnd)
         .arg(encoding)
         .arg(titleLine ? QStringLiteral(", title line") : QString(),
-             forceQuotes ? QStringLiteral(", quotes forced") : QString());
+             forceQuotes ? QStringLiteral(", quotes forced") : QString(),
+             backslashEscapes ? QString() : QStringLiteral(", plain backslashes"));
 }
+
+namespace {
+
+// The escape a backslash begins, character by character (CR LF is one).
+class Escape
+{
+public:
+    // Steps past the character at `i` and answers its end; `taken` tells
+    // whether a pending escape took it.
+    qsizetype step(const QString &text, qsizetype i, bool &taken)
+    {
+        const QChar ch = text.at(i);
+        const qsizetype end = ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n') ? i + 2
+                                                                                                                  : i + 1;
+        const bool lineBreak = isLineBreak(ch);
+        const bool endsLine = lineBreak && !m_afterBreak;
+        m_afterBreak = lineBreak;
+        taken = m_pending && !endsLine;
+        if (m_pending)
+            m_pending = endsLine;
+        else
+            m_pending = ch == QLatin1Char('\\');
+        return end;
+    }
+    bool pending() const { return m_pending; }
+
+private:
+    bool m_pending = false;
+    bool m_afterBreak = false;
+};
+
+} // namespace
 
 namespace PlainCsv {
 
-QString quoted(const QString &field, bool firstOfLine, bool forceQuotes)
+bool endsInEscape(const QString &field)
+{
+    Escape escape;
+    bool taken = false;
+    for (qsizetype i = 0; i < field.size();)
+        i = escape.step(field, i, taken);
+    return escape.pending();
+}
+
+QString enclosed(const QString &field, bool backslashEscapes)
+{
+    QString text(QLatin1Char('"'));
+    Escape escape;
+    bool taken = false;
+    for (qsizetype i = 0; i < field.size();) {
+        const qsizetype end = escape.step(field, i, taken);
+        if (field.at(i) == QLatin1Char('"') && !(backslashEscapes && taken))
+            text += QLatin1Char('"');
+        text += field.mid(i, end - i);
+        i = end;
+    }
+    return text + QLatin1Char('"');
+}
+
+QString quoted(const QString &field, bool firstOfLine, bool forceQuotes, bool backslashEscapes)
 {
     if (field.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return enclosed(field, backslashEscapes);
     bool enclose = forceQuotes || (firstOfLine && field.startsWith(QLatin1Char('#')));
     for (const QChar ch : field) {
         if (ch == QLatin1Char(',') || ch == QLatin1Char(';') || ch == QLatin1Char('\t') || ch == QLatin1Char(' ')
             || isLineBreak(ch))
             enclose = true;
     }
-    return enclose ? QLatin1Char('"') + field + QLatin1Char('"') : field;
+    return enclose ? enclosed(field, backslashEscapes) : field;
 }
 
 QString line(const QStringList &fields, const FileSettings &settings)
@@ -79,7 +137,7 @@ QString line(const QStringList &fields, const FileSettings &settings)
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 text += settings.separatorText();
-            text += quoted(fields.at(i), i == 0, settings.forceQuotes);
+            text += quoted(fields.at(i), i == 0, settings.forceQuotes, settings.backslashEscapes);
         }
     }
     return text + settings.lineEndText();
@@ -176,12 +234,15 @@ std::optional<QString> decoded(const QByteArray &bytes, StringEncoding encoding)
 std::optional<QByteArray> written(const QList<QStringList> &lines, const FileSettings &settings)
 {
     QString text;
-    for (const QStringList &fields : lines)
+    for (const QStringList &fields : lines) {
+        if (settings.backslashEscapes && std::any_of(fields.begin(), fields.end(), endsInEscape))
+            return std::nullopt;
         text += line(fields, settings);
+    }
     return encoded(text, settings.encoding);
 }
 
-std::optional<QList<QStringList>> read(const QString &text, int separator)
+std::optional<QList<QStringList>> read(const QString &text, int separator, bool backslashEscapes)
 {
     const QChar delimiter = separator == 1 ? QLatin1Char(';') : separator == 2 ? QLatin1Char('\t') : QLatin1Char(',');
     const auto endsLine = [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); };
@@ -195,19 +256,25 @@ std::optional<QList<QStringList>> read(const QString &text, int separator)
             QString field;
             quotedField = i < size && text.at(i) == QLatin1Char('"');
             if (quotedField) {
-                for (++i;; ++i) {
+                Escape escape;
+                for (++i;;) {
                     if (i >= size)
                         return std::nullopt; // a quote never closed
-                    if (text.at(i) == QLatin1Char('"')) {
+                    bool taken = false;
+                    const qsizetype end = escape.step(text, i, taken);
+                    if (text.at(i) == QLatin1Char('"') && !(backslashEscapes && taken)) {
                         if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
                             field += QLatin1Char('"');
-                            ++i;
+                            // The second quote of the pair is no character of its own.
+                            escape.step(text, i + 1, taken);
+                            i += 2;
                             continue;
                         }
                         ++i;
                         break;
                     }
-                    field += text.at(i);
+                    field += text.mid(i, end - i);
+                    i = end;
                 }
             } else {
                 while (i < size && text.at(i) != delimiter && !endsLine(text.at(i))) {

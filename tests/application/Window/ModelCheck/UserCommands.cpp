@@ -110,7 +110,10 @@ QList<int> Random::someOf(int count, int most)
 
 QString Random::fieldText()
 {
-    static const char *const pieces[] = {"a", "b", "B", "c", "\xc3\xa9", "1", "2", "10", " ", ",", "\"", "#", "ab", "C"};
+    // Backslashes too, alone, ending a path and before a quote in JSON.
+    static const char *const pieces[] = {"a",  "b", "B", "c", "\xc3\xa9", "1",          "2",
+                                         "10", " ", ",", "\"", "#",        "ab",         "C",
+                                         "\\", "C:\\temp\\", "{\"k\":\"v\\\"w\"}"};
     if (chance(0.1))
         return QString();
     QString text;
@@ -644,6 +647,8 @@ const QList<CommandKind> editingKinds = {
          ControllerTestSupport::answerAssistantWhenShown([](OpenAssistantWindow *assistant) {
              ControllerTestSupport::chooseSeparator(assistant, BRTCSVSeparatorComma);
              assistant->firstRowIsHeaderButton()->setChecked(false);
+             // The file is written the common way (WindowDriver::writeFile).
+             assistant->backslashEscapesButton()->setChecked(false);
          });
          if (!driver.chooseMenuItem(QStringLiteral("insertDocument")))
              return false;

@@ -468,6 +468,7 @@ std::optional<QString> WindowDriver::editorText() const
 // ---------------------------------------------------------------------------
 // Files
 
+// Every field in quotes, as RFC 4180 has it: a backslash is plain text.
 QString WindowDriver::writeFileAt(const QString &path, const QList<QStringList> &lines)
 {
     QByteArray bytes;
@@ -518,6 +519,7 @@ std::optional<std::pair<QStringList, QList<QStringList>>> WindowDriver::reopened
     preset.setSeparatorType(settings.separator);
     preset.setStringEncoding(settings.encoding);
     preset.setFirstRowIsHeader(settings.titleLine);
+    preset.setBackslashEscapes(settings.backslashEscapes);
     std::unique_ptr<CSVDocument> document =
         CSVDocument::initWithContentsOfURLOfTypeWithPresetError(path, CSVDocument::DocumentType, preset, nullptr);
     if (!document)
