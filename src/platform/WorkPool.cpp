@@ -63,6 +63,13 @@ void WorkPool::waitForDone()
     m_changed.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
 }
 
+bool WorkPool::waitForDone(int milliseconds)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return m_jobs.empty() && m_running == 0; });
+}
+
 void WorkPool::work()
 {
     std::unique_lock lock(m_mutex);
