@@ -61,6 +61,9 @@ function(tabwright_add_test_suite target dir)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tabwright_test_support)
+  # Every function named in the dynamic symbols: the stacks the watchdog of
+  # a hanging test prints name our functions too.
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   # Every file sees how failures print Qt's text: a template gtest makes in
   # one file is the one the program keeps for all.
   target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")

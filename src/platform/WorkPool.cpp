@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace tabwright;
+
 namespace tabwright {
 
 namespace {
@@ -63,6 +65,13 @@ void WorkPool::waitForDone()
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
+}
+
+bool WorkPool::waitForDone(int milliseconds)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return m_jobs.empty() && m_running == 0; });
 }
 
 void WorkPool::work()

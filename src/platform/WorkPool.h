@@ -38,6 +38,9 @@ public:
     int maxThreadCount() const { return m_maxThreads; }
     // Returns once no job is waiting or running.
     void waitForDone();
+    // The same for at most `milliseconds`: false when work is still under
+    // way then.
+    bool waitForDone(int milliseconds);
 
     WorkPool(const WorkPool &) = delete;
     WorkPool &operator=(const WorkPool &) = delete;

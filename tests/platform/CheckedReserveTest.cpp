@@ -4,6 +4,7 @@
 #include "tabwright/platform/CheckedReserve.h"
 
 #include "ProcessMemory.h"
+#include "TestSupport.h"
 
 #include <QList>
 #include <QString>
@@ -66,7 +67,7 @@ TEST(BackgroundRelease, TheValueIsDestroyedOnAnotherThread)
         BackgroundRelease::release(std::move(value));
         EXPECT_FALSE(value);
     }
-    WorkPool::instance()->waitForDone();
+    ASSERT_TRUE(WorkPool::instance()->waitForDone(TestSupport::kWaitMilliseconds));
     ASSERT_NE(destroyedOn.load(), nullptr);
     EXPECT_NE(destroyedOn.load(), QThread::currentThread());
 }

@@ -267,7 +267,7 @@ TEST_F(DocumentSaving, SavingOverAFileLeavesNoHandleOpen)
 {
     const auto openHandles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(); };
     auto document = openDocument("over.csv", "first");
-    WorkPool::instance()->waitForDone();
+    ASSERT_TRUE(WorkPool::instance()->waitForDone(TestSupport::kWaitMilliseconds));
     const qsizetype before = openHandles();
     for (int save = 0; save < 5; ++save) {
         document->setText(QStringLiteral("version %1").arg(save));
@@ -278,7 +278,7 @@ TEST_F(DocumentSaving, SavingOverAFileLeavesNoHandleOpen)
         EXPECT_FALSE(document->saveToPath(document->filePath(), "CSVDoc", &error));
         document->failWriteHalfway = false;
     }
-    WorkPool::instance()->waitForDone();
+    ASSERT_TRUE(WorkPool::instance()->waitForDone(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(openHandles(), before);
     EXPECT_EQ(TestSupport::fileContents(path("over.csv")), "version 4");
 }

@@ -1,6 +1,7 @@
 #include "tabwright/platform/ArrayController.h"
 #include "tabwright/platform/KeyValueObservation.h"
 #include "tabwright/platform/ProgrammerError.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -183,7 +184,7 @@ TEST(KeyValueObservation, AChangeOnAnotherThreadArrivesQueuedOnTheObserversThrea
                                  [&](const KeyValueChange &) { calledOn = QThread::currentThread(); });
     std::unique_ptr<QThread> worker(QThread::create([&] { ann.setName("Anna"); }));
     worker->start();
-    worker->wait();
+    ASSERT_TRUE(worker->wait(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(calledOn, nullptr) << "not called on the worker";
     QCoreApplication::processEvents();
     EXPECT_EQ(calledOn, QThread::currentThread());

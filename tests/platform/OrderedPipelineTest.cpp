@@ -1,4 +1,5 @@
 #include "BusyThreadPool.h"
+#include "TestSupport.h"
 #include "tabwright/platform/OrderedPipeline.h"
 
 #include <QThread>
@@ -71,7 +72,7 @@ TEST(OrderedPipeline, HandsBackEveryPieceInOrderOnTheCallingThread)
         EXPECT_EQ(outcome.consumed, upTo(c.count)) << c.count << " pieces, " << c.slotCount << " slots";
         EXPECT_FALSE(outcome.consumedOffTheCallingThread);
     }
-    WorkPool::instance()->waitForDone();
+    ASSERT_TRUE(WorkPool::instance()->waitForDone(TestSupport::kWaitMilliseconds));
 }
 
 TEST(OrderedPipeline, StopsWhenConsumingFails)
@@ -79,7 +80,7 @@ TEST(OrderedPipeline, StopsWhenConsumingFails)
     const Outcome outcome = runSquares(1000, 8, 50);
     EXPECT_FALSE(outcome.finished);
     EXPECT_EQ(outcome.consumed, upTo(50));
-    WorkPool::instance()->waitForDone();
+    ASSERT_TRUE(WorkPool::instance()->waitForDone(TestSupport::kWaitMilliseconds));
 }
 
 // With every pool thread busy elsewhere the calling thread makes every piece.
@@ -123,5 +124,5 @@ TEST(OrderedPipeline, AnExceptionWhileMakingReachesTheCallingThread)
                      std::bad_alloc);
         EXPECT_EQ(consumed, upTo(failing));
     }
-    WorkPool::instance()->waitForDone();
+    ASSERT_TRUE(WorkPool::instance()->waitForDone(TestSupport::kWaitMilliseconds));
 }

@@ -1,4 +1,5 @@
 #include "BusyThreadPool.h"
+#include "TestSupport.h"
 #include "tabwright/platform/ParallelTasks.h"
 
 
@@ -25,7 +26,7 @@ TEST(ParallelTasks, RunsEveryTaskOnceEvenWhenThePoolIsBusy)
     // With a free pool too.
     std::vector<std::atomic<int>> again(5);
     ParallelTasks::run(5, [&](int i) { ++again[size_t(i)]; });
-    pool->waitForDone();
+    ASSERT_TRUE(pool->waitForDone(TestSupport::kWaitMilliseconds));
     for (const std::atomic<int> &count : again)
         EXPECT_EQ(count.load(), 1);
 }

@@ -1,6 +1,7 @@
 // Work spread over cores gets the cores other work leaves free, never more
 // than the process may use, and on a busy machine at least half of them.
 #include "tabwright/platform/UsableCores.h"
+#include "TestSupport.h"
 
 #include <QDeadlineTimer>
 
@@ -88,8 +89,13 @@ TEST(UsableCores, UnderLoadFewerThreadsThanAllowed)
             while (!stop.load(std::memory_order_relaxed)) {
             }
         });
-    while (spinning.load() < allowed)
+    for (const QDeadlineTimer started(TestSupport::kWaitMilliseconds); spinning.load() < allowed;) {
+        if (started.hasExpired()) {
+            ADD_FAILURE() << spinning.load() << " of " << allowed << " spinners started";
+            break;
+        }
         std::this_thread::yield();
+    }
     // Half of the cores, where that is fewer than all of them.
     const int halfOfThem = std::min(allowed, std::max(2, allowed / 2));
     int fewestFree = allowed;

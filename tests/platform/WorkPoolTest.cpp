@@ -2,6 +2,7 @@
 // itself: kept in the queue it would never run, and whatever it was to let
 // go (a replaced file's descriptor, say) would stay held.
 #include "tabwright/platform/WorkPool.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(WorkPool, AJobNoThreadCanTakeIsRefusedAndNeverRunsLater)
     allowed = true;
     std::atomic<int> laterRuns = 0;
     pool.start([&laterRuns] { ++laterRuns; });
-    pool.waitForDone();
+    ASSERT_TRUE(pool.waitForDone(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(laterRuns.load(), 1);
     EXPECT_EQ(refusedRuns.load(), 0) << "the caller did the refused job";
 }
@@ -50,19 +51,19 @@ TEST(WorkPool, AJobWaitsForABusyThreadWhenNoOtherCanBeMade)
 {
     std::atomic<bool> allowed = true;
     std::atomic<int> made = 0;
-    WorkPool pool(4, threadsWhile(allowed, made));
     QSemaphore started;
-    QSemaphore release;
+    QSemaphore release; // outlives the pool, which waits for its job
+    WorkPool pool(4, threadsWhile(allowed, made));
     pool.start([&] {
         started.release();
-        release.acquire();
+        TestSupport::passGate(release);
     });
-    started.acquire();
+    ASSERT_TRUE(TestSupport::passGate(started));
     allowed = false;
     std::atomic<int> runs = 0;
     EXPECT_NO_THROW(pool.start([&runs] { ++runs; })) << "a thread of the pool takes it once free";
     release.release();
-    pool.waitForDone();
+    ASSERT_TRUE(pool.waitForDone(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(runs.load(), 1);
     EXPECT_EQ(made.load(), 1);
 }

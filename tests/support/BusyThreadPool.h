@@ -2,9 +2,11 @@
 // the pool must then finish on the calling thread instead of waiting.
 #pragma once
 
+#include "TestSupport.h"
 #include "tabwright/platform/WorkPool.h"
 
 #include <QSemaphore>
+#include <gtest/gtest.h>
 
 namespace TestSupport {
 
@@ -16,15 +18,15 @@ public:
         for (int i = 0; i < m_busy; ++i) {
             tabwright::WorkPool::instance()->start([this] {
                 m_started.release();
-                m_release.acquire();
+                passGate(m_release);
             });
         }
-        m_started.acquire(m_busy);
+        passGate(m_started, m_busy);
     }
     ~BusyThreadPool()
     {
         m_release.release(m_busy);
-        tabwright::WorkPool::instance()->waitForDone();
+        EXPECT_TRUE(tabwright::WorkPool::instance()->waitForDone(kWaitMilliseconds));
     }
     BusyThreadPool(const BusyThreadPool &) = delete;
     BusyThreadPool &operator=(const BusyThreadPool &) = delete;

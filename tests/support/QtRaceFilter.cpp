@@ -18,8 +18,16 @@
 // not yet ended. Nothing else is ordered: an emit nobody queues a call for,
 // a call posted without an emit (our own hand-overs say their order
 // themselves: ThreadHandOff.h), or one emit against the delivery of
-// another. The events are told from Qt's other blocks by their size, which
-// the first delivery checks.
+// another. Within the emit, what runs after Qt posts the event (a slot
+// connected later) is ordered before the delivery too, which Qt does not
+// promise: no hook runs between the post and the emit's end.
+//
+// On delivery the event is known by its type (QEvent::MetaCall). As Qt
+// makes it during the emit, only its size tells it from Qt's other blocks:
+// no hook runs between its allocation and its post, and the size of the
+// class stands only in Qt's private headers, which Qt's development package
+// leaves out. Every delivery checks that size, so a Qt whose event differs
+// stops the run instead of leaving queued calls unordered.
 //
 // Reports. A rule that leaves out a race names what each of the two threads
 // runs, and one of the two always runs none of our code: only Qt's call,
@@ -265,9 +273,7 @@ TW_UNCHECKED bool liesWhollyInsideQt(void *report)
 // Queued calls: the emit that posts an event happens before its delivery.
 
 // The size of Qt's queued call event, by which the allocation hook tells it
-// from Qt's other blocks (Qt 6.4 on a 64-bit system). The first delivery
-// checks it, so a Qt whose event differs stops the run instead of leaving
-// every queued call unordered.
+// from Qt's other blocks (Qt 6.4 on a 64-bit system); checked on delivery.
 constexpr unsigned long queuedCallEventSize = 120;
 
 // The events posted by emits that have not yet ended, so that a delivery

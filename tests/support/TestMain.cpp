@@ -3,11 +3,14 @@
 // the user's own configuration.
 #include "TestSupport.h"
 #include "ScreenPress.h"
+#include "TestWatchdog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -15,6 +18,10 @@
 #include <QThread>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSemaphore>
+#include <QTimer>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,6 +122,44 @@ bool TestSupport::waitFor(const std::function<bool()> &condition, int millisecon
     return true;
 }
 
+bool TestSupport::passGate(QSemaphore &gate, int count)
+{
+    if (gate.tryAcquire(count, kLongWaitMilliseconds))
+        return true;
+    ADD_FAILURE() << "nothing let the gate open within " << kLongWaitMilliseconds << " ms";
+    return false;
+}
+
+namespace {
+
+// Runs `run` (an event loop) with a timer that calls `leave` after
+// `milliseconds`; false, with a failure naming `what`, when it had to.
+bool runBounded(const std::function<void()> &run, const std::function<void()> &leave, int milliseconds,
+                const char *what)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, leave);
+    bound.start(milliseconds);
+    run();
+    if (bound.isActive())
+        return true;
+    ADD_FAILURE() << what << " still ran after " << milliseconds << " ms";
+    return false;
+}
+
+} // namespace
+
+bool TestSupport::runLoop(QEventLoop &loop, int milliseconds)
+{
+    return runBounded([&loop] { loop.exec(); }, [&loop] { loop.quit(); }, milliseconds, "the event loop");
+}
+
+bool TestSupport::runDialog(QDialog &dialog, int milliseconds)
+{
+    return runBounded([&dialog] { dialog.exec(); }, [&dialog] { dialog.reject(); }, milliseconds, "the dialog");
+}
+
 QMessageBox *TestSupport::visibleAlert()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -144,6 +189,8 @@ bool TestSupport::clickAlertButton(QMessageBox *alert, int button)
             buttons.append(QLatin1Char('[') + each->text() + QLatin1Char(']'));
         ADD_FAILURE() << "the alert has no button " << button << ": \"" << alert->text().toStdString() << "\" ("
                       << alert->informativeText().toStdString() << "), buttons " << buttons.join(u' ').toStdString();
+        // Left open, it would keep its caller waiting for ever.
+        alert->reject();
         return false;
     }
     ScreenPress::click(found);
@@ -182,6 +229,50 @@ bool nothingSelected()
     return unit.total_test_count() > 0 && unit.test_to_run_count() == 0 && unit.disabled_test_count() == 0;
 }
 
+// A dialog that asks (one that shows no progress) and runs its own event
+// loop blocks the test until something answers it: a test answers it within
+// milliseconds, so one left unanswered for TestSupport::kWaitMilliseconds
+// (an alert nobody expected, say, which a fault brought) fails the test
+// and is rejected, and the test goes on to say what else went wrong,
+// instead of hanging until the watchdog ends the program.
+class UnansweredDialogGuard
+{
+public:
+    UnansweredDialogGuard()
+    {
+        QObject::connect(&m_looking, &QTimer::timeout, [this] { look(); });
+        m_looking.start(100);
+    }
+
+private:
+    void look()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        const bool asks = dialog && QThread::currentThread()->loopLevel() > 0
+                          && !dialog->findChild<QProgressBar *>(QString(), Qt::FindChildrenRecursively);
+        if (!asks) {
+            m_dialog = nullptr;
+            return;
+        }
+        if (dialog != m_dialog) {
+            m_dialog = dialog;
+            m_since.start();
+            return;
+        }
+        if (m_since.elapsed() < TestSupport::kWaitMilliseconds)
+            return;
+        const auto *alert = qobject_cast<QMessageBox *>(dialog);
+        ADD_FAILURE() << "a " << dialog->metaObject()->className() << " waited " << m_since.elapsed()
+                      << " ms for an answer nothing gave" << (alert ? ": " + alert->text().toStdString() : "");
+        m_dialog = nullptr;
+        dialog->reject();
+    }
+
+    QTimer m_looking;
+    QPointer<QDialog> m_dialog;
+    QElapsedTimer m_since;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,7 +305,13 @@ int main(int argc, char **argv)
     scratch = &scratchDir;
 
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeleteFlush);
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    // Before the flush, which it then watches too: listeners hear a test's
+    // end in the reverse order.
+    if (const auto limit = TestWatchdog::limitFromEnvironment())
+        listeners.Append(new TestWatchdog(*limit));
+    listeners.Append(new DeferredDeleteFlush);
+    const UnansweredDialogGuard guard;
     const int status = RUN_ALL_TESTS();
     if (status == 0 && nothingSelected()) {
         std::fprintf(stderr, "No test matches the filter: nothing ran.\n");

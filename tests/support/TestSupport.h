@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <functional>
 
+class QDialog;
+class QEventLoop;
 class QMessageBox;
+class QSemaphore;
 class QWidget;
 
 // Under clang 14's thread sanitizer a process started by QProcess aborts the
@@ -38,11 +41,35 @@ class QWidget;
 
 namespace TestSupport {
 
+// The bounds of the waits of tests. What a test waits for comes in
+// milliseconds when all is well; a fault that keeps it from coming fails the
+// test at the bound instead of hanging until the suite's time limit (and
+// TestWatchdog.h ends a wait these leave out, later). Each is far above the
+// real wait, so that a busy machine or a sanitizer build, many times
+// slower, still passes.
+// Short work: a thread or a pool ending small jobs, a loop left, a window
+// shown.
+constexpr int kWaitMilliseconds = 10000;
+// A worker held at a gate while the test takes its steps, each bounded by
+// the wait above; long work, such as a child process's whole run.
+constexpr int kLongWaitMilliseconds = 60000;
+
+// Takes `count` from `gate`, where a worker waits until the test lets it go
+// or the test until its workers came; false, with a failure, after
+// kLongWaitMilliseconds. Safe on any thread.
+bool passGate(QSemaphore &gate, int count = 1);
+// Runs `loop` until it is left; false, with a failure, when it is still
+// running after `milliseconds` (it is left then).
+bool runLoop(QEventLoop &loop, int milliseconds = kWaitMilliseconds);
+// Runs `dialog` modally, as exec() does; false, with a failure, when it is
+// still open after `milliseconds` (it is rejected then).
+bool runDialog(QDialog &dialog, int milliseconds = kWaitMilliseconds);
+
 // The whole contents of a file; empty when it cannot be read.
 QByteArray fileContents(const QString &path);
 
 // Runs the event loop until `condition` holds; false after `milliseconds`.
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000);
+bool waitFor(const std::function<bool()> &condition, int milliseconds = kWaitMilliseconds);
 
 // The first alert on screen, or null.
 QMessageBox *visibleAlert();
@@ -58,13 +85,13 @@ T *shownWindow()
     return nullptr;
 }
 // Runs the event loop until an alert is up; null after `milliseconds`.
-QMessageBox *waitForAlert(int milliseconds = 10000);
+QMessageBox *waitForAlert(int milliseconds = kWaitMilliseconds);
 // Closes every alert on screen (a test may leave one open) and answers how
 // many there were.
 int closeAlerts();
 // Clicks `button` of `alert`. Another alert than the test expects, or none,
 // fails the test with what the alert says and the buttons it has, and
-// answers false.
+// answers false; the alert is then closed, as Escape would.
 bool clickAlertButton(QMessageBox *alert, int button);
 
 // A folder of the temporary directory that lives for the whole test run.

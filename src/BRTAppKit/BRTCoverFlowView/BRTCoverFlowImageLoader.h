@@ -62,11 +62,14 @@ public:
     // Replaces the decoder (tests block or watch it); set before queuing.
     void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
     static QImage decode(const QByteArray &bytes, QSize maximum);
-    // Runs every queued load and waits for it (results still arrive queued).
-    void waitForDone()
+    // Runs every queued load and waits for it (results still arrive queued);
+    // false when loads still run after `milliseconds` (-1: no limit).
+    bool waitForDone(int milliseconds = -1)
     {
-        m_pool.waitForDone();
+        if (!m_pool.waitForDone(milliseconds))
+            return false;
         m_loadsFinished.collect();
+        return true;
     }
 
 signals:

@@ -230,6 +230,8 @@ public:
     // ---- Saving and exporting
 
     // Writes the rows with the export preset (see writeToDeviceWithExportPreset()).
+    // Save and Save As write every row, whatever the preset's selected-rows
+    // switch says: only an export writes a part of the document.
     bool writeToFile(QIODevice &device, const QString &type, tabwright::Error *error) override;
     // Writes the document to `path` with `preset`, through a temporary that
     // replaces the file only when the whole write succeeded. The document's
@@ -363,6 +365,8 @@ private:
     // opened the file, under the same progress.
     ReadResult readRows(const QString &path, const CSVImportExportPreset &preset, tabwright::Error *error,
                         const std::function<void(ReadResult &)> &finish = {});
+    // The preset the write under way uses, as writeToFile() applies it.
+    CSVImportExportPreset presetOfWrite() const;
     ReadResult readRowsWatched(const QString &path, const CSVImportExportPreset &preset, tabwright::Error *error,
                                BRTCSVReadObserver *observer);
     void takePresetsFromStoreOrDetection(const QString &path);
@@ -443,6 +447,8 @@ private:
     QPointer<CSVPresetAccessoryView> m_saveAccessorView;
     // The preset of the write under way when it is not the export preset.
     const CSVImportExportPreset *m_presetOfWrite = nullptr;
+    // Whether that write is an export, the one write that may leave rows out.
+    bool m_writeIsExport = false;
     // The options of the save panel that is open.
     std::optional<CSVImportExportPreset> m_savePanelPreset;
     // The save from a panel that was just refused for cells ending in an

@@ -11,6 +11,8 @@
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/StringsTable.h"
 
+#include <QScopeGuard>
+
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -154,18 +156,32 @@ Error describeWriteFailure(const Error &writerError, const std::vector<qint64> &
 
 } // namespace
 
+CSVImportExportPreset CSVDocument::presetOfWrite() const
+{
+    CSVImportExportPreset preset = m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset;
+    // A preset restored from the store or the window's saved state may carry
+    // the switch; a save that followed it would replace the file with the
+    // selected rows.
+    if (!m_writeIsExport)
+        preset.setExportSelectedRowsOnly(false);
+    return preset;
+}
+
 bool CSVDocument::writeToFile(QIODevice &device, const QString &, Error *error)
 {
-    return writeToDeviceWithExportPreset(device, m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset, error);
+    return writeToDeviceWithExportPreset(device, presetOfWrite(), error);
 }
 
 bool CSVDocument::writeToURLOfTypeErrorWithExportPreset(const QString &path, const QString &type, Error *error,
                                                         const CSVImportExportPreset &preset)
 {
     const CSVImportExportPreset *previous = std::exchange(m_presetOfWrite, &preset);
-    const bool written = saveACopy(path, type, error);
-    m_presetOfWrite = previous;
-    return written;
+    const bool wasExport = std::exchange(m_writeIsExport, true);
+    const auto restore = qScopeGuard([this, previous, wasExport] {
+        m_presetOfWrite = previous;
+        m_writeIsExport = wasExport;
+    });
+    return saveACopy(path, type, error);
 }
 
 // Hands `use` the lines a write with `preset` writes, the number the user
@@ -236,7 +252,7 @@ bool CSVDocument::writeToDeviceWithExportPreset(QIODevice &device, const CSVImpo
 
 bool CSVDocument::canWriteContents(Error *error)
 {
-    const CSVImportExportPreset &preset = m_presetOfWrite ? *m_presetOfWrite : *m_exportPreset;
+    const CSVImportExportPreset preset = presetOfWrite();
     if (!preset.backslashEscapes())
         return true;
     BRTCSVExport rule;

@@ -342,7 +342,7 @@ TEST_F(BRTCoverFlowLoading, BlockedDecoderKeepsTheItemWithoutPicture)
     QThread *main = QThread::currentThread();
     view.imageLoader()->setDecoder([&](const QByteArray &bytes, QSize maximum) {
         onMainThread = QThread::currentThread() == main;
-        release.acquire();
+        TestSupport::passGate(release);
         return BRTCoverFlowImageLoader::decode(bytes, maximum);
     });
     view.setContent({pngBytes(solidPicture(Qt::green))});
@@ -366,7 +366,7 @@ TEST_F(BRTCoverFlowLoading, ValuesThatGiveNoPicture)
     const QByteArray good = pngBytes(solidPicture(Qt::yellow, QSize(1024, 768)));
     view.setContent({good, QByteArray("not a picture"), QString("text")});
     TestSupport::waitFor([&] { return view.itemStates().at(0).hasImage; });
-    view.imageLoader()->waitForDone();
+    ASSERT_TRUE(view.imageLoader()->waitForDone(TestSupport::kWaitMilliseconds));
     QApplication::processEvents();
     const auto items = view.itemStates();
     EXPECT_TRUE(items.at(0).hasImage);
@@ -378,10 +378,10 @@ TEST_F(BRTCoverFlowLoading, ValuesThatGiveNoPicture)
 
     // The same array again loads nothing; the same key path reloads all.
     view.setContent(view.content());
-    view.imageLoader()->waitForDone();
+    ASSERT_TRUE(view.imageLoader()->waitForDone(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(decoded, 2);
     view.setImageKeyPath(QString());
-    view.imageLoader()->waitForDone();
+    ASSERT_TRUE(view.imageLoader()->waitForDone(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(decoded, 4);
 }
 
@@ -618,7 +618,7 @@ TEST_F(BRTCoverFlowLoading, ChangedPictureReloadsOnlyItsItem)
     const qint64 blueKey = view.itemStateAtIndex(1).picture.cacheKey();
 
     blue.setPicture(QImage()); // nothing: the placeholder
-    view.imageLoader()->waitForDone();
+    ASSERT_TRUE(view.imageLoader()->waitForDone(TestSupport::kWaitMilliseconds));
     QApplication::processEvents();
     EXPECT_TRUE(view.itemStateAtIndex(1).picture.isNull());
     EXPECT_TRUE(view.itemStateAtIndex(0).hasImage);
@@ -631,7 +631,7 @@ TEST_F(BRTCoverFlowLoading, ChangedPictureReloadsOnlyItsItem)
 
     // Objects without the key show the placeholder and are not watched.
     view.setImageKeyPath("noSuchKey");
-    view.imageLoader()->waitForDone();
+    ASSERT_TRUE(view.imageLoader()->waitForDone(TestSupport::kWaitMilliseconds));
     QApplication::processEvents();
     EXPECT_FALSE(view.itemStateAtIndex(0).hasImage);
 }

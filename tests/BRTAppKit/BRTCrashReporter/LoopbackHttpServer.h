@@ -3,6 +3,8 @@
 // with the canned answer it was made with, or not at all.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
+#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -24,14 +27,15 @@ public:
         : m_answer(answer)
     {
         start();
-        m_ready.acquire();
+        TestSupport::passGate(m_ready);
     }
     ~LoopbackHttpServer() override { stop(); }
 
     void stop()
     {
         quit();
-        wait();
+        if (!wait(TestSupport::kWaitMilliseconds))
+            ADD_FAILURE() << "the server's thread did not end";
     }
 
     quint16 port() const { return m_port; }

@@ -94,7 +94,7 @@ protected:
         controller->setupAsIndeterminateWithTitleAllowCancel("Scan", true);
         controller->operationQueue()->addOperationWithBlock([this](const Operation &) {
             workStarted = true;
-            release.acquire();
+            TestSupport::passGate(release);
         });
         controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
         ASSERT_TRUE(waitUntil([this] { return workStarted.load(); })) << "work cancelled before it starts never runs";
@@ -199,9 +199,9 @@ TEST_F(ProgressWindowTest, WorkUpdatesTheDescriptorAndTheBarFollowsOnTheTimer)
         controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel("Scan", 0, 100, 0, false);
     controller->operationQueue()->addOperationWithBlock([this, descriptor](const Operation &) {
         descriptor->setCurrentValue(40);
-        release.acquire();
+        TestSupport::passGate(release);
         descriptor->setCurrentValue(80);
-        release.acquire();
+        TestSupport::passGate(release);
     });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
@@ -287,7 +287,7 @@ TEST_F(ProgressWindowTest, AStageBegunAfterACancelOffersCancelAgain)
     EXPECT_FALSE(cancelButton()->isEnabled()) << "the refresh timer keeps a cancelled button disabled";
 
     // More work joins the running window and announces its own stage.
-    auto second = controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    auto second = controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     auto stage = ZQProgressWindowController::postWillBeginProcessingWithTitleInfoTextAllowCancel(
         *NotificationCenter::defaultCenter(), "Second pass", "Comparing", true);
     EXPECT_EQ(controller->currentProgressDescriptor(), stage);
@@ -310,7 +310,7 @@ TEST_F(ProgressWindowTest, WorkCancelledBeforeItStartsIsSkipped)
     std::atomic<int> ran{0};
     queue.addOperationWithBlock([&](const Operation &) {
         ++ran;
-        release.acquire();
+        TestSupport::passGate(release);
     });
     auto waiting = queue.addOperationWithBlock([&](const Operation &) { ++ran; });
     EXPECT_EQ(queue.operationCount(), 2);
@@ -327,7 +327,7 @@ TEST_F(ProgressWindowTest, WorkCancelledBeforeItStartsIsSkipped)
 TEST_F(ProgressWindowTest, IndeterminateStageWithoutCancelWidensTheBar)
 {
     controller->setupAsIndeterminateWithTitleAllowCancel("Scan", true);
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     EXPECT_EQ(bar()->minimum(), 0);
@@ -384,7 +384,7 @@ TEST_F(ProgressWindowTest, RefusesANullWindowAndCallsFromOtherThreads)
         EXPECT_EQ(error.reason(), "Invalid parameter not satisfying: aWindow != nil");
     }
 
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     CapturedMessages log;
     bool called = false;
     QThread *thread = QThread::create([&] {
@@ -394,7 +394,7 @@ TEST_F(ProgressWindowTest, RefusesANullWindowAndCallsFromOtherThreads)
         controller->hideProgressWindow();
     });
     thread->start();
-    thread->wait();
+    ASSERT_TRUE(thread->wait(TestSupport::kWaitMilliseconds));
     delete thread;
     EXPECT_FALSE(called);
     EXPECT_EQ(log.lines(), QStringList({
@@ -442,7 +442,7 @@ TEST_F(ProgressWindowTest, ModalRunEndsWithTheQueueAndMayReleaseTheController)
 TEST_F(ProgressWindowTest, NotificationsPushUpdateAndPopStages)
 {
     auto base = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel("Scan", 0, 10, 0, false);
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     NotificationCenter &center = *NotificationCenter::defaultCenter();
@@ -461,7 +461,7 @@ TEST_F(ProgressWindowTest, NotificationsPushUpdateAndPopStages)
             center, pushed, {}, "Comparing rows", 3, "row 3 of 4");
     });
     poster->start();
-    poster->wait();
+    ASSERT_TRUE(poster->wait(TestSupport::kWaitMilliseconds));
     delete poster;
     ASSERT_TRUE(waitUntil([&] { return window->infoTextField()->text() == "Comparing rows"; }));
     EXPECT_EQ(pushed->currentValue(), 3);
@@ -549,7 +549,7 @@ TEST_F(ProgressWindowTest, TheSheetShowsTheStageOverTheDocument)
 {
     auto descriptor = controller->setupAsDeterminateWithTitleMinValueMaxValueInitialValueAllowCancel(
         "Finding duplicate rows", 1, 20000, 8200, true);
-    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { release.acquire(); });
+    controller->operationQueue()->addOperationWithBlock([this](const Operation &) { TestSupport::passGate(release); });
     Completion completion;
     controller->beginProgressSheetForWindowCompletionHandler(&document, recordInto(completion));
     descriptor->setProgressDescription("Row 8,200 of 20,000");

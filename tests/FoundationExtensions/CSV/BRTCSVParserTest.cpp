@@ -5,12 +5,14 @@
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/TextEncoder.h"
 #include "TestSupport.h"
+#include "TestWatchdog.h"
 
 #include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 using namespace tabwright;
@@ -31,8 +33,11 @@ struct TraceCase
     Options options = {};
 };
 
+// Each read takes milliseconds: one that never ends (a step that takes no
+// byte) fails within seconds.
 void expectTraces(const std::vector<TraceCase> &cases)
 {
+    TestWatchdog::limitThisTest(std::chrono::seconds(10));
     for (const TraceCase &c : cases) {
         EXPECT_EQ(parseText(c.input, c.options), c.expected) << c.name;
         // The same input read one byte at a time gives the same events.

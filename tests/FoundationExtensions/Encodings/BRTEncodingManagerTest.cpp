@@ -4,6 +4,7 @@
 #include "tabwright/platform/NotificationCenter.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/UserDefaults.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -277,7 +278,7 @@ TEST_F(EncodingManagerTest, PanelBlocksNoWindow)
         manager->panel()->hide();
         assistant.reject();
     });
-    assistant.exec();
+    TestSupport::runDialog(assistant);
     EXPECT_TRUE(assistantWasModal);
     EXPECT_TRUE(assistantTookInput);
     EXPECT_TRUE(panelTookInput);

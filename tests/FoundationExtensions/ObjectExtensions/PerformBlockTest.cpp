@@ -1,5 +1,6 @@
 #include "tabwright/FoundationExtensions/ObjectExtensions/BRTPerformBlock.h"
 #include "tabwright/platform/ProgrammerError.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -146,7 +147,7 @@ TEST(PerformBlockOnMainThread, AWorkerWaitsUntilTheMainThreadRanTheBlock)
     }));
     worker->start();
     ASSERT_TRUE(spinUntil([&] { return returned.load(); }));
-    worker->wait();
+    ASSERT_TRUE(worker->wait(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(ranOn.load(), mainThread());
     EXPECT_TRUE(ranBeforeReturn);
 }
@@ -166,7 +167,7 @@ TEST(PerformBlockOnThread, RunsOnTheGivenThreadAndWaitsWhenAsked)
     EXPECT_TRUE(spinUntil([&] { return queuedOn.load() != nullptr; }));
     EXPECT_EQ(queuedOn.load(), &thread);
     thread.quit();
-    thread.wait();
+    ASSERT_TRUE(thread.wait(TestSupport::kWaitMilliseconds));
 
     // A thread that no longer runs cannot be waited on: nothing runs.
     bool ran = false;
@@ -183,7 +184,7 @@ TEST(PerformBlockOnThread, AnExceptionOfAWaitedBlockReachesTheCaller)
         throw std::runtime_error("failed");
     }, &thread, true), std::runtime_error);
     thread.quit();
-    thread.wait();
+    ASSERT_TRUE(thread.wait(TestSupport::kWaitMilliseconds));
 }
 
 TEST(PerformBlockInBackground, RunsOnANewThread)
@@ -229,7 +230,7 @@ TEST(PerformBlockOnQueue, RunsOnThePoolAndWaitsWhenAsked)
     std::atomic<int> runs = 0;
     for (int i = 0; i < 8; ++i)
         performBlockOnQueueWaitUntilDone(&receiver, [&](QObject *) { ++runs; }, &pool, false);
-    pool.waitForDone();
+    ASSERT_TRUE(pool.waitForDone(TestSupport::kWaitMilliseconds));
     EXPECT_EQ(runs.load(), 8);
 
     EXPECT_THROW(performBlockOnQueueWaitUntilDone(&receiver, [](QObject *) {

@@ -10,13 +10,16 @@
 #include "tabwright/application/Controller/RestorableSession.h"
 #include "tabwright/platform/UserDefaults.h"
 #include "ScreenPress.h"
+#include "TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -53,19 +56,54 @@ inline void resetApplicationState()
     RestorableSession().save({});
 }
 
-// Once the open (or import) assistant is up: lets `act` set its controls,
-// then presses OK, or Cancel when `accept` is false.
+// Looks every few milliseconds, whenever an event loop runs, for the window
+// `find` gives, and hands it to `act` once: a window may come after other
+// events, and on a busy machine after a later call of this, which then
+// takes it. None within TestSupport::kWaitMilliseconds fails the test,
+// naming `what`; the end of the test ends the looking.
+inline void actOnceShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act, const char *what)
+{
+    auto *looking = new QTimer(qApp);
+    const QDeadlineTimer deadline(TestSupport::kWaitMilliseconds);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto stop = [looking] {
+        looking->stop();
+        looking->deleteLater();
+    };
+    QObject::connect(looking, &QTimer::timeout, [find, act, what, deadline, test, stop] {
+        if (::testing::UnitTest::GetInstance()->current_test_info() != test)
+            return stop();
+        if (QWidget *window = find()) {
+            stop();
+            return act(window);
+        }
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << "no " << what << " came within " << TestSupport::kWaitMilliseconds << " ms";
+            stop();
+        }
+    });
+    looking->start(5);
+}
+
+// Once an open (or import) assistant not answered yet is up: lets `act` set
+// its controls, then presses OK, or Cancel when `accept` is false.
 inline void answerAssistantWhenShown(std::function<void(OpenAssistantWindow *)> act, bool accept = true)
 {
-    QTimer::singleShot(0, [act, accept] {
-        auto *window = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        if (act)
-            act(window);
-        ScreenPress::click(
-            window->findChild<QDialogButtonBox *>()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
-    });
+    static constexpr char answered[] = "answeredByTheTest";
+    actOnceShown(
+        []() -> QWidget * {
+            auto *window = qobject_cast<OpenAssistantWindow *>(QApplication::activeModalWidget());
+            return window && !window->property(answered).toBool() ? window : nullptr;
+        },
+        [act, accept](QWidget *shown) {
+            auto *window = static_cast<OpenAssistantWindow *>(shown);
+            window->setProperty(answered, true);
+            if (act)
+                act(window);
+            ScreenPress::click(window->findChild<QDialogButtonBox *>()->button(accept ? QDialogButtonBox::Ok
+                                                                                      : QDialogButtonBox::Cancel));
+        },
+        "open assistant");
 }
 
 // Presses OK on every open assistant that shows while this lives, each once,

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -818,12 +819,14 @@ void killASaveInPlaceHalfway(const QString &path, const QByteArray &before)
 }
 
 // Answers the next offer of an interrupted save with `button`, keeping what
-// it said (and the label of that button); `then` runs once it is answered.
-void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std::function<void()> then = {},
-                          QString *buttonLabel = nullptr,
+// it said (and the label of that button). An open assistant meant to follow
+// it is answered by answerAssistantWhenShown, called along: were that called
+// only once the offer is answered, an offer that never came would leave the
+// assistant waiting for ever.
+void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, QString *buttonLabel = nullptr,
                           const QString &picture = QStringLiteral("interrupted-save.png"))
 {
-    QTimer::singleShot(0, [button, said, then, buttonLabel, picture] {
+    QTimer::singleShot(0, [button, said, buttonLabel, picture] {
         QMessageBox *offer = TestSupport::visibleAlert();
         if (!offer)
             return;
@@ -832,10 +835,7 @@ void answerOfferWhenShown(QMessageBox::StandardButton button, QString *said, std
             *buttonLabel = offer->button(button)->text();
         TestSupport::saveScreenshot(offer->grab(), picture);
         // Another alert than the offer fails the test readably.
-        if (!TestSupport::clickAlertButton(offer, button))
-            return;
-        if (then)
-            then();
+        TestSupport::clickAlertButton(offer, button);
     });
 }
 
@@ -888,7 +888,8 @@ TEST_F(DocumentControllerTest, ASaveInPlaceCutOffIsOfferedAtTheNextStartNamingIt
     }
     startApplication();
     QString said;
-    answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
+    answerOfferWhenShown(QMessageBox::Save, &said);
+    answerAssistantWhenShown({}); // once the offer is answered
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(path);
     EXPECT_FALSE(said.isEmpty());
     ASSERT_NE(document, nullptr);
@@ -1100,7 +1101,7 @@ TEST_F(DocumentControllerTest, AFileWrittenSinceASaveWasCutOffKeepsItsNewerConte
 
         startApplication();
         QString said, label;
-        answerOfferWhenShown(c.answer, &said, {}, &label, QStringLiteral("interrupted-save-changed-since.png"));
+        answerOfferWhenShown(c.answer, &said, &label, QStringLiteral("interrupted-save-changed-since.png"));
         controller()->offerInterruptedSaves();
         EXPECT_EQ(said, QStringLiteral("“%1” has changed since a save of it was interrupted.\nTabwright stopped while "
                                        "it was writing “%1” in place, and the file has been written since, by another "
@@ -1149,7 +1150,7 @@ TEST_F(DocumentControllerTest, ANoteNamingAFileTheApplicationDidNotSetAsideIsNot
 
     startApplication();
     QString said;
-    answerOfferWhenShown(QMessageBox::Ok, &said, {}, nullptr, QStringLiteral("interrupted-save-note-not-valid.png"));
+    answerOfferWhenShown(QMessageBox::Ok, &said, nullptr, QStringLiteral("interrupted-save-note-not-valid.png"));
     controller()->offerInterruptedSaves();
     EXPECT_EQ(said, QStringLiteral("A note of an interrupted save is not valid.\nThe note “%1” names “%2” as the copy of "
                                    "“%3” set aside by an interrupted save, but Tabwright did not make that copy: its "
@@ -1181,7 +1182,7 @@ TEST_F(DocumentControllerTest, ANoteThatCannotBeReadIsSetAsideNamingWhatItSpeaks
 
     startApplication();
     QString said;
-    answerOfferWhenShown(QMessageBox::Ok, &said, {}, nullptr, QStringLiteral("interrupted-save-note-unreadable.png"));
+    answerOfferWhenShown(QMessageBox::Ok, &said, nullptr, QStringLiteral("interrupted-save-note-unreadable.png"));
     controller()->offerInterruptedSaves();
     EXPECT_EQ(said, QStringLiteral("A note of an interrupted save could not be read.\nThe note “%1” of an interrupted "
                                    "save could not be read, or is larger than any note Tabwright writes, so nothing "
@@ -1223,17 +1224,25 @@ void answerOfferWith(Offered *offered, std::function<void(QMessageBox *)> answer
 }
 
 // A start as the application makes it: the notes checked off this thread,
-// the offers answered as `answer` says.
+// the offer answered as `answer` says. Any alert after it fails the test
+// and is closed: left open, it would keep the start waiting for ever.
 Offered startAndAnswer(DocumentController *controller, std::function<void(QMessageBox *)> answer,
                        const QString &picture = QStringLiteral("interrupted-save-offer.png"))
 {
     Offered offered;
     QTimer answerer;
+    QPointer<QMessageBox> first;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (QMessageBox *offer = TestSupport::visibleAlert(); offer && offered.said.isEmpty()) {
-            answerer.stop();
+        QMessageBox *alert = TestSupport::visibleAlert();
+        if (!alert || alert == first)
+            return;
+        if (!first) {
+            first = alert;
             answerOfferWith(&offered, answer, picture);
+            return;
         }
+        ADD_FAILURE() << "another alert after the offer: " << alert->text().toStdString();
+        alert->reject();
     });
     answerer.start(10);
     controller->checkInterruptedSavesInBackground();
@@ -1332,7 +1341,8 @@ TEST_F(DocumentControllerTest, AnOfferThatWaitsIsMadeAtEveryStartUntilAnswered)
     }
 
     QString said;
-    answerOfferWhenShown(QMessageBox::Save, &said, [] { answerAssistantWhenShown({}); });
+    answerOfferWhenShown(QMessageBox::Save, &said);
+    answerAssistantWhenShown({}); // once the offer is answered
     CSVDocument *document = controller()->openDocumentWithContentsOfURL(moved);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(said.startsWith(QStringLiteral("A save of “%1” was interrupted.").arg(moved)));

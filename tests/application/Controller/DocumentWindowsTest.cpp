@@ -313,7 +313,6 @@ TEST_F(DocumentWindowsTest, TheReopenPreferenceDecidesWhetherTheLastDocumentsCom
         start();
         if (c.reopen)
             UserDefaults::standardUserDefaults()->setBoolForKey(*c.reopen, TBWDefaultOpenLastEditedDocumentKey);
-        answerAssistantWhenShown({}, false);
         app->openDocumentsAtLaunch({});
         ASSERT_EQ(controller()->documents().size(), 1) << c.name;
         const QString opened = controller()->documents().first()->filePath();

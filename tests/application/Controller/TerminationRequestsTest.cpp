@@ -139,10 +139,10 @@ TEST_F(TerminationRequestsTest, ASignalWaitsUntilTheUserIsFree)
                      EXPECT_EQ(questionsAfterAWhile(), 0);
                      inner.quit();
                  });
-                 inner.exec();
+                 TestSupport::runLoop(inner);
                  application.quit();
              });
-             application.exec();
+             TestSupport::runLoop(application);
          }},
     };
     for (const Case &c : cases) {

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -153,12 +154,20 @@ TEST_F(OpenAssistantTest, ProposesFromTheOneReadOfAPipe)
     QFile::remove(pipe);
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QByteArray latin1 = "Name;Town\nKurt G\xF6" "del;Br\xFCnn\nEmmy Noether;Erlangen\n";
+    std::atomic<bool> written = false;
     std::thread writer([&] {
         QFile out(pipe);
         if (out.open(QIODevice::WriteOnly))
             out.write(latin1);
+        written = true;
     });
     OpenAssistantWindow window(pipe, OpenAssistantWindow::Purpose::Open);
+    if (!TestSupport::waitFor([&] { return written.load(); })) {
+        ADD_FAILURE() << "the window never opened the pipe";
+        QFile reader(pipe); // lets the writer go on
+        reader.open(QIODevice::ReadOnly);
+        reader.readAll();
+    }
     writer.join();
     QFile::remove(pipe);
 

@@ -9,6 +9,8 @@
 #include "tabwright/application/Saving/CSVPresetAccessoryView.h"
 #include "tabwright/application/Saving/CSVSavePanel.h"
 #include "tabwright/application/Presets/PresetPopUps.h"
+#include "tabwright/application/RestorableStore/CSVRestorableDBManager.h"
+#include "tabwright/application/RestorableStore/CSVRestorableRecord.h"
 #include "../Document/RecordingDocumentDisplay.h"
 #include "tabwright/platform/StringEncodings.h"
 #include "tabwright/platform/StringsTable.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,29 @@ TEST_F(SavingTest, ChoosesRowsBySelectionSwitchAndIgnoresTheFilter)
     Error error;
     ASSERT_TRUE(document->saveToPath(path("rows-saved.csv"), CSVDocument::DocumentType, &error));
     EXPECT_EQ(linesOf(TestSupport::fileContents(path("rows-saved.csv"))), QStringList({"r0,a", "r1,b", "r2,c", "r3,d", "r4,e"}));
+}
+
+// The store keeps the export preset with its selected-rows switch; Save
+// follows the rest of it, but only an export leaves rows out.
+TEST_F(SavingTest, SaveWritesEveryRowWhenTheStoredPresetAsksForTheSelectedOnes)
+{
+    const QString own = TestSupport::writeScratchFile("stored-selected.csv", "r0,a\r\nr1,b\r\nr2,c\r\n");
+    CSVImportExportPreset stored = commaPreset();
+    stored.setExportSelectedRowsOnly(true);
+    CSVRestorableDBManager::sharedRestorableDBManager()->setDataForURL(
+        CSVRestorableRecord::archivedRecordWithExportPreset(stored), QUrl::fromLocalFile(own));
+    CSVDocument document;
+    Error error;
+    ASSERT_TRUE(document.readFromFile(own, CSVDocument::DocumentType, &error));
+    ASSERT_TRUE(document.exportPreset()->exportSelectedRowsOnly());
+    RecordingDocumentDisplay display(&document);
+    display.rowSelection.addIndex(1);
+
+    ASSERT_TRUE(document.saveToPath(own, CSVDocument::DocumentType, &error));
+    EXPECT_EQ(linesOf(TestSupport::fileContents(own)), QStringList({"r0,a", "r1,b", "r2,c"}));
+    ASSERT_TRUE(document.writeToURLOfTypeErrorWithExportPreset(path("stored-export.csv"), CSVDocument::DocumentType,
+                                                               &error, *document.exportPreset()));
+    EXPECT_EQ(linesOf(TestSupport::fileContents(path("stored-export.csv"))), QStringList({"r1,b"}));
 }
 
 TEST_F(SavingTest, WritesEveryEncodingAsOneStream)

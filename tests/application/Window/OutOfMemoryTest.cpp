@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -97,12 +99,24 @@ bool drawsAGradient(QImage &image)
 
 bool startsAThread()
 {
-    bool ran = false;
-    QThread *thread = QThread::create([&ran] { ran = true; });
+    static std::atomic<bool> ran;
+    ran = false;
+    QThread *thread = QThread::create([] { ran = true; });
     thread->start();
-    thread->wait();
+    if (!thread->wait(TestSupport::kWaitMilliseconds))
+        return false; // left as it is: the child ends
     delete thread;
     return ran;
+}
+
+// Waits for a step of the child; one that never comes ends the child with a
+// message, which the test shows.
+void awaitStep(std::future<void> step, const char *what)
+{
+    if (step.wait_for(std::chrono::milliseconds(TestSupport::kLongWaitMilliseconds)) == std::future_status::ready)
+        return;
+    std::fprintf(stderr, "%s did not come within %d ms\n", what, TestSupport::kLongWaitMilliseconds);
+    std::_Exit(2);
 }
 
 // Runs `fill` on a thread of its own, as long work runs, which holds what
@@ -116,15 +130,15 @@ bool checkWhileHeld(const std::function<void()> &before, const Fill &fill, const
     std::promise<void> filled;
     std::promise<void> checked;
     std::thread work([&] {
-        ready.get_future().wait();
+        awaitStep(ready.get_future(), "the go-ahead to fill");
         fill([&] {
             filled.set_value();
-            checked.get_future().wait();
+            awaitStep(checked.get_future(), "the end of the check");
         });
     });
     before();
     ready.set_value();
-    filled.get_future().wait();
+    awaitStep(filled.get_future(), "the end of the fill");
     const bool passed = check();
     checked.set_value();
     work.join();
@@ -135,14 +149,14 @@ bool checkWhileHeld(const std::function<void()> &before, const Fill &fill, const
 // whether the interface thread draws (and, with `newThread`, starts a
 // thread) while `fill` holds what it could take after `before`. A drawing
 // that waits for ever ends the child instead of the test run (the bound is
-// far above any real wait).
+// far above any real wait, and below the watchdog's limit of one test).
 void expectTheInterfaceDrawsWhileHeld(size_t headroomBytes, const std::function<void()> &before, const Fill &fill,
                                       bool newThread)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            ::alarm(600);
+            ::alarm(2 * TestSupport::kLongWaitMilliseconds / 1000);
             ProcessMemory::limitAddressSpace(headroomBytes);
             QImage image(1000, 800, QImage::Format_ARGB32_Premultiplied);
             const bool draws = !image.isNull() && checkWhileHeld(before, fill, [&] {

@@ -345,7 +345,7 @@ TEST(DuplicateRowsController, CancelInTheProgressSheetChangesNothing)
     window.controller->startScan(Mode::Remove, DuplicateRowScan::AllColumns);
     BRTProgressWindowController *progress = window.controller->progressWindowController();
     ASSERT_NE(progress, nullptr);
-    progress->operationQueue()->addOperationWithBlock([&release](const Operation &) { release.acquire(); });
+    progress->operationQueue()->addOperationWithBlock([&release](const Operation &) { TestSupport::passGate(release); });
     ASSERT_TRUE(waitFor([&] { return progress->window()->isVisible(); }));
     const auto descriptor = progress->currentProgressDescriptor();
     ASSERT_TRUE(waitFor([&] { return descriptor->currentValue() > 1; })) << "the worker reports";
