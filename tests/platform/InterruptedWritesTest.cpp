@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -771,6 +772,35 @@ TEST(InterruptedWrites, ACopyUnderAnotherDeviceNumberIsKnownByItsContents)
     }
 }
 
+namespace {
+
+// A save of "drive/table.csv" in the place (the file with a second name
+// beside it) cut off halfway, then its folder renamed "moved". Empty when a
+// step failed.
+struct SaveCutOffInRenamedFolder
+{
+    QString moved; // the file's path now
+    QString note;
+    QByteArray noted; // where the file's name led when the save began
+};
+
+std::optional<SaveCutOffInRenamedFolder> cutOffSaveThenRenameFolder(const QTemporaryDir &place,
+                                                                    const QByteArray &before)
+{
+    const QString file = place.filePath(QStringLiteral("drive/table.csv"));
+    if (!QDir(place.path()).mkdir(QStringLiteral("drive")) || !writeFile(file, before)
+        || ::link(bytesOf(file).constData(), bytesOf(file + ".link").constData()) != 0
+        || !runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")))
+        return std::nullopt;
+    SaveCutOffInRenamedFolder cut{place.filePath(QStringLiteral("moved/table.csv")), noteOfWriteTo(file),
+                                  FileLocation::whereNameLeads(file)};
+    if (!QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")))
+        return std::nullopt;
+    return cut;
+}
+
+} // namespace
+
 // A folder renamed after a save in it was cut off is found beside where it
 // was, by its identity, with the file and the copy in it: offered at start
 // as the file at its new place, and put back there; so is it when the file
@@ -782,15 +812,11 @@ TEST(InterruptedWrites, ANoteFollowsItsFileToARenamedFolder)
     for (const bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "at start" : "opened at its new place");
         QTemporaryDir place;
-        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
-        const QString file = place.filePath(QStringLiteral("drive/table.csv"));
-        const QString moved = place.filePath(QStringLiteral("moved/table.csv"));
-        ASSERT_TRUE(writeFile(file, before));
-        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(file + ".link").constData()), 0);
-        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
-        const QString note = noteOfWriteTo(file);
-        const QByteArray noted = FileLocation::whereNameLeads(file);
-        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
+        const std::optional<SaveCutOffInRenamedFolder> cut = cutOffSaveThenRenameFolder(place, before);
+        ASSERT_TRUE(cut);
+        const QString &moved = cut->moved;
+        const QString &note = cut->note;
+        const QByteArray &noted = cut->noted;
 
         QList<InterruptedWrite> found;
         for (const InterruptedWrite &write :
@@ -1037,16 +1063,12 @@ TEST(InterruptedWrites, ANoteNeverNamesAFileOnAnotherDeviceWithTheSameInode)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir place;
-        ASSERT_TRUE(QDir(place.path()).mkdir(QStringLiteral("drive")));
-        const QString file = place.filePath(QStringLiteral("drive/table.csv"));
-        const QString moved = place.filePath(QStringLiteral("moved/table.csv"));
-        ASSERT_TRUE(writeFile(file, before));
-        ASSERT_EQ(::link(bytesOf(file).constData(), bytesOf(file + ".link").constData()), 0);
-        ASSERT_TRUE(runWriterKilledAt(file, before.size(), 'n', QStringLiteral("halfway")));
-        const QString note = noteOfWriteTo(file);
         // The note's name leads nowhere now: only the identity can tell
         // the file.
-        ASSERT_TRUE(QDir(place.path()).rename(QStringLiteral("drive"), QStringLiteral("moved")));
+        const std::optional<SaveCutOffInRenamedFolder> cut = cutOffSaveThenRenameFolder(place, before);
+        ASSERT_TRUE(cut);
+        const QString &moved = cut->moved;
+        const QString &note = cut->note;
         rewriteNote(note, [&](WriteNote &read) { read.fileDevice += c.deviceOffBy; });
         EXPECT_EQ(InterruptedWrites::anyNoteNames(moved), c.noted);
         EXPECT_EQ(InterruptedWrites::pendingFor(moved).size(), c.noted ? 1 : 0);
